@@ -1,0 +1,61 @@
+/* SQL databases, one handle per file. */
+#ifndef RUDA_DB_H
+#define RUDA_DB_H
+
+#include "ruda_types.h"
+
+RUDA_EXTERN_C_BEGIN
+
+typedef struct ruda_db ruda_db_t;
+typedef struct ruda_db_result ruda_db_result_t;
+
+/* Opens the database file. With create 0 the file must exist; with 1 it is
+ * created when missing. A file that is not a sound database is refused
+ * (RUDA_ERROR) and left untouched. One handle may be used by several threads. */
+int ruda_db_open(const char* path, ruda_db_t** db, int create);
+int ruda_db_close(ruda_db_t* db);
+
+/* Runs one statement. A SELECT's rows are read completely before the call
+ * returns; *result (when result is not null) must be freed with
+ * ruda_db_result_free, also after a failure. In CREATE TABLE the column types
+ * "UNSIGNED INTEGER AUTOINCREMENT" and "INTEGER AUTOINCREMENT" make the column
+ * the table's auto-numbered key. */
+int ruda_db_execute(ruda_db_t* db, const char* sql, ruda_db_result_t** result);
+/* The same with the statement made by printf formatting. Text values must have
+ * been escaped with ruda_db_escape_string. */
+int ruda_db_executef(ruda_db_t* db, const char* format, ruda_db_result_t** result, ...)
+    RUDA_PRINTF(2, 4);
+
+/* Doubles every single quote of the text in place; the buffer must have room
+ * for the longer text. */
+int ruda_db_escape_string(char* text);
+/* The number of bytes that ruda_db_escape_string needs for text, with its zero. */
+size_t ruda_db_escaped_size(const char* text);
+
+/* *value gets the id of the last row inserted into the table; a caller that
+ * needs the next id adds one. */
+int ruda_db_get_autoincrement_value(ruda_db_t* db, const char* table, unsigned* value);
+
+/* Makes every change so far durable in the file. */
+int ruda_db_save(ruda_db_t* db);
+
+int ruda_db_result_num_rows(ruda_db_result_t* result, int* rows);
+int ruda_db_result_num_columns(ruda_db_result_t* result, int* columns);
+/* 0 while it steps onto a row (the first call onto the first row), RUDA_ERROR_END after the last. */
+int ruda_db_result_next_row(ruda_db_result_t* result);
+/* Values of the current row by column name. Texts stay valid until the result
+ * is freed; a NULL value reads as "" or 0. RUDA_ERROR_NOT_FOUND for an unknown
+ * column, RUDA_ERROR when no row is current. */
+int ruda_db_result_get_str(ruda_db_result_t* result, const char* column, const char** value);
+int ruda_db_result_get_int(ruda_db_result_t* result, const char* column, int* value);
+int ruda_db_result_get_uint(ruda_db_result_t* result, const char* column, unsigned* value);
+/* The same by column index, from 0. */
+int ruda_db_result_get_str_at(ruda_db_result_t* result, int column, const char** value);
+int ruda_db_result_get_int_at(ruda_db_result_t* result, int column, int* value);
+int ruda_db_result_get_uint_at(ruda_db_result_t* result, int column, unsigned* value);
+/* Null is ignored. */
+void ruda_db_result_free(ruda_db_result_t* result);
+
+RUDA_EXTERN_C_END
+
+#endif

@@ -1,0 +1,26 @@
+/* Wall-clock time, a monotonic millisecond tick and sleeping. */
+#ifndef RUDA_TIME_H
+#define RUDA_TIME_H
+
+#include <time.h>
+
+#include "ruda_types.h"
+
+RUDA_EXTERN_C_BEGIN
+
+/* Seconds since the epoch. */
+int ruda_time_get_system_time(time_t* now);
+/* Milliseconds of a monotonic clock that starts at an arbitrary point. */
+uint64_t ruda_time_get_tick(void);
+int ruda_time_sleep(unsigned milliseconds);
+
+/* Room for the text "YYYY-MM-DDTHH:MM:SS" and its terminating zero. */
+#define RUDA_DATE_TIME_STR_SIZE 20
+/* Writes the UTC date and time of t as "YYYY-MM-DDTHH:MM:SS"; an empty text and
+ * RUDA_ERROR_TOO_LONG when the buffer is too small, RUDA_ERROR for a time that
+ * cannot be converted. */
+int ruda_time_to_date_time_str(time_t t, char* buffer, size_t size);
+
+RUDA_EXTERN_C_END
+
+#endif

@@ -1,0 +1,325 @@
+#include <atomic>
+#include <filesystem>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "LogCapture.h"
+#include "TempDir.h"
+#include "ruda_db.h"
+
+namespace {
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+class RudaDb : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(ruda_db_open(path().c_str(), &db, 1), RUDA_OK); }
+    void TearDown() override
+    {
+        if (db)
+            ruda_db_close(db);
+    }
+    std::string path() const { return dir.file("test.dat"); }
+
+    void exec(const char* sql)
+    {
+        ruda_db_result_t* result = nullptr;
+        ASSERT_EQ(ruda_db_execute(db, sql, &result), RUDA_OK) << sql;
+        ruda_db_result_free(result);
+    }
+
+    // All values of one column, row after row.
+    std::vector<std::string> column(const char* sql, const char* name)
+    {
+        std::vector<std::string> values;
+        ruda_db_result_t* result = nullptr;
+        EXPECT_EQ(ruda_db_execute(db, sql, &result), RUDA_OK) << sql;
+        while (ruda_db_result_next_row(result) == RUDA_OK) {
+            const char* value = nullptr;
+            EXPECT_EQ(ruda_db_result_get_str(result, name, &value), RUDA_OK);
+            values.emplace_back(value);
+        }
+        ruda_db_result_free(result);
+        return values;
+    }
+
+    unsigned lastId(const char* table)
+    {
+        unsigned id = 0;
+        EXPECT_EQ(ruda_db_get_autoincrement_value(db, table, &id), RUDA_OK);
+        return id;
+    }
+
+    TempDir dir;
+    ruda_db_t* db = nullptr;
+};
+
+TEST_F(RudaDb, BothAutoincrementFormsNumberRowsAndReportTheLastId)
+{
+    exec("CREATE TABLE avcontent (entry_id UNSIGNED INTEGER AUTOINCREMENT, content_id TEXT, reminder UNSIGNED "
+         "INTEGER, title TEXT);");
+    exec("CREATE TABLE options (row INTEGER AUTOINCREMENT, type UNSIGNED INTEGER, id TEXT, intvalue INTEGER)");
+    for (int i = 0; i < 3; ++i) {
+        exec("INSERT INTO avcontent (content_id, reminder, title) VALUES ('7', 1, 'News')");
+        EXPECT_EQ(lastId("avcontent"), static_cast<unsigned>(i + 1));
+    }
+    exec("INSERT INTO options (type, id, intvalue) VALUES (3, 'a', -9999)");
+    exec("INSERT INTO options (type, id, intvalue) VALUES (3, 'b', 1)");
+    EXPECT_EQ(lastId("options"), 2u);
+    EXPECT_EQ(lastId("avcontent"), 3u) << "ids are kept per table";
+    EXPECT_EQ(column("SELECT * FROM options WHERE id = 'b'", "row"), std::vector<std::string>{"2"});
+
+    // Ids are never reused after a delete, and a new handle still knows the last one.
+    exec("DELETE FROM avcontent WHERE entry_id = 3");
+    exec("INSERT INTO avcontent (content_id) VALUES ('8')");
+    EXPECT_EQ(lastId("avcontent"), 4u);
+    ruda_db_close(db);
+    ASSERT_EQ(ruda_db_open(path().c_str(), &db, 0), RUDA_OK);
+    EXPECT_EQ(lastId("avcontent"), 4u);
+    unsigned ignored;
+    EXPECT_NE(ruda_db_get_autoincrement_value(db, "no_such_table", &ignored), RUDA_OK);
+}
+
+TEST_F(RudaDb, StatementShapesRoundTrip)
+{
+    exec("CREATE TABLE string_property (key TEXT, value TEXT)");
+    exec("INSERT INTO string_property (key, value) VALUES ('system.player_volume', '100')");
+    exec("INSERT INTO string_property (key, value) VALUES ('system.player_mute', 'false')");
+    exec("INSERT INTO string_property (key, value) VALUES ('esg_language', 'fin')");
+
+    EXPECT_EQ(column("SELECT * FROM string_property WHERE key = 'esg_language'", "value"),
+              std::vector<std::string>{"fin"});
+    EXPECT_EQ(column("SELECT * FROM string_property WHERE key = 'esg_language' AND value = 'fin'", "key"),
+              std::vector<std::string>{"esg_language"});
+    EXPECT_TRUE(column("SELECT * FROM string_property WHERE key = 'esg_language' AND value = 'por'", "key").empty());
+
+    exec("UPDATE string_property SET value = '50' WHERE key = 'system.player_volume'");
+    EXPECT_EQ(column("SELECT * FROM string_property WHERE key = 'system.player_volume'", "value"),
+              std::vector<std::string>{"50"});
+    exec("UPDATE string_property SET value = 'x'");
+    EXPECT_EQ(column("SELECT * FROM string_property", "value"), (std::vector<std::string>{"x", "x", "x"}));
+    exec("DELETE FROM string_property WHERE key = 'system.player_mute'");
+    EXPECT_EQ(column("SELECT * FROM string_property", "key"),
+              (std::vector<std::string>{"system.player_volume", "esg_language"}));
+    exec("DELETE FROM string_property");
+    EXPECT_TRUE(column("SELECT * FROM string_property", "key").empty());
+}
+
+TEST_F(RudaDb, ResultIsReadByNameAndIndexWithRowCountUpFront)
+{
+    exec("CREATE TABLE t (id UNSIGNED INTEGER AUTOINCREMENT, name TEXT, n INTEGER, u UNSIGNED INTEGER)");
+    exec("INSERT INTO t (name, n, u) VALUES ('one', -5, 4000000000)");
+    exec("INSERT INTO t (name) VALUES (NULL)");
+
+    ruda_db_result_t* result = nullptr;
+    ASSERT_EQ(ruda_db_execute(db, "SELECT * FROM t", &result), RUDA_OK);
+    int rows = 0, columns = 0;
+    EXPECT_EQ(ruda_db_result_num_rows(result, &rows), RUDA_OK);
+    EXPECT_EQ(ruda_db_result_num_columns(result, &columns), RUDA_OK);
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(columns, 4);
+
+    const char* text = nullptr;
+    EXPECT_EQ(ruda_db_result_get_str(result, "name", &text), RUDA_ERROR) << "no row before the first step";
+
+    ASSERT_EQ(ruda_db_result_next_row(result), RUDA_OK);
+    int n = 0;
+    unsigned u = 0;
+    EXPECT_EQ(ruda_db_result_get_str(result, "NAME", &text), RUDA_OK) << "names match in any case";
+    EXPECT_STREQ(text, "one");
+    EXPECT_EQ(ruda_db_result_get_int(result, "n", &n), RUDA_OK);
+    EXPECT_EQ(n, -5);
+    EXPECT_EQ(ruda_db_result_get_uint_at(result, 3, &u), RUDA_OK);
+    EXPECT_EQ(u, 4000000000u);
+    EXPECT_EQ(ruda_db_result_get_str_at(result, 1, &text), RUDA_OK);
+    EXPECT_STREQ(text, "one");
+    EXPECT_EQ(ruda_db_result_get_str(result, "missing", &text), RUDA_ERROR_NOT_FOUND);
+    EXPECT_EQ(ruda_db_result_get_int_at(result, 9, &n), RUDA_ERROR_NOT_FOUND);
+
+    ASSERT_EQ(ruda_db_result_next_row(result), RUDA_OK);
+    EXPECT_EQ(ruda_db_result_get_str(result, "name", &text), RUDA_OK);
+    EXPECT_STREQ(text, "") << "NULL reads as empty text";
+    EXPECT_EQ(ruda_db_result_get_int(result, "n", &n), RUDA_OK);
+    EXPECT_EQ(n, 0);
+
+    EXPECT_EQ(ruda_db_result_next_row(result), RUDA_ERROR_END);
+    EXPECT_EQ(ruda_db_result_next_row(result), RUDA_ERROR_END);
+    ruda_db_result_free(result);
+}
+
+TEST_F(RudaDb, EscapedQuotesRoundTripAndCannotChangeTheStatement)
+{
+    exec("CREATE TABLE string_property (key TEXT, value TEXT)");
+    const char* values[] = {"it's", "''", "x'); DELETE FROM string_property; --", "'"};
+    for (const char* value : values) {
+        std::vector<char> buffer(ruda_db_escaped_size(value));
+        std::strcpy(buffer.data(), value);
+        ASSERT_EQ(ruda_db_escape_string(buffer.data()), RUDA_OK);
+        ruda_db_result_t* result = nullptr;
+        ASSERT_EQ(ruda_db_executef(db, "INSERT INTO string_property (key, value) VALUES ('%s', '%s')", &result,
+                                   buffer.data(), buffer.data()), RUDA_OK);
+        ruda_db_result_free(result);
+    }
+    EXPECT_EQ(column("SELECT * FROM string_property", "value"),
+              std::vector<std::string>(std::begin(values), std::end(values)));
+
+    char text[16] = "a'b'c";
+    ruda_db_escape_string(text);
+    EXPECT_STREQ(text, "a''b''c");
+}
+
+TEST_F(RudaDb, ConcurrentWritersAndReadersOnOneHandleLoseNothing)
+{
+    exec("CREATE TABLE events (id UNSIGNED INTEGER AUTOINCREMENT, writer INTEGER, n INTEGER)");
+    constexpr int kWriters = 4;
+    constexpr int kRowsEach = 150;
+    std::atomic<bool> writing{true};
+    std::atomic<int> failures{0};
+    std::vector<std::set<unsigned>> ids(kWriters);
+
+    std::vector<std::thread> threads;
+    for (int w = 0; w < kWriters; ++w) {
+        threads.emplace_back([&, w] {
+            for (int i = 0; i < kRowsEach; ++i) {
+                ruda_db_result_t* result = nullptr;
+                if (ruda_db_executef(db, "INSERT INTO events (writer, n) VALUES (%d, %d)", &result, w, i) != RUDA_OK)
+                    failures++;
+                ruda_db_result_free(result);
+                unsigned id = 0;
+                ruda_db_get_autoincrement_value(db, "events", &id);
+                ids[static_cast<size_t>(w)].insert(id);
+            }
+        });
+    }
+    std::thread reader([&] {
+        while (writing) {
+            ruda_db_result_t* result = nullptr;
+            if (ruda_db_execute(db, "SELECT * FROM events WHERE writer = 1", &result) != RUDA_OK)
+                failures++;
+            int rows = 0;
+            ruda_db_result_num_rows(result, &rows);
+            while (ruda_db_result_next_row(result) == RUDA_OK) {
+                int n = -1;
+                if (ruda_db_result_get_int(result, "n", &n) != RUDA_OK || n < 0 || n >= kRowsEach)
+                    failures++;
+            }
+            ruda_db_result_free(result);
+        }
+    });
+    for (std::thread& t : threads)
+        t.join();
+    writing = false;
+    reader.join();
+
+    EXPECT_EQ(failures.load(), 0);
+    ruda_db_result_t* result = nullptr;
+    ASSERT_EQ(ruda_db_execute(db, "SELECT * FROM events", &result), RUDA_OK);
+    int rows = 0;
+    ruda_db_result_num_rows(result, &rows);
+    ruda_db_result_free(result);
+    EXPECT_EQ(rows, kWriters * kRowsEach);
+    EXPECT_EQ(lastId("events"), static_cast<unsigned>(kWriters * kRowsEach));
+}
+
+TEST_F(RudaDb, SavedChangesSurviveReopening)
+{
+    exec("CREATE TABLE string_property (key TEXT, value TEXT)");
+    exec("INSERT INTO string_property (key, value) VALUES ('k', 'v')");
+    EXPECT_EQ(ruda_db_save(db), RUDA_OK);
+    ruda_db_close(db);
+    db = nullptr;
+    // Everything is in the main file once saved and closed.
+    std::string copy = dir.file("copy.dat");
+    std::ofstream(copy, std::ios::binary) << readFile(path());
+    ASSERT_EQ(ruda_db_open(copy.c_str(), &db, 0), RUDA_OK);
+    EXPECT_EQ(column("SELECT * FROM string_property", "value"), std::vector<std::string>{"v"});
+}
+
+TEST_F(RudaDb, BadStatementsFailWithALogLineAndLeaveTheDataAlone)
+{
+    exec("CREATE TABLE t (a TEXT)");
+    exec("INSERT INTO t (a) VALUES ('kept')");
+    LogCapture log;
+    ruda_db_result_t* result = nullptr;
+    EXPECT_EQ(ruda_db_execute(db, "SELEC * FROM t", &result), RUDA_ERROR);
+    ruda_db_result_free(result);
+    EXPECT_EQ(ruda_db_execute(db, "INSERT INTO missing (a) VALUES ('secret-token')", nullptr), RUDA_ERROR);
+    EXPECT_TRUE(log.contains("ruda_db_execute"));
+    EXPECT_FALSE(log.contains("secret-token")) << "values stay out of the log";
+    EXPECT_EQ(column("SELECT * FROM t", "a"), std::vector<std::string>{"kept"});
+}
+
+TEST(RudaDbOpen, MissingOrEmptyFilesNeedCreate)
+{
+    TempDir dir;
+    ruda_db_t* db = nullptr;
+    std::string missing = dir.file("missing.dat");
+    EXPECT_NE(ruda_db_open(missing.c_str(), &db, 0), RUDA_OK);
+    EXPECT_EQ(db, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(missing));
+
+    std::string empty = dir.file("empty.dat");
+    std::ofstream(empty).close();
+    EXPECT_NE(ruda_db_open(empty.c_str(), &db, 0), RUDA_OK);
+    ASSERT_EQ(ruda_db_open(empty.c_str(), &db, 1), RUDA_OK);
+    ruda_db_close(db);
+
+    LogCapture log;
+    std::string noDirectory = dir.file("no/such/dir/x.dat");
+    EXPECT_NE(ruda_db_open(noDirectory.c_str(), &db, 1), RUDA_OK);
+    EXPECT_TRUE(log.contains("cannot open"));
+}
+
+TEST(RudaDbOpen, FilesThatAreNotSoundDatabasesAreRefusedAndKept)
+{
+    TempDir dir;
+    // A sound database with enough rows to span many pages, to be cut short.
+    std::string sound = dir.file("sound.dat");
+    {
+        ruda_db_t* db = nullptr;
+        ASSERT_EQ(ruda_db_open(sound.c_str(), &db, 1), RUDA_OK);
+        ruda_db_execute(db, "CREATE TABLE t (id UNSIGNED INTEGER AUTOINCREMENT, text TEXT)", nullptr);
+        for (int i = 0; i < 300; ++i)
+            ruda_db_executef(db, "INSERT INTO t (text) VALUES ('%0200d')", nullptr, i);
+        ruda_db_close(db);
+    }
+    std::string whole = readFile(sound);
+    ASSERT_GT(whole.size(), 40000u);
+
+    struct Case {
+        const char* name;
+        std::string contents;
+    } cases[] = {
+        {"text.dat", "this is not a database\n"},
+        {"random.dat", std::string(8192, '\x5a')},
+        {"header-only.dat", whole.substr(0, 100)},
+        {"truncated.dat", whole.substr(0, whole.size() / 2)},
+    };
+    for (const Case& c : cases) {
+        std::string file = dir.file(c.name);
+        std::ofstream(file, std::ios::binary) << c.contents;
+        for (int create : {0, 1}) {
+            LogCapture log;
+            ruda_db_t* db = nullptr;
+            EXPECT_NE(ruda_db_open(file.c_str(), &db, create), RUDA_OK) << c.name << " create " << create;
+            EXPECT_EQ(db, nullptr);
+            EXPECT_TRUE(log.contains("not a sound database")) << c.name;
+            EXPECT_EQ(readFile(file), c.contents) << c.name << " must be left untouched";
+        }
+    }
+}
+
+}
