@@ -24,3 +24,27 @@ function(orvik_add_test name)
     PROPERTIES TIMEOUT ${ARG_TIMEOUT}
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# orvik_add_fuzz_target(<name> SOURCES <files...> LIBS <targets...>)
+# The sources define LLVMFuzzerTestOneInput. The normal build makes a replay
+# program that CTest runs over tests/fuzz/corpus/<name>/; with ORVIK_FUZZ=ON
+# and clang as the compiler it also makes <name>_fuzzer, linked with libFuzzer,
+# for fuzzing by hand.
+option(ORVIK_FUZZ "Build libFuzzer targets (needs clang)" OFF)
+function(orvik_add_fuzz_target name)
+  if(NOT ORVIK_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  set(corpus ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name})
+  add_executable(${name}_replay ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/FuzzReplayMain.cpp)
+  target_link_libraries(${name}_replay PRIVATE ${ARG_LIBS})
+  add_test(NAME fuzz_replay.${name} COMMAND ${name}_replay ${corpus})
+  set_tests_properties(fuzz_replay.${name} PROPERTIES TIMEOUT 120)
+  if(ORVIK_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_executable(${name}_fuzzer ${ARG_SOURCES})
+    target_compile_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name}_fuzzer PRIVATE ${ARG_LIBS})
+  endif()
+endfunction()
