@@ -1,0 +1,5 @@
+#include "AbstractViewControl.h"
+
+void AbstractViewControl::setThemeConf(ThemeConf*)
+{
+}

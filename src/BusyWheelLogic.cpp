@@ -1,0 +1,40 @@
+#include "BusyWheelLogic.h"
+
+BusyWheelLogic::BusyWheelLogic(QString elementBase, int frameCount, QString svgFile, QSize frameSize,
+                               QWidget* parent)
+    : ProgressWheelLogic(elementBase, frameCount, svgFile, frameSize, parent)
+    , QVariantAnimation(parent)
+{
+    setRange(0, frameCount - 1);
+    setStartValue(1);
+    setEndValue(frameCount);
+    setLoopCount(-1);
+    setDuration(qMax(0, (frameCount - 1) * 100));
+}
+
+BusyWheelLogic::~BusyWheelLogic()
+{
+    _destroying = true;
+    if (QVariantAnimation::state() != QAbstractAnimation::Stopped)
+        QVariantAnimation::stop();
+}
+
+void BusyWheelLogic::updateCurrentValue(const QVariant& value)
+{
+    bool ok = false;
+    const int frame = value.toInt(&ok);
+    if (!ok || frame == _lastFrame || _destroying)
+        return;
+    _lastFrame = frame;
+    setProgress(frame);
+}
+
+void BusyWheelLogic::updateState(QAbstractAnimation::State newState, QAbstractAnimation::State oldState)
+{
+    QVariantAnimation::updateState(newState, oldState);
+    if (newState == QAbstractAnimation::Stopped && !_destroying) {
+        // The next start shows frame 1 again even though the value is unchanged.
+        _lastFrame = 0;
+        setProgress(0);
+    }
+}

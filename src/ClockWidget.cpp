@@ -1,0 +1,60 @@
+#include "ClockWidget.h"
+
+#include <QGraphicsTextItem>
+#include <QTextDocument>
+#include <QTimer>
+
+ClockWidget::ClockWidget(QGraphicsWidget* parent)
+    : QGraphicsWidget(parent)
+    , _textItem(new QGraphicsTextItem(this))
+    , _timer(new QTimer())
+    , _now([] { return QTime::currentTime(); })
+{
+    showTime();
+    setFocusPolicy(Qt::NoFocus);
+    connect(_timer, &QTimer::timeout, this, &ClockWidget::slot_updateClock);
+}
+
+ClockWidget::~ClockWidget()
+{
+    _timer->stop();
+    _timer->disconnect();
+    delete _timer;
+    delete _textItem;
+}
+
+void ClockWidget::start()
+{
+    _timer->start(1000);
+}
+
+void ClockWidget::stop()
+{
+    _timer->stop();
+}
+
+void ClockWidget::setTextColor(QColor colour)
+{
+    _textItem->setDefaultTextColor(colour);
+}
+
+void ClockWidget::setFont(QFont font)
+{
+    _textItem->setFont(font);
+}
+
+void ClockWidget::showTime()
+{
+    _textItem->document()->clear();
+    // Qt formats with the C locale: "3:07 pm".
+    _textItem->setPlainText(_now().toString(QStringLiteral("h:mm ap")));
+    _textItem->adjustSize();
+}
+
+void ClockWidget::slot_updateClock()
+{
+    showTime();
+    const QRectF g = geometry();
+    const QRectF b = _textItem->boundingRect();
+    _textItem->setPos(int(g.width() / 2 - b.width() / 2), int(g.height() / 2 - b.height() / 2));
+}

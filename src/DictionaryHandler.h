@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QTranslator;
+
+// Loads the program's translation files, knows which languages loaded,
+// picks the default language from the system locale and switches the
+// application's translator. GUI thread only.
+class DictionaryHandler : public QObject {
+    Q_OBJECT
+
+public:
+    DictionaryHandler();
+    ~DictionaryHandler() override;
+
+    // Loads every translation file of the application's "translations"
+    // folder that exists; missing ones are skipped silently.
+    void loadTranslations();
+    bool loadTranslation(QString file, QString localeName);
+    QStringList getTranslations() const { return loadedLanguages; }
+    QTranslator* getTranslator(QString localeName) const { return translators.value(localeName); }
+    // The system locale's name when its translation loaded, else "en_US".
+    QString getDefaultLanguage();
+    // Installs the locale's translator, or the default language's.
+    void setLanguage(QString localeName);
+
+    // ISO 639-2 three-letter code to ISO 639-1; unknown codes come back lower-cased.
+    static QString iso6392toiso6391(QString code);
+    // English name of the language, with its country when Qt knows several.
+    static QString getLongLanguageName(QString code);
+
+private:
+    QHash<QString, QTranslator*> translators;
+    QStringList loadedLanguages;
+    QTranslator* currentTranslator = nullptr;
+    QString defaultLanguage;
+};

@@ -1,0 +1,45 @@
+#include "Logging.h"
+
+#include <QtGlobal>
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace {
+
+const int kMessageBufferSize = 1024;
+
+void formatMessage(char* buffer, const char* format, va_list args)
+{
+    vsnprintf(buffer, kMessageBufferSize, format ? format : "", args);
+}
+
+} // namespace
+
+void errPrintfStyle(int msSinceStart, const char* sourceFile, int line, const char* format, ...)
+{
+    char message[kMessageBufferSize];
+    va_list args;
+    va_start(args, format);
+    formatMessage(message, format, args);
+    va_end(args);
+    qCritical("%i ms - ERROR - %s : %i - %s", msSinceStart, sourceFile ? sourceFile : "", line, message);
+}
+
+void warnPrintfStyle(int, const char*, int, const char* format, ...)
+{
+    char message[kMessageBufferSize];
+    va_list args;
+    va_start(args, format);
+    formatMessage(message, format, args);
+    va_end(args);
+}
+
+void debugPrintfStyle(int, const char*, int, const char* format, ...)
+{
+    char message[kMessageBufferSize];
+    va_list args;
+    va_start(args, format);
+    formatMessage(message, format, args);
+    va_end(args);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QTime>
+
+// The GUI's log functions. Callers pass the milliseconds since their own
+// source file's start time and their source path without extension
+// ("src/ThemeReader/ThemeHandler"), then a printf format and its arguments.
+// Errors go to Qt's critical stream as
+// "<ms> ms - ERROR - <source> : <line> - <message>"; debug and warning
+// output is formatted and dropped. Messages are cut at 1023 characters.
+// Any thread may call them.
+void errPrintfStyle(int msSinceStart, const char* sourceFile, int line, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+void warnPrintfStyle(int msSinceStart, const char* sourceFile, int line, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+void debugPrintfStyle(int msSinceStart, const char* sourceFile, int line, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+
+// Each source file that includes this header gets its own clock, set while
+// the program's static data is initialised.
+static const QTime startTime = QTime::currentTime();
+
+static inline int msSinceStart()
+{
+    return startTime.msecsTo(QTime::currentTime());
+}

@@ -1,0 +1,8 @@
+#include "SwipeGesture.h"
+
+SwipeGesture::SwipeGesture()
+    : QGesture(nullptr)
+    , _state(QGesture::state())
+{
+    setGestureCancelPolicy(QGesture::CancelNone);
+}
