@@ -1,0 +1,130 @@
+#include "DictionaryHandler.h"
+#include "UiTestSupport.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTranslator>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString probeLanguage(const QString& locale)
+{
+    QProcess probe;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("LANGUAGE");
+    environment.remove("LC_MESSAGES");
+    environment.insert("LC_ALL", locale);
+    environment.insert("LANG", locale);
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    probe.setProcessEnvironment(environment);
+    probe.start(QStringLiteral(ORVIK_UI_PROBE), {"language"});
+    if (!probe.waitForFinished(20000))
+        return QString();
+    return QString::fromUtf8(probe.readAllStandardOutput());
+}
+
+TEST(DictionaryHandler, Iso6392Table)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"ENG", "en"}, {"ger", "de"}, {"deu", "de"}, {"fre", "fre"}, {"fra", "fr"}, {"por", "pt"},
+        {"bih", "bh"}, {"mol", "mo"}, {"zul", "zu"}, {"XYZ", "xyz"}, {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        EXPECT_EQ(DictionaryHandler::iso6392toiso6391(c.first), c.second);
+    }
+}
+
+TEST(DictionaryHandler, LongLanguageNames)
+{
+    EXPECT_EQ(DictionaryHandler::getLongLanguageName("xyz"), "xyz");
+    EXPECT_EQ(DictionaryHandler::getLongLanguageName("fin"), "Finnish");
+    // Portuguese is spoken in several countries: the country is named.
+    EXPECT_TRUE(DictionaryHandler::getLongLanguageName("por").startsWith("Portuguese ("));
+    EXPECT_TRUE(DictionaryHandler::getLongLanguageName("pt_BR").contains("Brazil"));
+}
+
+TEST(DictionaryHandler, LoadsTheBuiltTranslationsAndSwitchesLanguage)
+{
+    DictionaryHandler dictionary;
+    dictionary.loadTranslations();
+    EXPECT_EQ(dictionary.getTranslations(), (QStringList{"en_US", "pt_BR"}));
+    ASSERT_NE(dictionary.getTranslator("pt_BR"), nullptr);
+    EXPECT_EQ(dictionary.getTranslator("de_DE"), nullptr);
+
+    dictionary.setLanguage("pt_BR");
+    EXPECT_EQ(QCoreApplication::translate("ExternalStrings", "channelsearch.found%n", "", 3), "3 canais encontrados");
+    // A language without a file falls back to the default one.
+    dictionary.setLanguage("de_DE");
+    const QString fallback = QCoreApplication::translate("ExternalStrings", "channelsearch.found%n", "", 1);
+    EXPECT_NE(fallback, "channelsearch.found1");
+    EXPECT_TRUE(fallback == "1 channel found" || fallback == "1 canal encontrado");
+    dictionary.setLanguage("en_US");
+    EXPECT_EQ(QCoreApplication::translate("CollectionView", "time.hoursago%n", "", 2), "2 hours ago");
+
+    DictionaryHandler empty;
+    EXPECT_FALSE(empty.loadTranslation("/nonexistent/orvik_en", "en_US"));
+    EXPECT_TRUE(empty.getTranslations().isEmpty());
+    EXPECT_EQ(empty.getDefaultLanguage(), "en_US");
+}
+
+TEST(DictionaryHandler, DefaultLanguageFollowsTheSystemLocale)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"pt_BR.UTF-8", "pt_BR"}, {"en_US.UTF-8", "en_US"}, {"sv_SE.UTF-8", "en_US"}, {"de_DE.UTF-8", "en_US"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        const QString output = probeLanguage(c.first);
+        EXPECT_TRUE(output.contains("translations=en_US,pt_BR")) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("default=") + c.second)) << output.toStdString();
+    }
+}
+
+// Every id the code translates has a finished translation in the English and
+// Brazilian Portuguese sources.
+TEST(DictionaryHandler, TranslationSourcesCarryEveryIdOfTheCode)
+{
+    QSet<QString> used;
+    const QRegularExpression call(QStringLiteral("\\btr\\(\"([^\"]+)\""));
+    QDirIterator sources(QStringLiteral(ORVIK_SOURCE_DIR "/src"), {"*.cpp", "*.h"}, QDir::Files,
+                         QDirIterator::Subdirectories);
+    while (sources.hasNext()) {
+        QFile file(sources.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        auto matches = call.globalMatch(QString::fromUtf8(file.readAll()));
+        while (matches.hasNext())
+            used.insert(matches.next().captured(1));
+    }
+    EXPECT_GE(used.size(), 24);
+
+    for (const char* name : {"orvik_en.ts", "orvik_pt_br.ts"}) {
+        SCOPED_TRACE(name);
+        QFile file(QStringLiteral(ORVIK_SOURCE_DIR "/translations/") + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QSet<QString> translated;
+        QXmlStreamReader xml(&file);
+        QString source;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (!xml.isStartElement())
+                continue;
+            if (xml.name() == QLatin1String("source"))
+                source = xml.readElementText();
+            else if (xml.name() == QLatin1String("translation") && xml.attributes().value("type").isEmpty())
+                translated.insert(source);
+        }
+        ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+        for (const QString& id : used)
+            EXPECT_TRUE(translated.contains(id)) << id.toStdString();
+    }
+}
+
+} // namespace

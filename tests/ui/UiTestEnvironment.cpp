@@ -1,0 +1,158 @@
+#include "UiTestSupport.h"
+
+#include "ScreenGeometryUtils.h"
+#include "SvgTool.h"
+#include "ThemeHandler.h"
+#include "VariableHandler.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int appArgc = 1;
+char appName[] = "ui_tests";
+char* appArgv[] = {appName, nullptr};
+
+class QtApplicationEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        // The per-user data directory is made under the build, not in the home.
+        const QString dataHome = QStringLiteral(ORVIK_TEST_OUTPUT_DIR "/xdg-data");
+        QDir().mkpath(dataHome);
+        qputenv("XDG_DATA_HOME", dataHome.toLocal8Bit());
+        app = new QApplication(appArgc, appArgv);
+        ScreenGeometryUtils::setScreenSize(QSize(1280, 720));
+        uitest::restoreDefaultTheme();
+    }
+
+    void TearDown() override
+    {
+        ThemeHandler::cleanup();
+        SvgTool::getInstance()->cleanup();
+        delete app;
+        app = nullptr;
+    }
+
+private:
+    QApplication* app = nullptr;
+};
+
+[[maybe_unused]] ::testing::Environment* const environment = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+
+QMutex logMutex;
+QStringList* capturedLines = nullptr;
+QtMessageHandler previousHandler = nullptr;
+
+void captureMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtCriticalMsg) {
+        QMutexLocker locker(&logMutex);
+        if (capturedLines)
+            capturedLines->append(message);
+    }
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+} // namespace
+
+namespace uitest {
+
+QString defaultThemeDir()
+{
+    return QStringLiteral(ORVIK_THEME_DIR);
+}
+
+void useThemeDir(const QString& directory)
+{
+    ThemeHandler::cleanup();
+    SvgTool::getInstance()->cleanup();
+    VariableHandler::getInstance()->setVariable(QStringLiteral("RUDA_SYS_VARIABLE_THEME_PATH"), directory, true);
+}
+
+void restoreDefaultTheme()
+{
+    useThemeDir(defaultThemeDir());
+}
+
+QString writeFile(const QString& path, const QByteArray& contents)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(contents);
+    return path;
+}
+
+void keepImage(const QImage& image, const QString& name)
+{
+    const QString directory = QStringLiteral(ORVIK_TEST_OUTPUT_DIR "/ui");
+    QDir().mkpath(directory);
+    image.save(directory + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+bool isBlank(const QImage& image)
+{
+    if (image.isNull())
+        return true;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb first = argb.pixel(0, 0);
+    for (int y = 0; y < argb.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            if (line[x] != first)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace uitest
+
+QtLogCapture::QtLogCapture()
+{
+    QMutexLocker locker(&logMutex);
+    capturedLines = new QStringList();
+    previousHandler = qInstallMessageHandler(captureMessage);
+}
+
+QtLogCapture::~QtLogCapture()
+{
+    qInstallMessageHandler(previousHandler);
+    QMutexLocker locker(&logMutex);
+    delete capturedLines;
+    capturedLines = nullptr;
+    previousHandler = nullptr;
+}
+
+QStringList QtLogCapture::lines() const
+{
+    QMutexLocker locker(&logMutex);
+    return capturedLines ? *capturedLines : QStringList();
+}
+
+int QtLogCapture::count(const QString& text) const
+{
+    int found = 0;
+    for (const QString& line : lines()) {
+        if (line.contains(text))
+            ++found;
+    }
+    return found;
+}
+
+void QtLogCapture::clear()
+{
+    QMutexLocker locker(&logMutex);
+    if (capturedLines)
+        capturedLines->clear();
+}
