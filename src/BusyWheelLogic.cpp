@@ -23,7 +23,8 @@ void BusyWheelLogic::updateCurrentValue(const QVariant& value)
 {
     bool ok = false;
     const int frame = value.toInt(&ok);
-    if (!ok || frame == _lastFrame || _destroying)
+    // Setting the start value already reports it; a stopped wheel stays on frame 0.
+    if (!ok || frame == _lastFrame || _destroying || QVariantAnimation::state() != QAbstractAnimation::Running)
         return;
     _lastFrame = frame;
     setProgress(frame);

@@ -61,9 +61,13 @@ bool SvgTool::isIconValid(QString file, QString id)
 QPixmap SvgTool::loadIconFromSvg(QString const& file, QString const& id)
 {
     QSvgRenderer* renderer = getRenderer(file);
-    if (renderer->isValid() && !renderer->elementExists(id))
-        errPrintfStyle(msSinceStart(), kSource, __LINE__, "no element \"%s\" in %s", qUtf8Printable(id),
-                       qUtf8Printable(file));
+    // A missing element has no bounds, so there is nothing to draw.
+    if (!renderer->elementExists(id)) {
+        if (renderer->isValid())
+            errPrintfStyle(msSinceStart(), kSource, __LINE__, "no element \"%s\" in %s", qUtf8Printable(id),
+                           qUtf8Printable(file));
+        return QPixmap();
+    }
     QGraphicsSvgItem item;
     item.setSharedRenderer(renderer);
     item.setElementId(id);
