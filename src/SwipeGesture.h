@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGesture>
+#include <QMetaType>
 #include <QPointF>
 
 // A swipe in one of four directions, as the recogniser reports it. It keeps
@@ -29,3 +30,6 @@ private:
     Qt::GestureState _state;
     QPointF _startPos;
 };
+
+// Carried by signal_swipeTriggered, also through queued connections.
+Q_DECLARE_METATYPE(SwipeGesture*)

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QPointF>
 
-class SwipeGesture;
+#include "SwipeGesture.h"
 
 // An event filter that reports a swipe when the pointer travelled more than
 // its threshold between a left-button press and the following release of a
