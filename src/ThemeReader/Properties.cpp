@@ -3,6 +3,7 @@
 #include "Logging.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <climits>
 #include <cstdlib>
@@ -53,9 +54,11 @@ Properties::Properties(QString path)
 {
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.exists())
+    // A missing file (or a name that leads to a directory) is no error: the
+    // theme simply does not set these values.
+    if (!QFileInfo(path).isFile())
         return;
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         errPrintfStyle(msSinceStart(), kSource, __LINE__, "cannot read theme file %s: %s",
                        qUtf8Printable(path), qUtf8Printable(file.errorString()));

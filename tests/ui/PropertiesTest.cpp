@@ -88,7 +88,9 @@ TEST(Properties, GrammarTable)
 
 TEST(Properties, MissingFileGivesDefaults)
 {
-    for (const QString& path : {QString(), QStringLiteral("/nonexistent/dir/x.properties")}) {
+    QtLogCapture log;
+    for (const QString& path : {QString(), QStringLiteral("/nonexistent/dir/x.properties"), uitest::defaultThemeDir()}) {
+        SCOPED_TRACE(path.toStdString());
         Properties properties(path);
         EXPECT_EQ(properties.getInt("a", 7), 7);
         EXPECT_EQ(properties.getString("a", "d"), "d");
@@ -97,6 +99,7 @@ TEST(Properties, MissingFileGivesDefaults)
         properties.setIntValue("a", 3);
         EXPECT_EQ(properties.getInt("a", 7), 7);
     }
+    EXPECT_TRUE(log.lines().isEmpty());
 }
 
 TEST(Properties, StringListKeepsFileOrderAndDefaultsOnlyWithoutStrings)
