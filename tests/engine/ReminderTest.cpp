@@ -157,3 +157,15 @@ TEST_F(ReminderTest, OnlyProgrammesAndEachEntryOnce)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(listener.count(), 2u);
 }
+
+// A programme that its plug-in deletes leaves the reminder thread's list.
+TEST_F(ReminderTest, DeletedProgrammeIsNotReminded)
+{
+    start(10);
+    {
+        TestProgram programme(1, &plugin, CeClock::now() + 600 + 3);
+        ASSERT_TRUE(programme.setReminder(true));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(listener.count(), 0u);
+}

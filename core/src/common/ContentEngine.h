@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <ctime>
 #include <string>
 #include <utility>
@@ -188,8 +189,9 @@ private:
     bool _closed;
     Updater* _updater;
     OptionHandler* _optionHandler;
-    bool _parentalControlEnabled;
-    int _parentalAge;
+    // Set on the GUI thread, read by players and views on any thread.
+    std::atomic<bool> _parentalControlEnabled;
+    std::atomic<int> _parentalAge;
     CeMutex* _pluginMutex;
     AudienceMonitor* _audienceMonitor;
     ruda_db* _db;

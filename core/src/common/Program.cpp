@@ -18,7 +18,13 @@ Program::Program(unsigned int id, Plugin* plugin)
     _contentType = 1;
 }
 
-Program::~Program() = default;
+Program::~Program()
+{
+    // A plug-in replaces its programmes as the guide changes; the reminder
+    // thread must not keep a pointer to one that is gone.
+    if (_reminderService)
+        _reminderService->removeReminder(this);
+}
 
 bool Program::setReminder(bool on)
 {

@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "AvContent.h"
 
@@ -13,6 +14,7 @@ class Service;
 class Program : public AvContent {
 public:
     Program(unsigned int id, Plugin* plugin);
+    // Leaves the reminder thread's list; the stored reminder row stays for re-arming.
     virtual ~Program();
 
     void setTitle(std::string title) { _name = std::move(title); }
@@ -54,3 +56,6 @@ protected:
     bool _reminder;
     bool _scheduledForRecording;
 };
+
+// The programmes of a programme-update notification.
+typedef std::vector<Program*> TdProgramsList;
