@@ -98,6 +98,7 @@ TEST_F(CeTimerTest, DropsPastAndTooFarDeadlines)
 
 TEST_F(CeTimerTest, RemovedDeadlinesAreNotDelivered)
 {
+    CeClock::setTestClock(1000000, 100);
     CeTimer timer;
     RecordingListener listener;
     timer.addTimerListener(&listener);
@@ -118,7 +119,7 @@ TEST_F(CeTimerTest, RemovedDeadlinesAreNotDelivered)
 
     timer.addTimeout(CeClock::now() + 1, cookie(3));
     EXPECT_TRUE(timer.clear());
-    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
     EXPECT_EQ(listener.count(), 2u);
 }
 
@@ -155,10 +156,10 @@ TEST_F(CeTimerTest, StopDiscardsPendingDeadlines)
     {
         CeTimer timer;
         timer.addTimerListener(&listener);
-        timer.addTimeout(CeClock::now() + 2, cookie(0));
+        timer.addTimeout(CeClock::now() + 5, cookie(0));
         EXPECT_TRUE(timer.stop());
         EXPECT_EQ(timer.getPendingCount(), 0u);
-        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
     }
     EXPECT_EQ(listener.count(), 0u);
 }

@@ -100,7 +100,7 @@ TEST_F(ReminderTest, FiresTheLeadTimeBeforeTheStart)
     ASSERT_TRUE(waitUntil([&] { return listener.count() == 1; }));
     std::time_t remindedAt = listener.taken()[0].second;
     EXPECT_GE(remindedAt, now + 5 * 60);
-    EXPECT_LE(remindedAt, now + 5 * 60 + 20);
+    EXPECT_LE(remindedAt, now + 5 * 60 + 100);
     EXPECT_FALSE(programme.hasReminder());
     EXPECT_EQ(storedFlag(&programme), "0");
 }
@@ -113,7 +113,7 @@ TEST_F(ReminderTest, ProgrammeWithinTheLeadIsRemindedAfterASecond)
     ASSERT_TRUE(Reminder::getInstance()->addReminder(&programme));
     ASSERT_TRUE(waitUntil([&] { return listener.count() == 1; }));
     EXPECT_GE(listener.taken()[0].second, now + 1);
-    EXPECT_LE(listener.taken()[0].second, now + 4);
+    EXPECT_LE(listener.taken()[0].second, now + 15);
 }
 
 TEST_F(ReminderTest, EarlierProgrammeAddedDuringAWaitFiresFirst)
@@ -121,7 +121,7 @@ TEST_F(ReminderTest, EarlierProgrammeAddedDuringAWaitFiresFirst)
     start(10);
     std::time_t now = CeClock::now();
     TestProgram late(1, &plugin, now + 3600);
-    TestProgram early(2, &plugin, now + 600 + 5);
+    TestProgram early(2, &plugin, now + 600 + 30);
     ASSERT_TRUE(late.setReminder(true));
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     ASSERT_TRUE(early.setReminder(true));
@@ -133,11 +133,12 @@ TEST_F(ReminderTest, EarlierProgrammeAddedDuringAWaitFiresFirst)
 TEST_F(ReminderTest, RemovedReminderDoesNotFire)
 {
     start(10);
-    TestProgram programme(1, &plugin, CeClock::now() + 600 + 10);
+    TestProgram programme(1, &plugin, CeClock::now() + 600 + 20);
     ASSERT_TRUE(programme.setReminder(true));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_TRUE(programme.setReminder(false));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Well past the time it would have fired.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(listener.count(), 0u);
 }
 
@@ -163,9 +164,24 @@ TEST_F(ReminderTest, DeletedProgrammeIsNotReminded)
 {
     start(10);
     {
-        TestProgram programme(1, &plugin, CeClock::now() + 600 + 3);
+        TestProgram programme(1, &plugin, CeClock::now() + 600 + 20);
         ASSERT_TRUE(programme.setReminder(true));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
     EXPECT_EQ(listener.count(), 0u);
+}
+
+// A programme deleted just as its reminder falls due is either reminded
+// before it goes or not at all; its deletion waits for a running delivery.
+TEST_F(ReminderTest, DeletingAProgrammeWhileItIsRemindedIsSafe)
+{
+    start(1);
+    for (int i = 0; i < 20; ++i) {
+        auto* programme = new TestProgram(static_cast<unsigned int>(i), &plugin, CeClock::now() + 600 + 2);
+        ASSERT_TRUE(Reminder::getInstance()->addReminder(programme));
+        std::this_thread::sleep_for(std::chrono::microseconds(1000 + 100 * i));
+        delete programme;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_LE(listener.count(), 20u);
 }

@@ -22,8 +22,8 @@ Program::~Program()
 {
     // A plug-in replaces its programmes as the guide changes; the reminder
     // thread must not keep a pointer to one that is gone.
-    if (_reminderService)
-        _reminderService->removeReminder(this);
+    if (Reminder* reminder = Reminder::existingInstance())
+        reminder->forgetProgram(this);
 }
 
 bool Program::setReminder(bool on)

@@ -12,6 +12,7 @@
 
 // Kept for the whole process, as the thread it guards is.
 CeMutex* Reminder::_userListMutex = new CeMutex();
+std::atomic<Reminder*> Reminder::_instance{nullptr};
 
 namespace {
 
@@ -27,13 +28,20 @@ Program* asProgram(AvContent* content)
 Reminder* Reminder::getInstance()
 {
     static Reminder* instance = new Reminder();
+    _instance = instance;
     return instance;
+}
+
+Reminder* Reminder::existingInstance()
+{
+    return _instance;
 }
 
 Reminder::Reminder()
     : CeTimer(false)
     , _lead(0)
     , _generation(0)
+    , _delivering(nullptr)
 {
     std::string minutes = ContentEngine::getInstance()->getProperty("system.reminder_notification_time");
     _lead = static_cast<int>(std::strtol(minutes.c_str(), nullptr, 10)) * 60;
@@ -64,18 +72,45 @@ bool Reminder::addReminder(AvContent* content)
     return true;
 }
 
+template <typename Change>
+void Reminder::changeList(Program* program, Change change)
+{
+    for (;;) {
+        {
+            CeMutexLocker lock(_userListMutex);
+            if (_delivering != program || _deliveryThread == std::this_thread::get_id()) {
+                change();
+                return;
+            }
+        }
+        ruda_time_sleep(1);
+    }
+}
+
 bool Reminder::removeReminder(AvContent* content)
 {
     Program* program = asProgram(content);
     if (!program)
         return false;
-    CeMutexLocker lock(_userListMutex);
-    auto found = std::find(_programs.begin(), _programs.end(), program);
-    if (found != _programs.end()) {
-        _programs.erase(found);
-        changed();
-    }
+    changeList(program, [this, program] {
+        auto found = std::find(_programs.begin(), _programs.end(), program);
+        if (found != _programs.end()) {
+            _programs.erase(found);
+            changed();
+        }
+    });
     return true;
+}
+
+void Reminder::forgetProgram(Program* program)
+{
+    changeList(program, [this, program] {
+        auto end = std::remove(_programs.begin(), _programs.end(), program);
+        if (end != _programs.end()) {
+            _programs.erase(end, _programs.end());
+            changed();
+        }
+    });
 }
 
 bool Reminder::changeOffset(int seconds)
@@ -136,7 +171,11 @@ void Reminder::run(void*)
             CeMutexLocker lock(_userListMutex);
             if (_generation != generation)
                 continue;
+            _delivering = first;
+            _deliveryThread = std::this_thread::get_id();
         }
         first->remind();
+        CeMutexLocker lock(_userListMutex);
+        _delivering = nullptr;
     }
 }
