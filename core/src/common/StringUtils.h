@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// printf-style formatting; a result that does not fit 4096 bytes is cut to its
+// first 4095 characters.
+std::string stringf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Appends every maximal run of text that holds no character of delimiters;
+// runs of delimiters count as one separator and make no empty tokens.
+void tokenize(std::string text, std::vector<std::string>* tokens, std::string delimiters);

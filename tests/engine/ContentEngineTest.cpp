@@ -1,0 +1,215 @@
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "DbRows.h"
+#include "EngineTestSupport.h"
+#include "LogCapture.h"
+#include "PropertyListener.h"
+#include "ruda_db.h"
+#include "ruda_debug.h"
+
+namespace {
+
+void execute(const std::string& path, const std::string& sql)
+{
+    ruda_db_t* db = nullptr;
+    ASSERT_EQ(ruda_db_open(path.c_str(), &db, 0), RUDA_OK);
+    ASSERT_EQ(ruda_db_execute(db, sql.c_str(), nullptr), RUDA_OK);
+    ruda_db_close(db);
+}
+
+class RecordingPropertyListener : public PropertyListener {
+public:
+    void notifyPropertyChanged(std::string key, std::string value) override { heard.push_back(key + "=" + value); }
+    std::vector<std::string> heard;
+};
+
+using ContentEngineTest = EngineTest;
+
+}
+
+TEST_F(ContentEngineTest, FreshDataDirectoryGetsTablesAndDefaults)
+{
+    ContentEngine* engine = startEngine();
+    std::string db = dataDir.file("ce_db.dat");
+    EXPECT_EQ(dbRows(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+                        "ORDER BY rowid;"),
+              (std::vector<std::string>{"avcontent", "favorite_program", "last_shown_service",
+                                        "system_string_property", "string_property"}));
+    EXPECT_EQ(dbRows(db, "SELECT key, value FROM string_property ORDER BY rowid;"),
+              (std::vector<std::string>{"system.player_volume|100", "system.player_mute|false",
+                                        "system.reminder_notification_time|10", "esg_language|fin"}));
+    EXPECT_EQ(engine->getSystemProperty("system.library_directory"), libraryDir.path());
+    EXPECT_EQ(engine->getSystemProperty("system.data_directory"), dataDir.path());
+    EXPECT_TRUE(std::filesystem::exists(dataDir.file("options.dat")));
+}
+
+TEST_F(ContentEngineTest, ValuesSurviveARestartAndDefaultsAreNotRewritten)
+{
+    ContentEngine* engine = startEngine();
+    EXPECT_TRUE(engine->setProperty("system.player_volume", "35"));
+    EXPECT_TRUE(engine->setProperty("it's", "a 'quoted' value"));
+    EXPECT_TRUE(engine->setSystemProperty("system.last_shown_service", "TV Brasil"));
+    EXPECT_EQ(engine->getProperty("absent"), "");
+
+    restartEngine();
+    engine = ContentEngine::getInstance();
+    EXPECT_EQ(engine->getProperty("system.player_volume"), "35");
+    EXPECT_EQ(engine->getProperty("it's"), "a 'quoted' value");
+    EXPECT_EQ(engine->getSystemProperty("system.last_shown_service"), "TV Brasil");
+    EXPECT_EQ(engine->getProperty("system.player_mute"), "false");
+    EXPECT_EQ(dbRows(dataDir.file("ce_db.dat"), "SELECT value FROM string_property WHERE key = 'system.player_volume';"),
+              std::vector<std::string>{"35"});
+}
+
+TEST_F(ContentEngineTest, PropertyListenersMatchAnyPartOfTheKey)
+{
+    ContentEngine* engine = startEngine();
+    RecordingPropertyListener system;
+    RecordingPropertyListener volume;
+    engine->addPropertyListener("system.", &system);
+    engine->addPropertyListener("volume", &volume);
+    engine->addPropertyListener("volume", &volume);
+    engine->addPropertyListener("x", nullptr);
+
+    engine->setProperty("system.player_volume", "80");
+    engine->setSystemProperty("system.last_shown_clip", "clip-1");
+    engine->setProperty("esg_language", "por");
+
+    EXPECT_EQ(system.heard, (std::vector<std::string>{"system.player_volume=80", "system.last_shown_clip=clip-1"}));
+    EXPECT_EQ(volume.heard, (std::vector<std::string>{"system.player_volume=80", "system.player_volume=80"}));
+}
+
+// A write that the database refuses after a successful look-up answers false
+// and reaches no listener.
+TEST_F(ContentEngineTest, RefusedWriteIsNotReportedAsStored)
+{
+    ContentEngine* engine = startEngine();
+    RecordingPropertyListener listener;
+    engine->addPropertyListener("", &listener);
+    std::string db = dataDir.file("ce_db.dat");
+    execute(db, "CREATE TRIGGER refuse_insert BEFORE INSERT ON string_property "
+                "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    execute(db, "CREATE TRIGGER refuse_update BEFORE UPDATE ON string_property "
+                "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    LogCapture log;
+
+    EXPECT_FALSE(engine->setProperty("new.key", "1"));
+    EXPECT_FALSE(engine->setProperty("system.player_volume", "1"));
+    EXPECT_TRUE(listener.heard.empty());
+    EXPECT_EQ(engine->getProperty("system.player_volume"), "100");
+    EXPECT_TRUE(engine->setSystemProperty("system.last_shown_clip", "c"));
+    EXPECT_EQ(listener.heard, std::vector<std::string>{"system.last_shown_clip=c"});
+}
+
+TEST_F(ContentEngineTest, DamagedDatabaseIsKeptAsideAndReplaced)
+{
+    {
+        std::ofstream(dataDir.file("ce_db.dat")) << "this is no database";
+        std::ofstream(dataDir.file("notes.txt")) << "mine";
+    }
+    LogCapture log;
+    ContentEngine* engine = startEngine();
+    EXPECT_TRUE(log.contains("ce_db.dat is damaged"));
+    EXPECT_EQ(engine->getProperty("system.player_volume"), "100");
+    EXPECT_TRUE(engine->setProperty("esg_language", "por"));
+    std::ifstream kept(dataDir.file("ce_db.dat.damaged"));
+    std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "this is no database");
+    std::ifstream notes(dataDir.file("notes.txt"));
+    std::string mine((std::istreambuf_iterator<char>(notes)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(mine, "mine");
+}
+
+TEST_F(ContentEngineTest, TruncatedDatabaseIsReplacedWithoutCrash)
+{
+    startEngine()->setProperty("esg_language", "por");
+    ContentEngine::getInstance()->close();
+    ContentEngine::freeInstance();
+    std::string db = dataDir.file("ce_db.dat");
+    std::filesystem::resize_file(db, 100);
+    LogCapture log;
+    ContentEngine* engine = startEngine();
+    EXPECT_EQ(engine->getProperty("esg_language"), "fin");
+    EXPECT_TRUE(std::filesystem::exists(db + ".damaged"));
+}
+
+TEST_F(ContentEngineTest, BareEngineBeforeTheFirstStartStaysBare)
+{
+    ContentEngine* bare = ContentEngine::getInstance();
+    EXPECT_EQ(startEngine(), bare);
+    EXPECT_FALSE(std::filesystem::exists(dataDir.file("ce_db.dat")));
+    EXPECT_EQ(bare->getProperty("system.player_volume"), "");
+    EXPECT_FALSE(bare->setProperty("a", "b"));
+    EXPECT_TRUE(bare->getPlugins().empty());
+    EXPECT_EQ(bare->getAudienceMonitor(), nullptr);
+}
+
+TEST_F(ContentEngineTest, CloseIsDoneOnceAndEndsPlaylistsAndPlugins)
+{
+    ContentEngine* engine = startEngine();
+    EXPECT_NE(engine->getPlaylist("ce_playlist_preview"), nullptr);
+    engine->close();
+    engine->close();
+    EXPECT_EQ(engine->getPlaylist("ce_playlist_preview"), nullptr);
+    EXPECT_EQ(engine->getPlaylist("ce_playlist_favorite"), nullptr);
+    EXPECT_TRUE(engine->getPluginsOfType(Plugin::GENERIC_PLUGIN).empty());
+    EXPECT_EQ(engine->createFriendlyUri("http://x"), "");
+    // "ce_db.dat" stays usable until the engine is freed.
+    EXPECT_TRUE(engine->setProperty("after.close", "yes"));
+}
+
+TEST_F(ContentEngineTest, SmallServices)
+{
+    ContentEngine* engine = startEngine();
+    ContentEngine::AvProperties properties = engine->getProperties();
+    EXPECT_EQ(properties.audioLanguage, "dut");
+    EXPECT_EQ(properties.subtitleMode, "OFF");
+    EXPECT_EQ(engine->getVersion()->buildId, "Orvik_TV_for_SBTVD-HD_Dedarid_-_pid_KX47RW");
+    std::string version = ContentEngine::getVersionString();
+    EXPECT_EQ(version.rfind("Release: Orvik TV for SBTVD-HD Dedarid - pid KX47RW ", 0), 0u) << version;
+    EXPECT_NE(version.find(" Built on 2012-05-14 11:48"), std::string::npos) << version;
+    EXPECT_EQ(engine->getTime(true).size(), 19u);
+    EXPECT_EQ(engine->loadStaticLibraries(), std::vector<Plugin*>(1, nullptr));
+    ASSERT_NE(engine->getUpdater(), nullptr);
+    EXPECT_EQ(engine->getUpdater(), engine->getUpdater());
+    EXPECT_EQ(engine->createPool(nullptr, static_cast<poolType>(7)), nullptr);
+    EXPECT_NE(engine->createPool(nullptr, POOL_TYPE_CLIP), nullptr);
+
+    engine->setProperty("dev_id", "device-7");
+    AudienceMonitor* monitor = engine->getAudienceMonitor();
+    ASSERT_NE(monitor, nullptr);
+
+    CeClock::setTestClock(0, 1000);
+    EXPECT_EQ(engine->getTime(false), "1970-01-01T00:00:00");
+}
+
+TEST_F(ContentEngineTest, DebugSwitchSetsTheMiddlewareLevel)
+{
+    int level = ruda_debug_get_level();
+    ContentEngine::setDebug(false, true);
+    EXPECT_EQ(ruda_debug_get_level(), level);
+    ContentEngine::setDebug(true, true);
+    EXPECT_EQ(ruda_debug_get_level(), -65);
+    ContentEngine::setDebug(true, false);
+    EXPECT_EQ(ruda_debug_get_level(), -129);
+    ruda_debug_set_level(level);
+}
+
+TEST_F(ContentEngineTest, ProfileNamesAreTheLocationFiles)
+{
+    ContentEngine* engine = startEngine();
+    std::string profiles = dataDir.file("profiles");
+    EXPECT_EQ(engine->loadProfileNames(profiles), std::vector<std::string>{"Global.location"});
+    std::ofstream(profiles + "/Brasil.location") << "";
+    std::ofstream(profiles + "/readme.txt") << "";
+    std::filesystem::create_directory(profiles + "/old.location.d");
+    std::vector<std::string> names = engine->loadProfileNames(profiles);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Brasil.location", "Global.location"}));
+}
