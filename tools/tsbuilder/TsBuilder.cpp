@@ -93,8 +93,10 @@ Bytes shortSection(uint8_t tableId, const Bytes& body)
 
 Bytes descriptor(uint8_t tag, const Bytes& body)
 {
-    Bytes out{tag, static_cast<uint8_t>(body.size())};
-    append(out, body);
+    Bytes out(2 + body.size());
+    out[0] = tag;
+    out[1] = static_cast<uint8_t>(body.size());
+    std::copy(body.begin(), body.end(), out.begin() + 2);
     return out;
 }
 
