@@ -264,6 +264,8 @@ int startTask()
 {
     if (g_task)
         return RUDA_ERROR;
+    // Reports left from an earlier run must not count in this one.
+    ruda_msg_queue_purge(VELK_TASK_MANAGER);
     g_task = new ManagerTask{};
     std::snprintf(g_task->task.name, sizeof g_task->task.name, "MANAGER");
     g_task->task.task_id = VELK_TASK_MANAGER;

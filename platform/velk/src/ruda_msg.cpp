@@ -46,27 +46,15 @@ public:
         std::shared_ptr<Queue> queue = find(taskId, true);
         uint64_t wakeups = queue->wakeups;
         for (;;) {
-            for (auto at = queue->messages.begin(); at != queue->messages.end(); ++at) {
-                if (id == -1 || (*at)->id == id) {
-                    *message = *at;
-                    queue->messages.erase(at);
-                    return RUDA_OK;
-                }
-            }
+            if (take(*queue, id, message))
+                return RUDA_OK;
             if (queue->wakeups != wakeups)
                 return RUDA_ERROR_TIMEOUT;
             if (milliseconds == 0) {
                 queue->changed.wait(lock);
             } else if (queue->changed.wait_until(lock, deadline) == std::cv_status::timeout) {
                 // One last look: a message may have come with the time-out.
-                for (auto at = queue->messages.begin(); at != queue->messages.end(); ++at) {
-                    if (id == -1 || (*at)->id == id) {
-                        *message = *at;
-                        queue->messages.erase(at);
-                        return RUDA_OK;
-                    }
-                }
-                return RUDA_ERROR_TIMEOUT;
+                return take(*queue, id, message) ? RUDA_OK : RUDA_ERROR_TIMEOUT;
             }
         }
     }
@@ -115,6 +103,19 @@ public:
     }
 
 private:
+    // Called with the lock held: takes the first message with the id (-1: any).
+    static bool take(Queue& queue, int id, ruda_message** message)
+    {
+        for (auto at = queue.messages.begin(); at != queue.messages.end(); ++at) {
+            if (id == -1 || (*at)->id == id) {
+                *message = *at;
+                queue.messages.erase(at);
+                return true;
+            }
+        }
+        return false;
+    }
+
     std::shared_ptr<Queue> find(int taskId, bool create)
     {
         auto found = m_queues.find(taskId);
