@@ -71,12 +71,16 @@ protected:
 
     std::vector<velk_event_data> events()
     {
-        // The manager task works asynchronously: wait until it is idle, then
-        // until the dispatcher has delivered what it sent.
-        for (int i = 0; i < 200 && ruda_msg_queue_length(VELK_TASK_MANAGER) > 0; ++i)
-            ruda_time_sleep(5);
-        ruda_time_sleep(20);
-        ruda_manager_wait_client_events(5000);
+        // The manager handles reports in order: once a marker posted after
+        // them comes back, every event they make has been queued.
+        constexpr int kMarker = 7777;
+        ruda_manager_expectation* expectation = nullptr;
+        ruda_manager_expect_report(kMarker, nullptr, nullptr, &expectation);
+        ruda_msg_post(VELK_TASK_MANAGER, static_cast<ruda_message*>(ruda_msg_alloc(kMarker, sizeof(ruda_message))));
+        ruda_message* marker = nullptr;
+        EXPECT_EQ(ruda_manager_wait_report(expectation, 5000, &marker), RUDA_OK);
+        ruda_mem_free(marker);
+        EXPECT_EQ(ruda_manager_wait_client_events(5000), RUDA_OK);
         std::lock_guard<std::mutex> lock(g_eventsMutex);
         std::vector<velk_event_data> out = g_events;
         g_events.clear();
@@ -294,28 +298,29 @@ TEST_F(RudaManager, ActiveProvidersAreAskedForStatisticsEveryFiveSeconds)
 {
     auto* started = make<velk_msg_provider_event>(VELK_MSG_PROVIDER_START_RESPONSE);
     report(started);
+    events(); // handled: the five seconds count from now
     ruda_message* request = nullptr;
     EXPECT_EQ(ruda_msg_recv_specific_with_task_id(&request, VELK_MSG_STATISTICS_REQUEST, 300, kProviderTask),
               RUDA_ERROR_TIMEOUT);
     // Moves the clock on five seconds at a time until the request comes.
     int64_t offset = 0;
-    auto nextRequest = [&] {
+    auto nextRequest = [&](unsigned waitMs) {
         for (int step = 0; step < 3; ++step) {
             ruda_time_set_offset(offset += 5);
-            if (ruda_msg_recv_specific_with_task_id(&request, VELK_MSG_STATISTICS_REQUEST, 500, kProviderTask) ==
+            if (ruda_msg_recv_specific_with_task_id(&request, VELK_MSG_STATISTICS_REQUEST, waitMs, kProviderTask) ==
                 RUDA_OK)
                 return step + 1;
         }
         return 0;
     };
     for (int period = 1; period <= 2; ++period) {
-        ASSERT_EQ(nextRequest(), 1) << "one period of five seconds, request " << period;
+        ASSERT_EQ(nextRequest(3000), 1) << "one period of five seconds, request " << period;
         EXPECT_EQ(request->sender, VELK_TASK_MANAGER);
         ruda_mem_free(request);
     }
     report(make<velk_msg_provider_event>(VELK_MSG_PROVIDER_STOP_RESPONSE));
     events();
-    EXPECT_EQ(nextRequest(), 0) << "a stopped provider is not asked";
+    EXPECT_EQ(nextRequest(300), 0) << "a stopped provider is not asked";
 }
 
 int sameRequestValue(const ruda_message* report, void* user)

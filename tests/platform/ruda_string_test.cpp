@@ -28,7 +28,13 @@ TEST(RudaStringToUtf8, EveryBroadcastCharacterSetName)
         {"ISO 8859-15", "Not\xED" "cias \xA4", "Not\xC3\xAD" "cias \xE2\x82\xAC"},        // no selector
         {"ISO 8859-15", std::string("\x10\x00\x0F" "A\xE7\xE3o", 7), "A\xC3\xA7\xC3\xA3o"}, // three-byte selector
         {"ISO 8859-1", std::string("\x10\x00\x01" "\xA4", 4), "\xC2\xA4"},
+        {"ISO 8859-2", "\xA1", "\xC4\x84"},
+        {"ISO 8859-3", "\xA1", "\xC4\xA6"},
+        {"ISO 8859-4", "\xA1", "\xC4\x84"},
         {"ISO 8859-5", "\x01\xB0", "\xD0\x90"},                                               // one-byte selector
+        {"ISO 8859-6", "\x02\xC7", "\xD8\xA7"},
+        {"ISO 8859-8", "\x04\xE0", "\xD7\x90"},
+        {"ISO 8859-10", "\x06\xA1", "\xC4\x84"},
         {"ISO 8859-7", "\x03\xE1", "\xCE\xB1"},
         {"ISO 8859-9", "\x05\xFD", "\xC4\xB1"},
         {"ISO 8859-11", "\x07\xA1", "\xE0\xB8\x81"},

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "DemuxProbe.h"
+#include "mpeg2_stream_delivery.h"
 #include "TsBuilder.h"
 
 using namespace tsbuilder;
@@ -274,6 +275,53 @@ TEST(Mpeg2TsDemux, PesFiltersAreCountedAndGapsStopDeliveryUntilTheNextStart)
     EXPECT_EQ(remaining, 0);
     EXPECT_EQ(ruda_mpeg2_ts_remove_pes_filter(0, 0x111, &remaining), 1);
     EXPECT_EQ(remaining, -1);
+}
+
+struct Heard {
+    std::vector<std::pair<int, uint16_t>> calls; // (listener, PID)
+};
+struct Ear {
+    Heard* heard;
+    int number;
+};
+
+void onPush(const uint8_t* packet, int, void* user)
+{
+    auto* ear = static_cast<Ear*>(user);
+    ear->heard->calls.emplace_back(ear->number, static_cast<uint16_t>((packet[1] & 0x1F) << 8 | packet[2]));
+}
+
+void toDelivery(int demux, uint16_t pid, const uint8_t* packet, int length, void*)
+{
+    ruda_mpeg2_stream_dispatch_packet(demux, pid, packet, length);
+}
+
+// The road of a player and a recorder: PES filters, delivery feeds and push
+// listeners, packets from the demultiplexer.
+TEST(Mpeg2TsDemux, PesPacketsReachEveryListenerOfTheirFeeds)
+{
+    ASSERT_EQ(ruda_mpeg2_stream_init(), 0);
+    ruda_mpeg2_ts_init(nullptr, toDelivery);
+    Heard heard;
+    Ear player{&heard, 1}, recorder{&heard, 2}, audio{&heard, 3};
+    ruda_mpeg2_ts_add_pes_filter(0, 0x111, nullptr);
+    ruda_mpeg2_ts_add_pes_filter(0, 0x112, nullptr);
+    ruda_mpeg2_stream_feed_add(0, 10, 0x111);
+    ruda_mpeg2_stream_feed_add(0, 11, 0x112);
+    ruda_mpeg2_stream_listener_add(10, onPush, &player);
+    ruda_mpeg2_stream_listener_add(10, onPush, &recorder);
+    ruda_mpeg2_stream_listener_add(11, onPush, &audio);
+
+    Packetizer packetizer;
+    std::vector<Bytes> video = packetizer.pes(0x111, pes(0xE0, 0, Bytes(300, 1))); // 2 packets
+    std::vector<Bytes> sound = packetizer.pes(0x112, pes(0xC0, 0, Bytes(100, 2)));
+    std::vector<Bytes> other = packetizer.pes(0x113, pes(0xE0, 0, Bytes(100, 3)));
+    Bytes stream = DemuxProbe::synced(join({video[0], sound[0], other[0], video[1]}));
+    ruda_mpeg2_ts_handle_buffer(0, stream.data(), static_cast<int>(stream.size()));
+    EXPECT_EQ(heard.calls, (std::vector<std::pair<int, uint16_t>>{
+                               {1, 0x111}, {2, 0x111}, {3, 0x112}, {1, 0x111}, {2, 0x111}}));
+    ruda_mpeg2_clear_listeners();
+    ruda_mpeg2_clear_feeds();
 }
 
 TEST(Mpeg2TsDemux, SynchronisesOnFivePacketsAndCarriesPartialPackets)

@@ -288,7 +288,7 @@ TEST_F(Sms12LiteDriver, NoFileNoLockAndAStaleLockIsNotReported)
     EXPECT_EQ(tuned->locked, 1);
     // Now the stick stays silent: the lock wait runs out.
     sms_virtual_stick_set_silent(1);
-    sms_virtual_stick_set_time_scale(0.01);
+    sms_virtual_stick_set_time_scale(0.05);
     tuned = tune(kEmptyFrequency);
     ASSERT_NE(tuned, nullptr);
     EXPECT_EQ(tuned->locked, 0) << "the lock of the earlier frequency must not stand";

@@ -95,13 +95,14 @@ void _sms_ctrl_callback(uint32_t code, uint32_t status, const uint8_t* data, uin
         }
         postReceiverEvent(code, figures);
         break;
+    // The flag first, so that whoever the report wakes finds it set.
     case SMS_LITE_DEVICE_REMOVED:
-        postPresence(0);
         context->device_present = 0;
+        postPresence(0);
         break;
     case SMS_LITE_DEVICE_ARRIVED:
-        postPresence(1);
         context->device_present = 1;
+        postPresence(1);
         break;
     case SMS_LITE_NO_LOCK:
     case SMS_LITE_LOCK:
