@@ -370,47 +370,54 @@ TEST(Mpeg2TsDemux, GivesTheSameResultWhateverTheChunking)
     }
 }
 
-// Streams with known faults and random bytes: nothing crashes, and the
-// demultiplexer finds the stream again after a loss of synchronisation.
-TEST(Mpeg2TsDemux, SurvivesFaultyStreamsAndRandomBytes)
+// Feeds the input with every section to one client and PES filters on many
+// PIDs: nothing may crash and no section may be longer than the limit.
+void feedEverywhere(const std::string& name, const Bytes& input)
 {
-    namespace fs = std::filesystem;
-    std::vector<std::pair<std::string, Bytes>> inputs;
+    for (size_t chunk : {size_t{7}, size_t{188}, size_t{5000}}) {
+        DemuxProbe probe;
+        DemuxProbe::addFilter(0xFFFF, &g_client);
+        for (int pid = 0; pid < 0x2000; pid += 0x40)
+            ruda_mpeg2_ts_add_pes_filter(0, pid, nullptr);
+        probe.feed(input, chunk);
+        for (const DeliveredSection& section : probe.sections)
+            EXPECT_LE(section.bytes.size(), 4096u) << name;
+        for (const auto& packet : probe.packets)
+            EXPECT_EQ(packet.second[0], 0x47) << name;
+    }
+}
+
+TEST(Mpeg2TsDemux, SurvivesRandomBytes)
+{
     std::mt19937 random(1234);
     Bytes noise(200000);
     for (uint8_t& byte : noise)
         byte = static_cast<uint8_t>(random());
-    inputs.emplace_back("random bytes", noise);
-    Bytes sparse = noise;
-    for (size_t i = 0; i < sparse.size(); i += 188)
-        sparse[i] = 0x47; // looks synchronised, is garbage
-    inputs.emplace_back("random packets", sparse);
-    if (fs::is_directory(ORVIK_SHARED_TS_DIR)) {
-        for (const auto& entry : fs::directory_iterator(ORVIK_SHARED_TS_DIR)) {
-            if (entry.path().extension() != ".ts")
-                continue;
-            std::ifstream in(entry.path(), std::ios::binary);
-            inputs.emplace_back(entry.path().filename().string(),
-                                Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
-        }
-    }
-    for (const auto& input : inputs) {
-        for (size_t chunk : {size_t{7}, size_t{188}, size_t{5000}}) {
-            DemuxProbe probe;
-            DemuxProbe::addFilter(0xFFFF, &g_client);
-            for (int pid = 0; pid < 0x2000; pid += 0x40)
-                ruda_mpeg2_ts_add_pes_filter(0, pid, nullptr);
-            probe.feed(input.second, chunk);
-            for (const DeliveredSection& section : probe.sections)
-                EXPECT_LE(section.bytes.size(), 4096u) << input.first;
-        }
+    feedEverywhere("random bytes", noise);
+    for (size_t i = 0; i < noise.size(); i += 188)
+        noise[i] = 0x47; // looks synchronised, is garbage
+    feedEverywhere("random packets", noise);
+}
+
+// Real streams with known faults: continuity gaps, duplicates, lost sync,
+// invalid sections.
+TEST(Mpeg2TsDemux, SurvivesStreamsWithKnownFaultsAndFindsTheStreamAgain)
+{
+    namespace fs = std::filesystem;
+    if (!fs::is_directory(ORVIK_SHARED_TS_DIR))
+        GTEST_SKIP() << "no shared transport streams";
+    auto read = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    for (const auto& entry : fs::directory_iterator(ORVIK_SHARED_TS_DIR)) {
+        if (entry.path().extension() == ".ts")
+            feedEverywhere(entry.path().filename().string(), read(entry.path()));
     }
 
-    if (!fs::exists(std::string(ORVIK_SHARED_TS_DIR) + "/test-142.ts"))
-        GTEST_SKIP() << "no shared transport streams";
     // test-142 loses sync after 185 packets: the packets after it still come.
-    std::ifstream in(std::string(ORVIK_SHARED_TS_DIR) + "/test-142.ts", std::ios::binary);
-    Bytes stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Bytes stream = read(fs::path(ORVIK_SHARED_TS_DIR) / "test-142.ts");
+    ASSERT_GT(stream.size(), 185u * 188);
     DemuxProbe probe;
     for (size_t at = 0; at + 188 <= stream.size(); at += 188) {
         if (stream[at] == 0x47)
