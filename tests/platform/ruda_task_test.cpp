@@ -109,7 +109,7 @@ TEST(RudaTask, ClearedRunningFlagEndsTheTaskAndItsIdCanRunAgain)
     ruda_task_add_state(&clash.task, 0, "X", nullptr, action, 0);
     EXPECT_EQ(ruda_task_req_create(&clash.task), RUDA_ERROR) << "two tasks with one id";
 
-    first.task.running = 0; // cleared by another thread, without a message
+    __atomic_store_n(&first.task.running, 0, __ATOMIC_RELEASE); // cleared by another thread, without a message
     ASSERT_EQ(ruda_task_join(&first.task), RUDA_OK);
     EXPECT_EQ(ruda_task_req_create(&clash.task), RUDA_OK);
     EXPECT_EQ(ruda_task_req_destroy(&clash.task), RUDA_OK);

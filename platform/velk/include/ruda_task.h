@@ -13,7 +13,7 @@ RUDA_EXTERN_C_BEGIN
  * allocated until the task has ended and ruda_task_join has returned. */
 typedef struct ruda_task {
     char name[RUDA_TASK_NAME_SIZE];
-    volatile int32_t running;  /* the task ends when this is cleared */
+    int32_t running;           /* the task ends when this is cleared (atomically, from another thread) */
     int32_t task_id;
     int32_t state;             /* index of the current state (written by the middleware) */
     int32_t reserved;

@@ -36,6 +36,17 @@ struct Runtime {
     int taskId = 0;
 };
 
+// The running flag may be cleared by any thread.
+bool isRunning(const ruda_task_t* task)
+{
+    return __atomic_load_n(&task->running, __ATOMIC_ACQUIRE) != 0;
+}
+
+void setRunning(ruda_task_t* task, int32_t running)
+{
+    __atomic_store_n(&task->running, running, __ATOMIC_RELEASE);
+}
+
 thread_local ruda_task_info t_info{};
 thread_local bool t_isTask = false;
 
@@ -75,7 +86,7 @@ public:
         m_runningIds.insert(task->task_id);
         runtime->taskId = task->task_id;
         runtime->started = true;
-        task->running = 1;
+        setRunning(task, 1);
         runtime->thread = std::thread([this, task, runtime] { run(task, runtime); });
         return RUDA_OK;
     }
@@ -156,7 +167,7 @@ private:
         task->state = state->index;
         if (state->entry)
             state->entry(task);
-        while (task->running) {
+        while (isRunning(task)) {
             ruda_message* message = nullptr;
             if (ruda_internal::receive(runtime->taskId, -1, kRunningFlagPollMs, &message) != RUDA_OK)
                 continue;
@@ -165,7 +176,7 @@ private:
             if (!state->action)
                 ruda_mem_free(message);
             task->message = nullptr;
-            if (!task->running)
+            if (!isRunning(task))
                 break;
             const State* nextState = stateOf(*runtime, next);
             if (!nextState)
@@ -177,7 +188,7 @@ private:
                     state->entry(task);
             }
         }
-        task->running = 0;
+        setRunning(task, 0);
         // Messages left for an ended task would reach a later task of that id.
         ruda_internal::removeQueue(runtime->taskId);
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -236,7 +247,7 @@ int ruda_task_req_destroy(ruda_task_t* task)
 {
     if (!task)
         return RUDA_ERROR_INVALID_ARGUMENT;
-    task->running = 0;
+    setRunning(task, 0);
     int result = tasks().wakeTask(task);
     if (result != RUDA_OK)
         return result;
