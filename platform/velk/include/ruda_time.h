@@ -8,8 +8,11 @@
 
 RUDA_EXTERN_C_BEGIN
 
-/* Seconds since the epoch. */
+/* Seconds since the epoch, moved by the offset of ruda_time_set_offset. */
 int ruda_time_get_system_time(time_t* now);
+/* Moves the middleware's system time by seconds from the real clock, so that
+ * tests can let timeouts and timers fall due without waiting. */
+void ruda_time_set_offset(int64_t seconds);
 /* Milliseconds of a monotonic clock that starts at an arbitrary point. */
 uint64_t ruda_time_get_tick(void);
 int ruda_time_sleep(unsigned milliseconds);

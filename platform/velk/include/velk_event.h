@@ -7,6 +7,24 @@
 
 /* Client event ids. */
 enum velk_event_id {
+    VELK_EVENT_FRONTEND_FOUND = 1,
+    VELK_EVENT_FRONTEND_LOST = 2,
+    VELK_EVENT_STATISTICS = 3,
+    VELK_EVENT_DISCOVER_PROGRESS = 6,
+    VELK_EVENT_DISCOVER_FINISHED = 7,
+    VELK_EVENT_SERVICES_CHANGED = 9,
+    VELK_EVENT_FEEDS_CHANGED = 24,
+    VELK_EVENT_RECORDER_TIMER_ACTIVATING = 26,
+    VELK_EVENT_RECORDER_TIMER_ACTIVE = 27,
+    VELK_EVENT_RECORDER_TIMER_DEACTIVE = 28,
+    VELK_EVENT_RECORDER_DEVICE_FULL = 29,
+    VELK_EVENT_RECORDER_ERROR = 30,
+    VELK_EVENT_RECORDER_CONSISTENCY_CHECKED = 31,
+    VELK_EVENT_PROGRAMS_CHANGED = 32,
+    VELK_EVENT_PLAYER_STARTED = 38,
+    VELK_EVENT_PLAYER_STOPPED = 39,
+    VELK_EVENT_PLAYER_ERROR = 40,
+    VELK_EVENT_PLAYER_SESSION_STOPPED = 41,
     VELK_EVENT_DEVICE_ADDRESS_SET = 42,
     VELK_EVENT_WIFI_SERVICE_DISCOVERY_INFO = 43,
     VELK_EVENT_WIFI_NETWORKS_LIST = 44,
@@ -76,6 +94,54 @@ typedef struct velk_event_receivers {
     velk_receiver_record receivers[VELK_EVENT_MAX_RECEIVERS];
 } velk_event_receivers;
 
+/* Event 3: reception figures (record offsets: frequency +264, bandwidth
+ * +268, locked +276, quality +280, battery +1306). */
+typedef struct velk_event_statistics {
+    uint8_t reserved1[260];
+    uint32_t frequency;    /* Hz */
+    uint32_t bandwidth;    /* Hz */
+    int32_t reserved2;
+    int32_t locked;        /* non-zero: locked */
+    uint8_t quality;       /* 0..100 */
+    uint8_t reserved3[1025];
+    uint8_t battery_level; /* 0: not given */
+    uint8_t reserved4;
+} velk_event_statistics;
+
+#define VELK_EVENT_MAX_SERVICE_NAMES 40
+#define VELK_EVENT_SERVICE_NAME_SIZE 32
+
+/* Events 6 and 7: scan progress and end, with the names found so far. */
+typedef struct velk_event_discover {
+    uint32_t progress;   /* percent */
+    uint32_t frequency;  /* Hz being scanned; 0 at the end */
+    int32_t reserved1;
+    uint32_t count;      /* names that follow */
+    char names[VELK_EVENT_MAX_SERVICE_NAMES][VELK_EVENT_SERVICE_NAME_SIZE];
+    uint8_t reserved2[8];
+} velk_event_discover;
+
+/* Event 9: the service list of a provider changed. */
+typedef struct velk_event_services_changed {
+    int32_t provider_id;
+} velk_event_services_changed;
+
+/* Event 24: the streams of a service changed. */
+typedef struct velk_event_feeds_changed {
+    int32_t owner;
+    int32_t one;
+    int32_t service_id;
+} velk_event_feeds_changed;
+
+#define VELK_EVENT_MAX_CHANGED_PROGRAMS 32
+
+/* Event 32: the programme lists of these services changed. */
+typedef struct velk_event_programs_changed {
+    int32_t provider_id;
+    int32_t count; /* 0: too many to list */
+    int32_t service_ids[VELK_EVENT_MAX_CHANGED_PROGRAMS];
+} velk_event_programs_changed;
+
 typedef struct velk_event_data {
     int32_t id;
     union {
@@ -86,6 +152,11 @@ typedef struct velk_event_data {
         velk_event_wifi_configuration configuration;
         velk_event_firmware_version firmware;
         velk_event_receivers receivers;
+        velk_event_statistics statistics;
+        velk_event_discover discover;
+        velk_event_services_changed services_changed;
+        velk_event_feeds_changed feeds_changed;
+        velk_event_programs_changed programs_changed;
     } u;
 } velk_event_data;
 
@@ -93,6 +164,12 @@ typedef struct velk_event_data {
 static_assert(sizeof(velk_event_data) == VELK_EVENT_DATA_SIZE, "client-event record size");
 static_assert(sizeof(velk_wifi_ap_record) == 48, "network record size");
 static_assert(sizeof(velk_receiver_record) == 268, "receiver record size");
+static_assert(offsetof(velk_event_data, u.statistics.frequency) == 264, "statistics frequency offset");
+static_assert(offsetof(velk_event_data, u.statistics.locked) == 276, "statistics lock offset");
+static_assert(offsetof(velk_event_data, u.statistics.quality) == 280, "statistics quality offset");
+static_assert(offsetof(velk_event_data, u.statistics.battery_level) == 1306, "battery offset");
+static_assert(offsetof(velk_event_data, u.discover.count) == 16, "discover count offset");
+static_assert(offsetof(velk_event_data, u.discover.names) == 20, "discover names offset");
 #else
 _Static_assert(sizeof(velk_event_data) == VELK_EVENT_DATA_SIZE, "client-event record size");
 #endif

@@ -1,7 +1,14 @@
 #include "ruda_time.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+
+namespace {
+
+std::atomic<int64_t> g_systemTimeOffset{0};
+
+}
 
 extern "C" {
 
@@ -9,8 +16,13 @@ int ruda_time_get_system_time(time_t* now)
 {
     if (!now)
         return RUDA_ERROR_INVALID_ARGUMENT;
-    *now = time(nullptr);
+    *now = time(nullptr) + static_cast<time_t>(g_systemTimeOffset.load());
     return RUDA_OK;
+}
+
+void ruda_time_set_offset(int64_t seconds)
+{
+    g_systemTimeOffset.store(seconds);
 }
 
 uint64_t ruda_time_get_tick(void)

@@ -1,0 +1,42 @@
+/* Reading XML documents: load, then walk elements by name. */
+#ifndef RUDA_XML_H
+#define RUDA_XML_H
+
+#include "ruda_types.h"
+
+RUDA_EXTERN_C_BEGIN
+
+typedef struct ruda_xml_document ruda_xml_document;
+typedef struct ruda_xml_element ruda_xml_element;
+
+/* Loads and parses a file or a text; RUDA_ERROR (logged with the reason) for
+ * a missing file or text that is not well-formed XML. */
+int ruda_xml_load_file(const char* path, ruda_xml_document** document);
+int ruda_xml_load_string(const char* text, ruda_xml_document** document);
+/* Frees the document; its elements and texts become invalid. Null is ignored. */
+void ruda_xml_release_document(ruda_xml_document* document);
+
+/* The root element, or null. */
+ruda_xml_element* ruda_xml_root(ruda_xml_document* document);
+/* The first element of that name anywhere in the document, in document
+ * order; null when there is none. */
+ruda_xml_element* ruda_xml_find(ruda_xml_document* document, const char* name);
+/* The first child element (of that name; null name: any), the next sibling
+ * element (likewise); null at the end. */
+ruda_xml_element* ruda_xml_first_child(ruda_xml_element* element, const char* name);
+ruda_xml_element* ruda_xml_next_sibling(ruda_xml_element* element, const char* name);
+/* The element's name; its text ("" when it has none); an attribute (null when
+ * absent). Texts stay valid while the document exists. */
+const char* ruda_xml_name(ruda_xml_element* element);
+const char* ruda_xml_text(ruda_xml_element* element);
+const char* ruda_xml_attribute(ruda_xml_element* element, const char* name);
+/* The text of the first child element of that name ("" when absent or empty). */
+const char* ruda_xml_child_text(ruda_xml_element* element, const char* name);
+
+/* *escaped gets a new copy of text with & < > " ' written as entities, ready
+ * to stand in element text or an attribute (freed with ruda_mem_free). */
+int ruda_xml_escape(const char* text, char** escaped);
+
+RUDA_EXTERN_C_END
+
+#endif

@@ -1,0 +1,699 @@
+#include "mpeg2_tsdemux.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+#include "ruda_time.h"
+
+extern "C" const uint32_t crc_table[256] = {
+    0x00000000, 0x04C11DB7, 0x09823B6E, 0x0D4326D9, 0x130476DC, 0x17C56B6B,
+    0x1A864DB2, 0x1E475005, 0x2608EDB8, 0x22C9F00F, 0x2F8AD6D6, 0x2B4BCB61,
+    0x350C9B64, 0x31CD86D3, 0x3C8EA00A, 0x384FBDBD, 0x4C11DB70, 0x48D0C6C7,
+    0x4593E01E, 0x4152FDA9, 0x5F15ADAC, 0x5BD4B01B, 0x569796C2, 0x52568B75,
+    0x6A1936C8, 0x6ED82B7F, 0x639B0DA6, 0x675A1011, 0x791D4014, 0x7DDC5DA3,
+    0x709F7B7A, 0x745E66CD, 0x9823B6E0, 0x9CE2AB57, 0x91A18D8E, 0x95609039,
+    0x8B27C03C, 0x8FE6DD8B, 0x82A5FB52, 0x8664E6E5, 0xBE2B5B58, 0xBAEA46EF,
+    0xB7A96036, 0xB3687D81, 0xAD2F2D84, 0xA9EE3033, 0xA4AD16EA, 0xA06C0B5D,
+    0xD4326D90, 0xD0F37027, 0xDDB056FE, 0xD9714B49, 0xC7361B4C, 0xC3F706FB,
+    0xCEB42022, 0xCA753D95, 0xF23A8028, 0xF6FB9D9F, 0xFBB8BB46, 0xFF79A6F1,
+    0xE13EF6F4, 0xE5FFEB43, 0xE8BCCD9A, 0xEC7DD02D, 0x34867077, 0x30476DC0,
+    0x3D044B19, 0x39C556AE, 0x278206AB, 0x23431B1C, 0x2E003DC5, 0x2AC12072,
+    0x128E9DCF, 0x164F8078, 0x1B0CA6A1, 0x1FCDBB16, 0x018AEB13, 0x054BF6A4,
+    0x0808D07D, 0x0CC9CDCA, 0x7897AB07, 0x7C56B6B0, 0x71159069, 0x75D48DDE,
+    0x6B93DDDB, 0x6F52C06C, 0x6211E6B5, 0x66D0FB02, 0x5E9F46BF, 0x5A5E5B08,
+    0x571D7DD1, 0x53DC6066, 0x4D9B3063, 0x495A2DD4, 0x44190B0D, 0x40D816BA,
+    0xACA5C697, 0xA864DB20, 0xA527FDF9, 0xA1E6E04E, 0xBFA1B04B, 0xBB60ADFC,
+    0xB6238B25, 0xB2E29692, 0x8AAD2B2F, 0x8E6C3698, 0x832F1041, 0x87EE0DF6,
+    0x99A95DF3, 0x9D684044, 0x902B669D, 0x94EA7B2A, 0xE0B41DE7, 0xE4750050,
+    0xE9362689, 0xEDF73B3E, 0xF3B06B3B, 0xF771768C, 0xFA325055, 0xFEF34DE2,
+    0xC6BCF05F, 0xC27DEDE8, 0xCF3ECB31, 0xCBFFD686, 0xD5B88683, 0xD1799B34,
+    0xDC3ABDED, 0xD8FBA05A, 0x690CE0EE, 0x6DCDFD59, 0x608EDB80, 0x644FC637,
+    0x7A089632, 0x7EC98B85, 0x738AAD5C, 0x774BB0EB, 0x4F040D56, 0x4BC510E1,
+    0x46863638, 0x42472B8F, 0x5C007B8A, 0x58C1663D, 0x558240E4, 0x51435D53,
+    0x251D3B9E, 0x21DC2629, 0x2C9F00F0, 0x285E1D47, 0x36194D42, 0x32D850F5,
+    0x3F9B762C, 0x3B5A6B9B, 0x0315D626, 0x07D4CB91, 0x0A97ED48, 0x0E56F0FF,
+    0x1011A0FA, 0x14D0BD4D, 0x19939B94, 0x1D528623, 0xF12F560E, 0xF5EE4BB9,
+    0xF8AD6D60, 0xFC6C70D7, 0xE22B20D2, 0xE6EA3D65, 0xEBA91BBC, 0xEF68060B,
+    0xD727BBB6, 0xD3E6A601, 0xDEA580D8, 0xDA649D6F, 0xC423CD6A, 0xC0E2D0DD,
+    0xCDA1F604, 0xC960EBB3, 0xBD3E8D7E, 0xB9FF90C9, 0xB4BCB610, 0xB07DABA7,
+    0xAE3AFBA2, 0xAAFBE615, 0xA7B8C0CC, 0xA379DD7B, 0x9B3660C6, 0x9FF77D71,
+    0x92B45BA8, 0x9675461F, 0x8832161A, 0x8CF30BAD, 0x81B02D74, 0x857130C3,
+    0x5D8A9099, 0x594B8D2E, 0x5408ABF7, 0x50C9B640, 0x4E8EE645, 0x4A4FFBF2,
+    0x470CDD2B, 0x43CDC09C, 0x7B827D21, 0x7F436096, 0x7200464F, 0x76C15BF8,
+    0x68860BFD, 0x6C47164A, 0x61043093, 0x65C52D24, 0x119B4BE9, 0x155A565E,
+    0x18197087, 0x1CD86D30, 0x029F3D35, 0x065E2082, 0x0B1D065B, 0x0FDC1BEC,
+    0x3793A651, 0x3352BBE6, 0x3E119D3F, 0x3AD08088, 0x2497D08D, 0x2056CD3A,
+    0x2D15EBE3, 0x29D4F654, 0xC5A92679, 0xC1683BCE, 0xCC2B1D17, 0xC8EA00A0,
+    0xD6AD50A5, 0xD26C4D12, 0xDF2F6BCB, 0xDBEE767C, 0xE3A1CBC1, 0xE760D676,
+    0xEA23F0AF, 0xEEE2ED18, 0xF0A5BD1D, 0xF464A0AA, 0xF9278673, 0xFDE69BC4,
+    0x89B8FD09, 0x8D79E0BE, 0x803AC667, 0x84FBDBD0, 0x9ABC8BD5, 0x9E7D9662,
+    0x933EB0BB, 0x97FFAD0C, 0xAFB010B1, 0xAB710D06, 0xA6322BDF, 0xA2F33668,
+    0xBCB4666D, 0xB8757BDA, 0xB5365D03, 0xB1F740B4,};
+
+namespace {
+
+constexpr int kPacket = MPEG2_TS_PACKET_SIZE;
+constexpr int kSlots = MPEG2_TS_SECTION_SLOTS;
+constexpr int kFilters = MPEG2_TS_FILTERS_PER_SLOT;
+constexpr int kPesEntries = MPEG2_TS_PES_ENTRIES;
+constexpr int kKey = MPEG2_TS_FILTER_BYTES;
+constexpr int kNullPid = 0x1FFF;
+constexpr int kHighestPid = 0x1FFE;
+// The longest section (12-bit length) plus one packet payload.
+constexpr int kAssembly = 4098 + 186;
+constexpr int kNoCounter = 255;
+constexpr int kSyncPackets = 5;
+
+struct Filter {
+    int32_t demuxId;
+    uint8_t match[kKey];
+    uint8_t mask[kKey];
+    uint8_t mode[kKey];
+    void* client;
+    int32_t inUse;
+    int32_t remaining; // -1 unlimited, 0 none, n more
+};
+
+struct Slot {
+    int32_t demuxId;
+    int32_t continuity; // kNoCounter: the next packet must start a payload unit
+    int32_t expected;   // section_length + 3, -1 while not read
+    int32_t filterCount;
+    Filter filters[kFilters];
+    uint8_t buffer[kAssembly];
+    int32_t buffered;
+};
+
+struct PesEntry {
+    int32_t demuxId;
+    int32_t bytes;
+    time_t taken;
+    void* value;
+    int32_t filter; // 1: a PES filter is set; 0: the entry only follows the PID
+    int32_t references;
+    int32_t continuity; // -1: no test
+};
+
+// The tables. The PIDs live apart from the big records so that the linear
+// searches of the packet path stay within a few cache lines.
+int32_t g_slotPid[kSlots];
+Slot g_slots[kSlots];
+int32_t g_pesPid[kPesEntries];
+PesEntry g_pes[kPesEntries];
+
+std::mutex g_sectionLock;
+std::mutex g_pesLock;
+std::atomic<bool> g_bypass{false};
+std::atomic<void*> g_bypassClient{nullptr};
+ruda_mpeg2_section_callback g_sectionCallback = nullptr;
+ruda_mpeg2_pes_callback g_pesCallback = nullptr;
+
+// Framing state of the data thread.
+uint8_t g_carry[kPacket];
+int g_carryLength = 0;
+bool g_carryWhileSyncing = false;
+int g_syncing = kSyncPackets;
+
+int pidOf(const uint8_t* packet)
+{
+    return (packet[1] & 0x1F) << 8 | packet[2];
+}
+
+// Section slots (called with the section lock held).
+
+void emptyAssembly(Slot& slot)
+{
+    slot.buffered = 0;
+    slot.expected = -1;
+}
+
+void freeSlot(int index)
+{
+    g_slotPid[index] = -1;
+    Slot& slot = g_slots[index];
+    slot.demuxId = 0;
+    slot.continuity = kNoCounter;
+    slot.filterCount = 0;
+    std::memset(slot.filters, 0, sizeof slot.filters);
+    emptyAssembly(slot);
+}
+
+int findSlot(int demuxId, int pid)
+{
+    for (int i = 0; i < kSlots; ++i) {
+        if (g_slotPid[i] == pid && g_slots[i].demuxId == demuxId)
+            return i;
+    }
+    return -1;
+}
+
+int takeSlot(int demuxId, int pid)
+{
+    for (int i = 0; i < kSlots; ++i) {
+        if (g_slotPid[i] == -1) {
+            freeSlot(i);
+            g_slotPid[i] = pid;
+            g_slots[i].demuxId = demuxId;
+            return i;
+        }
+    }
+    return -1;
+}
+
+// PES entries (called with the PES lock held).
+
+void freePesEntry(int index)
+{
+    g_pesPid[index] = -1;
+    g_pes[index] = PesEntry{};
+    g_pes[index].continuity = -1;
+}
+
+int findPes(int demuxId, int pid)
+{
+    for (int i = 0; i < kPesEntries; ++i) {
+        if (g_pesPid[i] == pid && g_pes[i].demuxId == demuxId)
+            return i;
+    }
+    return -1;
+}
+
+int findPesByPid(int pid)
+{
+    for (int i = 0; i < kPesEntries; ++i) {
+        if (g_pesPid[i] == pid)
+            return i;
+    }
+    return -1;
+}
+
+int takePes(int demuxId, int pid)
+{
+    for (int i = 0; i < kPesEntries; ++i) {
+        if (g_pesPid[i] == -1) {
+            freePesEntry(i);
+            g_pesPid[i] = pid;
+            g_pes[i].demuxId = demuxId;
+            ruda_time_get_system_time(&g_pes[i].taken);
+            return i;
+        }
+    }
+    return -1;
+}
+
+bool pesFilterSet(int demuxId, int pid)
+{
+    int index = findPes(demuxId, pid);
+    return index >= 0 && g_pes[index].filter;
+}
+
+void deliverPes(int index, int demuxId, int pid, const uint8_t* packet)
+{
+    PesEntry& entry = g_pes[index];
+    if (entry.filter && entry.demuxId == demuxId && g_pesCallback) {
+        g_pesCallback(demuxId, static_cast<uint16_t>(pid), packet, kPacket, entry.value);
+        entry.bytes += kPacket;
+    }
+}
+
+// Sections.
+
+bool crcIsValid(const uint8_t* section, int length)
+{
+    uint32_t crc = 0xFFFFFFFF;
+    for (int i = 0; i < length; ++i)
+        crc = crc << 8 ^ crc_table[(crc >> 24 ^ section[i]) & 0xFF];
+    return crc == 0;
+}
+
+// Tables without a CRC_32 (or with private syntax) pass without a test.
+bool needsCrc(uint8_t tableId)
+{
+    if (tableId <= 0x03)
+        return true;
+    if (tableId <= 0x3F)
+        return false;
+    if (tableId <= 0x42 || tableId == 0x46 || tableId == 0x4A)
+        return true;
+    if (tableId <= 0x4D)
+        return false;
+    if (tableId <= 0x6F)
+        return true;
+    if (tableId == 0x70)
+        return false;
+    if (tableId <= 0x78)
+        return true;
+    if (tableId <= 0x7D)
+        return false;
+    return tableId == 0x7E || tableId == 0x7F || tableId == 0xFF;
+}
+
+bool matches(const Filter& filter, const uint8_t key[kKey])
+{
+    for (int i = 0; i < kKey; ++i) {
+        bool differs = ((key[i] ^ filter.match[i]) & filter.mask[i]) != 0;
+        if (differs != (filter.mode[i] != 0))
+            return false;
+    }
+    return true;
+}
+
+void deliverSection(Slot& slot, int demuxId, int pid, const uint8_t* section, int length)
+{
+    if (length > MPEG2_TS_MAX_SECTION || section[0] == 0xFF)
+        return;
+    if (needsCrc(section[0]) && !crcIsValid(section, length))
+        return;
+    if (g_bypass.load()) {
+        void* client = g_bypassClient.load();
+        if (g_sectionCallback && client)
+            g_sectionCallback(demuxId, static_cast<uint16_t>(pid), section, length, client);
+        return;
+    }
+    // The key skips the two length bytes.
+    uint8_t key[kKey] = {};
+    key[0] = section[0];
+    for (int i = 1; i < kKey && i + 2 < length; ++i)
+        key[i] = section[i + 2];
+    for (Filter& filter : slot.filters) {
+        if (!filter.inUse || filter.demuxId != demuxId || !matches(filter, key))
+            continue;
+        if (filter.remaining != 0 && g_sectionCallback && filter.client) {
+            g_sectionCallback(demuxId, static_cast<uint16_t>(pid), section, length, filter.client);
+            if (filter.remaining > 0)
+                filter.remaining--;
+        }
+        return;
+    }
+}
+
+void completeSection(Slot& slot, int demuxId, int pid)
+{
+    deliverSection(slot, demuxId, pid, slot.buffer, slot.expected);
+    emptyAssembly(slot);
+}
+
+int sectionLength(const uint8_t* bytes)
+{
+    return ((bytes[1] & 0x0F) << 8 | bytes[2]) + 3;
+}
+
+// Parses the sections that start at offset; a section that runs past the
+// packet waits in the slot for the next packets.
+void storeNextSection(Slot& slot, int demuxId, int pid, const uint8_t* packet, int offset)
+{
+    while (offset < kPacket && packet[offset] != 0xFF) {
+        int rest = kPacket - offset;
+        std::memcpy(slot.buffer, packet + offset, rest);
+        slot.buffered = rest;
+        slot.expected = -1;
+        if (rest < 4)
+            return;
+        slot.expected = sectionLength(slot.buffer);
+        if (slot.expected > rest)
+            return;
+        offset += slot.expected;
+        completeSection(slot, demuxId, pid);
+    }
+    if (offset < kPacket) {
+        // Stuffing: the next section begins with a payload unit start.
+        emptyAssembly(slot);
+        slot.continuity = kNoCounter;
+    }
+}
+
+void appendToSection(Slot& slot, const uint8_t* bytes, int count)
+{
+    std::memcpy(slot.buffer + slot.buffered, bytes, count);
+    slot.buffered += count;
+    if (slot.expected < 0 && slot.buffered > 3)
+        slot.expected = sectionLength(slot.buffer);
+}
+
+void handleSectionPacket(int slotIndex, int demuxId, int pid, const uint8_t* packet, bool unitStart,
+                         int headerLength, int continuity)
+{
+    Slot& slot = g_slots[slotIndex];
+    if (slot.continuity == kNoCounter) {
+        if (!unitStart || headerLength + packet[headerLength] + 1 > kPacket - 1)
+            return;
+        slot.continuity = continuity;
+    } else {
+        if (continuity != ((slot.continuity + 1) & 0x0F)) {
+            slot.continuity = kNoCounter;
+            emptyAssembly(slot);
+        }
+        slot.continuity = continuity;
+    }
+
+    if (unitStart) {
+        int pointer = packet[headerLength];
+        int after = headerLength + 1;
+        int available = kPacket - after;
+        if (slot.buffered == 0) {
+            storeNextSection(slot, demuxId, pid, packet, after + pointer);
+            return;
+        }
+        if (slot.expected >= 0) {
+            int missing = slot.expected - slot.buffered;
+            if (missing < available) {
+                appendToSection(slot, packet + after, missing);
+                completeSection(slot, demuxId, pid);
+                storeNextSection(slot, demuxId, pid, packet, after + missing);
+                return;
+            }
+            // The section cannot end here: give it up and find the next one
+            // through the pointer field.
+            emptyAssembly(slot);
+        } else {
+            // The section's header was cut by the packet boundary: the pointer
+            // field counts the bytes that finish it.
+            int count = std::min(pointer, available);
+            appendToSection(slot, packet + after, count);
+            if (slot.expected >= 0 && slot.buffered >= slot.expected)
+                completeSection(slot, demuxId, pid);
+            emptyAssembly(slot);
+        }
+        storeNextSection(slot, demuxId, pid, packet, after + pointer);
+        return;
+    }
+
+    if (slot.buffered == 0)
+        return;
+    appendToSection(slot, packet + headerLength, kPacket - headerLength);
+    if (slot.expected >= 0 && slot.buffered >= slot.expected) {
+        completeSection(slot, demuxId, pid);
+        // A section that ends without a payload unit start is followed by
+        // stuffing only.
+        slot.continuity = kNoCounter;
+    }
+}
+
+// Runs on the data thread with the section lock held.
+void handlePacket(int demuxId, const uint8_t* packet)
+{
+    if (packet[1] & 0x80)
+        return; // transport error indicator
+    bool unitStart = packet[1] & 0x40;
+    int pid = pidOf(packet);
+    int adaptation = packet[3] >> 4 & 0x03;
+    int continuity = packet[3] & 0x0F;
+    int headerLength = adaptation == 3 ? 5 + packet[4] : 4;
+    if (headerLength > kPacket - 1)
+        return;
+    bool bypass = g_bypass.load();
+
+    if (adaptation == 2) {
+        if (pid > kHighestPid)
+            return;
+        int index = findSlot(demuxId, pid);
+        if (index < 0 && bypass)
+            index = takeSlot(demuxId, pid);
+        if (index < 0)
+            return;
+        Slot& slot = g_slots[index];
+        if (slot.continuity != kNoCounter && slot.continuity != continuity) {
+            emptyAssembly(slot);
+            slot.continuity = continuity;
+        }
+        return;
+    }
+
+    const uint8_t* payload = packet + headerLength;
+    int payloadLength = kPacket - headerLength;
+    {
+        std::lock_guard<std::mutex> pesLock(g_pesLock);
+        if (payloadLength >= 3 && payload[0] == 0 && payload[1] == 0 && payload[2] == 1) {
+            int index = findPes(demuxId, pid);
+            if (index < 0)
+                index = takePes(demuxId, pid);
+            if (index >= 0) {
+                g_pes[index].continuity = continuity;
+                deliverPes(index, demuxId, pid, packet);
+            }
+            return;
+        }
+        int index = findPesByPid(pid);
+        if (index >= 0) {
+            PesEntry& entry = g_pes[index];
+            if (entry.continuity == -1) {
+                deliverPes(index, demuxId, pid, packet);
+            } else if (continuity == ((entry.continuity + 1) & 0x0F)) {
+                entry.continuity = continuity;
+                deliverPes(index, demuxId, pid, packet);
+            } else {
+                entry.continuity = -1;
+            }
+        }
+    }
+
+    if (pid > kHighestPid)
+        return;
+    int index = findSlot(demuxId, pid);
+    if (index < 0 && bypass)
+        index = takeSlot(demuxId, pid);
+    if (index < 0)
+        return;
+    handleSectionPacket(index, demuxId, pid, packet, unitStart, headerLength, continuity);
+}
+
+void handleLocked(int demuxId, const uint8_t* packet)
+{
+    std::lock_guard<std::mutex> lock(g_sectionLock);
+    handlePacket(demuxId, packet);
+}
+
+void freeEverything()
+{
+    for (int i = 0; i < kSlots; ++i)
+        freeSlot(i);
+    for (int i = 0; i < kPesEntries; ++i)
+        freePesEntry(i);
+}
+
+// No PID has a slot or an entry before the first init.
+struct FreeTablesAtStart {
+    FreeTablesAtStart() { freeEverything(); }
+} g_freeTablesAtStart;
+
+bool sameKey(const Filter& filter, const uint8_t* match, const uint8_t* mask, const uint8_t* mode)
+{
+    return std::memcmp(filter.match, match, kKey) == 0 && std::memcmp(filter.mask, mask, kKey) == 0 &&
+           std::memcmp(filter.mode, mode, kKey) == 0;
+}
+
+}
+
+extern "C" {
+
+int ruda_mpeg2_ts_init(ruda_mpeg2_section_callback section_callback, ruda_mpeg2_pes_callback pes_callback)
+{
+    std::lock_guard<std::mutex> lock(g_sectionLock);
+    std::lock_guard<std::mutex> pesLock(g_pesLock);
+    freeEverything();
+    g_bypass = false;
+    g_bypassClient = nullptr;
+    g_sectionCallback = section_callback;
+    g_pesCallback = pes_callback;
+    g_carryLength = 0;
+    g_carryWhileSyncing = false;
+    g_syncing = kSyncPackets;
+    return 0;
+}
+
+int ruda_mpeg2_ts_handle_buffer(int demux_id, const uint8_t* bytes, int length)
+{
+    if (!bytes)
+        return 1;
+    int at = 0;
+    if (g_carryLength > 0) {
+        int take = std::min(kPacket - g_carryLength, length);
+        std::memcpy(g_carry + g_carryLength, bytes, take);
+        g_carryLength += take;
+        at = take;
+        if (g_carryLength < kPacket)
+            return 0; // the packet waits for the next buffer
+        g_carryLength = 0;
+        if (g_carryWhileSyncing)
+            g_syncing--; // one of the packets that confirm the synchronisation
+        else if (g_carry[0] == 0x47 && pidOf(g_carry) != kNullPid)
+            handleLocked(demux_id, g_carry);
+    }
+    if (at < length && bytes[at] != 0x47)
+        g_syncing = kSyncPackets;
+    while (g_syncing > 0 && at < length) {
+        if (bytes[at] == 0x47) {
+            if (length - at < kPacket) {
+                g_carryLength = length - at;
+                g_carryWhileSyncing = true;
+                std::memcpy(g_carry, bytes + at, g_carryLength);
+                return 0;
+            }
+            at += kPacket;
+            g_syncing--;
+        } else {
+            at++;
+            g_syncing = kSyncPackets;
+        }
+    }
+    while (length - at >= kPacket) {
+        const uint8_t* packet = bytes + at;
+        if (packet[0] == 0x47 && pidOf(packet) != kNullPid)
+            handleLocked(demux_id, packet);
+        at += kPacket;
+    }
+    if (at < length) {
+        g_carryLength = length - at;
+        g_carryWhileSyncing = false;
+        std::memcpy(g_carry, bytes + at, g_carryLength);
+    }
+    return 0;
+}
+
+int ruda_mpeg2_ts_add_section_filter(int demux_id, int pid, const uint8_t match[16], const uint8_t mask[16],
+                                     const uint8_t mode[16], int remaining, void* client)
+{
+    if (!client || !match || !mask || !mode)
+        return -1;
+    if (pid == MPEG2_TS_ALL_PIDS) {
+        g_bypassClient = client;
+        g_bypass = true;
+        return 1;
+    }
+    if (pid < 0 || pid > kHighestPid)
+        return -1;
+    std::lock_guard<std::mutex> lock(g_sectionLock);
+    int index = findSlot(demux_id, pid);
+    if (index < 0)
+        index = takeSlot(demux_id, pid);
+    if (index < 0)
+        return -1;
+    Slot& slot = g_slots[index];
+    Filter* chosen = nullptr;
+    for (Filter& filter : slot.filters) {
+        if (filter.inUse && filter.demuxId == demux_id && sameKey(filter, match, mask, mode)) {
+            chosen = &filter;
+            break;
+        }
+    }
+    if (!chosen) {
+        for (Filter& filter : slot.filters) {
+            if (!filter.inUse) {
+                chosen = &filter;
+                break;
+            }
+        }
+    }
+    if (!chosen)
+        return -1;
+    std::memcpy(chosen->match, match, kKey);
+    std::memcpy(chosen->mask, mask, kKey);
+    std::memcpy(chosen->mode, mode, kKey);
+    chosen->client = client;
+    chosen->remaining = remaining;
+    chosen->demuxId = demux_id;
+    chosen->inUse = 1;
+    slot.filterCount++;
+    std::lock_guard<std::mutex> pesLock(g_pesLock);
+    return slot.filterCount + (pesFilterSet(demux_id, pid) ? 1 : 0);
+}
+
+int ruda_mpeg2_ts_remove_section_filter(int demux_id, int pid, const uint8_t match[16], const uint8_t mask[16],
+                                        const uint8_t mode[16])
+{
+    std::lock_guard<std::mutex> lock(g_sectionLock);
+    if (pid == MPEG2_TS_ALL_PIDS) {
+        // Under the lock, so that no section is still on its way to the
+        // client once this returns.
+        g_bypass = false;
+        g_bypassClient = nullptr;
+        return 0;
+    }
+    if (pid < 0 || pid > kHighestPid || !match || !mask || !mode)
+        return -1;
+    int index = findSlot(demux_id, pid);
+    if (index < 0 && g_bypass.load())
+        index = takeSlot(demux_id, pid);
+    if (index < 0)
+        return -1;
+    Slot& slot = g_slots[index];
+    for (Filter& filter : slot.filters) {
+        if (!filter.inUse || filter.demuxId != demux_id || !sameKey(filter, match, mask, mode))
+            continue;
+        filter = Filter{};
+        slot.filterCount--;
+        int left = slot.filterCount;
+        if (left <= 0)
+            freeSlot(index);
+        std::lock_guard<std::mutex> pesLock(g_pesLock);
+        return std::max(left, 0) + (pesFilterSet(demux_id, pid) ? 1 : 0);
+    }
+    return -1;
+}
+
+int ruda_mpeg2_ts_add_pes_filter(int demux_id, int pid, void* value)
+{
+    std::lock_guard<std::mutex> lock(g_sectionLock);
+    std::lock_guard<std::mutex> pesLock(g_pesLock);
+    int index = findPes(demux_id, pid);
+    if (index < 0)
+        index = takePes(demux_id, pid);
+    if (index < 0)
+        return -1;
+    PesEntry& entry = g_pes[index];
+    int result = entry.filter ? 2 : 1;
+    entry.value = value;
+    entry.demuxId = demux_id;
+    entry.filter = 1;
+    entry.references++;
+    return result + (g_bypass.load() || findSlot(demux_id, pid) >= 0 ? 1 : 0);
+}
+
+int ruda_mpeg2_ts_remove_pes_filter(int demux_id, int pid, int* remaining)
+{
+    std::lock_guard<std::mutex> lock(g_sectionLock);
+    std::lock_guard<std::mutex> pesLock(g_pesLock);
+    int index = findPes(demux_id, pid);
+    if (index < 0 || !g_pes[index].filter) {
+        if (remaining)
+            *remaining = -1;
+        return 1;
+    }
+    PesEntry& entry = g_pes[index];
+    entry.references--;
+    int left = entry.references;
+    if (left <= 0) {
+        freePesEntry(index);
+        left = g_bypass.load() || findSlot(demux_id, pid) >= 0 ? 1 : 0;
+    }
+    if (remaining)
+        *remaining = left;
+    return 0;
+}
+
+int ruda_mpeg2_ts_remove_all(void)
+{
+    std::lock_guard<std::mutex> lock(g_sectionLock);
+    std::lock_guard<std::mutex> pesLock(g_pesLock);
+    freeEverything();
+    return 0;
+}
+
+int ruda_mpeg2_ts_reset(int demux_id)
+{
+    std::lock_guard<std::mutex> lock(g_sectionLock);
+    std::lock_guard<std::mutex> pesLock(g_pesLock);
+    for (int i = 0; i < kSlots; ++i) {
+        if (g_slotPid[i] != -1 && g_slots[i].demuxId == demux_id)
+            freeSlot(i);
+    }
+    for (int i = 0; i < kPesEntries; ++i) {
+        if (g_pesPid[i] != -1 && g_pes[i].demuxId == demux_id && !g_pes[i].filter)
+            freePesEntry(i);
+    }
+    return 0;
+}
+
+}

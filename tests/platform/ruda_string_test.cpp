@@ -1,0 +1,59 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "LogCapture.h"
+#include "ruda_mem.h"
+#include "ruda_string.h"
+
+namespace {
+
+std::string converted(const char* charset, const std::string& bytes)
+{
+    char* utf8 = nullptr;
+    int result =
+        ruda_string_to_utf8(charset, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &utf8);
+    std::string out = result == RUDA_OK ? std::string(utf8) : "<" + std::to_string(result) + ">";
+    ruda_mem_free(utf8);
+    return out;
+}
+
+TEST(RudaStringToUtf8, EveryBroadcastCharacterSetName)
+{
+    struct Case {
+        const char* charset;
+        std::string bytes;
+        std::string expected;
+    } cases[] = {
+        {"ISO 8859-15", "Not\xED" "cias \xA4", "Not\xC3\xAD" "cias \xE2\x82\xAC"},        // no selector
+        {"ISO 8859-15", std::string("\x10\x00\x0F" "A\xE7\xE3o", 7), "A\xC3\xA7\xC3\xA3o"}, // three-byte selector
+        {"ISO 8859-1", std::string("\x10\x00\x01" "\xA4", 4), "\xC2\xA4"},
+        {"ISO 8859-2", "\xA1", "\xC4\x84"},
+        {"ISO 8859-3", "\xA1", "\xC4\xA6"},
+        {"ISO 8859-4", "\xA1", "\xC4\x84"},
+        {"ISO 8859-5", "\x01\xB0", "\xD0\x90"},                                               // one-byte selector
+        {"ISO 8859-6", "\x02\xC7", "\xD8\xA7"},
+        {"ISO 8859-8", "\x04\xE0", "\xD7\x90"},
+        {"ISO 8859-10", "\x06\xA1", "\xC4\x84"},
+        {"ISO 8859-7", "\x03\xE1", "\xCE\xB1"},
+        {"ISO 8859-9", "\x05\xFD", "\xC4\xB1"},
+        {"ISO 8859-11", "\x07\xA1", "\xE0\xB8\x81"},
+        {"ISO 8859-13", "\x09\xE0", "\xC4\x85"},
+        {"ISO 8859-14", "\x0A\xA1", "\xE1\xB8\x82"},
+        {"ISO 10646-1", std::string("\x11\x00\x41\x00\xE9", 5), "A\xC3\xA9"},
+        {"UTF16-BE", std::string("\x14\x00\x41\xD8\x3D\xDE\x00", 7), "A\xF0\x9F\x98\x80"},
+        {"KSX1001-2004", "\x12\xB0\xA1", "\xEA\xB0\x80"},
+        {"GB-2312-1980", "\x13\xB0\xA1", "\xE5\x95\x8A"},
+        {"UTF-8", "\x15" "Ol\xC3\xA1", "Ol\xC3\xA1"},
+        {"UTF-8", "bad \xFF end", "bad \xEF\xBF\xBD end"}, // an invalid byte is marked, the rest kept
+        {"ISO 8859-15", "", ""},
+        {"ISO 8859-12", "abc", "<45>"}, // no such character set
+        {"EBCDIC", "abc", "<45>"},
+    };
+    LogCapture log;
+    for (const Case& c : cases)
+        EXPECT_EQ(converted(c.charset, c.bytes), c.expected) << c.charset << " " << c.bytes;
+    EXPECT_TRUE(log.contains("ISO 8859-12"));
+}
+
+}

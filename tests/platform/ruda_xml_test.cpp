@@ -1,0 +1,66 @@
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "LogCapture.h"
+#include "TempDir.h"
+#include "ruda_mem.h"
+#include "ruda_xml.h"
+
+namespace {
+
+TEST(RudaXml, WalksElementsByNameAndDepth)
+{
+    TempDir dir;
+    std::ofstream(dir.file("r.xml")) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                        "<recording kind=\"tv\">\n"
+                                        "  <name>Jornal &amp; Not\xC3\xAD" "cias</name>\n"
+                                        "  <feeds><feed><stream_id>256</stream_id></feed>"
+                                        "<feed><stream_id>257</stream_id></feed><other/></feeds>\n"
+                                        "  <extra_info><start_time>10</start_time></extra_info>\n"
+                                        "</recording>\n";
+    ruda_xml_document* document = nullptr;
+    ASSERT_EQ(ruda_xml_load_file(dir.file("r.xml").c_str(), &document), RUDA_OK);
+    ruda_xml_element* root = ruda_xml_root(document);
+    EXPECT_STREQ(ruda_xml_name(root), "recording");
+    EXPECT_STREQ(ruda_xml_attribute(root, "kind"), "tv");
+    EXPECT_EQ(ruda_xml_attribute(root, "missing"), nullptr);
+    EXPECT_STREQ(ruda_xml_child_text(root, "name"), "Jornal & Not\xC3\xAD" "cias");
+    EXPECT_STREQ(ruda_xml_child_text(root, "absent"), "");
+
+    std::string ids;
+    ruda_xml_element* feeds = ruda_xml_find(document, "feeds");
+    for (ruda_xml_element* feed = ruda_xml_first_child(feeds, "feed"); feed; feed = ruda_xml_next_sibling(feed, "feed"))
+        ids += std::string(ruda_xml_child_text(feed, "stream_id")) + ";";
+    EXPECT_EQ(ids, "256;257;");
+    EXPECT_STREQ(ruda_xml_text(ruda_xml_first_child(ruda_xml_find(document, "extra_info"), nullptr)), "10");
+    EXPECT_EQ(ruda_xml_find(document, "nowhere"), nullptr);
+    ruda_xml_release_document(document);
+}
+
+TEST(RudaXml, BrokenOrMissingDocumentsFailWithALogLine)
+{
+    LogCapture log;
+    ruda_xml_document* document = nullptr;
+    EXPECT_EQ(ruda_xml_load_string("<a><b></a>", &document), RUDA_ERROR);
+    EXPECT_EQ(document, nullptr);
+    EXPECT_EQ(ruda_xml_load_file("/nonexistent/dir/file.xml", &document), RUDA_ERROR);
+    EXPECT_EQ(log.lines().size(), 2u);
+}
+
+TEST(RudaXml, EscapedTextReadsBackUnchanged)
+{
+    const std::string name = "<Tom & \"Jerry\"> 'n' \xC3\xA7";
+    char* escaped = nullptr;
+    ASSERT_EQ(ruda_xml_escape(name.c_str(), &escaped), RUDA_OK);
+    std::string text = "<name a=\"" + std::string(escaped) + "\">" + escaped + "</name>";
+    ruda_mem_free(escaped);
+    ruda_xml_document* document = nullptr;
+    ASSERT_EQ(ruda_xml_load_string(text.c_str(), &document), RUDA_OK);
+    EXPECT_EQ(ruda_xml_text(ruda_xml_root(document)), name);
+    EXPECT_EQ(ruda_xml_attribute(ruda_xml_root(document), "a"), name);
+    ruda_xml_release_document(document);
+}
+
+}

@@ -1,0 +1,413 @@
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "TempDir.h"
+#include "mpeg2_stream_delivery.h"
+#include "mpeg2_tsdemux.h"
+#include "ruda_manager.h"
+#include "ruda_mem.h"
+#include "ruda_msg.h"
+#include "ruda_time.h"
+#include "sms12lite_generic.h"
+#include "sms12lite_isdbt.h"
+#include "sms_virtual_stick.h"
+#include "velk_init.h"
+#include "velk_interface.h"
+#include "velk_msg.h"
+
+namespace {
+
+constexpr uint32_t kSampleFrequency = 473142857;
+constexpr uint32_t kEmptyFrequency = 599142857;
+
+TEST(Sms12LitePersonalities, SupportedSticksAndFirmwarePaths)
+{
+    EXPECT_EQ(sms_adr_get_num_personalities(), 7);
+    EXPECT_EQ(sms_adr_find_device(0x187F, 0x0202), 0);
+    EXPECT_EQ(sms_adr_is_device_supported(0x187F, 0x0202), 1);
+    EXPECT_EQ(sms_adr_find_device(0x187F, 0x0203), -1);
+    EXPECT_EQ(sms_adr_is_device_supported(0x187F, 0x0203), 0);
+    uint32_t vendor = 0, product = 0;
+    EXPECT_EQ(sms_adr_enumerate_personalities(6, &vendor, &product), 0);
+    EXPECT_EQ(vendor, 0x2040u);
+    EXPECT_EQ(product, 0x5520u);
+    EXPECT_EQ(sms_adr_enumerate_personalities(7, &vendor, &product), 1);
+
+    // Without a running middleware the library directory is empty.
+    struct Case {
+        uint32_t vendor, product, mode;
+        const char* path;
+    } cases[] = {
+        {0x2040, 0x5520, 5, "/isdbt_nova_12mhz_b0.inp"},
+        {0x2040, 0x5520, 1, "/dvb_nova_12mhz_b0.inp"},
+        {0x187F, 0x0600, 5, "/isdbt_rio.inp"},
+        {0x187F, 0x0600, 1, "/"},              // no Rio file for that mode
+        {0x3275, 0x0202, 5, "/isdbt_nova_12mhz_b0.inp"}, // the product id alone chooses
+        {0x1234, 0x0202, 5, "/"},
+    };
+    for (const Case& c : cases) {
+        char buffer[64] = {};
+        EXPECT_EQ(sms_adr_get_firmware_path(c.vendor, c.product, c.mode, buffer, sizeof buffer), 1);
+        EXPECT_STREQ(buffer, c.path);
+    }
+    const int exact = static_cast<int>(std::strlen("/isdbt_rio.inp")) + 1;
+    char buffer[64] = {};
+    EXPECT_EQ(sms_adr_get_firmware_path(0x187F, 0x0600, 5, buffer, exact), 1);
+    EXPECT_EQ(sms_adr_get_firmware_path(0x187F, 0x0600, 5, buffer, exact - 1), 0);
+    EXPECT_EQ(sms_adr_get_firmware_path(0x187F, 0x0600, 5, buffer, 0), 0);
+}
+
+TEST(Sms12LiteQuality, FromSignalToNoise)
+{
+    const std::pair<int, int> cases[] = {{-3, 0}, {6, 0},  {7, 20},  {10, 20}, {11, 40}, {12, 40},
+                                         {13, 60}, {14, 60}, {15, 80}, {16, 80}, {17, 100}, {30, 100}};
+    for (const auto& c : cases)
+        EXPECT_EQ(sms12lite_quality_from_snr(c.first), c.second) << c.first;
+}
+
+std::mutex g_pushMutex;
+std::vector<uint16_t> g_pushedPids;
+
+void onPush(const uint8_t* packet, int length, void*)
+{
+    std::lock_guard<std::mutex> lock(g_pushMutex);
+    if (length == 188)
+        g_pushedPids.push_back(static_cast<uint16_t>((packet[1] & 0x1F) << 8 | packet[2]));
+}
+
+// The driver as the provider task sees it: this test's thread attaches the
+// stick and gets the driver's messages in its own queue.
+class Sms12LiteDriver : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sms_virtual_stick_reset();
+        sms_virtual_stick_set_folder(ORVIK_SAMPLE_MULTIPLEX_DIR);
+        sms_virtual_stick_set_speed(20);
+        ASSERT_EQ(ruda_init(), 0);
+        receiver = first<velk_receiver_interface>(VELK_INTERFACE_RECEIVER);
+        source = first<velk_push_source_interface>(VELK_INTERFACE_PUSH_SOURCE);
+        ASSERT_NE(receiver, nullptr);
+        ASSERT_NE(source, nullptr);
+        g_pushedPids.clear();
+    }
+    void TearDown() override
+    {
+        if (attached)
+            receiver->detach(receiver->context);
+        sms_virtual_stick_reset();
+    }
+
+    template <typename Record>
+    static Record* first(int id)
+    {
+        void** records = nullptr;
+        int count = 0;
+        ruda_manager_get_interfaces(id, &records, &count);
+        Record* record = count > 0 ? static_cast<Record*>(records[count - 1]) : nullptr;
+        ruda_mem_free(records);
+        return record;
+    }
+
+    // The next message of that id in this thread's queue (or task's queue).
+    template <typename Record>
+    Record* next(int id, unsigned milliseconds = 3000, int taskId = 0)
+    {
+        ruda_message* message = nullptr;
+        if (taskId)
+            ruda_msg_recv_specific_with_task_id(&message, id, milliseconds, taskId);
+        else
+            ruda_msg_recv_specific(&message, id, milliseconds);
+        m_received.push_back(message);
+        return reinterpret_cast<Record*>(message);
+    }
+
+    void attach()
+    {
+        ASSERT_EQ(receiver->attach(receiver->context), 0);
+        attached = true;
+        auto* present = next<velk_msg_receiver_present>(VELK_MSG_STATISTICS_RECEIVER_PRESENT_EVENT);
+        ASSERT_NE(present, nullptr);
+        EXPECT_EQ(present->present, 1);
+    }
+
+    velk_msg_tune_response* tune(uint32_t frequency, int expectedResult = 0)
+    {
+        velk_tune_params params{frequency, 6000000, {0, 0}, 1};
+        EXPECT_EQ(receiver->tune_to_frequency(0, receiver->context, &params), expectedResult);
+        return expectedResult == 0 ? next<velk_msg_tune_response>(VELK_MSG_MPEG2_DMX_TUNE_RESPONSE) : nullptr;
+    }
+
+    ~Sms12LiteDriver() override
+    {
+        for (ruda_message* message : m_received)
+            ruda_mem_free(message);
+    }
+
+    velk_receiver_interface* receiver = nullptr;
+    velk_push_source_interface* source = nullptr;
+    bool attached = false;
+
+private:
+    std::vector<ruda_message*> m_received;
+};
+
+TEST_F(Sms12LiteDriver, RecordsAsRegistered)
+{
+    EXPECT_STREQ(receiver->name, "SMS LITE ISDB-T");
+    EXPECT_EQ(receiver->receiver_event, nullptr);
+    EXPECT_STREQ(source->name, "SMS LITE SBTVD-T");
+    EXPECT_EQ(source->kind, 2);
+    EXPECT_EQ(source->flags, 0);
+    char* uri = nullptr;
+    EXPECT_EQ(receiver->get_data_feed_uri(0, receiver->context, &uri), 0);
+    EXPECT_STREQ(uri, "NOT_IMPLEMENTED");
+    ruda_mem_free(uri);
+    int handle = 0;
+    EXPECT_EQ(receiver->get_data_feed_handle(0, receiver->context, &handle), 0);
+    EXPECT_EQ(handle, -1);
+    EXPECT_EQ(source->attach_push_callback(nullptr, 0, onPush, nullptr), 0);
+}
+
+TEST_F(Sms12LiteDriver, FindsTheStickOnlyOnceItIsPluggedIn)
+{
+    sms_virtual_stick_set_present(0);
+    ASSERT_EQ(receiver->attach(receiver->context), 0);
+    attached = true;
+    EXPECT_EQ(next<velk_msg_receiver_present>(VELK_MSG_STATISTICS_RECEIVER_PRESENT_EVENT, 300), nullptr);
+    sms_virtual_stick_set_present(1); // found at the next retry, within a second
+    auto* present = next<velk_msg_receiver_present>(VELK_MSG_STATISTICS_RECEIVER_PRESENT_EVENT, 3000);
+    ASSERT_NE(present, nullptr);
+    EXPECT_EQ(present->present, 1);
+    EXPECT_EQ(g_isdbt->device_present.load(), 1);
+
+    sms_virtual_stick_set_present(0); // pulled out
+    present = next<velk_msg_receiver_present>(VELK_MSG_STATISTICS_RECEIVER_PRESENT_EVENT);
+    ASSERT_NE(present, nullptr);
+    EXPECT_EQ(present->present, 0);
+    EXPECT_EQ(receiver->detach(receiver->context), 0);
+    attached = false;
+}
+
+TEST_F(Sms12LiteDriver, DetachEndsAnAttachThreadThatIsStillRetrying)
+{
+    sms_virtual_stick_set_present(0);
+    ASSERT_EQ(receiver->attach(receiver->context), 0);
+    ruda_time_sleep(50);
+    uint64_t start = ruda_time_get_tick();
+    EXPECT_EQ(receiver->detach(receiver->context), 0);
+    EXPECT_LT(ruda_time_get_tick() - start, 500u);
+    EXPECT_EQ(g_isdbt->thread_running.load(), 0);
+}
+
+TEST_F(Sms12LiteDriver, TunedStickDeliversSectionsAndPushedPackets)
+{
+    attach();
+    auto* tuned = tune(kSampleFrequency);
+    ASSERT_NE(tuned, nullptr);
+    EXPECT_EQ(tuned->locked, 1);
+    EXPECT_EQ(tuned->locked_again, 1);
+    EXPECT_EQ(tuned->frequency, kSampleFrequency);
+
+    // The PAT through a section filter, to the provider task's queue.
+    auto* patFilter = static_cast<velk_section_filter*>(ruda_mem_calloc(sizeof(velk_section_filter)));
+    patFilter->pid = 0;
+    patFilter->mask[0] = 0xFF;
+    patFilter->delivery_count = -1;
+    EXPECT_EQ(receiver->add_section_filter(0, receiver->context, patFilter), 0);
+    auto* added = next<velk_msg_section_filter_response>(VELK_MSG_MPEG2_DMX_ADD_SECTION_FILTER_RESPONSE);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->filter, patFilter);
+    EXPECT_EQ(added->failed, 0);
+    auto* section = next<velk_msg_section_event>(VELK_MSG_MPEG2_DMX_SECTION_EVENT, 3000, VELK_TASK_SBTVD);
+    ASSERT_NE(section, nullptr);
+    EXPECT_EQ(section->filter, patFilter);
+    EXPECT_EQ(section->pid, 0);
+    EXPECT_EQ(section->section[0], 0x00);
+    EXPECT_EQ(section->length, 3 + ((section->section[1] & 0x0F) << 8 | section->section[2]));
+
+    // The video stream to a push callback.
+    auto* video = static_cast<velk_pes_filter*>(ruda_mem_calloc(sizeof(velk_pes_filter)));
+    video->pid = 0x111;
+    video->feed_id = 42;
+    video->own = 1;
+    EXPECT_EQ(receiver->add_pes_filter(0, receiver->context, video, 9), 0);
+    auto* pesAdded = next<velk_msg_pes_filter_response>(VELK_MSG_MPEG2_DMX_ADD_PES_FILTER_RESPONSE);
+    ASSERT_NE(pesAdded, nullptr);
+    EXPECT_EQ(pesAdded->filter, video);
+    EXPECT_EQ(pesAdded->failed, 0);
+    EXPECT_EQ(pesAdded->request_value, 9);
+    uint32_t feed = 42;
+    EXPECT_EQ(source->attach_push_callback(&feed, 1, onPush, nullptr), 0);
+    for (int i = 0; i < 200; ++i) {
+        {
+            std::lock_guard<std::mutex> lock(g_pushMutex);
+            if (g_pushedPids.size() >= 20)
+                break;
+        }
+        ruda_time_sleep(10);
+    }
+    source->detach_push_callback(&feed, 1, onPush, nullptr);
+    {
+        std::lock_guard<std::mutex> lock(g_pushMutex);
+        ASSERT_GE(g_pushedPids.size(), 20u);
+        for (uint16_t pid : g_pushedPids)
+            EXPECT_EQ(pid, 0x111);
+    }
+
+    EXPECT_EQ(receiver->remove_pes_filter(0, receiver->context, video), 0);
+    auto* pesRemoved = next<velk_msg_pes_filter_response>(VELK_MSG_MPEG2_DMX_REMOVE_PES_FILTER_RESPONSE);
+    ASSERT_NE(pesRemoved, nullptr);
+    EXPECT_EQ(pesRemoved->filter, video);
+    EXPECT_EQ(pesRemoved->failed, 0);
+    ruda_mem_free(video);
+
+    // A removed section filter comes back to be freed.
+    EXPECT_EQ(receiver->remove_section_filter(0, receiver->context, patFilter), 0);
+    auto* release = next<velk_msg_filter_free>(VELK_MSG_MPEG2_DMX_FILTER_FREE);
+    ASSERT_NE(release, nullptr);
+    EXPECT_EQ(release->filter, patFilter);
+    ruda_mem_free(release->filter);
+    ruda_msg_queue_purge(VELK_TASK_SBTVD);
+}
+
+TEST_F(Sms12LiteDriver, NoFileNoLockAndAStaleLockIsNotReported)
+{
+    attach();
+    auto* tuned = tune(kEmptyFrequency);
+    ASSERT_NE(tuned, nullptr);
+    EXPECT_EQ(tuned->locked, 0);
+    EXPECT_EQ(g_isdbt->data_on.load(), 0);
+
+    tuned = tune(kSampleFrequency);
+    ASSERT_NE(tuned, nullptr);
+    EXPECT_EQ(tuned->locked, 1);
+    // Now the stick stays silent: the lock wait runs out.
+    sms_virtual_stick_set_silent(1);
+    sms_virtual_stick_set_time_scale(0.05);
+    tuned = tune(kEmptyFrequency);
+    ASSERT_NE(tuned, nullptr);
+    EXPECT_EQ(tuned->locked, 0) << "the lock of the earlier frequency must not stand";
+}
+
+TEST_F(Sms12LiteDriver, TuneWithoutAnAnswerFailsAndStillEmptiesTheDemultiplexer)
+{
+    sms_virtual_stick_set_time_scale(0.002);
+    int client = 0;
+    uint8_t key[16] = {};
+    ASSERT_EQ(ruda_mpeg2_ts_add_section_filter(0, 0x20, key, key, key, -1, &client), 1);
+    // Nothing is attached, so nobody answers the tune.
+    velk_tune_params params{kSampleFrequency, 6000000, {0, 0}, 1};
+    EXPECT_EQ(receiver->tune_to_frequency(0, receiver->context, &params), 1);
+    EXPECT_EQ(next<velk_msg_tune_response>(VELK_MSG_MPEG2_DMX_TUNE_RESPONSE, 100), nullptr);
+    EXPECT_EQ(ruda_mpeg2_ts_add_section_filter(0, 0x20, key, key, key, -1, &client), 1) << "the old filter is gone";
+}
+
+TEST_F(Sms12LiteDriver, StatisticsAndTheSignalLostReports)
+{
+    attach();
+    tune(kSampleFrequency);
+    auto statistics = [&] {
+        EXPECT_EQ(receiver->get_statistics(receiver->context), 0);
+        auto* report = next<velk_msg_statistics_response>(VELK_MSG_STATISTICS_RESPONSE, 3000, VELK_TASK_MANAGER);
+        EXPECT_NE(report, nullptr);
+        return report;
+    };
+    auto* report = statistics();
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->frequency, kSampleFrequency);
+    EXPECT_EQ(report->bandwidth_mhz, 6u);
+    EXPECT_EQ(report->rf_locked, 1);
+    EXPECT_EQ(report->demod_locked, 1);
+    EXPECT_EQ(report->quality, 100);
+    auto* event = next<velk_msg_receiver_event>(VELK_MSG_MPEG2_DMX_RECEIVER_EVENT);
+    while (event && event->code != 1003)
+        event = next<velk_msg_receiver_event>(VELK_MSG_MPEG2_DMX_RECEIVER_EVENT);
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(event->bandwidth, 6000000u);
+    EXPECT_EQ(event->snr, 24);
+
+    sms_virtual_stick_set_snr(5);
+    for (int poll = 0; poll < 2; ++poll) {
+        report = statistics();
+        ASSERT_NE(report, nullptr);
+        EXPECT_EQ(report->quality, 0);
+    }
+    auto* lost = next<velk_msg_signal_lost>(VELK_MSG_PROVIDER_SIGNAL_LOST_EVENT, 200, VELK_TASK_MANAGER);
+    ASSERT_NE(lost, nullptr);
+    EXPECT_EQ(lost->value, 1);
+    EXPECT_EQ(next<velk_msg_signal_lost>(VELK_MSG_PROVIDER_SIGNAL_LOST_EVENT, 100, VELK_TASK_MANAGER), nullptr)
+        << "reported once";
+    sms_virtual_stick_set_snr(20);
+    statistics();
+    auto* back = next<velk_msg_signal_lost>(VELK_MSG_PROVIDER_SIGNAL_LOST_EVENT, 200, VELK_TASK_MANAGER);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->value, 0);
+}
+
+TEST_F(Sms12LiteDriver, PesFilterListsAreAnsweredPerRecordAndUndoneWhenRefused)
+{
+    velk_pes_filter records[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        records[i].pid = 0x300 + i;
+        records[i].feed_id = 70 + i;
+        if (i < 2)
+            records[i].link.next = &records[i + 1].link;
+    }
+    receiver->attach(receiver->context); // sets the task the answers go to
+    attached = true;
+    EXPECT_EQ(receiver->add_pes_filter(0, receiver->context, records, 5), 0);
+    for (int i = 0; i < 3; ++i) {
+        auto* answer = next<velk_msg_pes_filter_response>(VELK_MSG_MPEG2_DMX_ADD_PES_FILTER_RESPONSE);
+        ASSERT_NE(answer, nullptr);
+        EXPECT_EQ(answer->filter, &records[i]) << "in list order";
+        EXPECT_EQ(answer->failed, 0);
+    }
+    for (velk_pes_filter& record : records) {
+        EXPECT_EQ(receiver->remove_pes_filter(0, receiver->context, &record), 0);
+        next<velk_msg_pes_filter_response>(VELK_MSG_MPEG2_DMX_REMOVE_PES_FILTER_RESPONSE);
+    }
+
+    // A demultiplexer with one free PES entry refuses the list of three.
+    for (int pid = 0x1000; pid < 0x1000 + MPEG2_TS_PES_ENTRIES - 1; ++pid)
+        ASSERT_GE(ruda_mpeg2_ts_add_pes_filter(0, pid, nullptr), 1);
+    EXPECT_EQ(receiver->add_pes_filter(0, receiver->context, records, 6), 1);
+    std::vector<int> failed;
+    for (int i = 0; i < 3; ++i) {
+        auto* answer = next<velk_msg_pes_filter_response>(VELK_MSG_MPEG2_DMX_ADD_PES_FILTER_RESPONSE);
+        ASSERT_NE(answer, nullptr);
+        failed.push_back(answer->failed);
+    }
+    EXPECT_EQ(failed, (std::vector<int>{0, 1, 1}));
+    EXPECT_GE(ruda_mpeg2_ts_add_pes_filter(0, 0x1FF0, nullptr), 1) << "the entry of the undone list is free again";
+    EXPECT_EQ(ruda_mpeg2_ts_add_pes_filter(0, 0x1FF1, nullptr), -1);
+
+    EXPECT_EQ(receiver->remove_pes_filter(0, receiver->context, nullptr), 1);
+    auto* refused = next<velk_msg_pes_filter_response>(VELK_MSG_MPEG2_DMX_REMOVE_PES_FILTER_RESPONSE);
+    ASSERT_NE(refused, nullptr);
+    EXPECT_EQ(refused->filter, nullptr);
+    EXPECT_EQ(refused->failed, 1);
+}
+
+TEST(Sms12LitePlugin, TheMiddlewareLoadsItFromTheLibraryDirectory)
+{
+    TempDir data;
+    velk_handle handle = nullptr;
+    ASSERT_EQ(velk_init(&handle, 0, data.path().c_str(), ORVIK_LIBRARY_DIR, nullptr, 0, nullptr), RUDA_OK);
+    void** records = nullptr;
+    int count = 0;
+    ruda_manager_get_interfaces(VELK_INTERFACE_RECEIVER, &records, &count);
+    ASSERT_EQ(count, 1);
+    EXPECT_STREQ(static_cast<velk_receiver_interface*>(records[0])->name, "SMS LITE ISDB-T");
+    ruda_mem_free(records);
+    ruda_manager_get_interfaces(VELK_INTERFACE_PUSH_SOURCE, &records, &count);
+    EXPECT_EQ(count, 1);
+    ruda_mem_free(records);
+    EXPECT_EQ(velk_deinit(handle), RUDA_OK);
+}
+
+}

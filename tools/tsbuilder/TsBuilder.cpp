@@ -1,0 +1,386 @@
+#include "TsBuilder.h"
+
+#include <algorithm>
+#include <ctime>
+
+namespace tsbuilder {
+
+namespace {
+
+void put16(Bytes& out, uint16_t value)
+{
+    out.push_back(static_cast<uint8_t>(value >> 8));
+    out.push_back(static_cast<uint8_t>(value));
+}
+
+void put32(Bytes& out, uint32_t value)
+{
+    put16(out, static_cast<uint16_t>(value >> 16));
+    put16(out, static_cast<uint16_t>(value));
+}
+
+void append(Bytes& out, const Bytes& more)
+{
+    out.insert(out.end(), more.begin(), more.end());
+}
+
+// A loop of descriptors behind its 12-bit length (with 4 reserved bits set).
+void putLoop(Bytes& out, const Bytes& loop)
+{
+    put16(out, static_cast<uint16_t>(0xF000 | (loop.size() & 0x0FFF)));
+    append(out, loop);
+}
+
+uint8_t bcd(int value)
+{
+    return static_cast<uint8_t>((value / 10) << 4 | value % 10);
+}
+
+// Modified Julian Date and BCD time, as DVB and ISDB tables carry them.
+void putMjdTime(Bytes& out, int64_t utc)
+{
+    int64_t days = utc / 86400;
+    int64_t seconds = utc % 86400;
+    put16(out, static_cast<uint16_t>(40587 + days));
+    out.push_back(bcd(static_cast<int>(seconds / 3600)));
+    out.push_back(bcd(static_cast<int>(seconds / 60 % 60)));
+    out.push_back(bcd(static_cast<int>(seconds % 60)));
+}
+
+void putBcdDuration(Bytes& out, uint32_t duration)
+{
+    out.push_back(bcd(static_cast<int>(duration / 3600 % 100)));
+    out.push_back(bcd(static_cast<int>(duration / 60 % 60)));
+    out.push_back(bcd(static_cast<int>(duration % 60)));
+}
+
+}
+
+uint32_t crc32(const uint8_t* data, size_t length)
+{
+    uint32_t crc = 0xFFFFFFFF;
+    for (size_t i = 0; i < length; ++i) {
+        crc ^= static_cast<uint32_t>(data[i]) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = crc & 0x80000000 ? crc << 1 ^ 0x04C11DB7 : crc << 1;
+    }
+    return crc;
+}
+
+Bytes longSection(const SectionHeader& header, const Bytes& body)
+{
+    Bytes out;
+    size_t length = 5 + body.size() + 4;
+    out.push_back(header.tableId);
+    put16(out, static_cast<uint16_t>(0xB000 | (length & 0x0FFF)));
+    put16(out, header.extension);
+    out.push_back(static_cast<uint8_t>(0xC1 | (header.version & 0x1F) << 1));
+    out.push_back(header.number);
+    out.push_back(header.lastNumber);
+    append(out, body);
+    put32(out, crc32(out.data(), out.size()));
+    return out;
+}
+
+Bytes shortSection(uint8_t tableId, const Bytes& body)
+{
+    Bytes out;
+    out.push_back(tableId);
+    put16(out, static_cast<uint16_t>(0x7000 | (body.size() & 0x0FFF)));
+    append(out, body);
+    return out;
+}
+
+Bytes descriptor(uint8_t tag, const Bytes& body)
+{
+    Bytes out(2 + body.size());
+    out[0] = tag;
+    out[1] = static_cast<uint8_t>(body.size());
+    std::copy(body.begin(), body.end(), out.begin() + 2);
+    return out;
+}
+
+Bytes text(const std::string& bytes)
+{
+    return Bytes(bytes.begin(), bytes.end());
+}
+
+Bytes networkNameDescriptor(const std::string& name)
+{
+    return descriptor(0x40, text(name));
+}
+
+Bytes serviceDescriptor(uint8_t type, const std::string& provider, const std::string& name)
+{
+    Bytes body{type, static_cast<uint8_t>(provider.size())};
+    append(body, text(provider));
+    body.push_back(static_cast<uint8_t>(name.size()));
+    append(body, text(name));
+    return descriptor(0x48, body);
+}
+
+Bytes shortEventDescriptor(const std::string& language, const std::string& name, const std::string& description)
+{
+    Bytes body = text(language.substr(0, 3));
+    body.push_back(static_cast<uint8_t>(name.size()));
+    append(body, text(name));
+    body.push_back(static_cast<uint8_t>(description.size()));
+    append(body, text(description));
+    return descriptor(0x4D, body);
+}
+
+Bytes terrestrialDeliveryDescriptor(uint32_t frequencyHz)
+{
+    Bytes body;
+    put32(body, frequencyHz / 10);
+    // bandwidth 6 MHz (2), priority, no time slicing, no MPE-FEC, reserved
+    body.push_back(0x50);
+    body.insert(body.end(), {0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF});
+    return descriptor(0x5A, body);
+}
+
+Bytes logicalChannelDescriptor(const std::vector<std::pair<uint16_t, uint16_t>>& serviceChannels)
+{
+    Bytes body;
+    for (const auto& entry : serviceChannels) {
+        put16(body, entry.first);
+        put16(body, static_cast<uint16_t>(0xFC00 | (entry.second & 0x03FF)));
+    }
+    return descriptor(0x83, body);
+}
+
+Bytes tsInformationDescriptor(uint8_t remoteControlKey, const std::string& name, const std::vector<uint16_t>& services)
+{
+    Bytes body{remoteControlKey, static_cast<uint8_t>((name.size() & 0x3F) << 2 | 1)};
+    append(body, text(name));
+    body.push_back(0x0F); // transmission type info
+    body.push_back(static_cast<uint8_t>(services.size()));
+    for (uint16_t service : services)
+        put16(body, service);
+    return descriptor(0xCD, body);
+}
+
+Bytes languageDescriptor(const std::string& language)
+{
+    Bytes body = text(language.substr(0, 3));
+    body.push_back(0x00); // audio type undefined
+    return descriptor(0x0A, body);
+}
+
+Bytes pat(uint16_t transportStreamId, const std::vector<PatEntry>& programs, uint8_t version)
+{
+    Bytes body;
+    for (const PatEntry& entry : programs) {
+        put16(body, entry.programNumber);
+        put16(body, static_cast<uint16_t>(0xE000 | entry.pid));
+    }
+    return longSection({0x00, transportStreamId, version, 0, 0}, body);
+}
+
+Bytes pmt(uint16_t programNumber, uint16_t pcrPid, const std::vector<PmtStream>& streams, uint8_t version)
+{
+    Bytes body;
+    put16(body, static_cast<uint16_t>(0xE000 | pcrPid));
+    putLoop(body, {});
+    for (const PmtStream& stream : streams) {
+        body.push_back(stream.type);
+        put16(body, static_cast<uint16_t>(0xE000 | stream.pid));
+        putLoop(body, stream.descriptors);
+    }
+    return longSection({0x02, programNumber, version, 0, 0}, body);
+}
+
+Bytes nit(uint16_t networkId, const Bytes& networkDescriptors, const std::vector<NitTransportStream>& streams,
+          uint8_t version)
+{
+    Bytes body;
+    putLoop(body, networkDescriptors);
+    Bytes loop;
+    for (const NitTransportStream& stream : streams) {
+        put16(loop, stream.transportStreamId);
+        put16(loop, stream.originalNetworkId);
+        putLoop(loop, stream.descriptors);
+    }
+    putLoop(body, loop);
+    return longSection({0x40, networkId, version, 0, 0}, body);
+}
+
+Bytes sdt(uint16_t transportStreamId, uint16_t originalNetworkId, const std::vector<SdtService>& services,
+          uint8_t version)
+{
+    Bytes body;
+    put16(body, originalNetworkId);
+    body.push_back(0xFF);
+    for (const SdtService& service : services) {
+        put16(body, service.serviceId);
+        body.push_back(0xFF); // EIT schedule and present/following flags
+        uint16_t status = static_cast<uint16_t>(4 << 13 | (service.scrambled ? 0x1000 : 0) |
+                                                (service.descriptors.size() & 0x0FFF));
+        put16(body, status);
+        append(body, service.descriptors);
+    }
+    return longSection({0x42, transportStreamId, version, 0, 0}, body);
+}
+
+Bytes eit(uint8_t tableId, uint16_t serviceId, uint16_t transportStreamId, uint16_t originalNetworkId,
+          uint8_t sectionNumber, uint8_t lastSectionNumber, const std::vector<EitEvent>& events, uint8_t version)
+{
+    Bytes body;
+    put16(body, transportStreamId);
+    put16(body, originalNetworkId);
+    body.push_back(lastSectionNumber); // segment last section number
+    body.push_back(tableId);          // last table id
+    for (const EitEvent& event : events) {
+        put16(body, event.eventId);
+        putMjdTime(body, event.start);
+        putBcdDuration(body, event.duration);
+        put16(body, static_cast<uint16_t>(event.runningStatus << 13 | (event.descriptors.size() & 0x0FFF)));
+        append(body, event.descriptors);
+    }
+    return longSection({tableId, serviceId, version, sectionNumber, lastSectionNumber}, body);
+}
+
+Bytes tdt(int64_t utc)
+{
+    Bytes body;
+    putMjdTime(body, utc);
+    return shortSection(0x70, body);
+}
+
+Bytes pes(uint8_t streamId, uint64_t pts, const Bytes& payload)
+{
+    Bytes out{0x00, 0x00, 0x01, streamId};
+    size_t length = 3 + 5 + payload.size();
+    put16(out, static_cast<uint16_t>(length > 0xFFFF ? 0 : length));
+    out.push_back(0x80); // marker bits
+    out.push_back(0x80); // PTS only
+    out.push_back(5);
+    out.push_back(static_cast<uint8_t>(0x21 | (pts >> 29 & 0x0E)));
+    put16(out, static_cast<uint16_t>((pts >> 14 & 0xFFFE) | 1));
+    put16(out, static_cast<uint16_t>((pts << 1 & 0xFFFE) | 1));
+    append(out, payload);
+    return out;
+}
+
+void writePcr(uint8_t* at, int64_t pcr)
+{
+    uint64_t base = static_cast<uint64_t>(pcr) / 300;
+    uint64_t extension = static_cast<uint64_t>(pcr) % 300;
+    at[0] = static_cast<uint8_t>(base >> 25);
+    at[1] = static_cast<uint8_t>(base >> 17);
+    at[2] = static_cast<uint8_t>(base >> 9);
+    at[3] = static_cast<uint8_t>(base >> 1);
+    at[4] = static_cast<uint8_t>((base & 1) << 7 | 0x7E | (extension >> 8));
+    at[5] = static_cast<uint8_t>(extension);
+}
+
+std::vector<Bytes> Packetizer::sections(uint16_t pid, const std::vector<Bytes>& sections)
+{
+    Bytes data;
+    std::vector<size_t> starts;
+    for (const Bytes& one : sections) {
+        starts.push_back(data.size());
+        append(data, one);
+    }
+    std::vector<Bytes> packets;
+    size_t used = 0;
+    while (used < data.size()) {
+        Bytes packet(kPacketSize, 0xFF);
+        packet[0] = 0x47;
+        packet[2] = static_cast<uint8_t>(pid);
+        packet[3] = static_cast<uint8_t>(0x10 | next(pid));
+        // A packet in which a section begins starts a payload unit and its
+        // pointer field says where that section begins.
+        auto start = std::lower_bound(starts.begin(), starts.end(), used);
+        size_t at = 4;
+        size_t room = kPacketSize - 4;
+        bool unitStart = start != starts.end() && *start - used < room - 1;
+        if (unitStart) {
+            packet[at++] = static_cast<uint8_t>(*start - used);
+            room--;
+        }
+        packet[1] = static_cast<uint8_t>((unitStart ? 0x40 : 0x00) | (pid >> 8 & 0x1F));
+        size_t piece = std::min(room, data.size() - used);
+        // A section that would begin in the last byte waits for the next
+        // packet; stuffing ends this one.
+        if (!unitStart && start != starts.end() && *start - used < piece)
+            piece = *start - used;
+        std::copy(data.begin() + static_cast<long>(used), data.begin() + static_cast<long>(used + piece),
+                  packet.begin() + static_cast<long>(at));
+        used += piece;
+        packets.push_back(packet);
+    }
+    return packets;
+}
+
+std::vector<Bytes> Packetizer::pes(uint16_t pid, const Bytes& pesBytes, const int64_t* pcr)
+{
+    std::vector<Bytes> packets;
+    size_t used = 0;
+    bool first = true;
+    while (used < pesBytes.size()) {
+        Bytes packet(kPacketSize, 0xFF);
+        packet[0] = 0x47;
+        packet[1] = static_cast<uint8_t>((first ? 0x40 : 0x00) | (pid >> 8 & 0x1F));
+        packet[2] = static_cast<uint8_t>(pid);
+        size_t room = kPacketSize - 4;
+        size_t adaptation = 0; // adaptation field bytes, its length byte included
+        if (first && pcr)
+            adaptation = 8;
+        size_t left = pesBytes.size() - used;
+        if (left < room - adaptation)
+            adaptation = room - left; // stuffing in the adaptation field
+        if (adaptation > 0) {
+            packet[3] = static_cast<uint8_t>(0x30 | next(pid));
+            packet[4] = static_cast<uint8_t>(adaptation - 1);
+            if (adaptation > 1) {
+                packet[5] = first && pcr ? 0x10 : 0x00;
+                if (first && pcr)
+                    writePcr(packet.data() + 6, *pcr);
+            }
+        } else {
+            packet[3] = static_cast<uint8_t>(0x10 | next(pid));
+        }
+        size_t piece = room - adaptation;
+        std::copy(pesBytes.begin() + static_cast<long>(used), pesBytes.begin() + static_cast<long>(used + piece),
+                  packet.begin() + static_cast<long>(4 + adaptation));
+        used += piece;
+        first = false;
+        packets.push_back(packet);
+    }
+    return packets;
+}
+
+Bytes Packetizer::pcrOnly(uint16_t pid, int64_t pcr)
+{
+    Bytes packet(kPacketSize, 0xFF);
+    packet[0] = 0x47;
+    packet[1] = static_cast<uint8_t>(pid >> 8 & 0x1F);
+    packet[2] = static_cast<uint8_t>(pid);
+    // Without payload the counter does not move.
+    packet[3] = static_cast<uint8_t>(0x20 | ((m_counters[pid] - 1) & 0x0F));
+    packet[4] = 183;
+    packet[5] = 0x10;
+    writePcr(packet.data() + 6, pcr);
+    return packet;
+}
+
+Bytes Packetizer::nullPacket()
+{
+    Bytes packet(kPacketSize, 0xFF);
+    packet[0] = 0x47;
+    packet[1] = 0x1F;
+    packet[2] = 0xFF;
+    packet[3] = 0x10;
+    return packet;
+}
+
+Bytes join(const std::vector<Bytes>& packets)
+{
+    Bytes out;
+    for (const Bytes& packet : packets)
+        append(out, packet);
+    return out;
+}
+
+}

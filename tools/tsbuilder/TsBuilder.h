@@ -1,0 +1,113 @@
+// Builds MPEG-2 transport streams for tests and sample multiplexes: PSI/SI
+// sections with their CRC, PES packets, and packets with continuity
+// counters, pointer fields, adaptation fields and stuffing.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tsbuilder {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr size_t kPacketSize = 188;
+constexpr uint16_t kNullPid = 0x1FFF;
+
+uint32_t crc32(const uint8_t* data, size_t length);
+
+// A section with the long syntax (table id extension, version, numbers and
+// CRC_32) around body.
+struct SectionHeader {
+    uint8_t tableId = 0;
+    uint16_t extension = 0;
+    uint8_t version = 0;
+    uint8_t number = 0;
+    uint8_t lastNumber = 0;
+};
+Bytes longSection(const SectionHeader& header, const Bytes& body);
+// A section with the short syntax (no extension, no CRC), as the TDT has.
+Bytes shortSection(uint8_t tableId, const Bytes& body);
+
+// Descriptors.
+Bytes descriptor(uint8_t tag, const Bytes& body);
+Bytes text(const std::string& utf8OrLatin); // bytes as given, no selector
+Bytes networkNameDescriptor(const std::string& name);
+Bytes serviceDescriptor(uint8_t type, const std::string& provider, const std::string& name);
+Bytes shortEventDescriptor(const std::string& language, const std::string& name, const std::string& description);
+Bytes terrestrialDeliveryDescriptor(uint32_t frequencyHz);
+Bytes logicalChannelDescriptor(const std::vector<std::pair<uint16_t, uint16_t>>& serviceChannels);
+Bytes tsInformationDescriptor(uint8_t remoteControlKey, const std::string& name, const std::vector<uint16_t>& services);
+Bytes languageDescriptor(const std::string& language);
+
+// Tables.
+struct PatEntry {
+    uint16_t programNumber;
+    uint16_t pid;
+};
+Bytes pat(uint16_t transportStreamId, const std::vector<PatEntry>& programs, uint8_t version = 0);
+
+struct PmtStream {
+    uint8_t type;
+    uint16_t pid;
+    Bytes descriptors;
+};
+Bytes pmt(uint16_t programNumber, uint16_t pcrPid, const std::vector<PmtStream>& streams, uint8_t version = 0);
+
+struct NitTransportStream {
+    uint16_t transportStreamId;
+    uint16_t originalNetworkId;
+    Bytes descriptors;
+};
+Bytes nit(uint16_t networkId, const Bytes& networkDescriptors, const std::vector<NitTransportStream>& streams,
+          uint8_t version = 0);
+
+struct SdtService {
+    uint16_t serviceId;
+    bool scrambled;
+    Bytes descriptors;
+};
+Bytes sdt(uint16_t transportStreamId, uint16_t originalNetworkId, const std::vector<SdtService>& services,
+          uint8_t version = 0);
+
+struct EitEvent {
+    uint16_t eventId;
+    int64_t start;          // seconds since the epoch, UTC
+    uint32_t duration;      // seconds
+    uint8_t runningStatus;  // 4 running, 1 not yet
+    Bytes descriptors;
+};
+// table id 0x4E present/following (section 0 present, 1 following), 0x50.. schedule
+Bytes eit(uint8_t tableId, uint16_t serviceId, uint16_t transportStreamId, uint16_t originalNetworkId,
+          uint8_t sectionNumber, uint8_t lastSectionNumber, const std::vector<EitEvent>& events, uint8_t version = 0);
+Bytes tdt(int64_t utc);
+
+// A PES packet with a PTS (90 kHz).
+Bytes pes(uint8_t streamId, uint64_t pts, const Bytes& payload);
+
+// Cuts sections and PES packets into transport-stream packets, keeping a
+// continuity counter per PID.
+class Packetizer {
+public:
+    // The sections back to back in packets; each packet in which a section
+    // begins has the payload unit start and a pointer field; 0xFF stuffing
+    // fills the last packet.
+    std::vector<Bytes> sections(uint16_t pid, const std::vector<Bytes>& sections);
+    std::vector<Bytes> section(uint16_t pid, const Bytes& section) { return sections(pid, {section}); }
+    // A PES packet in packets; the first may carry a PCR (27 MHz).
+    std::vector<Bytes> pes(uint16_t pid, const Bytes& pes, const int64_t* pcr = nullptr);
+    // A packet without payload, carrying a PCR.
+    Bytes pcrOnly(uint16_t pid, int64_t pcr);
+    static Bytes nullPacket();
+
+private:
+    uint8_t next(uint16_t pid) { return m_counters[pid]++ & 0x0F; }
+    std::map<uint16_t, uint8_t> m_counters;
+};
+
+Bytes join(const std::vector<Bytes>& packets);
+// Writes the PCR of a packet that has an adaptation field with one.
+void writePcr(uint8_t* adaptation, int64_t pcr);
+
+}
