@@ -23,7 +23,10 @@
 
 ContentEngine* ContentEngine::_instance = nullptr;
 // Never freed: favourites may be asked for on other threads while the process ends.
-CeMutex* ContentEngine::_favoriteMutex = new CeMutex();
+// A static object rather than a heap one: the library may be loaded and
+// unloaded again by a plug-in scan, and must leave nothing behind.
+static CeMutex s_favoriteMutex;
+CeMutex* ContentEngine::_favoriteMutex = &s_favoriteMutex;
 bool ContentEngine::_favoriteRestoreDone = false;
 BuildVersion ContentEngine::buildVersion = {
     "20120514T1148Z",

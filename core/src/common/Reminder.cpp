@@ -11,7 +11,10 @@
 #include "ruda_time.h"
 
 // Kept for the whole process, as the thread it guards is.
-CeMutex* Reminder::_userListMutex = new CeMutex();
+// A static object rather than a heap one: the library may be loaded and
+// unloaded again by a plug-in scan, and must leave nothing behind.
+static CeMutex s_userListMutex;
+CeMutex* Reminder::_userListMutex = &s_userListMutex;
 std::atomic<Reminder*> Reminder::_instance{nullptr};
 
 namespace {
