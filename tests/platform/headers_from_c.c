@@ -18,6 +18,7 @@
 #include "ruda_time.h"
 #include "ruda_timeout.h"
 #include "ruda_xml.h"
+#include "velk_attribute.h"
 #include "velk_callback.h"
 #include "velk_device.h"
 #include "velk_fake_device.h"
