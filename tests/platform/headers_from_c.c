@@ -2,11 +2,14 @@
 #include <stdlib.h>
 
 #include "ruda_base64.h"
+#include "ruda_crypt.h"
 #include "ruda_db.h"
 #include "ruda_debug.h"
 #include "ruda_file.h"
 #include "ruda_manager.h"
+#include "ruda_manager_property.h"
 #include "ruda_mem.h"
+#include "ruda_sdp.h"
 #include "ruda_socket.h"
 #include "ruda_string.h"
 #include "ruda_thread.h"
