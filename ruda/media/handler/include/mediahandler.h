@@ -184,8 +184,11 @@ int mediahandler_request_inputstream(mh_element* element, uint32_t kind, const c
 mh_packet* mediahandler_packet_new(uint32_t datatype, size_t size);
 /* Gives up one reference; the last frees buffer and record. */
 void mediahandler_packet_release(mh_packet* packet);
-/* Frees the record alone: its buffer has passed to another packet. */
-void mediahandler_packet_free_record(mh_packet* packet);
+/* Passes the bytes of a packet taken from a queue on to a new packet (buffer,
+ * data and length, data at the same place) and gives up the old packet: its
+ * buffer moves when this was its last reference, else the new packet gets a
+ * copy. 1 when memory is short (the old packet is released all the same). */
+int mediahandler_packet_move(mh_packet* from, mh_packet* to);
 
 /* 1 once the stream's producer closed it. */
 int mediahandler_stream_is_closed(mh_inputstream* stream);

@@ -1,6 +1,7 @@
 #include "mediahandler.h"
 
 #include <algorithm>
+#include <cstring>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -149,34 +150,38 @@ int baseOutputToNext(mh_element* element, mh_packet* packet)
     if (!element || !packet || element->core->stopped.load())
         return 1;
     mh_element_core* core = element->core;
-    int delivered = 0;
-    bool typeKnown = false;
     ruda_mutex_lock(&core->mutex);
     if (core->stopped.load()) {
         ruda_mutex_unlock(&core->mutex);
         return 1;
     }
-    // A guard reference keeps the packet alive while consumers on other
-    // threads may already release their share.
-    __atomic_add_fetch(&packet->reference_count, 1, __ATOMIC_ACQ_REL);
+    bool typeKnown = false;
+    std::vector<mh_inputstream*> targets;
     for (mh_inputstream* stream : core->outputs) {
         if (stream->datatype != packet->datatype)
             continue;
         typeKnown = true;
-        if (!stream->owner || !stream->owner->push_data || mediahandler_stream_is_closed(stream))
-            continue;
-        __atomic_add_fetch(&packet->reference_count, 1, __ATOMIC_ACQ_REL);
+        if (stream->owner && stream->owner->push_data && !mediahandler_stream_is_closed(stream))
+            targets.push_back(stream);
+    }
+    // Every consumer's reference is counted before the first push: a consumer
+    // on another thread may be done with the packet before the next push.
+    int delivered = 0, refused = 0;
+    __atomic_add_fetch(&packet->reference_count, static_cast<int>(targets.size()), __ATOMIC_ACQ_REL);
+    for (mh_inputstream* stream : targets) {
         if (stream->owner->push_data(stream, packet) == 0)
             delivered++;
         else
-            __atomic_sub_fetch(&packet->reference_count, 1, __ATOMIC_ACQ_REL);
+            refused++;
     }
     ruda_mutex_unlock(&core->mutex);
     if (delivered > 0) {
-        mediahandler_packet_release(packet);
+        for (int i = 0; i < refused; ++i)
+            mediahandler_packet_release(packet);
         return 0;
     }
-    __atomic_sub_fetch(&packet->reference_count, 1, __ATOMIC_ACQ_REL);
+    // Nothing took it: it stays with its producer, as it came.
+    __atomic_sub_fetch(&packet->reference_count, refused, __ATOMIC_ACQ_REL);
     // Ask the controller for a consumer of a new data type, without holding
     // the element's lock (the controller's lock comes first).
     if (!typeKnown && !core->stopped.load() && !core->routing.exchange(true)) {
@@ -379,9 +384,35 @@ void mediahandler_packet_release(mh_packet* packet)
     }
 }
 
-void mediahandler_packet_free_record(mh_packet* packet)
+int mediahandler_packet_move(mh_packet* from, mh_packet* to)
 {
-    ruda_mem_free(packet);
+    if (!from || !to)
+        return 1;
+    size_t offset = from->data && from->buffer ? static_cast<size_t>(from->data - from->buffer) : 0;
+    to->length = from->length;
+    // References are only added before a packet is queued, so a sole holder
+    // stays the sole holder.
+    if (__atomic_load_n(&from->reference_count, __ATOMIC_ACQUIRE) <= 1) {
+        to->buffer = from->buffer;
+        to->buffer_size = from->buffer_size;
+        to->data = to->buffer ? to->buffer + offset : from->data;
+        ruda_mem_free(from);
+        return 0;
+    }
+    int result = 0;
+    to->buffer = from->buffer_size ? static_cast<uint8_t*>(ruda_mem_realloc(nullptr, from->buffer_size)) : nullptr;
+    if (to->buffer) {
+        std::memcpy(to->buffer, from->buffer, from->buffer_size);
+        to->buffer_size = from->buffer_size;
+        to->data = to->buffer + offset;
+    } else {
+        result = from->buffer_size ? 1 : 0;
+        to->buffer_size = 0;
+        to->data = nullptr;
+        to->length = 0;
+    }
+    mediahandler_packet_release(from);
+    return result;
 }
 
 int mediahandler_stream_is_closed(mh_inputstream* stream)

@@ -9,7 +9,11 @@ namespace mh {
 
 void FaultLog::note(const char* format, ...)
 {
-    uint64_t count = ++m_count;
+    uint64_t count;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        count = ++m_counts[format];
+    }
     uint64_t mark = 1;
     while (mark < count && mark <= UINT64_MAX / 10)
         mark *= 10;
@@ -21,6 +25,15 @@ void FaultLog::note(const char* format, ...)
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     ruda_debug_log_category(RUDA_DEBUG_WARNING, "%s (%llu so far)", text, static_cast<unsigned long long>(count));
+}
+
+uint64_t FaultLog::count() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    uint64_t total = 0;
+    for (const auto& kind : m_counts)
+        total += kind.second;
+    return total;
 }
 
 }

@@ -1,20 +1,22 @@
 // Counting bad input without flooding the log.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
+#include <map>
+#include <mutex>
 
 namespace mh {
 
-// Counts one kind of fault and writes a warning at its 1st, 10th, 100th...
-// occurrence, with the count so far.
+// Counts faults by kind (their message format) and writes a warning at the
+// 1st, 10th, 100th... occurrence of each kind, with the count so far.
 class FaultLog {
 public:
     void note(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    uint64_t count() const { return m_count.load(); }
+    uint64_t count() const;
 
 private:
-    std::atomic<uint64_t> m_count{0};
+    mutable std::mutex m_mutex;
+    std::map<const char*, uint64_t> m_counts;
 };
 
 }

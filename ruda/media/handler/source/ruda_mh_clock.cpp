@@ -32,7 +32,7 @@ struct ruda_mh_clock_state {
     double createdAt = 0.0;
     uint64_t lastTick = 0;
     std::mutex mutex;
-    mh_list listeners;
+    mh_list listeners{};
 
     double& lastOf(unsigned type) { return type == 4 ? now : type == 5 ? value : last[type]; }
     double& previousOf(unsigned type) { return type == 5 ? previousValue : previous[type]; }

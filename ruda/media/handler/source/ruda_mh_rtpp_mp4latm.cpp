@@ -61,23 +61,21 @@ void* depacketiserThread(void* argument)
                 break;
             }
         }
-        uint8_t* data = packet->data;
-        size_t length = packet->length;
-        if (state->isProtected && !mh::decryptSingleUnit(state->isma, &data, &length, state->ismaFaults)) {
-            mediahandler_packet_release(packet);
-            continue;
-        }
         mh_packet* out = mediahandler_packet_new(MH_DATATYPE_LATM_AUDIO, 0);
         if (!out) {
             mediahandler_packet_release(packet);
             continue;
         }
-        out->buffer = packet->buffer;
-        out->buffer_size = packet->buffer_size;
-        out->data = data;
-        out->length = length;
         out->time_stamp = packet->time_stamp;
-        mediahandler_packet_free_record(packet); // its buffer now belongs to out
+        if (mediahandler_packet_move(packet, out) != 0) {
+            mediahandler_packet_release(out);
+            continue;
+        }
+        // Decrypted in the packet's own bytes, which it no longer shares.
+        if (state->isProtected && !mh::decryptSingleUnit(state->isma, &out->data, &out->length, state->ismaFaults)) {
+            mediahandler_packet_release(out);
+            continue;
+        }
         if (!mh::offerUntilDelivered(state->element, out, &state->closing, 10))
             break;
     }

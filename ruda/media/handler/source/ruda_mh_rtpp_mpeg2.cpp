@@ -35,12 +35,11 @@ uint32_t outputTypeOf(const mh_packet* packet)
     return 0;
 }
 
+// Skips the MPEG video- or audio-specific header of a payload moved to out.
 int _rtpp_mpeg2_parse_mpeg2video_profile(const mh_packet* in, mh_packet* out)
 {
-    out->buffer = in->buffer;
-    out->buffer_size = in->buffer_size;
-    out->data = in->data + kSpecificHeader;
-    out->length = in->length - kSpecificHeader;
+    out->data += kSpecificHeader;
+    out->length -= kSpecificHeader;
     out->time_stamp = in->time_stamp;
     return 0;
 }
@@ -68,16 +67,14 @@ int mpeg2DataReceived(mh_element* element, mh_inputstream* stream)
         mediahandler_packet_release(packet);
         return 0;
     }
-    if (outputType == MH_DATATYPE_MPEG2_TS) {
-        out->buffer = packet->buffer;
-        out->buffer_size = packet->buffer_size;
-        out->data = packet->data;
-        out->length = packet->length;
-        out->time_stamp = packet->time_stamp;
-    } else {
-        _rtpp_mpeg2_parse_mpeg2video_profile(packet, out);
+    mh_packet header = *packet; // what the move leaves of it
+    if (mediahandler_packet_move(packet, out) != 0) {
+        mediahandler_packet_release(out);
+        return 0;
     }
-    mediahandler_packet_free_record(packet); // its buffer now belongs to out
+    out->time_stamp = header.time_stamp;
+    if (outputType != MH_DATATYPE_MPEG2_TS)
+        _rtpp_mpeg2_parse_mpeg2video_profile(&header, out);
     if (element->output_to_next(element, out) != 0)
         mediahandler_packet_release(out);
     return 0;

@@ -44,10 +44,7 @@ struct RtpParser {
     mh::SenderReport lastReport;
     uint32_t sdpDatatype = 0;
     mh::RtpClock clock;
-    mh::FaultLog truncated;
-    mh::FaultLog badPadding;
-    mh::FaultLog badReport;
-    mh::FaultLog unusedRtcp;
+    mh::FaultLog faults;
 };
 
 bool isOutputType(uint32_t datatype)
@@ -65,7 +62,7 @@ void handleRtcp(RtpParser* state, const mh_packet* datagram, uint8_t payloadType
     case mh::kRtcpSenderReport: {
         mh::SenderReport report;
         if (!mh::parseSenderReport(datagram->data, datagram->length, &report)) {
-            state->badReport.note("rtp parser: sender report of %zu bytes dropped", datagram->length);
+            state->faults.note("rtp parser: sender report of %zu bytes dropped", datagram->length);
             return;
         }
         state->lastReport = report;
@@ -82,12 +79,12 @@ void handleRtcp(RtpParser* state, const mh_packet* datagram, uint8_t payloadType
     default:
         // APP, feedback and extended reports are not used here; they must not
         // pass for media (no element takes them, which would stop the controller).
-        state->unusedRtcp.note("rtp parser: RTCP packet type %u ignored", payloadType + 128u);
+        state->faults.note("rtp parser: RTCP packet type %u ignored", payloadType + 128u);
         break;
     }
 }
 
-// Offers the payload on; the datagram's record goes either way.
+// Offers the payload on; the datagram is given up either way.
 void passOn(RtpParser* state, mh_packet* datagram, const mh::RtpHeader& header, uint32_t datatype)
 {
     mh_packet* out = mediahandler_packet_new(datatype, 0);
@@ -108,12 +105,13 @@ void passOn(RtpParser* state, mh_packet* datagram, const mh::RtpHeader& header, 
         out->rtp_csrc[i] = header.csrc[i];
     out->rtp_extension_profile = header.extensionProfile;
     out->rtp_extension_length = header.extensionLength;
-    out->data = datagram->data + header.headerLength;
-    out->length = header.payloadLength;
-    out->buffer = datagram->buffer;
-    out->buffer_size = datagram->buffer_size;
     out->time_stamp = state->clock.timeOf(header.timestamp);
-    mediahandler_packet_free_record(datagram); // its buffer now belongs to out
+    if (mediahandler_packet_move(datagram, out) != 0) {
+        mediahandler_packet_release(out);
+        return;
+    }
+    out->data += header.headerLength;
+    out->length = header.payloadLength;
     if (state->element->output_to_next(state->element, out) != 0)
         mediahandler_packet_release(out);
 }
@@ -143,7 +141,7 @@ int parserDataReceived(mh_element* element, mh_inputstream* stream)
         return 0;
     }
     if (datagram->length < 4) {
-        state->truncated.note("rtp parser: datagram of %zu bytes dropped", datagram->length);
+        state->faults.note("rtp parser: datagram of %zu bytes dropped", datagram->length);
         mediahandler_packet_release(datagram);
         state->busy = 0;
         return 0;
@@ -160,9 +158,9 @@ int parserDataReceived(mh_element* element, mh_inputstream* stream)
     mh::RtpRead read = mh::parseRtpHeader(datagram->data, datagram->length, &header);
     if (read != mh::RtpRead::Ok) {
         if (read == mh::RtpRead::Truncated)
-            state->truncated.note("rtp parser: truncated RTP header (%zu bytes) dropped", datagram->length);
+            state->faults.note("rtp parser: truncated RTP header (%zu bytes) dropped", datagram->length);
         else
-            state->badPadding.note("rtp parser: RTP packet with impossible padding dropped");
+            state->faults.note("rtp parser: RTP packet with impossible padding dropped");
         mediahandler_packet_release(datagram);
         state->busy = 0;
         return 0;
