@@ -1,3 +1,6 @@
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "LogCapture.h"
@@ -108,9 +111,17 @@ TEST(MhControl, RtcpApplicationPacketsDoNotStopTheController)
     int port = freePortPair();
     ASSERT_EQ(ruda_mhcontrol_open_udp(fixture.controller, ("127.0.0.1 " + std::to_string(port)).c_str()), 0);
     UdpSender sender;
-    // Until the RTCP port is open: its source is made at the first media datagram.
+    // Media opens the RTCP port. Media before the first sender report goes no
+    // further, so nothing is routed on from the parser here.
+    RtpFields fields;
+    fields.payloadType = 33;
     ASSERT_TRUE(waitUntil([&] {
-        sendWithReports(sender, port, 33, 1);
+        sender.send(port, rtpPacket(fields, Bytes(20, 0)));
+        return pipelineElements(fixture.controller)[0].size() == 3; // source, parser, RTCP source
+    }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // until no media is left queued
+    ASSERT_TRUE(waitUntil([&] {
+        sender.send(port + 1, senderReport(90000, 3900000000.0));
         sender.send(port + 1, rtcpPacket(204, 16));
         return log.contains("RTCP packet type 204 ignored");
     }));

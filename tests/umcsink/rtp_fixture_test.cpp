@@ -91,7 +91,7 @@ TEST_F(RtpFixtures, H264AndAacMatchFfmpegsExtraction)
         return session && !unitsOfKind(session, true).empty() && !unitsOfKind(session, false).empty();
     }));
     std::vector<Unit> audioConfig = unitsOfKind(session, false);
-    EXPECT_EQ(audioConfig[0].bytes, (Bytes{0x11, 0x88, 0x56, 0xE5, 0x00})) << "the fmtp's config first";
+    EXPECT_EQ(audioConfig[0].bytes, (Bytes{0x11, 0x88, 0x56, 0xE5, 0x00})) << "the fmtp's config before any unit";
     EXPECT_EQ(audioConfig[0].code, 0x90000u);
     umc_probe_reset(session);
 
@@ -155,8 +155,13 @@ TEST_F(RtpFixtures, LatmMatchesFfmpegsExtraction)
         return session && umc_probe_unit_count(session) > 0;
     }));
     EXPECT_EQ(session->audio_only, 1);
-    Unit config = unitsOf(session)[0];
-    EXPECT_EQ(config.code, 0x9990000u);
+    // The configuration travels on a stream of its own, beside the payloads.
+    ASSERT_TRUE(waitUntil([&] {
+        std::vector<Unit> units = unitsOf(session);
+        return std::any_of(units.begin(), units.end(), [](const Unit& unit) { return unit.code == 0x9990000u; });
+    }));
+    std::vector<Unit> primed = unitsOf(session);
+    Unit config = *std::find_if(primed.begin(), primed.end(), [](const Unit& unit) { return unit.code == 0x9990000u; });
     EXPECT_EQ(config.timeStamp, MH_TIME_CONFIGURATION);
     EXPECT_EQ(config.bytes, (Bytes{0x40, 0x00, 0x23, 0x10, 0x3F, 0xC0}));
     umc_probe_reset(session);

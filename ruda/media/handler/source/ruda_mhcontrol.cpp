@@ -472,11 +472,15 @@ int ruda_mhcontrol_delete(mh_controller* controller)
     if (!controller)
         return 1;
     controller->stopping = 1;
-    if (controller->stop_thread)
-        ruda_thread_join(&controller->stop_thread, nullptr);
+    // Routing starts its stop thread under the controller's lock: once the
+    // lock is taken here, any such thread is known and can be waited for.
     ruda_mutex_lock(&controller->mutex);
     std::vector<mh_pipeline*> pipelines = pipelinesOf(controller);
+    ruda_thread_t stopThread = controller->stop_thread;
+    controller->stop_thread = nullptr;
     ruda_mutex_unlock(&controller->mutex);
+    if (stopThread)
+        ruda_thread_join(&stopThread, nullptr);
     for (mh_pipeline* pipeline : pipelines) {
         for (mh_element* element : elementsOf(pipeline))
             element->stop(element);
