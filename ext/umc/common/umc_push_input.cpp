@@ -32,25 +32,14 @@ int _umc_push_input_video_size_set(mh_hook* hook, int width, int height)
     auto* state = hook ? static_cast<PushSink*>(hook->state) : nullptr;
     if (!state)
         return 1;
-    mh_output_settings* settings = state->element->output_settings;
-    if (!state->decoder || !settings)
-        return 0;
-    settings->width = width;
-    settings->height = height;
-    umc_session_resize_display(state->decoder, settings->x, settings->y, width, height);
-    return 0;
+    return umcsink::resizeDecoder(state->decoder, state->element->output_settings, width, height);
 }
 
 // Runs on the client's thread (ruda_mhcontrol_volume_set).
 int _umc_push_input_volume_set(mh_hook* hook, int volume)
 {
     auto* state = hook ? static_cast<PushSink*>(hook->state) : nullptr;
-    if (!state || !state->decoder)
-        return 0;
-    if (state->element->output_settings)
-        state->element->output_settings->volume = volume & 0xFF;
-    umc_session_setvolume(state->decoder, volume & 0xFF);
-    return 0;
+    return state ? umcsink::setDecoderVolume(state->decoder, state->element->output_settings, volume) : 0;
 }
 
 int _umc_push_input_start(void* data, mh_element*)

@@ -69,6 +69,26 @@ void installHooks(mh_output_settings* settings, int (*volumeSet)(mh_hook*, int),
     }
 }
 
+int resizeDecoder(umc_session* decoder, mh_output_settings* settings, int width, int height)
+{
+    if (!decoder || !settings)
+        return 0;
+    settings->width = width;
+    settings->height = height;
+    umc_session_resize_display(decoder, settings->x, settings->y, width, height);
+    return 0;
+}
+
+int setDecoderVolume(umc_session* decoder, mh_output_settings* settings, int volume)
+{
+    if (!decoder)
+        return 0;
+    if (settings)
+        settings->volume = volume & 0xFF;
+    umc_session_setvolume(decoder, volume & 0xFF);
+    return 0;
+}
+
 void logDiagnostics(umc_session* decoder)
 {
     if (!decoder || !(ruda_debug_get_level() & RUDA_DEBUG_VERBOSE))

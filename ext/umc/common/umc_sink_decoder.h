@@ -15,6 +15,11 @@ void fillDecoder(umc_session* decoder, const mh_output_settings* settings, int m
 void installHooks(mh_output_settings* settings, int (*volumeSet)(mh_hook*, int),
                   int (*sizeSet)(mh_hook*, int, int), void* state);
 
+// What the sinks' hooks do: keep the value in the settings and apply it to
+// the decoder (nothing without a decoder).
+int resizeDecoder(umc_session* decoder, mh_output_settings* settings, int width, int height);
+int setDecoderVolume(umc_session* decoder, mh_output_settings* settings, int volume);
+
 // Writes the decoder's counters and errors to the diagnostic log.
 void logDiagnostics(umc_session* decoder);
 

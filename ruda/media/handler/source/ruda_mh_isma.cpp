@@ -5,12 +5,11 @@
 #include <vector>
 
 #include "mh_element_build.h"
+#include "mh_threaded_filter.h"
 #include "ruda_debug.h"
 #include "ruda_isma.h"
 #include "ruda_mh_elements.h"
 #include "ruda_mhcontrol.h"
-#include "ruda_thread.h"
-#include "ruda_time.h"
 
 namespace {
 
@@ -75,105 +74,52 @@ int keyHandlerInit(mh_element** out, mh_open_params* params, mh_control_callback
     return 0;
 }
 
-struct IsmaParser {
-    ruda_thread_t thread = nullptr;
-    volatile int closing = 0;
-    bool started = false;
-    mh_element* element = nullptr;
-    mh_inputstream* volatile input = nullptr;
-    std::vector<StoredKey> keys;
-    size_t firstLength = 0; // lengths skipped after a marked first byte
-    size_t secondLength = 0;
-    void (*keyReceived)(IsmaParser* parser, const uint8_t* key, const uint8_t* indicator, size_t length) = nullptr;
-};
+// Passes payloads on undecrypted; a marked first byte and the two lengths
+// in its state (set by nothing) are skipped.
+class IsmaParser : public mh::ThreadedFilter {
+public:
+    // Keeps the newest five keys.
+    void keyReceived(const uint8_t* key, const uint8_t* indicator, size_t length)
+    {
+        StoredKey stored;
+        std::memcpy(stored.key, key, sizeof stored.key);
+        stored.indicator.assign(indicator, indicator + length);
+        m_keys.push_back(stored);
+        if (m_keys.size() > RUDA_ISMA_MAX_KEYS_PER_STREAM)
+            m_keys.erase(m_keys.begin());
+    }
 
-// Keeps the newest five keys.
-void _isma_key_received(IsmaParser* parser, const uint8_t* key, const uint8_t* indicator, size_t length)
-{
-    StoredKey stored;
-    std::memcpy(stored.key, key, sizeof stored.key);
-    stored.indicator.assign(indicator, indicator + length);
-    parser->keys.push_back(stored);
-    if (parser->keys.size() > RUDA_ISMA_MAX_KEYS_PER_STREAM)
-        parser->keys.erase(parser->keys.begin());
-}
-
-void* parserThread(void* argument)
-{
-    auto* state = static_cast<IsmaParser*>(argument);
-    while (!state->closing) {
-        mh_inputstream* input = state->input;
-        if (!input) {
-            ruda_time_sleep(100);
-            continue;
-        }
-        mh_packet* packet = nullptr;
-        if (state->element->pop_data(input, &packet, 1) != 0)
-            break;
+protected:
+    bool handle(mh_packet* packet) override
+    {
         if (packet->length < 9) {
             mediahandler_packet_release(packet);
-            continue;
+            return true;
         }
         if (packet->data[0] & 0x80) {
-            size_t skip = 1 + state->firstLength + state->secondLength;
+            size_t skip = 1 + m_firstLength + m_secondLength;
             if (skip > packet->length) {
                 mediahandler_packet_release(packet);
-                continue;
+                return true;
             }
             packet->data += skip;
             packet->length -= skip;
         }
-        if (state->element->output_to_next(state->element, packet) != 0)
-            mediahandler_packet_release(packet);
+        // Delivery adds the consumers' references; this element's goes either way.
+        m_element->output_to_next(m_element, packet);
+        mediahandler_packet_release(packet);
+        return true;
     }
-    return nullptr;
-}
 
-int parserStart(void* data, mh_element*)
-{
-    auto* state = static_cast<IsmaParser*>(data);
-    if (!state || state->started)
-        return 1;
-    state->started = true;
-    if (ruda_thread_create(&state->thread, parserThread, state) != RUDA_OK) {
-        ruda_debug_log("isma parser: no thread");
-        return 1;
-    }
-    return 0;
-}
-
-int parserClose(void* data, mh_element*)
-{
-    auto* state = static_cast<IsmaParser*>(data);
-    state->closing = 1;
-    if (state->thread)
-        ruda_thread_join(&state->thread, nullptr);
-    delete state;
-    return 0;
-}
-
-int parserAddStream(mh_element* element, mh_inputstream* stream, uint32_t)
-{
-    static_cast<IsmaParser*>(element->data)->input = stream;
-    return 0;
-}
+private:
+    std::vector<StoredKey> m_keys;
+    size_t m_firstLength = 0;
+    size_t m_secondLength = 0;
+};
 
 int parserInit(mh_element** out, mh_open_params* params, mh_control_callbacks* callbacks)
 {
-    if (!out)
-        return 1;
-    auto* state = new IsmaParser;
-    state->keyReceived = _isma_key_received;
-    mh::Hooks hooks;
-    hooks.start = parserStart;
-    hooks.close = parserClose;
-    hooks.addStream = parserAddStream;
-    if (mh::buildElement(&state->element, ruda_mh_ismaparser_get_capabilities, hooks, state, params, callbacks) != 0) {
-        delete state;
-        return 1;
-    }
-    *out = state->element;
-    return 0;
+    return mh::ThreadedFilter::build(out, new IsmaParser, ruda_mh_ismaparser_get_capabilities, params, callbacks);
 }
 
 }

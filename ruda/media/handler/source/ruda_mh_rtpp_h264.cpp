@@ -5,16 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "mh_element_build.h"
 #include "mh_fmtp.h"
 #include "mh_h264_depacketiser.h"
 #include "mh_isma_payload.h"
+#include "mh_threaded_filter.h"
 #include "ruda_base64.h"
 #include "ruda_debug.h"
 #include "ruda_mh_elements.h"
 #include "ruda_mhcontrol.h"
-#include "ruda_thread.h"
-#include "ruda_time.h"
 
 namespace {
 
@@ -25,19 +23,6 @@ const char* const kFmtpKeys[] = {"sprop-parameter-sets", "profile-level-id", "pa
 const size_t kParameterSetRoom = 8192;
 const uint8_t kStartCode[] = {0, 0, 1};
 const uint8_t kLongStartCode[] = {0, 0, 0, 1};
-
-struct H264Element {
-    ruda_thread_t thread = nullptr;
-    bool started = false;
-    volatile int closing = 0;
-    mh_element* element = nullptr;
-    mh_inputstream* volatile input = nullptr;
-    mh::H264Depacketiser depacketiser;
-    std::vector<std::vector<uint8_t>> parameterSets;
-    size_t parameterSetLength = 0;
-    ruda_isma_state isma{};
-    mh::FaultLog ismaFaults;
-};
 
 std::vector<std::vector<uint8_t>> parameterSetsOf(const char* fmtp)
 {
@@ -73,113 +58,75 @@ std::vector<std::vector<uint8_t>> parameterSetsOf(const char* fmtp)
     return sets;
 }
 
-// 00 00 01, each parameter set followed by 00 00 00 01, the unit, then one 00.
-void sendUnit(H264Element* state, const uint8_t* unit, size_t length, double timeStamp)
-{
-    size_t size = sizeof kStartCode + state->parameterSetLength + sizeof kLongStartCode * state->parameterSets.size() +
-                  length + 1;
-    mh_packet* packet = mediahandler_packet_new(MH_DATATYPE_H264_VIDEO, size);
-    if (!packet)
-        return;
-    uint8_t* at = packet->buffer;
-    std::memcpy(at, kStartCode, sizeof kStartCode);
-    at += sizeof kStartCode;
-    for (const std::vector<uint8_t>& set : state->parameterSets) {
-        std::memcpy(at, set.data(), set.size());
-        at += set.size();
-        std::memcpy(at, kLongStartCode, sizeof kLongStartCode);
-        at += sizeof kLongStartCode;
+class H264Element : public mh::ThreadedFilter {
+protected:
+    void prepare() override
+    {
+        const char* fmtp = m_element->open_params ? m_element->open_params->video_fmtp : "";
+        m_parameterSets = parameterSetsOf(fmtp);
+        ruda_isma_parse_fmtp(&m_isma, fmtp);
+        m_parameterSetLength = 0;
+        for (const std::vector<uint8_t>& set : m_parameterSets)
+            m_parameterSetLength += set.size();
     }
-    std::memcpy(at, unit, length);
-    at[length] = 0;
-    packet->time_stamp = timeStamp;
-    if (state->element->output_to_next(state->element, packet) != 0)
-        mediahandler_packet_release(packet);
-}
 
-void* depacketiserThread(void* argument)
-{
-    auto* state = static_cast<H264Element*>(argument);
-    bool setsSent = false;
-    while (!state->closing) {
-        mh_inputstream* input = state->input;
-        if (!input) {
-            ruda_time_sleep(100);
-            continue;
-        }
-        mh_packet* packet = nullptr;
-        if (state->element->pop_data(input, &packet, 1) != 0)
-            break;
+    bool handle(mh_packet* packet) override
+    {
         double timeStamp = packet->time_stamp;
-        if (!setsSent) {
-            setsSent = true;
-            for (const std::vector<uint8_t>& set : state->parameterSets)
-                sendUnit(state, set.data(), set.size(), timeStamp);
+        if (!m_setsSent) {
+            m_setsSent = true;
+            for (const std::vector<uint8_t>& set : m_parameterSets)
+                sendUnit(set.data(), set.size(), timeStamp);
         }
         uint8_t* data = packet->data;
         size_t length = packet->length;
         // A protected payload without its key yet is dropped (the key lookup
         // reports missing keys); a short one is the depacketiser's to drop.
         bool usable = length < mh::H264Depacketiser::kMinimumPayload || !(packet->datatype & MH_DATATYPE_ENCRYPTED) ||
-                      mh::decryptSingleUnit(state->isma, &data, &length, state->ismaFaults);
+                      mh::decryptSingleUnit(m_isma, &data, &length, m_ismaFaults);
         if (usable)
-            state->depacketiser.handle(data, length, packet->rtp_sequence,
-                                       [&](const uint8_t* unit, size_t size) { sendUnit(state, unit, size, timeStamp); });
+            m_depacketiser.handle(data, length, packet->rtp_sequence,
+                                  [&](const uint8_t* unit, size_t size) { sendUnit(unit, size, timeStamp); });
         mediahandler_packet_release(packet);
+        return true;
     }
-    return nullptr;
-}
 
-int depacketiserStart(void* data, mh_element* element)
-{
-    auto* state = static_cast<H264Element*>(data);
-    if (!state || state->started)
-        return 1;
-    const char* fmtp = element->open_params ? element->open_params->video_fmtp : "";
-    state->parameterSets = parameterSetsOf(fmtp);
-    ruda_isma_parse_fmtp(&state->isma, fmtp);
-    state->parameterSetLength = 0;
-    for (const std::vector<uint8_t>& set : state->parameterSets)
-        state->parameterSetLength += set.size();
-    state->started = true;
-    if (ruda_thread_create(&state->thread, depacketiserThread, state) != RUDA_OK) {
-        ruda_debug_log("h264: no thread");
-        return 1;
+private:
+    // 00 00 01, each parameter set followed by 00 00 00 01, the unit, then one 00.
+    void sendUnit(const uint8_t* unit, size_t length, double timeStamp)
+    {
+        size_t size = sizeof kStartCode + m_parameterSetLength + sizeof kLongStartCode * m_parameterSets.size() +
+                      length + 1;
+        mh_packet* packet = mediahandler_packet_new(MH_DATATYPE_H264_VIDEO, size);
+        if (!packet)
+            return;
+        uint8_t* at = packet->buffer;
+        std::memcpy(at, kStartCode, sizeof kStartCode);
+        at += sizeof kStartCode;
+        for (const std::vector<uint8_t>& set : m_parameterSets) {
+            std::memcpy(at, set.data(), set.size());
+            at += set.size();
+            std::memcpy(at, kLongStartCode, sizeof kLongStartCode);
+            at += sizeof kLongStartCode;
+        }
+        std::memcpy(at, unit, length);
+        at[length] = 0;
+        packet->time_stamp = timeStamp;
+        if (m_element->output_to_next(m_element, packet) != 0)
+            mediahandler_packet_release(packet);
     }
-    return 0;
-}
 
-int depacketiserClose(void* data, mh_element*)
-{
-    auto* state = static_cast<H264Element*>(data);
-    state->closing = 1;
-    if (state->thread)
-        ruda_thread_join(&state->thread, nullptr);
-    delete state;
-    return 0;
-}
-
-int depacketiserAddStream(mh_element* element, mh_inputstream* stream, uint32_t)
-{
-    static_cast<H264Element*>(element->data)->input = stream;
-    return 0;
-}
+    mh::H264Depacketiser m_depacketiser;
+    std::vector<std::vector<uint8_t>> m_parameterSets;
+    size_t m_parameterSetLength = 0;
+    bool m_setsSent = false;
+    ruda_isma_state m_isma{};
+    mh::FaultLog m_ismaFaults;
+};
 
 int depacketiserInit(mh_element** out, mh_open_params* params, mh_control_callbacks* callbacks)
 {
-    if (!out)
-        return 1;
-    auto* state = new H264Element;
-    mh::Hooks hooks;
-    hooks.start = depacketiserStart;
-    hooks.close = depacketiserClose;
-    hooks.addStream = depacketiserAddStream;
-    if (mh::buildElement(&state->element, ruda_mh_rtpp_h264_get_capabilities, hooks, state, params, callbacks) != 0) {
-        delete state;
-        return 1;
-    }
-    *out = state->element;
-    return 0;
+    return mh::ThreadedFilter::build(out, new H264Element, ruda_mh_rtpp_h264_get_capabilities, params, callbacks);
 }
 
 }
