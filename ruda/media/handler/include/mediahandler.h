@@ -171,7 +171,7 @@ void mediahandler_delete_initparams(mediahandler_initparams* params);
 int mediahandler_create(mh_element** out, mediahandler_initparams* params, mh_open_params* open_params,
                         mh_control_callbacks* callbacks);
 /* Stops the element, calls its close hook and frees it with the input
- * streams it made. */
+ * streams it consumes: stop the elements that feed it first. */
 int mediahandler_delete(mh_element* element);
 
 /* Requests to the controller that made the element (1 without one). */
