@@ -58,7 +58,7 @@ static inline void mh_bitreader_skip(mh_bitreader* reader, size_t bits)
     reader->position += bits;
 }
 
-/* Copies count whole bytes (the reader must stand on a byte boundary). */
+/* Reads count bytes, 8 bits each (also off a byte boundary). */
 static inline void mh_bitreader_read_bytes(mh_bitreader* reader, uint8_t* out, size_t count)
 {
     size_t i;
