@@ -3,6 +3,7 @@
 
 #include "ruda_base64.h"
 #include "ruda_bit.h"
+#include "ruda_crypt.h"
 #include "ruda_db.h"
 #include "ruda_debug.h"
 #include "ruda_file.h"
@@ -11,6 +12,7 @@
 #include "ruda_mem.h"
 #include "ruda_msg.h"
 #include "ruda_ring_buffer.h"
+#include "ruda_sdp.h"
 #include "ruda_socket.h"
 #include "ruda_string.h"
 #include "ruda_task.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -26,6 +27,39 @@ int resolve(const ruda_socket_t* socket, addrinfo** found)
         return RUDA_ERROR;
     }
     return RUDA_OK;
+}
+
+bool isGroupAddress(const addrinfo* address)
+{
+    if (address->ai_family == AF_INET)
+        return IN_MULTICAST(ntohl(reinterpret_cast<const sockaddr_in*>(address->ai_addr)->sin_addr.s_addr));
+    if (address->ai_family == AF_INET6)
+        return IN6_IS_ADDR_MULTICAST(&reinterpret_cast<const sockaddr_in6*>(address->ai_addr)->sin6_addr);
+    return false;
+}
+
+// A datagram socket bound to a group address receives the group's traffic
+// only once it has joined the group.
+bool joinGroup(int fd, const addrinfo* address)
+{
+    if (address->ai_family == AF_INET) {
+        const auto* ipv4 = reinterpret_cast<const sockaddr_in*>(address->ai_addr);
+        if (!IN_MULTICAST(ntohl(ipv4->sin_addr.s_addr)))
+            return true;
+        ip_mreq request{};
+        request.imr_multiaddr = ipv4->sin_addr;
+        request.imr_interface.s_addr = htonl(INADDR_ANY);
+        return setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof request) == 0;
+    }
+    if (address->ai_family == AF_INET6) {
+        const auto* ipv6 = reinterpret_cast<const sockaddr_in6*>(address->ai_addr);
+        if (!IN6_IS_ADDR_MULTICAST(&ipv6->sin6_addr))
+            return true;
+        ipv6_mreq request{};
+        request.ipv6mr_multiaddr = ipv6->sin6_addr;
+        return setsockopt(fd, IPPROTO_IPV6, IPV6_JOIN_GROUP, &request, sizeof request) == 0;
+    }
+    return true;
 }
 
 }
@@ -62,10 +96,16 @@ int ruda_socket_open(ruda_socket_t* socket)
             continue;
         bool ok;
         if (socket->mode == RUDA_SOCKET_BIND) {
+            // Listeners rebind at once after a restart, and several receivers
+            // may share a group; a unicast datagram port stays exclusive, so a
+            // port taken twice is an error rather than a silent split.
             int on = 1;
-            setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+            if (socket->type == RUDA_SOCKET_TCP || isGroupAddress(address))
+                setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
             ok = bind(fd, address->ai_addr, address->ai_addrlen) == 0 &&
-                 (socket->type == RUDA_SOCKET_UDP || listen(fd, 8) == 0);
+                 (socket->type == RUDA_SOCKET_UDP ? joinGroup(fd, address) : listen(fd, 8) == 0);
+            if (!ok)
+                ruda_debug_log("ruda_socket_open: %s:%s: %s", socket->host, socket->service, std::strerror(errno));
         } else {
             ok = connect(fd, address->ai_addr, address->ai_addrlen) == 0;
         }
@@ -122,16 +162,41 @@ int ruda_socket_read(ruda_socket_t* socket, void* buffer, size_t size, size_t* l
 {
     if (length)
         *length = 0;
+    if (socket && !buffer) {
+        buffer = socket->buffer;
+        size = socket->buffer_size;
+    }
     if (!socket || socket->fd < 0 || !buffer)
         return RUDA_ERROR_INVALID_ARGUMENT;
     ssize_t count;
-    do {
-        count = recv(socket->fd, buffer, size, 0);
-    } while (count < 0 && errno == EINTR);
+    if (socket->type == RUDA_SOCKET_UDP) {
+        sockaddr_storage sender{};
+        socklen_t senderLength = sizeof sender;
+        do {
+            count = recvfrom(socket->fd, buffer, size, MSG_TRUNC, reinterpret_cast<sockaddr*>(&sender), &senderLength);
+        } while (count < 0 && errno == EINTR);
+        if (count >= 0) {
+            static_assert(sizeof sender <= sizeof socket->last_address.bytes, "sender address room");
+            std::memcpy(socket->last_address.bytes, &sender, senderLength);
+            socket->last_address.length = senderLength;
+            if (static_cast<size_t>(count) > size) {
+                ruda_debug_log("ruda_socket_read: datagram of %zd bytes dropped (room for %zu)", count, size);
+                return RUDA_ERROR_TOO_LONG;
+            }
+        }
+    } else {
+        do {
+            count = recv(socket->fd, buffer, size, 0);
+        } while (count < 0 && errno == EINTR);
+    }
     if (count < 0)
         return errno == EAGAIN || errno == EWOULDBLOCK ? RUDA_ERROR_TIMEOUT : RUDA_ERROR;
     if (count == 0 && size > 0 && socket->type == RUDA_SOCKET_TCP)
         return RUDA_ERROR_END;
+    if (buffer == socket->buffer) {
+        socket->datagram = socket->buffer;
+        socket->datagram_length = static_cast<size_t>(count);
+    }
     if (length)
         *length = static_cast<size_t>(count);
     return RUDA_OK;
@@ -168,6 +233,44 @@ int ruda_socket_close(ruda_socket_t* socket)
         return RUDA_ERROR_INVALID_ARGUMENT;
     close(socket->fd);
     socket->fd = -1;
+    return RUDA_OK;
+}
+
+int ruda_socket_set_buffer(ruda_socket_t* socket, void* buffer, size_t size)
+{
+    if (!socket || !buffer || size == 0)
+        return RUDA_ERROR_INVALID_ARGUMENT;
+    socket->buffer = static_cast<uint8_t*>(buffer);
+    socket->buffer_size = size;
+    socket->datagram = nullptr;
+    socket->datagram_length = 0;
+    return RUDA_OK;
+}
+
+int ruda_socket_get_last_readaddr(ruda_socket_t* socket, ruda_socket_address_t* address)
+{
+    if (!socket || !address)
+        return RUDA_ERROR_INVALID_ARGUMENT;
+    if (socket->last_address.length == 0)
+        return RUDA_ERROR_NOT_FOUND;
+    *address = socket->last_address;
+    return RUDA_OK;
+}
+
+int ruda_socket_writeto(ruda_socket_t* socket, const ruda_socket_address_t* address, const void* bytes, size_t length)
+{
+    if (!socket || socket->fd < 0 || !address || address->length == 0 ||
+        address->length > sizeof address->bytes || (!bytes && length > 0))
+        return RUDA_ERROR_INVALID_ARGUMENT;
+    ssize_t count;
+    do {
+        count = sendto(socket->fd, bytes, length, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(address->bytes),
+                       address->length);
+    } while (count < 0 && errno == EINTR);
+    if (count < 0 || static_cast<size_t>(count) != length) {
+        ruda_debug_log("ruda_socket_writeto: %s", count < 0 ? std::strerror(errno) : "short send");
+        return RUDA_ERROR;
+    }
     return RUDA_OK;
 }
 

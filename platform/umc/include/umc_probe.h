@@ -1,0 +1,46 @@
+/* What the stand-in decoder sessions were fed, for tests. */
+#ifndef UMC_PROBE_H
+#define UMC_PROBE_H
+
+#include "umc_session.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Sessions alive now, in the order they were made. */
+size_t umc_probe_session_count(void);
+umc_session* umc_probe_session(size_t index);
+/* Sessions made since the process started. */
+unsigned umc_probe_sessions_created(void);
+
+int umc_probe_is_started(const umc_session* session);
+int umc_probe_fullscreen(const umc_session* session);
+
+/* Transport-stream bytes pushed in all, and a copy of those kept (the first
+ * 32 MiB). */
+uint64_t umc_probe_stream_bytes(const umc_session* session);
+size_t umc_probe_stream_copy(const umc_session* session, uint8_t* out, size_t size);
+
+typedef struct umc_probe_unit {
+    int video; /* pushed as video */
+    uint32_t code;
+    double time_stamp;
+    const uint8_t* data;
+    size_t length;
+} umc_probe_unit;
+typedef void (*umc_probe_unit_visitor)(const umc_probe_unit* unit, void* user);
+
+/* Elementary-stream units pushed in all; the visitor sees those kept (up to
+ * 32 MiB of them), in order, while the session is locked. */
+size_t umc_probe_unit_count(const umc_session* session);
+void umc_probe_units(const umc_session* session, umc_probe_unit_visitor visitor, void* user);
+
+/* Forgets what the session was fed. */
+void umc_probe_reset(umc_session* session);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
