@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 
@@ -15,6 +16,12 @@ void formatMessage(char* buffer, const char* format, va_list args)
 }
 
 } // namespace
+
+qint64 logClockMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 void errPrintfStyle(int msSinceStart, const char* sourceFile, int line, const char* format, ...)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QTime>
+#include <QtGlobal>
 
 // The GUI's log functions. Callers pass the milliseconds since their own
 // source file's start time and their source path without extension
@@ -16,11 +16,16 @@ void warnPrintfStyle(int msSinceStart, const char* sourceFile, int line, const c
 void debugPrintfStyle(int msSinceStart, const char* sourceFile, int line, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
 
-// Each source file that includes this header gets its own clock, set while
-// the program's static data is initialised.
-static const QTime startTime = QTime::currentTime();
+// Milliseconds of the system's monotonic clock. The log clock counts on it,
+// not on the time of day, so it never jumps back (at midnight or when the
+// wall clock is set).
+qint64 logClockMs();
+
+// Each source file that includes this header gets its own start time, taken
+// while the program's static data is initialised.
+static const qint64 startTime = logClockMs();
 
 static inline int msSinceStart()
 {
-    return startTime.msecsTo(QTime::currentTime());
+    return int(logClockMs() - startTime);
 }

@@ -189,4 +189,18 @@
         </translation>
     </message>
 </context>
+<context>
+    <name>OrvikMainWindow</name>
+    <message>
+        <source>Always on top</source>
+        <translation>Always on top</translation>
+    </message>
+</context>
+<context>
+    <name>UIControl</name>
+    <message>
+        <source>Orvik</source>
+        <translation>Orvik</translation>
+    </message>
+</context>
 </TS>

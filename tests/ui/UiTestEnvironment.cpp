@@ -3,6 +3,7 @@
 #include "ScreenGeometryUtils.h"
 #include "SvgTool.h"
 #include "ThemeHandler.h"
+#include "ThemeResources.h"
 #include "VariableHandler.h"
 
 #include <QApplication>
@@ -32,6 +33,8 @@ public:
         app = new QApplication(appArgc, appArgv);
         ScreenGeometryUtils::setScreenSize(QSize(1280, 720));
         uitest::restoreDefaultTheme();
+        // The theme's headings use the program's compiled-in family.
+        ThemeResources::loadApplicationFonts();
     }
 
     void TearDown() override

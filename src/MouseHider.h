@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QMutex>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+
+class QEvent;
+class QPoint;
+
+// Blanks the mouse cursor after the theme's idle time without mouse or key
+// input on the watched objects (widgets or graphics widgets), brings it back
+// on the next input, and reports the cursor in a band along the top or the
+// bottom edge of the screen, from moves and from a 150 ms poll of the
+// cursor position. GUI thread only.
+class MouseHider : public QObject {
+    Q_OBJECT
+
+public:
+    using CursorPosition = std::function<QPoint()>;
+
+    explicit MouseHider(QObject* parent = nullptr);
+    ~MouseHider() override;
+
+    void start();
+    void stop();
+    // Shows the cursor and starts the idle time again; does not enable hiding.
+    void reset();
+    void startLimits();
+    void stopLimits();
+    void sendMessageOnLimits(bool on, int topBand, int bottomBand);
+    void setListenedObject(QObject* object);
+    void unsetListenedObject(QObject* object);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // Where the edge poll reads the cursor; QCursor::pos() unless replaced.
+    void setCursorPositionSource(CursorPosition source) { _cursorPosition = std::move(source); }
+    int getHideTime() const { return _hideTime; }
+    bool isCursorHidden() const { return _cursorHidden; }
+    const QTimer& hideTimer() const { return _hideTimer; }
+    const QTimer& edgeTimer() const { return _edgeTimer; }
+
+public slots:
+    void slot_timeout();
+    void slot_limitTimeout();
+
+signals:
+    void signal_mouseIdleTimeout();
+    void signal_mouseInLimit(bool topLimit);
+    void signal_mouseMovedOut();
+
+private:
+    enum class EdgeReport { None, Top, Bottom, MovedOut };
+
+    void restartHideTimer();
+    EdgeReport bandOf(int y, bool fromPoll);
+    void emitReport(EdgeReport report);
+    static void setCursorShape(Qt::CursorShape shape);
+
+    bool _cursorHidden = false;
+    QTimer _hideTimer;
+    QTimer _edgeTimer;
+    int _hideTime;
+    bool _hidingEnabled = false;
+    // Lock order: hide mutex, then edge mutex. Signals go out after both are
+    // released, as their receivers call back into the hider.
+    QMutex _hideMutex;
+    QMutex _edgeMutex;
+    int _topBand = 10;
+    int _bottomBand = 10;
+    int _skipCount = 0;
+    bool _justReported = false;
+    bool _inTopBand = false;
+    bool _inBottomBand = false;
+    bool _edgeReporting = false;
+    CursorPosition _cursorPosition;
+};

@@ -1,0 +1,6 @@
+#include "velkMain.h"
+
+int main(int argc, char** argv)
+{
+    return velkMain(argc, argv);
+}

@@ -1,0 +1,132 @@
+#include "velkMain.h"
+
+#include "CommandLineOptions.h"
+#include "DictionaryHandler.h"
+#include "Logging.h"
+#include "OrvikStyle.h"
+#include "Properties.h"
+#include "SingleApplication.h"
+#include "TerminationSignals.h"
+#include "ThemeHandler.h"
+#include "ThemeResources.h"
+#include "UIControl.h"
+#include "VariableHandler.h"
+
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+const char* const kSource = "src/velkMain";
+// How long a later start waits for the running instance to answer.
+const int kHandOverTimeoutMs = 5000;
+const int kStartDelayMs = 100;
+
+// The engine takes the theme's debug switch once it is linked in; until then
+// the switch is read and has no effect.
+void passDebugSwitchToEngine(bool)
+{
+}
+
+// Nobody can answer a box on a platform without a screen; the log line says
+// the same.
+bool canShowDialogs()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+bool themeIsPresent(const QString& organisation)
+{
+    const QString themeFile =
+        VariableHandler::getInstance()->getVariable(QStringLiteral("RUDA_SYS_VARIABLE_THEME_PATH"), true).toString()
+        + QStringLiteral("theme.svg");
+    if (QFileInfo::exists(themeFile))
+        return true;
+    errPrintfStyle(msSinceStart(), kSource, __LINE__, "Unknown or missing theme definition! File: %s",
+                   qPrintable(themeFile));
+    if (canShowDialogs()) {
+        QMessageBox box;
+        box.setWindowTitle(organisation);
+        box.setText(QStringLiteral("Critical error has occured and application must be closed."));
+        box.setInformativeText(QStringLiteral("Unknown or missing theme definition!") + QStringLiteral("\n")
+                               + QStringLiteral("File: ") + themeFile);
+        box.setIcon(QMessageBox::Critical);
+        box.exec();
+    }
+    return false;
+}
+
+} // namespace
+
+int velkMain(int argc, char** argv, const std::function<void(UIControl*)>& started)
+{
+    QApplication::setDesktopSettingsAware(false);
+    QApplication::setStyle(new OrvikStyle());
+    SingleApplication app(argc, argv);
+
+    const CommandLineOptions options =
+        CommandLineOptions::parse(QCoreApplication::arguments(), VariableHandler::defaultDataDirectory());
+
+    ThemeResources::registerResources(options.themeDirectory);
+    ThemeResources::loadStyleSheet(options.themeDirectory);
+    ThemeResources::loadApplicationFonts();
+    passDebugSwitchToEngine(ThemeHandler::getInstance()
+                                ->getPropertiesFile(QStringLiteral("debug_dialog.properties"))
+                                ->getBoolean("debug_enabled", false));
+
+    app.setInstanceKey(options.organisation, options.application);
+    if (app.sendMessage(options.message, kHandOverTimeoutMs)) {
+        ThemeHandler::cleanup();
+        return 0;
+    }
+
+    qRegisterMetaType<QList<int>>("QList<int>");
+
+    VariableHandler* variables = VariableHandler::getInstance();
+    variables->setVariable(QStringLiteral("RUDA_SYS_VARIABLE_DATA_PATH"),
+                           VariableHandler::fullPath(options.dataDirectory), false);
+    const QString libraryDirectory = VariableHandler::fullPath(options.libraryDirectory);
+    variables->setVariable(QStringLiteral("RUDA_SYS_VARIABLE_LIB_PATH"), libraryDirectory, true);
+    // The engine handler reads it from the private namespace.
+    variables->setVariable(QStringLiteral("RUDA_SYS_VARIABLE_LIB_PATH"), libraryDirectory, false);
+    variables->setVariable(QStringLiteral("RUDA_SYS_VARIABLE_THEME_PATH"),
+                           VariableHandler::fullPath(options.themeDirectory), true);
+
+    if (!themeIsPresent(options.organisation)) {
+        ThemeHandler::cleanup();
+        return -1;
+    }
+
+    // The controller deletes the dictionary when it quits.
+    QPointer<DictionaryHandler> dictionary = new DictionaryHandler();
+    dictionary->loadTranslations();
+
+    QCoreApplication::setOrganizationName(options.organisation);
+    QCoreApplication::setApplicationName(options.application);
+
+    int result = 0;
+    {
+        UIControl control(QSettings::UserScope);
+        if (control.init(dictionary)) {
+            control.restoreSettings(options.organisation, options.application);
+            QTimer::singleShot(kStartDelayMs, &control, [&control, &started]() {
+                control.slot_start();
+                if (started)
+                    started(&control);
+            });
+        } else {
+            QTimer::singleShot(kStartDelayMs, &control, &UIControl::slot_quit);
+        }
+        QObject::connect(&app, &SingleApplication::messageReceived, &control, &UIControl::slot_activateUrl);
+        TerminationSignals termination;
+        QObject::connect(&termination, &TerminationSignals::signal_terminationRequested, &control,
+                         &UIControl::slot_quit);
+
+        result = QApplication::exec();
+    }
+    delete dictionary.data();
+    return result;
+}

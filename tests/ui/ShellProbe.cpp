@@ -1,0 +1,91 @@
+// Helps the tests that need the shell in processes of its own:
+//   shell_probe instance <organisation> <application>
+//       becomes the running instance of that key ("serving") and prints each
+//       message a later start hands over ("message=<text>"); ends on "quit".
+//   shell_probe screenshot <directory> [orvik arguments...]
+//       starts the program as orvik does and, once its windows show, saves a
+//       picture of the whole screen full screen and windowed, then quits.
+#include "FullScreenView.h"
+#include "InstanceChannel.h"
+#include "OrvikMainWindow.h"
+#include "SingleApplication.h"
+#include "UIControl.h"
+#include "velkMain.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+const int kSettleMs = 400;
+
+int serveInstance(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    InstanceChannel channel(SingleApplication::instanceKey(arguments.value(2), arguments.value(3)));
+    if (channel.sendMessage(QStringLiteral("probe"), 2000)) {
+        std::printf("handed-over\n");
+        return 0;
+    }
+    QObject::connect(&channel, &InstanceChannel::messageReceived, [](const QString& message) {
+        std::printf("message=%s\n", message.toUtf8().constData());
+        std::fflush(stdout);
+        if (message == QLatin1String("quit"))
+            QCoreApplication::quit();
+    });
+    std::printf("serving\n");
+    std::fflush(stdout);
+    return QCoreApplication::exec();
+}
+
+bool saveScreen(const QString& file)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen && screen->grabWindow(0).save(file);
+}
+
+int takeScreenshots(int argc, char** argv)
+{
+    const QString directory = QString::fromLocal8Bit(argv[2]);
+    std::vector<char*> programArguments{argv[0]};
+    for (int i = 3; i < argc; ++i)
+        programArguments.push_back(argv[i]);
+    int programArgc = int(programArguments.size());
+    programArguments.push_back(nullptr);
+    bool saved = true;
+    const int result = velkMain(programArgc, programArguments.data(), [&](UIControl* control) {
+        QTimer::singleShot(kSettleMs, control, [&, control]() {
+            saved = saveScreen(directory + QStringLiteral("/shell-fullscreen.png")) && saved;
+            control->getFullScreenView()->hide();
+            OrvikMainWindow* window = control->getMainWindow();
+            window->setWindowed(true);
+            window->showNormal();
+            window->restoreLastSizeAndPosition();
+            QTimer::singleShot(kSettleMs, control, [&, control]() {
+                saved = saveScreen(directory + QStringLiteral("/shell-windowed.png")) && saved;
+                control->slot_quit();
+            });
+        });
+    });
+    return result != 0 ? result : (saved ? 0 : 3);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    if (mode == "instance" && argc == 4)
+        return serveInstance(argc, argv);
+    if (mode == "screenshot" && argc >= 3)
+        return takeScreenshots(argc, argv);
+    std::fprintf(stderr, "usage: shell_probe instance <organisation> <application> | screenshot <directory> [arguments]\n");
+    return 2;
+}
