@@ -44,10 +44,10 @@ AdvancedKineticScroller::AdvancedKineticScroller(QObject* parent)
     connect(_timer, &QTimer::timeout, this, &AdvancedKineticScroller::slot_timeout);
 }
 
+// The page animations are children; keep their end from calling back while
+// the scroller is half gone.
 AdvancedKineticScroller::~AdvancedKineticScroller()
 {
-    quit();
-    // The page animations are children; keep their end from calling back.
     for (QPropertyAnimation* animation : {_hAnimation.data(), _vAnimation.data()}) {
         if (animation)
             animation->disconnect(this);
@@ -67,6 +67,7 @@ void AdvancedKineticScroller::setScrollable(QAbstractScrollArea* area)
     area->installEventFilter(this);
     area->viewport()->installEventFilter(this);
     _area = area;
+    _areaGuard = area;
 }
 
 void AdvancedKineticScroller::addScrollable(QObject* object)
@@ -77,7 +78,7 @@ void AdvancedKineticScroller::addScrollable(QObject* object)
 
 void AdvancedKineticScroller::quit()
 {
-    if (!_area)
+    if (!area())
         return;
     _vVelocity = 0;
     _vDragTotal = 0;
@@ -85,8 +86,8 @@ void AdvancedKineticScroller::quit()
     _hDragDistance = 0;
     QMutexLocker locker(&_mutex);
     _timer->stop();
-    _area->removeEventFilter(this);
-    _area->viewport()->removeEventFilter(this);
+    area()->removeEventFilter(this);
+    area()->viewport()->removeEventFilter(this);
 }
 
 void AdvancedKineticScroller::stop()
@@ -143,22 +144,22 @@ bool AdvancedKineticScroller::isMoved() const
 
 bool AdvancedKineticScroller::isAtFirstPage() const
 {
-    return !_area || _area->horizontalScrollBar()->value() <= 0;
+    return !area() || area()->horizontalScrollBar()->value() <= 0;
 }
 
 bool AdvancedKineticScroller::isAtLastPage() const
 {
-    return !_area || _area->horizontalScrollBar()->value() >= horizontalMaximum();
+    return !area() || area()->horizontalScrollBar()->value() >= horizontalMaximum();
 }
 
 int AdvancedKineticScroller::horizontalMaximum() const
 {
-    return _area ? _area->horizontalScrollBar()->maximum() : 0;
+    return area() ? area()->horizontalScrollBar()->maximum() : 0;
 }
 
 int AdvancedKineticScroller::verticalMaximum() const
 {
-    return _area ? _area->verticalScrollBar()->maximum() : 0;
+    return area() ? area()->verticalScrollBar()->maximum() : 0;
 }
 
 // Without a page size the whole range is one page.
@@ -236,21 +237,21 @@ int AdvancedKineticScroller::getVPageOfIndex(int item) const
 
 void AdvancedKineticScroller::updateCurrentPage()
 {
-    if (!_area)
+    if (!area())
         return;
-    _currentHPage = currentPage(_area->horizontalScrollBar()->value(), _hPageWidth);
-    _currentVPage = currentPage(_area->verticalScrollBar()->value(), _vPageHeight);
+    _currentHPage = currentPage(area()->horizontalScrollBar()->value(), _hPageWidth);
+    _currentVPage = currentPage(area()->verticalScrollBar()->value(), _vPageHeight);
 }
 
 void AdvancedKineticScroller::scrollTo(int x, int y)
 {
-    if (!_area)
+    if (!area())
         return;
     if (y != -1) {
         // Below 0 as well as above the maximum the bar would stop at its end.
         y = std::clamp(y, 0, std::max(verticalMaximum(), 0));
         _vTarget = y;
-        if (y != _area->verticalScrollBar()->value()) {
+        if (y != area()->verticalScrollBar()->value()) {
             _vRequest = 0;
             startAutoScroll(false);
         } else if (_vRequest != -1) {
@@ -260,7 +261,7 @@ void AdvancedKineticScroller::scrollTo(int x, int y)
     if (x != -1) {
         x = std::clamp(x, 0, std::max(horizontalMaximum(), 0));
         _hTarget = x;
-        if (x != _area->horizontalScrollBar()->value()) {
+        if (x != area()->horizontalScrollBar()->value()) {
             _hRequest = 0;
             startAutoScroll(true);
         } else if (_hRequest != -1) {
@@ -317,9 +318,9 @@ void AdvancedKineticScroller::scrollToVPageByItemIndex(int item)
 
 void AdvancedKineticScroller::moveToHPageByItemIndex(int item)
 {
-    if (!_area)
+    if (!area())
         return;
-    _area->horizontalScrollBar()->setValue(getHPagePos(getHPageOfIndex(item)));
+    area()->horizontalScrollBar()->setValue(getHPagePos(getHPageOfIndex(item)));
     updateCurrentPage();
 }
 
@@ -332,7 +333,7 @@ void AdvancedKineticScroller::clearPositions()
 
 void AdvancedKineticScroller::startAutoScroll(bool horizontal)
 {
-    if (_area) {
+    if (area()) {
         const int request = horizontal ? _hRequest : _vRequest;
         QPointer<QPropertyAnimation>& current = horizontal ? _hAnimation : _vAnimation;
         // Only a requested move runs; a new one replaces the one under way.
@@ -341,7 +342,7 @@ void AdvancedKineticScroller::startAutoScroll(bool horizontal)
                 current->disconnect(this);
                 current->stop();
             }
-            QScrollBar* bar = horizontal ? _area->horizontalScrollBar() : _area->verticalScrollBar();
+            QScrollBar* bar = horizontal ? area()->horizontalScrollBar() : area()->verticalScrollBar();
             auto* animation = new QPropertyAnimation(bar, "value", this);
             animation->setDuration(_animDuration);
             animation->setStartValue(bar->value());
@@ -421,9 +422,9 @@ bool AdvancedKineticScroller::moveEvent(const QPointF& position, Qt::MouseButton
     if (_yScroll)
         _vDragTotal += step.y();
     const double length = std::fabs(step.x()) + std::fabs(step.y());
-    if (length >= 1 && _area) {
-        QScrollBar* horizontal = _area->horizontalScrollBar();
-        QScrollBar* vertical = _area->verticalScrollBar();
+    if (length >= 1 && area()) {
+        QScrollBar* horizontal = area()->horizontalScrollBar();
+        QScrollBar* vertical = area()->verticalScrollBar();
         _barPos = QPointF(horizontal->value(), vertical->value());
         if (_xScroll) {
             horizontal->setValue(int(horizontal->value() + step.x()));
@@ -432,7 +433,7 @@ bool AdvancedKineticScroller::moveEvent(const QPointF& position, Qt::MouseButton
         if (_yScroll)
             vertical->setValue(int(vertical->value() + step.y()));
         if (length > 5)
-            _area->viewport()->update();
+            area()->viewport()->update();
     }
     _pointer = position;
     if (_vDragTotal > 10)
@@ -466,7 +467,13 @@ bool AdvancedKineticScroller::eventFilter(QObject* watched, QEvent* event)
 {
     if (isScrolling() || !_enabled)
         return QObject::eventFilter(watched, event);
-    switch (event->type()) {
+    // A mouse event the viewport leaves unhandled travels on to the area: it
+    // was seen once already, at the viewport's coordinates.
+    const QEvent::Type type = event->type();
+    if (watched == _area && (type == QEvent::MouseButtonPress || type == QEvent::MouseMove
+                             || type == QEvent::MouseButtonRelease))
+        return false;
+    switch (type) {
     case QEvent::MouseButtonPress:
         return pressEvent(static_cast<QMouseEvent*>(event)->position());
     case QEvent::MouseMove: {
@@ -480,7 +487,7 @@ bool AdvancedKineticScroller::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonRelease:
         return releaseEvent(static_cast<QMouseEvent*>(event)->position());
     case QEvent::Wheel: {
-        if (!_area)
+        if (!area())
             return false;
         const qint64 now = wheelClock();
         if (wheelSeen && now - lastWheelMs <= kWheelQuietMs)
@@ -517,10 +524,10 @@ void AdvancedKineticScroller::slot_timeout()
 
 void AdvancedKineticScroller::inertiaStep()
 {
-    if (_area) {
-        QScrollBar* vertical = _area->verticalScrollBar();
+    if (area()) {
+        QScrollBar* vertical = area()->verticalScrollBar();
         vertical->setValue(int(vertical->value() + 0.95 * _vVelocity));
-        _barPos = QPointF(_area->horizontalScrollBar()->value(), vertical->value());
+        _barPos = QPointF(area()->horizontalScrollBar()->value(), vertical->value());
         if (vertical->value() == 0 || vertical->value() == vertical->maximum())
             _vVelocity = 0;
     }

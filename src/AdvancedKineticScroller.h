@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QEasingCurve>
+class QAbstractScrollArea;
 #include <QMutex>
 #include <QObject>
 #include <QPointF>
@@ -9,7 +10,6 @@
 
 #include <functional>
 
-class QAbstractScrollArea;
 class QTimer;
 
 // Paged kinetic scrolling: the horizontal axis moves page by page (a drag
@@ -28,6 +28,7 @@ public:
     // Milliseconds of a monotonic clock; shared by every scroller.
     using Clock = std::function<qint64()>;
 
+    // Destroying the scroller detaches it: Qt drops a destroyed event filter.
     explicit AdvancedKineticScroller(QObject* parent);
     ~AdvancedKineticScroller() override;
 
@@ -124,7 +125,11 @@ private:
 
     QTimer* _timer;
     QEasingCurve _easingCurve = QEasingCurve(QEasingCurve::InOutCubic);
+    // The area, or null once it is gone; the guard never casts, so the
+    // area may be compared with while it is being destroyed.
+    QAbstractScrollArea* area() const { return _areaGuard ? _area : nullptr; }
     QAbstractScrollArea* _area = nullptr;
+    QPointer<QObject> _areaGuard;
     QMutex _mutex;
     QPointF _pressPos;
     QPointF _releasePos;

@@ -14,6 +14,8 @@
 #include <QStateMachine>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 const int kSlideMs = 400;
@@ -88,10 +90,11 @@ void BasicBar::initSizes(double itemWidth, double spacing, double)
     _itemCount = count;
     _gapCount = count - 1;
     const double rest = width - count * itemWidth;
-    _gapWidth = qRound(rest / (count + 1) - 0.5);
+    // An exact fit would round a gap of 0 down to -1.
+    _gapWidth = std::max(qRound(rest / (count + 1) - 0.5), 0);
     const double side = (rest - (count - 1) * _gapWidth) / 2;
-    _leftMargin = qRound(side - 0.5);
-    _rightMargin = qRound(side + 0.5);
+    _leftMargin = std::max(qRound(side - 0.5), 0);
+    _rightMargin = std::max(qRound(side + 0.5), 0);
 }
 
 void BasicBar::destroyStateMachine()

@@ -17,7 +17,8 @@ class ButtonBase : public QGraphicsProxyWidget {
 
 public:
     // The kinds the button factory makes; 0 for a button it did not make.
-    enum ButtonType {
+    // Fixed to int: callers may pass any number, which the factory rejects.
+    enum ButtonType : int {
         ButtonVideoCatalog = 1,
         ButtonProgramGuide = 2,
         ButtonChannels = 3,

@@ -47,11 +47,6 @@ KineticScroller::KineticScroller(QObject* parent)
     _threshold = general->getInt("kinetic_scrolling_threshold", 1);
 }
 
-KineticScroller::~KineticScroller()
-{
-    quit();
-}
-
 void KineticScroller::setScrollable(QAbstractScrollArea* area)
 {
     if (!area)
@@ -59,6 +54,7 @@ void KineticScroller::setScrollable(QAbstractScrollArea* area)
     area->installEventFilter(this);
     area->viewport()->installEventFilter(this);
     _area = area;
+    _areaGuard = area;
 }
 
 void KineticScroller::addScrollable(QObject* object)
@@ -87,24 +83,28 @@ void KineticScroller::stop()
 
 void KineticScroller::quit()
 {
-    if (!_area)
+    if (!area())
         return;
     clearMotion();
     _timer->stop();
     QMutexLocker locker(&_mutex);
     _timer->stop();
-    _area->removeEventFilter(this);
-    _area->viewport()->removeEventFilter(this);
+    area()->removeEventFilter(this);
+    area()->viewport()->removeEventFilter(this);
 }
 
 void KineticScroller::repaintArea()
 {
-    if (_area)
-        _area->viewport()->update();
+    if (area())
+        area()->viewport()->update();
 }
 
 bool KineticScroller::eventFilter(QObject* watched, QEvent* event)
 {
+    // A mouse event the viewport leaves unhandled travels on to the area: it
+    // was seen once already, at the viewport's coordinates.
+    if (isMouseEvent(event->type()) && watched == _area)
+        return false;
     if (isMouseEvent(event->type())) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         const QPointF position = mouse->position();
@@ -136,10 +136,10 @@ bool KineticScroller::eventFilter(QObject* watched, QEvent* event)
             const QPointF step = _pointer - position;
             _dragTotal += step;
             const double length = std::fabs(step.x()) + std::fabs(step.y());
-            if (length >= _threshold && _area) {
-                if (QScrollBar* bar = _area->horizontalScrollBar())
+            if (length >= _threshold && area()) {
+                if (QScrollBar* bar = area()->horizontalScrollBar())
                     bar->setValue(int(bar->value() + step.x()));
-                if (QScrollBar* bar = _area->verticalScrollBar())
+                if (QScrollBar* bar = area()->verticalScrollBar())
                     bar->setValue(int(bar->value() + step.y()));
                 if (length > 5)
                     repaintArea();
@@ -163,11 +163,11 @@ bool KineticScroller::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
 
-    if (event->type() == QEvent::Wheel && _area) {
+    if (event->type() == QEvent::Wheel && area()) {
         auto* wheel = static_cast<QWheelEvent*>(event);
         const QPoint delta = wheel->angleDelta();
         const bool horizontal = delta.y() == 0 && delta.x() != 0;
-        QScrollBar* bar = horizontal ? _area->horizontalScrollBar() : _area->verticalScrollBar();
+        QScrollBar* bar = horizontal ? area()->horizontalScrollBar() : area()->verticalScrollBar();
         if (!bar)
             return false;
         const int value = std::min(std::max(bar->value() - (horizontal ? delta.x() : delta.y()), 0), bar->maximum());
@@ -204,8 +204,8 @@ void KineticScroller::slot_timeout()
 
 void KineticScroller::inertiaStep()
 {
-    QScrollBar* horizontal = _area ? _area->horizontalScrollBar() : nullptr;
-    QScrollBar* vertical = _area ? _area->verticalScrollBar() : nullptr;
+    QScrollBar* horizontal = area() ? area()->horizontalScrollBar() : nullptr;
+    QScrollBar* vertical = area() ? area()->verticalScrollBar() : nullptr;
     if (horizontal || vertical) {
         double magnitude = std::fabs(_velocity.x()) + std::fabs(_velocity.y());
         if (magnitude == 0)

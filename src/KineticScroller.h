@@ -1,10 +1,11 @@
 #pragma once
 
+class QAbstractScrollArea;
 #include <QMutex>
 #include <QObject>
 #include <QPointF>
+#include <QPointer>
 
-class QAbstractScrollArea;
 class QTimer;
 
 // Finger-style scrolling of a scroll area with the mouse: a drag moves the
@@ -17,8 +18,8 @@ class KineticScroller : public QObject {
     Q_OBJECT
 
 public:
+    // Destroying the scroller detaches it: Qt drops a destroyed event filter.
     explicit KineticScroller(QObject* parent);
-    ~KineticScroller() override;
 
     // Filters the area and its viewport; a previous area keeps its filters.
     void setScrollable(QAbstractScrollArea* area);
@@ -26,7 +27,7 @@ public:
     // A drag or a glide is in progress.
     bool isActive() const;
     void stop();
-    // Detaches from the area early; the destructor does it too.
+    // Detaches from the area early.
     void quit();
 
     // Pixels per tick.
@@ -63,7 +64,11 @@ private:
     QPointF _pointer;
     QPointF _lastEvent;
     bool _dragging = false;
+    // The area, or null once it is gone; the guard never casts, so the
+    // area may be compared with while it is being destroyed.
+    QAbstractScrollArea* area() const { return _areaGuard ? _area : nullptr; }
     QAbstractScrollArea* _area = nullptr;
+    QPointer<QObject> _areaGuard;
     QMutex _mutex;
     bool _dragStarted = false;
     bool _movedUp = false;

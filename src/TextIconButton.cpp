@@ -28,6 +28,13 @@ TextIconButton::TextIconButton(QString const& iconId, QString const& svgFile, QS
     embed();
 }
 
+// A focused cached item repaints while Qt destroys it and makes a new cache
+// that nothing frees: drop the cache first.
+TextIconButton::~TextIconButton()
+{
+    setCacheMode(QGraphicsItem::NoCache);
+}
+
 void TextIconButton::embed()
 {
     setWidget(_toolButton);

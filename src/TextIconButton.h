@@ -14,6 +14,7 @@ public:
     TextIconButton(QString const& iconId, QString const& svgFile, QGraphicsObject* parent);
     TextIconButton(QString const& iconId, QString const& svgFile, QSize iconSize, QSize buttonSize,
                    QGraphicsObject* parent);
+    ~TextIconButton() override;
 
     void setText(QString const& text) override;
     void setFont(QFont const& font) override;

@@ -30,6 +30,8 @@ ViewBarView::ViewBarView(QGraphicsObject* parent)
     setObjectName(QStringLiteral("viewbarview"));
     setAcceptHoverEvents(true);
     setOrientation(BasicBar_Top);
+    // Along the top edge from the start, border line included.
+    updatePosition(ScreenGeometryUtils::getScreenSize());
     createLayout();
 }
 

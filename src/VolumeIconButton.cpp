@@ -14,6 +14,13 @@ VolumeIconButton::VolumeIconButton(QList<QString>* ids, QString const& svgFile, 
     connect(_logic, &QPushButton::clicked, this, &VolumeIconButton::onClick);
 }
 
+// A focused cached item repaints while Qt destroys it and makes a new cache
+// that nothing frees: drop the cache first.
+VolumeIconButton::~VolumeIconButton()
+{
+    setCacheMode(QGraphicsItem::NoCache);
+}
+
 void VolumeIconButton::setMinimumSize(double width, double height)
 {
     _logic->setMinimumSize(int(width), int(height));

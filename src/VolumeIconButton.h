@@ -13,6 +13,7 @@ class VolumeIconButton : public QGraphicsProxyWidget {
 public:
     // The list stays the caller's.
     VolumeIconButton(QList<QString>* ids, QString const& svgFile, QGraphicsObject* parent);
+    ~VolumeIconButton() override;
 
     virtual void setMinimumSize(double width, double height);
     virtual void setIconAt(int index);
