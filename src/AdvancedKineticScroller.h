@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QEasingCurve>
-class QAbstractScrollArea;
 #include <QMutex>
 #include <QObject>
 #include <QPointF>
@@ -10,6 +9,7 @@ class QAbstractScrollArea;
 
 #include <functional>
 
+class QAbstractScrollArea;
 class QTimer;
 
 // Paged kinetic scrolling: the horizontal axis moves page by page (a drag

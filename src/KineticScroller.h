@@ -1,11 +1,11 @@
 #pragma once
 
-class QAbstractScrollArea;
 #include <QMutex>
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
 
+class QAbstractScrollArea;
 class QTimer;
 
 // Finger-style scrolling of a scroll area with the mouse: a drag moves the

@@ -33,7 +33,7 @@ QString PlaylistDelegate::formatDurationText(unsigned int seconds) const
 
 void PlaylistDelegate::paintTextArea(QPainter* painter, const QRectF& rect, const QString& text, QFont font) const
 {
-    if (!painter)
+    if (!painter || !painter->isActive())
         return;
     const int width = int(rect.width());
     const int height = int(rect.height());

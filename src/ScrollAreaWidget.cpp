@@ -2,6 +2,7 @@
 
 #include "AdvancedKineticScroller.h"
 #include "Logging.h"
+#include "StyleNames.h"
 #include "SwipeGesture.h"
 #include "SwipeGestureRecognizer.h"
 
@@ -45,7 +46,8 @@ ScrollAreaWidget::ScrollAreaWidget()
     layout->activate();
     setLayout(layout);
 
-    _row->setObjectName(QStringLiteral("ScrollAreaWidget-ScrollAreaWidget"));
+    // Restyled: the scroll area polished the row under its old name.
+    setStyleObjectName(_row, QStringLiteral("ScrollAreaWidget-ScrollAreaWidget"));
     _scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroller->setScrollable(_scrollArea);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
 #include <QStyle>
 #include <QWidget>
@@ -12,8 +13,13 @@ inline void setStyleObjectName(QWidget* widget, const QString& name)
         return;
     widget->setObjectName(name);
     if (widget->testAttribute(Qt::WA_WState_Polished)) {
+        // A style sheet's repolish drops a font the theme gave the widget.
+        const bool ownFont = widget->testAttribute(Qt::WA_SetFont);
+        const QFont font = widget->font();
         widget->style()->unpolish(widget);
         widget->style()->polish(widget);
+        if (ownFont)
+            widget->setFont(font);
         widget->update();
     }
 }
