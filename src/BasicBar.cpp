@@ -107,6 +107,7 @@ void BasicBar::destroyStateMachine()
     _animationGroup = nullptr;
     delete _showTimer;
     _showTimer = nullptr;
+    _showWaiting = false;
     delete _hideTimer;
     _hideTimer = nullptr;
 }
@@ -157,13 +158,38 @@ void BasicBar::buildStateMachine()
     _machineStale = false;
 }
 
+// A machine that has just been started begins running on the next pass of the
+// event loop; a timer firing before that would find no transition listening.
+void BasicBar::startWhenRunning(QTimer* timer)
+{
+    if (_stateMachine->isRunning()) {
+        timer->start();
+        return;
+    }
+    if (timer == _showTimer)
+        _showWaiting = true;
+    connect(
+        _stateMachine, &QStateMachine::started, timer,
+        [this, timer] {
+            if (timer == _showTimer)
+                _showWaiting = false;
+            timer->start();
+        },
+        Qt::SingleShotConnection);
+}
+
+bool BasicBar::isShowPending() const
+{
+    return _showTimer && (_showWaiting || _showTimer->isActive());
+}
+
 void BasicBar::show()
 {
     setActive(true);
     if (_animations) {
         if (_machineStale)
             buildStateMachine();
-        _showTimer->start();
+        startWhenRunning(_showTimer);
     } else {
         View::show();
     }
@@ -175,7 +201,7 @@ void BasicBar::hide()
     setActive(false);
     if (_animations) {
         if (_hideTimer && !_hideTimer->isActive())
-            _hideTimer->start();
+            startWhenRunning(_hideTimer);
     } else {
         View::hide();
     }

@@ -49,6 +49,8 @@ public:
     // Null until the first animated show().
     QParallelAnimationGroup* getAnimationGroup() const { return _animationGroup; }
     QTimer* getShowTimer() const { return _showTimer; }
+    // An animated show() whose slide has not begun yet.
+    bool isShowPending() const;
     QTimer* getHideTimer() const { return _hideTimer; }
     int getItemCount() const { return _itemCount; }
     int getGapCount() const { return _gapCount; }
@@ -73,10 +75,12 @@ protected:
 private:
     void buildStateMachine();
     void destroyStateMachine();
+    void startWhenRunning(QTimer* timer);
 
     bool _animations = false;
     BasicBar::BasicBar_Orientation _orientation = BasicBar_Bottom;
     bool _machineStale = true;
+    bool _showWaiting = false;
     QParallelAnimationGroup* _animationGroup = nullptr;
     QGraphicsLineItem* _borderLine;
     QPen _borderPen;

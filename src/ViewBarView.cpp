@@ -203,7 +203,7 @@ void ViewBarView::execFocusedButton()
 
 void ViewBarView::setInitialFocusedButton(ButtonBase::ButtonType type)
 {
-    if (isAnimationsEnabled() && getShowTimer() && getShowTimer()->isActive() && getAnimationGroup()) {
+    if (isAnimationsEnabled() && isShowPending() && getAnimationGroup()) {
         _pendingFocusType = type;
         connect(getAnimationGroup(), &QAbstractAnimation::finished, this, &ViewBarView::slot_setInitialFocusedButton,
                 Qt::UniqueConnection);

@@ -178,6 +178,21 @@ TEST_F(BasicBarTest, BottomBarSlidesBetweenTheScreenEdgeAndBeyondIt)
     EXPECT_EQ(bar->y(), 0);
 }
 
+TEST_F(BasicBarTest, HideRightAfterTheFirstShowEndsHidden)
+{
+    auto* bar = new BasicBar(nullptr);
+    scene.addItem(bar);
+    bar->enableAnimations(true);
+    bar->show();
+    EXPECT_TRUE(bar->isShowPending());
+    bar->hide();
+    finishSlide(bar);
+    uitest::processEventsUntil([&] { return !bar->isVisible(); });
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_FALSE(bar->isShowPending());
+    EXPECT_EQ(bar->y(), 820);
+}
+
 TEST_F(BasicBarTest, HideBeforeTheFirstAnimatedShowOnlyDeactivates)
 {
     auto* bar = new BasicBar(nullptr);
