@@ -50,10 +50,12 @@ protected:
     // slide by stepping the animation to its end.
     void finishSlide(BasicBar* bar)
     {
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-        if (bar->getAnimationGroup())
-            bar->getAnimationGroup()->setCurrentTime(400);
+        ASSERT_TRUE(uitest::processEventsUntil([bar] {
+            const bool hidePending = bar->getHideTimer() && bar->getHideTimer()->isActive();
+            return !bar->isShowPending() && !hidePending
+                && bar->getAnimationGroup()->state() == QAbstractAnimation::Running;
+        }));
+        bar->getAnimationGroup()->setCurrentTime(400);
     }
 
     QSize savedScreen;
