@@ -203,4 +203,171 @@
         <translation>Orvik</translation>
     </message>
 </context>
+<context>
+    <name>ProgressInfoAreaLogic</name>
+    <message numerus="yes">
+        <source>program.info.starts.hours%n</source>
+        <translation>
+            <numerusform>%n hour</numerusform>
+            <numerusform>%n hours</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>program.info.starts.minutes%n</source>
+        <translation>
+            <numerusform>%n minute</numerusform>
+            <numerusform>%n minutes</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>program.info.starts.days%n</source>
+        <translation>
+            <numerusform>%n day</numerusform>
+            <numerusform>%n days</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>program.info.startsin</source>
+        <translation>Starts in </translation>
+    </message>
+</context>
+<context>
+    <name>ViewBarButtonFactory</name>
+    <message>
+        <source>button.videocatalog</source>
+        <translation>Videos</translation>
+    </message>
+    <message>
+        <source>button.programguide</source>
+        <translation>Guide</translation>
+    </message>
+    <message>
+        <source>button.channels</source>
+        <translation>Channels</translation>
+    </message>
+    <message>
+        <source>button.volume</source>
+        <translation>Volume</translation>
+    </message>
+    <message>
+        <source>button.search</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>button.settings</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>button.exit</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>button.extras</source>
+        <translation>Extras</translation>
+    </message>
+    <message>
+        <source>button.favorite.add</source>
+        <translation>Favourite</translation>
+    </message>
+    <message>
+        <source>button.recommend</source>
+        <translation>Recommend</translation>
+    </message>
+    <message>
+        <source>button.back</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>button.channelsearch</source>
+        <translation>Find channels</translation>
+    </message>
+    <message>
+        <source>button.apply</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>button.windowmode</source>
+        <translation>Window</translation>
+    </message>
+    <message>
+        <source>button.listview</source>
+        <translation>List</translation>
+    </message>
+    <message>
+        <source>button.descriptionview</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>button.selecttime</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>button.record.start</source>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <source>button.record.stop</source>
+        <translation>Stop recording</translation>
+    </message>
+    <message>
+        <source>button.recordings</source>
+        <translation>Recordings</translation>
+    </message>
+    <message>
+        <source>button.find</source>
+        <translation>Find</translation>
+    </message>
+    <message>
+        <source>button.close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>button.previous</source>
+        <translation>Previous</translation>
+    </message>
+    <message>
+        <source>button.next</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>button.matches</source>
+        <translation>Matches</translation>
+    </message>
+    <message>
+        <source>button.record.remove</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>button.record.play</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>button.schedulings</source>
+        <translation>Scheduled</translation>
+    </message>
+    <message>
+        <source>playercontrol.button.pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>playercontrol.button.forward</source>
+        <translation>Forward</translation>
+    </message>
+    <message>
+        <source>playercontrol.button.backward</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>button.scheduling.remove</source>
+        <translation>Cancel recording</translation>
+    </message>
+    <message>
+        <source>button.ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>button.cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
 </TS>

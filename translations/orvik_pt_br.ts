@@ -203,4 +203,171 @@
         <translation>Orvik</translation>
     </message>
 </context>
+<context>
+    <name>ProgressInfoAreaLogic</name>
+    <message numerus="yes">
+        <source>program.info.starts.hours%n</source>
+        <translation>
+            <numerusform>%n hora</numerusform>
+            <numerusform>%n horas</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>program.info.starts.minutes%n</source>
+        <translation>
+            <numerusform>%n minuto</numerusform>
+            <numerusform>%n minutos</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>program.info.starts.days%n</source>
+        <translation>
+            <numerusform>%n dia</numerusform>
+            <numerusform>%n dias</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>program.info.startsin</source>
+        <translation>Começa em </translation>
+    </message>
+</context>
+<context>
+    <name>ViewBarButtonFactory</name>
+    <message>
+        <source>button.videocatalog</source>
+        <translation>Vídeos</translation>
+    </message>
+    <message>
+        <source>button.programguide</source>
+        <translation>Guia</translation>
+    </message>
+    <message>
+        <source>button.channels</source>
+        <translation>Canais</translation>
+    </message>
+    <message>
+        <source>button.volume</source>
+        <translation>Volume</translation>
+    </message>
+    <message>
+        <source>button.search</source>
+        <translation>Buscar</translation>
+    </message>
+    <message>
+        <source>button.settings</source>
+        <translation>Ajustes</translation>
+    </message>
+    <message>
+        <source>button.exit</source>
+        <translation>Sair</translation>
+    </message>
+    <message>
+        <source>button.extras</source>
+        <translation>Extras</translation>
+    </message>
+    <message>
+        <source>button.favorite.add</source>
+        <translation>Favorito</translation>
+    </message>
+    <message>
+        <source>button.recommend</source>
+        <translation>Recomendar</translation>
+    </message>
+    <message>
+        <source>button.back</source>
+        <translation>Voltar</translation>
+    </message>
+    <message>
+        <source>button.channelsearch</source>
+        <translation>Buscar canais</translation>
+    </message>
+    <message>
+        <source>button.apply</source>
+        <translation>Aplicar</translation>
+    </message>
+    <message>
+        <source>button.windowmode</source>
+        <translation>Janela</translation>
+    </message>
+    <message>
+        <source>button.listview</source>
+        <translation>Lista</translation>
+    </message>
+    <message>
+        <source>button.descriptionview</source>
+        <translation>Detalhes</translation>
+    </message>
+    <message>
+        <source>button.selecttime</source>
+        <translation>Horário</translation>
+    </message>
+    <message>
+        <source>button.record.start</source>
+        <translation>Gravar</translation>
+    </message>
+    <message>
+        <source>button.record.stop</source>
+        <translation>Parar gravação</translation>
+    </message>
+    <message>
+        <source>button.recordings</source>
+        <translation>Gravações</translation>
+    </message>
+    <message>
+        <source>button.find</source>
+        <translation>Localizar</translation>
+    </message>
+    <message>
+        <source>button.close</source>
+        <translation>Fechar</translation>
+    </message>
+    <message>
+        <source>button.previous</source>
+        <translation>Anterior</translation>
+    </message>
+    <message>
+        <source>button.next</source>
+        <translation>Próximo</translation>
+    </message>
+    <message>
+        <source>button.matches</source>
+        <translation>Resultados</translation>
+    </message>
+    <message>
+        <source>button.record.remove</source>
+        <translation>Apagar</translation>
+    </message>
+    <message>
+        <source>button.record.play</source>
+        <translation>Assistir</translation>
+    </message>
+    <message>
+        <source>button.schedulings</source>
+        <translation>Agendadas</translation>
+    </message>
+    <message>
+        <source>playercontrol.button.pause</source>
+        <translation>Pausar</translation>
+    </message>
+    <message>
+        <source>playercontrol.button.forward</source>
+        <translation>Avançar</translation>
+    </message>
+    <message>
+        <source>playercontrol.button.backward</source>
+        <translation>Voltar</translation>
+    </message>
+    <message>
+        <source>button.scheduling.remove</source>
+        <translation>Cancelar gravação</translation>
+    </message>
+    <message>
+        <source>button.ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>button.cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+</context>
 </TS>

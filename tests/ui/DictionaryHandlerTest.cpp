@@ -93,7 +93,9 @@ TEST(DictionaryHandler, DefaultLanguageFollowsTheSystemLocale)
 TEST(DictionaryHandler, TranslationSourcesCarryEveryIdOfTheCode)
 {
     QSet<QString> used;
-    const QRegularExpression call(QStringLiteral("\\btr\\(\"([^\"]+)\""));
+    // tr("id") and, for tables of ids, QT_TRANSLATE_NOOP("Context", "id").
+    const QRegularExpression call(
+        QStringLiteral("\\b(?:tr\\(|QT_TRANSLATE_NOOP\\(\"[^\"]*\",\\s*)\"([^\"]+)\""));
     QDirIterator sources(QStringLiteral(ORVIK_SOURCE_DIR "/src"), {"*.cpp", "*.h"}, QDir::Files,
                          QDirIterator::Subdirectories);
     while (sources.hasNext()) {

@@ -10,7 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGraphicsScene>
 #include <QMutex>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -117,6 +119,40 @@ bool isBlank(const QImage& image)
         }
     }
     return true;
+}
+
+QImage renderScene(QGraphicsScene& scene, const QRectF& area)
+{
+    QImage image(area.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    scene.render(&painter, QRectF(QPointF(0, 0), area.size()), area);
+    return image;
+}
+
+void activateScene(QGraphicsScene& scene)
+{
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&scene, &activate);
+}
+
+bool processEventsUntil(const std::function<bool()>& condition, int rounds)
+{
+    for (int i = 0; i < rounds && !condition(); ++i)
+        QCoreApplication::processEvents();
+    return condition();
+}
+
+ThemeStyleSheet::ThemeStyleSheet()
+{
+    QFile file(defaultThemeDir() + QStringLiteral("style.qss"));
+    if (file.open(QIODevice::ReadOnly))
+        qApp->setStyleSheet(QString::fromUtf8(file.readAll()));
+}
+
+ThemeStyleSheet::~ThemeStyleSheet()
+{
+    qApp->setStyleSheet(QString());
 }
 
 } // namespace uitest

@@ -2,10 +2,14 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <string>
+
+class QGraphicsScene;
 
 // Shared by the toolkit's tests: the QApplication comes from a global test
 // environment (UiTestEnvironment.cpp), which also points the theme variable
@@ -29,6 +33,26 @@ void keepImage(const QImage& image, const QString& name);
 
 // True when every pixel of the image has the same colour.
 bool isBlank(const QImage& image);
+
+// Renders a scene rectangle onto a transparent image.
+QImage renderScene(QGraphicsScene& scene, const QRectF& area);
+
+// Makes the scene active as a shown window would, so that its items and the
+// widgets embedded in them can take the keyboard focus.
+void activateScene(QGraphicsScene& scene);
+
+// Runs the event loop's pending work until the condition holds, at most
+// 'rounds' passes; never sleeps. Returns the condition.
+bool processEventsUntil(const std::function<bool()>& condition, int rounds = 50);
+
+// Installs the default theme's "style.qss" on the application while it exists.
+class ThemeStyleSheet {
+public:
+    ThemeStyleSheet();
+    ~ThemeStyleSheet();
+    ThemeStyleSheet(const ThemeStyleSheet&) = delete;
+    ThemeStyleSheet& operator=(const ThemeStyleSheet&) = delete;
+};
 
 } // namespace uitest
 

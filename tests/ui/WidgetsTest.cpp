@@ -31,15 +31,7 @@
 
 namespace {
 
-// Renders a scene rectangle onto a transparent image.
-QImage renderScene(QGraphicsScene& scene, const QRectF& area)
-{
-    QImage image(area.size().toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    scene.render(&painter, QRectF(QPointF(0, 0), area.size()), area);
-    return image;
-}
+using uitest::renderScene;
 
 TEST(TextArea, ClipsAtItsMaximumHeightAndAlignsVertically)
 {

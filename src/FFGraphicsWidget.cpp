@@ -1,0 +1,6 @@
+#include "FFGraphicsWidget.h"
+
+FFGraphicsWidget::FFGraphicsWidget(QGraphicsObject* parent)
+    : QGraphicsWidget(parent)
+{
+}

@@ -1,0 +1,6 @@
+#include "FFListWidget.h"
+
+FFListWidget::FFListWidget()
+    : QListWidget(nullptr)
+{
+}

@@ -1,0 +1,6 @@
+#include "FFTableWidget.h"
+
+FFTableWidget::FFTableWidget(QWidget* parent)
+    : QTableWidget(parent)
+{
+}
