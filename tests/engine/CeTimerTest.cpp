@@ -45,6 +45,8 @@ public:
 int cookies[4];
 void* cookie(int i) { return &cookies[i]; }
 
+// Deadlines lie a few clock seconds ahead, so that a busy machine cannot
+// let the clock pass them before they are added.
 class CeTimerTest : public ::testing::Test {
 protected:
     // One clock second lasts 20 ms.
@@ -60,14 +62,14 @@ TEST_F(CeTimerTest, DeliversInDueOrderOnceDue)
     RecordingListener listener;
     timer.addTimerListener(&listener);
     std::time_t now = CeClock::now();
-    EXPECT_EQ(timer.addTimeout(now + 3, cookie(3)), 0);
-    EXPECT_EQ(timer.addTimeout(now + 1, cookie(1)), 0);
+    EXPECT_EQ(timer.addTimeout(now + 7, cookie(3)), 0);
+    EXPECT_EQ(timer.addTimeout(now + 5, cookie(1)), 0);
     ASSERT_TRUE(waitUntil([&] { return listener.count() == 2; }));
     auto expiries = listener.taken();
     EXPECT_EQ(expiries[0].first, cookie(1));
-    EXPECT_GE(expiries[0].second, now + 1);
+    EXPECT_GE(expiries[0].second, now + 5);
     EXPECT_EQ(expiries[1].first, cookie(3));
-    EXPECT_GE(expiries[1].second, now + 3);
+    EXPECT_GE(expiries[1].second, now + 7);
     EXPECT_EQ(timer.getPendingCount(), 0u);
 }
 
@@ -103,21 +105,21 @@ TEST_F(CeTimerTest, RemovedDeadlinesAreNotDelivered)
     RecordingListener listener;
     timer.addTimerListener(&listener);
     std::time_t now = CeClock::now();
-    timer.addTimeout(now + 1, cookie(0));
-    timer.addTimeout(now + 2, cookie(0));
-    timer.addTimeout(now + 2, cookie(1));
-    timer.addTimeout(now + 3, cookie(2));
-    timer.addTimeout(now + 4, cookie(2));
+    timer.addTimeout(now + 5, cookie(0));
+    timer.addTimeout(now + 6, cookie(0));
+    timer.addTimeout(now + 6, cookie(1));
+    timer.addTimeout(now + 7, cookie(2));
+    timer.addTimeout(now + 8, cookie(2));
     EXPECT_TRUE(timer.removeTimeout(cookie(0)));
-    EXPECT_TRUE(timer.removeTimeout(now + 3, cookie(2)));
+    EXPECT_TRUE(timer.removeTimeout(now + 7, cookie(2)));
     EXPECT_EQ(timer.getPendingCount(), 2u);
     ASSERT_TRUE(waitUntil([&] { return listener.count() == 2; }));
     auto expiries = listener.taken();
     EXPECT_EQ(expiries[0].first, cookie(1));
     EXPECT_EQ(expiries[1].first, cookie(2));
-    EXPECT_GE(expiries[1].second, now + 4);
+    EXPECT_GE(expiries[1].second, now + 8);
 
-    timer.addTimeout(CeClock::now() + 1, cookie(3));
+    timer.addTimeout(CeClock::now() + 5, cookie(3));
     EXPECT_TRUE(timer.clear());
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
     EXPECT_EQ(listener.count(), 2u);
@@ -143,8 +145,8 @@ TEST_F(CeTimerTest, ListenerRegisteredTwiceHearsTwice)
     CeTimer timer;
     RecordingListener listener;
     std::time_t now = CeClock::now();
-    EXPECT_EQ(timer.addTimeout(now + 1, &listener, cookie(0)), 0);
-    EXPECT_EQ(timer.addTimeout(now + 2, &listener, cookie(1)), 0);
+    EXPECT_EQ(timer.addTimeout(now + 5, &listener, cookie(0)), 0);
+    EXPECT_EQ(timer.addTimeout(now + 6, &listener, cookie(1)), 0);
     ASSERT_TRUE(waitUntil([&] { return listener.count() == 4; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     EXPECT_EQ(listener.count(), 4u);
