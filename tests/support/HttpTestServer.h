@@ -39,8 +39,9 @@ public:
         int status = 200;
         std::vector<std::string> headers; // "Name: value"
         std::string body;
-        // Declared Content-Length; -1: the body's size. With a larger value the
-        // connection closes early: a truncated answer.
+        // Declared Content-Length; -1: the body's size; -2: none (the closed
+        // connection ends the body). With a larger value the connection closes
+        // early: a truncated answer.
         long contentLength = -1;
         int delayMs = 0; // before the status line
         // Sends the body in pieces of chunkSize bytes, chunkDelayMs apart.
@@ -229,7 +230,9 @@ private:
         std::string head = "HTTP/1.1 " + std::to_string(response.status) + " Test\r\n";
         for (const std::string& line : response.headers)
             head += line + "\r\n";
-        head += "Content-Length: " + std::to_string(declared) + "\r\nConnection: close\r\n\r\n";
+        if (response.contentLength != -2)
+            head += "Content-Length: " + std::to_string(declared) + "\r\n";
+        head += "Connection: close\r\n\r\n";
         if (!sendAll(socket, head.data(), head.size()) || request.method == "HEAD")
             return;
         size_t chunk = response.chunkSize > 0 ? response.chunkSize : response.body.size();

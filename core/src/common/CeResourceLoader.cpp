@@ -12,6 +12,7 @@
 
 #include "CeClock.h"
 #include "CeDb.h"
+#include "CeFileQuery.h"
 #include "CeHttpClient.h"
 #include "CeMutex.h"
 #include "Clip.h"
@@ -35,17 +36,6 @@ const size_t maxLoadersPerPool = 5;
 // Longest URL text used for a file name; longer names are shortened with a digest.
 const size_t maxUrlNameLength = 1023;
 const size_t maxFileNameLength = 200;
-
-// A download query that owns its target file: whoever deletes the query (the
-// client after a cancel, or a loader callback) also closes the file.
-class ResourceQuery : public CeHttpQuery {
-public:
-    ~ResourceQuery() override
-    {
-        if (file)
-            std::fclose(file);
-    }
-};
 
 struct CacheState {
     CeMutex mutex;
@@ -433,7 +423,7 @@ bool CeResourceLoader::load(Resource* resource, ResourceListener* listener, bool
         markClips(resource->_url);
         return true;
     }
-    auto* query = new ResourceQuery();
+    auto* query = new CeFileQuery();
     query->timeout = 0;
     query->followLocation = true;
     query->wantProgress = true;
@@ -531,10 +521,7 @@ void CeResourceLoader::forgetFile(Resource* resource)
 void CeResourceLoader::failDownload(Resource* resource, CeHttpQuery* query)
 {
     unmarkClips(resource->_url);
-    if (query->file) {
-        std::fclose(query->file);
-        query->file = nullptr;
-    }
+    static_cast<CeFileQuery*>(query)->closeFile();
     removeOwnFile(resource);
     resource->_loaded = false;
     resource->_downloadState = Resource::DOWNLOAD_STATE_NOT_LOADED;
@@ -578,9 +565,8 @@ void CeResourceLoader::httpQueryResponse(CeHttpQuery* query, std::string)
         notifyLoaded(resource, statusOk);
     } else if (resource && resource->_activeQuery == query) {
         // Only the transfer that owns the running download decides its outcome.
-        FILE* file = query->file;
-        query->file = nullptr;
-        bool written = file && std::fclose(file) == 0;
+        bool opened = query->file != nullptr;
+        bool written = opened && static_cast<CeFileQuery*>(query)->closeFile();
         int64_t size = 0;
         if (!statusOk) {
             ruda_debug_log("engine: download of %s answered HTTP %ld", resource->_url.c_str(), query->responseCode);
