@@ -7,11 +7,8 @@
 #include <cstdio>
 
 #include "CeClock.h"
-#include "CeHttpClient.h"
-#include "CeMutex.h"
-#include "CeOauthListener.h"
+#include "CeHttpQuery.h"
 #include "ruda_base64.h"
-#include "ruda_debug.h"
 
 namespace {
 
@@ -67,76 +64,23 @@ std::vector<CeOauth*>& CeOauth::instances()
 }
 
 CeOauth::CeOauth(std::string userId, std::string serviceId)
-    : _userId(std::move(userId))
-    , _serviceId(std::move(serviceId))
-    , _httpClient(new CeHttpClient())
-    , _listener(nullptr)
-    , _useStorage(false)
-    , _escapeToken(true)
-    , _state(STATE_NO_TOKEN)
+    : CeOauthClient(store(), std::move(userId), std::move(serviceId), "CeOauth::_httpClient obj", "OAuth")
 {
-    _httpClient->setName("CeOauth::_httpClient obj");
-    _httpClient->setListener(this);
 }
 
-CeOauth::~CeOauth()
-{
-    _httpClient->cancelAll();
-    _httpClient->workerStop(true);
-    delete _httpClient;
-}
+CeOauth::~CeOauth() = default;
 
 CeOauth* CeOauth::getInstance(std::string userId, std::string serviceId, CeOauthServiceParameters params,
                               bool useStorage, bool escapeToken)
 {
-    CeOauthStore& db = store();
-    CeMutexLocker lock(db.mutex());
-    std::vector<CeOauth*>& list = instances();
-    auto found = std::find_if(list.begin(), list.end(), [&](CeOauth* instance) {
-        return instance->_userId == userId && instance->_serviceId == serviceId;
-    });
-    CeOauth* instance = found != list.end() ? *found : nullptr;
-    if (!instance) {
-        instance = new CeOauth(userId, serviceId);
-        list.push_back(instance);
-    }
-    CeOauthTokens tokens;
-    {
-        std::lock_guard<std::mutex> fields(instance->_fieldsMutex);
-        instance->_params = params;
-        instance->_state = STATE_NO_TOKEN;
-        instance->_useStorage = useStorage;
-        instance->_escapeToken = escapeToken;
-    }
-    if (!useStorage) {
-        db.clearUserService(userId, serviceId);
-        return instance;
-    }
-    tokens = instance->tokens();
-    if (!db.open(false) || !db.handleStorage(userId, serviceId, instance->serviceRow(), &tokens)) {
-        ruda_debug_log("engine: OAuth tokens of service %s cannot be stored", serviceId.c_str());
-        list.erase(std::find(list.begin(), list.end(), instance));
-        delete instance;
-        return nullptr;
-    }
-    std::lock_guard<std::mutex> fields(instance->_fieldsMutex);
-    instance->_token = tokens.token;
-    instance->_tokenSecret = tokens.secret;
-    instance->_state = tokens.state;
-    return instance;
+    CeOauthServiceRow service{params.requestTokenUri, params.authorizeTokenUri, params.accessTokenUri,
+                              params.consumerKey, params.consumerSecret};
+    return instanceOf(instances(), store(), userId, serviceId, service, useStorage, escapeToken, STATE_NO_TOKEN);
 }
 
 void CeOauth::deleteInstance(CeOauth* instance)
 {
-    if (!instance)
-        return;
-    {
-        CeMutexLocker lock(store().mutex());
-        std::vector<CeOauth*>& list = instances();
-        list.erase(std::remove(list.begin(), list.end(), instance), list.end());
-    }
-    // Outside the store lock: the worker being awaited may need it.
-    delete instance;
+    removeInstance(instances(), store(), instance);
 }
 
 void CeOauth::setDataDir(std::string dir)
@@ -157,35 +101,6 @@ void CeOauth::clearAllServiceData()
 void CeOauth::clearAllUserData()
 {
     store().clearAll(false, true);
-}
-
-void CeOauth::setListener(CeOauthListener* listener)
-{
-    std::lock_guard<std::mutex> lock(_fieldsMutex);
-    _listener = listener;
-}
-
-int CeOauth::getState()
-{
-    std::lock_guard<std::mutex> lock(_fieldsMutex);
-    return _state;
-}
-
-CeOauthServiceRow CeOauth::serviceRow()
-{
-    std::lock_guard<std::mutex> lock(_fieldsMutex);
-    return {_params.requestTokenUri, _params.authorizeTokenUri, _params.accessTokenUri, _params.consumerKey,
-            _params.consumerSecret};
-}
-
-CeOauthTokens CeOauth::tokens()
-{
-    std::lock_guard<std::mutex> lock(_fieldsMutex);
-    CeOauthTokens tokens;
-    tokens.token = _token;
-    tokens.secret = _tokenSecret;
-    tokens.state = _state;
-    return tokens;
 }
 
 std::string CeOauth::urlEscape(const std::string& text)
@@ -298,77 +213,23 @@ std::vector<std::string> CeOauth::generateOauthParams(bool withToken, CeHttpQuer
         result.push_back(encodedParam(extra));
     if (withToken)
         result.push_back("oauth_token=" + (_escapeToken ? urlEscape(_token) : _token));
-    result.push_back("oauth_consumer_key=" + _params.consumerKey);
+    result.push_back("oauth_consumer_key=" + _service.consumerKey);
     result.push_back("oauth_timestamp=" + std::to_string(CeClock::now()));
     result.push_back("oauth_nonce=" + makeNonce());
     result.push_back("oauth_signature_method=HMAC-SHA1");
     result.push_back("oauth_version=1.0");
     signing.insert(signing.end(), result.begin(), result.end());
     std::string base = signatureBaseString(method, baseUrl, signing);
-    result.push_back("oauth_signature=" + urlEscape(hmacSha1Signature(base, _params.consumerSecret, _tokenSecret)));
+    result.push_back("oauth_signature=" + urlEscape(hmacSha1Signature(base, _service.consumerSecret, _tokenSecret)));
     return result;
 }
 
-void CeOauth::doOauthCall(int kind, CeHttpQuery* query, std::vector<std::string> params)
+void CeOauth::prepare(int kind, CeHttpQuery* query, std::vector<std::string> extraParams,
+                      std::vector<std::string> queryParams)
 {
-    std::vector<std::string> header =
-        generateOauthParams(kind != OAUTH_QUERY_REQUEST_TOKEN, query, std::move(params), std::vector<std::string>());
+    std::vector<std::string> header = generateOauthParams(kind != OAUTH_QUERY_REQUEST_TOKEN, query,
+                                                          std::move(extraParams), std::move(queryParams));
     query->headers.push_back(makeAuthorizationHeader(header));
-    query->id = static_cast<unsigned int>(kind);
-    _httpClient->workerStart();
-    _httpClient->httpQuery(query);
-}
-
-bool CeOauth::oauthGetRequestToken(CeHttpQuery* query, std::vector<std::string> params)
-{
-    if (!query)
-        query = new CeHttpQuery();
-    {
-        std::lock_guard<std::mutex> lock(_fieldsMutex);
-        query->url = _params.requestTokenUri;
-        query->method = CeHttpQuery::METHOD_POST;
-        _token.clear();
-        _tokenSecret.clear();
-    }
-    doOauthCall(OAUTH_QUERY_REQUEST_TOKEN, query, std::move(params));
-    return true;
-}
-
-bool CeOauth::oauthGetAccessToken(CeHttpQuery* query, std::vector<std::string> params)
-{
-    {
-        std::lock_guard<std::mutex> lock(_fieldsMutex);
-        if (_state != STATE_REQUEST_TOKEN)
-            return false;
-        if (!query)
-            query = new CeHttpQuery();
-        query->url = _params.accessTokenUri;
-        query->method = CeHttpQuery::METHOD_POST;
-    }
-    doOauthCall(OAUTH_QUERY_ACCESS_TOKEN, query, std::move(params));
-    return true;
-}
-
-bool CeOauth::oauthMakeAuthorizedQuery(CeHttpQuery* query)
-{
-    if (!query || getState() != STATE_ACCESS_TOKEN)
-        return false;
-    doOauthCall(OAUTH_QUERY_AUTHORIZED_QUERY, query, std::vector<std::string>());
-    return true;
-}
-
-bool CeOauth::oauthFillAuthorizedQuery(CeHttpQuery* query, std::vector<std::string> queryParams)
-{
-    if (!query || getState() != STATE_ACCESS_TOKEN)
-        return false;
-    std::vector<std::string> header = generateOauthParams(true, query, std::vector<std::string>(), queryParams);
-    query->headers.push_back(makeAuthorizationHeader(header));
-    return true;
-}
-
-bool CeOauth::verifyAccessToken(std::string)
-{
-    return false;
 }
 
 bool CeOauth::oauthResponseOK(std::string body)
@@ -400,89 +261,19 @@ bool CeOauth::oauthResponseOK(std::string body)
     return hasToken && hasSecret;
 }
 
-void CeOauth::httpQueryResponse(CeHttpQuery* query, std::string body)
+bool CeOauth::readTokenAnswer(int kind, const std::string& body)
 {
-    int kind = static_cast<int>(query->id);
-    CeOauthListener* listener;
-    bool success = false;
-    std::string address;
-    bool useStorage;
-    {
-        std::lock_guard<std::mutex> lock(_fieldsMutex);
-        listener = _listener;
-        useStorage = _useStorage;
-        if (kind != OAUTH_QUERY_AUTHORIZED_QUERY) {
-            success = oauthResponseOK(body);
-            if (!success) {
-                _token.clear();
-                _tokenSecret.clear();
-                _state = STATE_NO_TOKEN;
-                ruda_debug_log("engine: OAuth token request to %s got no token (HTTP %ld)",
-                               query->url.substr(0, query->url.find('?')).c_str(), query->responseCode);
-            } else {
-                _state = kind == OAUTH_QUERY_ACCESS_TOKEN ? STATE_ACCESS_TOKEN : STATE_REQUEST_TOKEN;
-                address = _params.authorizeTokenUri + "?oauth_token=" + _token;
-            }
-        }
-    }
-    if (kind == OAUTH_QUERY_AUTHORIZED_QUERY) {
-        if (listener)
-            listener->notifyAuthorizedQueryResponse(query, body);
-        else
-            delete query;
-        return;
-    }
-    if (useStorage)
-        store().storeAccess(_userId, _serviceId, tokens());
-    if (!listener) {
-        delete query;
-    } else if (kind == OAUTH_QUERY_ACCESS_TOKEN) {
-        listener->notifyAccessTokenReceived(query, success);
-    } else {
-        listener->notifyRequestTokenReceived(query, success, success ? address : std::string());
-    }
-}
-
-void CeOauth::httpQueryError(CeHttpQuery* query, std::string, int errorCode)
-{
-    ruda_debug_log("engine: OAuth request to %s failed: %s (%d)", query->url.substr(0, query->url.find('?')).c_str(),
-                   query->errorText.c_str(), errorCode);
-    delete query;
-}
-
-bool CeOauth::storeToDB()
-{
-    return store().store(_userId, _serviceId, serviceRow(), tokens());
-}
-
-bool CeOauth::loadFromDB()
-{
-    CeOauthTokens loaded = tokens();
-    if (!store().load(_userId, _serviceId, serviceRow(), &loaded))
+    if (!oauthResponseOK(body)) {
+        _token.clear();
+        _tokenSecret.clear();
+        _state = STATE_NO_TOKEN;
         return false;
-    std::lock_guard<std::mutex> lock(_fieldsMutex);
-    _token = loaded.token;
-    _tokenSecret = loaded.secret;
-    _state = loaded.state;
+    }
+    _state = kind == OAUTH_QUERY_ACCESS_TOKEN ? STATE_ACCESS_TOKEN : STATE_REQUEST_TOKEN;
     return true;
 }
 
-void CeOauth::clearUserServiceData()
+std::string CeOauth::authorizeAddress()
 {
-    store().clearUserService(_userId, _serviceId);
-}
-
-void CeOauth::clearServiceData()
-{
-    store().clearService(_serviceId);
-}
-
-void CeOauth::clearUserData()
-{
-    store().clearUser(_userId);
-}
-
-void CeOauth::releaseResources()
-{
-    _httpClient->workerStop(false);
+    return _service.authorizeTokenUri + "?oauth_token=" + _token;
 }

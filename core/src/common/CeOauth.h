@@ -1,14 +1,9 @@
 #pragma once
 
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "CeHttpListener.h"
-#include "CeOauthStore.h"
-
-class CeHttpClient;
-class CeOauthListener;
+#include "CeOauthClient.h"
 
 struct CeOauthServiceParameters {
     std::string requestTokenUri;
@@ -19,17 +14,12 @@ struct CeOauthServiceParameters {
 };
 
 // An OAuth 1.0 client (HMAC-SHA1 signatures) for plug-ins: one instance per
-// user id and service id, kept in a process-wide store, optionally remembering
+// user id and service id, kept in a process-wide list, optionally remembering
 // its service settings and tokens in "ce_oauthdb.dat" (secrets protected, see
 // CeSecretStore). Each instance has its own HTTP client and reports each step
 // to one CeOauthListener on that client's worker thread.
-class CeOauth : public CeHttpListener {
+class CeOauth : public CeOauthClient {
 public:
-    enum QueryKind {
-        OAUTH_QUERY_REQUEST_TOKEN = 0,
-        OAUTH_QUERY_ACCESS_TOKEN = 1,
-        OAUTH_QUERY_AUTHORIZED_QUERY = 2
-    };
     enum State {
         STATE_NO_TOKEN = 0,
         STATE_REQUEST_TOKEN = 1,
@@ -41,35 +31,11 @@ public:
     static CeOauth* getInstance(std::string userId, std::string serviceId, CeOauthServiceParameters params,
                                 bool useStorage, bool escapeToken);
     static void deleteInstance(CeOauth* instance);
-    // Where token databases opened later lie ("./" at first).
+    // Where the token database lies ("./" at first); a new directory closes the old one.
     static void setDataDir(std::string dir);
     static void clearAllStoredData();
     static void clearAllServiceData();
     static void clearAllUserData();
-
-    void setListener(CeOauthListener* listener);
-    int getState();
-    // Any state; params are extra OAuth parameters ("name=value", a callback say).
-    bool oauthGetRequestToken(CeHttpQuery* query, std::vector<std::string> params);
-    // Only with a request token; params typically carry the verifier.
-    bool oauthGetAccessToken(CeHttpQuery* query, std::vector<std::string> params);
-    // Only with an access token: signs and sends the caller's query.
-    bool oauthMakeAuthorizedQuery(CeHttpQuery* query);
-    // Only with an access token: adds the query parameters and the signed
-    // header to the caller's query without sending it.
-    bool oauthFillAuthorizedQuery(CeHttpQuery* query, std::vector<std::string> queryParams);
-    bool verifyAccessToken(std::string token);
-    bool storeToDB();
-    bool loadFromDB();
-    void clearUserServiceData();
-    void clearServiceData();
-    void clearUserData();
-    // Stops the HTTP worker; a later request starts it again.
-    void releaseResources();
-
-    // Worker thread.
-    void httpQueryError(CeHttpQuery* query, std::string text, int errorCode) override;
-    void httpQueryResponse(CeHttpQuery* query, std::string body) override;
 
     // The signing steps, shared with the OAuth 2.0 client.
     // Letters, digits and "-._~" stay; every other byte becomes %XX.
@@ -90,32 +56,20 @@ public:
     // Reads a token response; true when both token and secret came.
     bool oauthResponseOK(std::string body);
 
-    CeOauth(const CeOauth&) = delete;
-    CeOauth& operator=(const CeOauth&) = delete;
-
 private:
+    friend class CeOauthClient;
+
     CeOauth(std::string userId, std::string serviceId);
-    // Cancels the requests and waits for the worker; the store keeps no pointer.
-    virtual ~CeOauth();
+    ~CeOauth() override;
 
     static CeOauthStore& store();
     static std::vector<CeOauth*>& instances();
-    void doOauthCall(int kind, CeHttpQuery* query, std::vector<std::string> params);
+    // The signed header; the extra parameters (a callback, a verifier) are signed with it.
+    void prepare(int kind, CeHttpQuery* query, std::vector<std::string> extraParams,
+                 std::vector<std::string> queryParams) override;
+    bool readTokenAnswer(int kind, const std::string& body) override;
+    std::string authorizeAddress() override;
     std::string makeNonce();
-    CeOauthServiceRow serviceRow();
-    CeOauthTokens tokens();
 
-    // Guards the texts, tokens, flags and state below.
-    std::mutex _fieldsMutex;
-    CeOauthServiceParameters _params;
-    std::string _token;
-    std::string _tokenSecret;
     std::string _callbackConfirmed;
-    std::string _userId;
-    std::string _serviceId;
-    CeHttpClient* _httpClient;
-    CeOauthListener* _listener;
-    bool _useStorage;
-    bool _escapeToken;
-    int _state;
 };

@@ -2,11 +2,8 @@
 
 #include <algorithm>
 
-#include "CeHttpClient.h"
-#include "CeMutex.h"
+#include "CeHttpQuery.h"
 #include "CeOauth.h"
-#include "CeOauthListener.h"
-#include "ruda_debug.h"
 
 namespace {
 
@@ -41,74 +38,30 @@ std::vector<CeOauth2*>& CeOauth2::instances()
 }
 
 CeOauth2::CeOauth2(std::string userId, std::string serviceId)
-    : _userId(std::move(userId))
-    , _serviceId(std::move(serviceId))
-    , _httpClient(new CeHttpClient())
-    , _listener(nullptr)
-    , _useStorage(false)
-    , _escapeToken(true)
-    , _state(STATE_NO_ACCESS_TOKEN)
+    : CeOauthClient(store(), std::move(userId), std::move(serviceId), "CeOauth2::_httpClient obj", "OAuth 2.0")
 {
-    _httpClient->setName("CeOauth2::_httpClient obj");
-    _httpClient->setListener(this);
+    _state = STATE_NO_ACCESS_TOKEN;
 }
 
-CeOauth2::~CeOauth2()
-{
-    _httpClient->cancelAll();
-    _httpClient->workerStop(true);
-    delete _httpClient;
-}
+CeOauth2::~CeOauth2() = default;
 
 CeOauth2* CeOauth2::getInstance(std::string userId, std::string serviceId, CeOauth2ServiceParameters params,
                                 bool useStorage, bool escapeToken)
 {
-    CeOauthStore& db = store();
-    CeMutexLocker lock(db.mutex());
-    std::vector<CeOauth2*>& list = instances();
-    auto found = std::find_if(list.begin(), list.end(), [&](CeOauth2* instance) {
-        return instance->_userId == userId && instance->_serviceId == serviceId;
-    });
-    CeOauth2* instance = found != list.end() ? *found : nullptr;
-    if (!instance) {
-        instance = new CeOauth2(userId, serviceId);
-        list.push_back(instance);
+    CeOauthServiceRow service{params.requestTokenUri, params.authorizeTokenUri, params.accessTokenUri,
+                              params.consumerKey, params.consumerSecret};
+    CeOauth2* instance =
+        instanceOf(instances(), store(), userId, serviceId, service, useStorage, escapeToken, STATE_NO_ACCESS_TOKEN);
+    if (instance) {
+        std::lock_guard<std::mutex> lock(instance->_fieldsMutex);
+        instance->_clientId = params.clientId;
     }
-    {
-        std::lock_guard<std::mutex> fields(instance->_fieldsMutex);
-        instance->_params = params;
-        instance->_state = STATE_NO_ACCESS_TOKEN;
-        instance->_useStorage = useStorage;
-        instance->_escapeToken = escapeToken;
-    }
-    if (!useStorage) {
-        db.clearUserService(userId, serviceId);
-        return instance;
-    }
-    CeOauthTokens tokens = instance->tokens();
-    if (!db.open(false) || !db.handleStorage(userId, serviceId, instance->serviceRow(), &tokens)) {
-        ruda_debug_log("engine: OAuth 2.0 tokens of service %s cannot be stored", serviceId.c_str());
-        list.erase(std::find(list.begin(), list.end(), instance));
-        delete instance;
-        return nullptr;
-    }
-    std::lock_guard<std::mutex> fields(instance->_fieldsMutex);
-    instance->_accessToken = tokens.token;
-    instance->_tokenSecret = tokens.secret;
-    instance->_state = tokens.state == STATE_ACCESS_TOKEN ? STATE_ACCESS_TOKEN : STATE_NO_ACCESS_TOKEN;
     return instance;
 }
 
 void CeOauth2::deleteInstance(CeOauth2* instance)
 {
-    if (!instance)
-        return;
-    {
-        CeMutexLocker lock(store().mutex());
-        std::vector<CeOauth2*>& list = instances();
-        list.erase(std::remove(list.begin(), list.end(), instance), list.end());
-    }
-    delete instance;
+    removeInstance(instances(), store(), instance);
 }
 
 void CeOauth2::setDataDir(std::string dir)
@@ -129,35 +82,6 @@ void CeOauth2::clearAllServiceData()
 void CeOauth2::clearAllUserData()
 {
     store().clearAll(false, true);
-}
-
-void CeOauth2::setListener(CeOauthListener* listener)
-{
-    std::lock_guard<std::mutex> lock(_fieldsMutex);
-    _listener = listener;
-}
-
-int CeOauth2::getState()
-{
-    std::lock_guard<std::mutex> lock(_fieldsMutex);
-    return _state;
-}
-
-CeOauthServiceRow CeOauth2::serviceRow()
-{
-    std::lock_guard<std::mutex> lock(_fieldsMutex);
-    return {_params.requestTokenUri, _params.authorizeTokenUri, _params.accessTokenUri, _params.consumerKey,
-            _params.consumerSecret};
-}
-
-CeOauthTokens CeOauth2::tokens()
-{
-    std::lock_guard<std::mutex> lock(_fieldsMutex);
-    CeOauthTokens tokens;
-    tokens.token = _accessToken;
-    tokens.secret = _tokenSecret;
-    tokens.state = _state;
-    return tokens;
 }
 
 void CeOauth2::generateOauth2Params(int kind, CeHttpQuery* query, std::vector<std::string> extraParams,
@@ -183,14 +107,14 @@ void CeOauth2::generateOauth2Params(int kind, CeHttpQuery* query, std::vector<st
     if (kind == OAUTH_QUERY_AUTHORIZED_QUERY) {
         for (const std::string& param : extraParams)
             urlList.push_back(encodedParam(param));
-        query->headers.push_back("Authorization: Bearer " + _accessToken);
+        query->headers.push_back("Authorization: Bearer " + _token);
     } else {
         // The standard token exchange: credentials in the form body only.
         std::vector<std::string> form;
         for (const std::string& param : extraParams)
             form.push_back(encodedParam(param));
-        form.push_back("client_id=" + CeOauth::urlEscape(_params.clientId));
-        form.push_back("client_secret=" + CeOauth::urlEscape(_params.consumerSecret));
+        form.push_back("client_id=" + CeOauth::urlEscape(_clientId));
+        form.push_back("client_secret=" + CeOauth::urlEscape(_service.consumerSecret));
         query->method = CeHttpQuery::METHOD_POST;
         query->postData = joined(form);
         query->headers.push_back("Content-Type: application/x-www-form-urlencoded");
@@ -198,63 +122,10 @@ void CeOauth2::generateOauth2Params(int kind, CeHttpQuery* query, std::vector<st
     query->url = urlList.empty() ? baseUrl : baseUrl + "?" + joined(urlList);
 }
 
-void CeOauth2::doOauthCall(int kind, CeHttpQuery* query, std::vector<std::string> params)
+void CeOauth2::prepare(int kind, CeHttpQuery* query, std::vector<std::string> extraParams,
+                       std::vector<std::string> queryParams)
 {
-    generateOauth2Params(kind, query, std::move(params), std::vector<std::string>());
-    query->id = static_cast<unsigned int>(kind);
-    _httpClient->workerStart();
-    _httpClient->httpQuery(query);
-}
-
-bool CeOauth2::oauthGetRequestToken(CeHttpQuery* query, std::vector<std::string> params)
-{
-    if (!query)
-        query = new CeHttpQuery();
-    {
-        std::lock_guard<std::mutex> lock(_fieldsMutex);
-        query->url = _params.requestTokenUri;
-        query->method = CeHttpQuery::METHOD_POST;
-        _accessToken.clear();
-        _tokenSecret.clear();
-    }
-    doOauthCall(OAUTH_QUERY_REQUEST_TOKEN, query, std::move(params));
-    return true;
-}
-
-bool CeOauth2::oauthGetAccessToken(CeHttpQuery* query, std::vector<std::string> params)
-{
-    {
-        std::lock_guard<std::mutex> lock(_fieldsMutex);
-        if (_state != STATE_NO_ACCESS_TOKEN)
-            return false;
-        if (!query)
-            query = new CeHttpQuery();
-        query->url = _params.accessTokenUri;
-        query->method = CeHttpQuery::METHOD_POST;
-    }
-    doOauthCall(OAUTH_QUERY_ACCESS_TOKEN, query, std::move(params));
-    return true;
-}
-
-bool CeOauth2::oauthMakeAuthorizedQuery(CeHttpQuery* query)
-{
-    if (!query || getState() != STATE_ACCESS_TOKEN)
-        return false;
-    doOauthCall(OAUTH_QUERY_AUTHORIZED_QUERY, query, std::vector<std::string>());
-    return true;
-}
-
-bool CeOauth2::oauthFillAuthorizedQuery(CeHttpQuery* query, std::vector<std::string> queryParams)
-{
-    if (!query || getState() != STATE_ACCESS_TOKEN)
-        return false;
-    generateOauth2Params(OAUTH_QUERY_AUTHORIZED_QUERY, query, std::vector<std::string>(), std::move(queryParams));
-    return true;
-}
-
-bool CeOauth2::verifyAccessToken(std::string)
-{
-    return false;
+    generateOauth2Params(kind, query, std::move(extraParams), std::move(queryParams));
 }
 
 bool CeOauth2::oauthResponseOK(std::string body)
@@ -276,95 +147,24 @@ bool CeOauth2::oauthResponseOK(std::string body)
         start = end + 1;
     }
     if (found)
-        _accessToken = token;
+        _token = token;
     return found;
 }
 
-void CeOauth2::httpQueryResponse(CeHttpQuery* query, std::string body)
+bool CeOauth2::readTokenAnswer(int kind, const std::string& body)
 {
-    int kind = static_cast<int>(query->id);
-    CeOauthListener* listener;
-    bool success = false;
-    std::string address;
-    bool useStorage;
-    {
-        std::lock_guard<std::mutex> lock(_fieldsMutex);
-        listener = _listener;
-        useStorage = _useStorage;
-        if (kind != OAUTH_QUERY_AUTHORIZED_QUERY) {
-            success = oauthResponseOK(body);
-            if (success && kind == OAUTH_QUERY_ACCESS_TOKEN) {
-                _state = STATE_ACCESS_TOKEN;
-            } else {
-                _state = STATE_NO_ACCESS_TOKEN;
-            }
-            if (success) {
-                address = _params.authorizeTokenUri + "?oauth_token=" +
-                          (_escapeToken ? CeOauth::urlEscape(_accessToken) : _accessToken);
-            } else {
-                ruda_debug_log("engine: OAuth 2.0 token request to %s got no token (HTTP %ld)",
-                               query->url.substr(0, query->url.find('?')).c_str(), query->responseCode);
-            }
-        }
-    }
-    if (kind == OAUTH_QUERY_AUTHORIZED_QUERY) {
-        if (listener)
-            listener->notifyAuthorizedQueryResponse(query, body);
-        else
-            delete query;
-        return;
-    }
-    if (useStorage)
-        store().storeAccess(_userId, _serviceId, tokens());
-    if (!listener) {
-        delete query;
-    } else if (kind == OAUTH_QUERY_ACCESS_TOKEN) {
-        listener->notifyAccessTokenReceived(query, success);
-    } else {
-        listener->notifyRequestTokenReceived(query, success, success ? address : std::string());
-    }
+    // A failed answer keeps the token it had.
+    bool found = oauthResponseOK(body);
+    _state = found && kind == OAUTH_QUERY_ACCESS_TOKEN ? STATE_ACCESS_TOKEN : STATE_NO_ACCESS_TOKEN;
+    return found;
 }
 
-void CeOauth2::httpQueryError(CeHttpQuery* query, std::string, int errorCode)
+int CeOauth2::storedState(int state)
 {
-    ruda_debug_log("engine: OAuth 2.0 request to %s failed: %s (%d)",
-                   query->url.substr(0, query->url.find('?')).c_str(), query->errorText.c_str(), errorCode);
-    delete query;
+    return state == STATE_ACCESS_TOKEN ? STATE_ACCESS_TOKEN : STATE_NO_ACCESS_TOKEN;
 }
 
-bool CeOauth2::storeToDB()
+std::string CeOauth2::authorizeAddress()
 {
-    return store().store(_userId, _serviceId, serviceRow(), tokens());
-}
-
-bool CeOauth2::loadFromDB()
-{
-    CeOauthTokens loaded = tokens();
-    if (!store().load(_userId, _serviceId, serviceRow(), &loaded))
-        return false;
-    std::lock_guard<std::mutex> lock(_fieldsMutex);
-    _accessToken = loaded.token;
-    _tokenSecret = loaded.secret;
-    _state = loaded.state == STATE_ACCESS_TOKEN ? STATE_ACCESS_TOKEN : STATE_NO_ACCESS_TOKEN;
-    return true;
-}
-
-void CeOauth2::clearUserServiceData()
-{
-    store().clearUserService(_userId, _serviceId);
-}
-
-void CeOauth2::clearServiceData()
-{
-    store().clearService(_serviceId);
-}
-
-void CeOauth2::clearUserData()
-{
-    store().clearUser(_userId);
-}
-
-void CeOauth2::releaseResources()
-{
-    _httpClient->workerStop(false);
+    return _service.authorizeTokenUri + "?oauth_token=" + (_escapeToken ? CeOauth::urlEscape(_token) : _token);
 }

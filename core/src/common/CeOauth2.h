@@ -1,14 +1,9 @@
 #pragma once
 
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "CeHttpListener.h"
-#include "CeOauthStore.h"
-
-class CeHttpClient;
-class CeOauthListener;
+#include "CeOauthClient.h"
 
 struct CeOauth2ServiceParameters {
     std::string requestTokenUri;
@@ -28,13 +23,9 @@ struct CeOauth2ServiceParameters {
 // never in a URL or header; the access token travels only in the
 // "Authorization: Bearer" header of authorized queries. The address opened in
 // the browser carries the token of the request step, which names the grant.
-class CeOauth2 : public CeHttpListener {
+// An access-token request is allowed at once: state 1 holds from getInstance on.
+class CeOauth2 : public CeOauthClient {
 public:
-    enum QueryKind {
-        OAUTH_QUERY_REQUEST_TOKEN = 0,
-        OAUTH_QUERY_ACCESS_TOKEN = 1,
-        OAUTH_QUERY_AUTHORIZED_QUERY = 2
-    };
     enum State {
         STATE_NO_ACCESS_TOKEN = 1,
         STATE_ACCESS_TOKEN = 2
@@ -48,25 +39,6 @@ public:
     static void clearAllServiceData();
     static void clearAllUserData();
 
-    void setListener(CeOauthListener* listener);
-    int getState();
-    bool oauthGetRequestToken(CeHttpQuery* query, std::vector<std::string> params);
-    // Allowed at once: state 1 holds from getInstance on.
-    bool oauthGetAccessToken(CeHttpQuery* query, std::vector<std::string> params);
-    bool oauthMakeAuthorizedQuery(CeHttpQuery* query);
-    bool oauthFillAuthorizedQuery(CeHttpQuery* query, std::vector<std::string> queryParams);
-    bool verifyAccessToken(std::string token);
-    bool storeToDB();
-    bool loadFromDB();
-    void clearUserServiceData();
-    void clearServiceData();
-    void clearUserData();
-    void releaseResources();
-
-    // Worker thread.
-    void httpQueryError(CeHttpQuery* query, std::string text, int errorCode) override;
-    void httpQueryResponse(CeHttpQuery* query, std::string body) override;
-
     // Fills the query for its kind: the URL's own query part and queryParams
     // re-encoded; for the token kinds the form body with the extra parameters
     // and the client credentials; for authorized queries the bearer header.
@@ -75,29 +47,20 @@ public:
     // Reads a token response; true when an access token came.
     bool oauthResponseOK(std::string body);
 
-    CeOauth2(const CeOauth2&) = delete;
-    CeOauth2& operator=(const CeOauth2&) = delete;
-
 private:
+    friend class CeOauthClient;
+
     CeOauth2(std::string userId, std::string serviceId);
-    virtual ~CeOauth2();
+    ~CeOauth2() override;
 
     static CeOauthStore& store();
     static std::vector<CeOauth2*>& instances();
-    void doOauthCall(int kind, CeHttpQuery* query, std::vector<std::string> params);
-    CeOauthServiceRow serviceRow();
-    CeOauthTokens tokens();
+    void prepare(int kind, CeHttpQuery* query, std::vector<std::string> extraParams,
+                 std::vector<std::string> queryParams) override;
+    bool readTokenAnswer(int kind, const std::string& body) override;
+    int storedState(int state) override;
+    std::string authorizeAddress() override;
 
-    std::mutex _fieldsMutex;
-    CeOauth2ServiceParameters _params;
-    std::string _accessToken;
-    std::string _tokenSecret;
+    std::string _clientId;
     std::string _expiresIn;
-    std::string _userId;
-    std::string _serviceId;
-    CeHttpClient* _httpClient;
-    CeOauthListener* _listener;
-    bool _useStorage;
-    bool _escapeToken;
-    int _state;
 };

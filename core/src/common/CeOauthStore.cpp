@@ -30,6 +30,14 @@ CeOauthStore::CeOauthStore(const char* fileName)
 void CeOauthStore::setDataDir(std::string dir)
 {
     CeMutexLocker lock(_mutex);
+    if (dir == _dataDir)
+        return;
+    // The database of the old directory is not the one asked for any more.
+    if (_db) {
+        ruda_db_save(_db);
+        ruda_db_close(_db);
+        _db = nullptr;
+    }
     _dataDir = std::move(dir);
 }
 

@@ -32,7 +32,8 @@ struct CeOauthTokens {
 // the tables user, service and user_service_ref. consumer_secret, token_key
 // and token_secret are kept in protected form (CeSecretStore); clear values of
 // older stores are read as they stand and written protected at the next update.
-// Every operation takes the store's lock; the handle stays open for the process.
+// Every operation takes the store's lock; the handle stays open until the
+// directory changes.
 class CeOauthStore {
 public:
     explicit CeOauthStore(const char* fileName);
