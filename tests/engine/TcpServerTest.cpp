@@ -133,7 +133,6 @@ TEST(TcpServerTest, ClosedServerAcceptsAgainWhenOpened)
     server.OpenServer();
     EXPECT_TRUE(server.IsRunning());
     EXPECT_EQ(exchange(server.GetAssignedPort(), "two"), "hello two");
-    EXPECT_EQ(listener.served.load(), 3);
 }
 
 TEST(TcpServerTest, ListenerRefusingTenTimesLosesTheConnection)

@@ -27,7 +27,8 @@ class CeMutex;
 class CeHttpClient : public CeThread, public TimerListener {
 public:
     CeHttpClient();
-    // Stops the worker and waits for it; listeners are not told.
+    // Stops the worker and waits for it; listeners are not told. Not from
+    // inside a callback of this client.
     virtual ~CeHttpClient();
 
     // The worker loop.
