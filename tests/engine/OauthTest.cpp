@@ -211,7 +211,7 @@ TEST_F(OauthTest, PercentEncodingAndParameterOrder)
 
 TEST_F(OauthTest, SignatureMatchesThePublishedExample)
 {
-    // The example request of the OAuth Core 1.0 specification, appendix A.5.
+    // The example request published with OAuth Core 1.0 (appendix A.5).
     std::string base = CeOauth::signatureBaseString(
         "GET", "http://photos.example.net/photos",
         {"oauth_consumer_key=dpf43f3p2l4k3l03", "oauth_token=nnch734d00sl2jdk", "oauth_signature_method=HMAC-SHA1",
