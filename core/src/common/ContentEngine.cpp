@@ -8,6 +8,7 @@
 #include "CeDirectory.h"
 #include "CeMutex.h"
 #include "CeResourceLoader.h"
+#include "Logger.h"
 #include "OptionHandler.h"
 #include "ParentalControlOption.h"
 #include "Playlist.h"
@@ -152,6 +153,8 @@ void ContentEngine::open(const char* libraryDir, const char* dataDir)
         createTables(created);
     setSystemProperty("system.library_directory", libraryDir);
     setSystemProperty("system.data_directory", dataDir);
+    // The debug log "ce_debug.log" lies in the data directory.
+    Logger::setDataDir(dataDir);
     _optionHandler->initialize(dataDir);
     registerOwnOptions();
     loadPlugins(libraryDir, dataDir);

@@ -1,41 +1,38 @@
 #include "Updater.h"
 
-#include "UpdateListener.h"
-
-namespace {
-
-// The build time in seconds since 1970 (2012-05-14 11:48:05 UTC).
-const int currentVersion = 1336996085;
-
-}
+#include "Update.h"
 
 Updater::Updater(std::string directory)
-    : _directory(std::move(directory))
-    , _listener(nullptr)
+    : _update(new Update(std::move(directory)))
 {
 }
 
-Updater::~Updater() = default;
-
-void Updater::checkUpdate(std::string)
+Updater::~Updater()
 {
+    delete _update;
+}
+
+void Updater::checkUpdate(std::string uuid)
+{
+    _update->checkUpdate(std::move(uuid));
 }
 
 bool Updater::downloadUpdate()
 {
-    return false;
+    return _update->downloadUpdate();
 }
 
 void Updater::cancelDownload()
 {
+    _update->cancelDownload();
 }
 
 void Updater::registerUpdateListener(UpdateListener* listener)
 {
-    _listener = listener;
+    _update->registerUpdateListener(listener);
 }
 
 int Updater::getCurrentVersion()
 {
-    return currentVersion;
+    return Update::getCurrentVersion();
 }

@@ -2,10 +2,10 @@
 
 #include <string>
 
+class Update;
 class UpdateListener;
 
-// The update check the engine hands out. This form knows the build's version
-// code; it makes no requests yet.
+// The update check the engine hands out (ContentEngine::getUpdater).
 class Updater {
 public:
     explicit Updater(std::string directory);
@@ -21,6 +21,5 @@ public:
     Updater& operator=(const Updater&) = delete;
 
 private:
-    std::string _directory;
-    UpdateListener* _listener;
+    Update* _update;
 };

@@ -1,0 +1,320 @@
+#include "CeOauthStore.h"
+
+#include "CeDb.h"
+#include "CeMutex.h"
+#include "CeSecretStore.h"
+#include "ruda_db.h"
+#include "ruda_debug.h"
+#include "ruda_file.h"
+
+namespace {
+
+const char* const schema[] = {
+    "CREATE TABLE IF NOT EXISTS user (id UNSIGNED INTEGER AUTOINCREMENT, user_id TEXT);",
+    "CREATE TABLE IF NOT EXISTS service (id UNSIGNED INTEGER AUTOINCREMENT, service_id TEXT, request_token_uri TEXT, "
+    "authorize_token_uri TEXT, access_token_uri TEXT, consumer_key TEXT, consumer_secret TEXT);",
+    "CREATE TABLE IF NOT EXISTS user_service_ref (user_service_id TEXT, user_id TEXT, service_id TEXT, "
+    "token_key TEXT, token_secret TEXT, state INTEGER);",
+};
+
+}
+
+CeOauthStore::CeOauthStore(const char* fileName)
+    : _mutex(new CeMutex())
+    , _db(nullptr)
+    , _fileName(fileName)
+    , _dataDir("./")
+{
+}
+
+void CeOauthStore::setDataDir(std::string dir)
+{
+    CeMutexLocker lock(_mutex);
+    if (dir == _dataDir)
+        return;
+    // The database of the old directory is not the one asked for any more.
+    if (_db) {
+        ruda_db_save(_db);
+        ruda_db_close(_db);
+        _db = nullptr;
+    }
+    _dataDir = std::move(dir);
+}
+
+std::string CeOauthStore::dataDir()
+{
+    CeMutexLocker lock(_mutex);
+    return _dataDir;
+}
+
+std::string CeOauthStore::path()
+{
+    char joined[RUDA_FILE_PATH_SIZE];
+    if (ruda_file_path_join(joined, sizeof joined, _dataDir.c_str(), _fileName.c_str(), 0) != RUDA_OK)
+        return std::string();
+    ruda_file_legalize_filename(joined, sizeof joined, 1);
+    return joined;
+}
+
+bool CeOauthStore::execute(const std::string& sql)
+{
+    return _db && ruda_db_execute(_db, sql.c_str(), nullptr) == RUDA_OK;
+}
+
+int CeOauthStore::countRows(const std::string& sql)
+{
+    if (!_db)
+        return -1;
+    CeDbResult result;
+    if (ruda_db_execute(_db, sql.c_str(), result.out()) != RUDA_OK)
+        return -1;
+    return result.rowCount();
+}
+
+bool CeOauthStore::open(bool openOnly)
+{
+    CeMutexLocker lock(_mutex);
+    if (_db)
+        return true;
+    std::string file = path();
+    if (file.empty())
+        return false;
+    if (ruda_db_open(file.c_str(), &_db, 0) != RUDA_OK) {
+        _db = nullptr;
+        if (openOnly)
+            return false;
+        _db = ceDbOpen(file, nullptr);
+        if (!_db) {
+            ruda_debug_log("engine: token store %s cannot be opened or created", file.c_str());
+            return false;
+        }
+    }
+    for (const char* statement : schema)
+        execute(statement);
+    ruda_db_save(_db);
+    return true;
+}
+
+std::string CeOauthStore::protect(const std::string& value, const char* column)
+{
+    std::string stored;
+    CeSecretStore::protect(value, _dataDir, column, &stored);
+    return stored;
+}
+
+bool CeOauthStore::unprotect(const std::string& stored, const char* column, std::string* value)
+{
+    return CeSecretStore::unprotect(stored, _dataDir, column, value);
+}
+
+std::string CeOauthStore::userServiceWhere(const std::string& userId, const std::string& serviceId)
+{
+    // By both ids: their joined text alone could name two different pairs.
+    return " WHERE user_id = " + ceSqlText(userId) + " AND service_id = " + ceSqlText(serviceId);
+}
+
+bool CeOauthStore::readService(const std::string& serviceId, const CeOauthServiceRow& expected, int* rows,
+                               bool* changed, bool* clear)
+{
+    CeOauthServiceRow stored;
+    CeOauthServiceRow* service = &stored;
+    *changed = false;
+    *clear = false;
+    CeDbResult result;
+    std::string sql = "SELECT * FROM service WHERE service_id = " + ceSqlText(serviceId) + ";";
+    if (!_db || ruda_db_execute(_db, sql.c_str(), result.out()) != RUDA_OK)
+        return false;
+    *rows = result.rowCount();
+    if (*rows != 1 || !result.next())
+        return true;
+    service->requestTokenUri = result.text("request_token_uri");
+    service->authorizeTokenUri = result.text("authorize_token_uri");
+    service->accessTokenUri = result.text("access_token_uri");
+    service->consumerKey = result.text("consumer_key");
+    std::string secret = result.text("consumer_secret");
+    // An unreadable secret counts as changed, so the instance's own is written.
+    bool readable = unprotect(secret, "consumer_secret", &service->consumerSecret);
+    *changed = !readable || !(*service == expected);
+    *clear = readable && !secret.empty() && !CeSecretStore::isProtected(secret);
+    return true;
+}
+
+bool CeOauthStore::writeService(const std::string& serviceId, const CeOauthServiceRow& service, bool exists)
+{
+    std::string secret = protect(service.consumerSecret, "consumer_secret");
+    if (exists) {
+        return execute("UPDATE service SET request_token_uri = " + ceSqlText(service.requestTokenUri) +
+                       ", authorize_token_uri = " + ceSqlText(service.authorizeTokenUri) +
+                       ", access_token_uri = " + ceSqlText(service.accessTokenUri) +
+                       ", consumer_key = " + ceSqlText(service.consumerKey) + ", consumer_secret = " +
+                       ceSqlText(secret) + " WHERE service_id = " + ceSqlText(serviceId) + ";");
+    }
+    return execute("INSERT INTO service (service_id, request_token_uri, authorize_token_uri, access_token_uri, "
+                   "consumer_key, consumer_secret) VALUES (" +
+                   ceSqlText(serviceId) + ", " + ceSqlText(service.requestTokenUri) + ", " +
+                   ceSqlText(service.authorizeTokenUri) + ", " + ceSqlText(service.accessTokenUri) + ", " +
+                   ceSqlText(service.consumerKey) + ", " + ceSqlText(secret) + ");");
+}
+
+bool CeOauthStore::writeUserService(const std::string& userId, const std::string& serviceId,
+                                    const CeOauthTokens& tokens, bool exists)
+{
+    std::string token = protect(tokens.token, "token_key");
+    std::string secret = protect(tokens.secret, "token_secret");
+    // A token that could not be protected is not kept, nor is its state.
+    int state = (token.empty() && !tokens.token.empty()) ? 0 : tokens.state;
+    if (exists) {
+        return execute("UPDATE user_service_ref SET token_key = " + ceSqlText(token) + ", token_secret = " +
+                       ceSqlText(secret) + ", state = " + std::to_string(state) +
+                       userServiceWhere(userId, serviceId) + ";");
+    }
+    return execute("INSERT INTO user_service_ref (user_service_id, user_id, service_id, token_key, token_secret, "
+                   "state) VALUES (" +
+                   ceSqlText(userId + serviceId) + ", " + ceSqlText(userId) + ", " + ceSqlText(serviceId) + ", " +
+                   ceSqlText(token) + ", " + ceSqlText(secret) + ", " + std::to_string(state) + ");");
+}
+
+bool CeOauthStore::readTokens(const std::string& userId, const std::string& serviceId, CeOauthTokens* tokens)
+{
+    CeDbResult result;
+    std::string sql = "SELECT * FROM user_service_ref" + userServiceWhere(userId, serviceId) + ";";
+    if (!_db || ruda_db_execute(_db, sql.c_str(), result.out()) != RUDA_OK || !result.next())
+        return false;
+    std::string token = result.text("token_key");
+    std::string secret = result.text("token_secret");
+    CeOauthTokens read;
+    read.state = result.integer("state");
+    if (!unprotect(token, "token_key", &read.token) || !unprotect(secret, "token_secret", &read.secret)) {
+        // Tokens that cannot be read any more: the user authorises again.
+        *tokens = CeOauthTokens();
+        return true;
+    }
+    *tokens = read;
+    if ((!token.empty() && !CeSecretStore::isProtected(token)) ||
+        (!secret.empty() && !CeSecretStore::isProtected(secret)))
+        writeUserService(userId, serviceId, read, true);
+    return true;
+}
+
+bool CeOauthStore::handleStorage(const std::string& userId, const std::string& serviceId,
+                                 const CeOauthServiceRow& service, CeOauthTokens* tokens)
+{
+    CeMutexLocker lock(_mutex);
+    int rows = 0;
+    bool changed = false;
+    bool clear = false;
+    if (!readService(serviceId, service, &rows, &changed, &clear) || rows > 1)
+        return false;
+    // A changed service keeps no old tokens; a clear secret is written back protected.
+    bool loadAllowed = rows == 0 || !changed;
+    if (rows == 0 || changed || clear)
+        writeService(serviceId, service, rows == 1);
+    rows = countRows("SELECT * FROM user_service_ref" + userServiceWhere(userId, serviceId) + ";");
+    if (rows < 0 || rows > 1)
+        return false;
+    if (rows == 0)
+        writeUserService(userId, serviceId, *tokens, false);
+    else if (loadAllowed)
+        readTokens(userId, serviceId, tokens);
+    else
+        writeUserService(userId, serviceId, *tokens, true);
+    rows = countRows("SELECT * FROM user WHERE user_id = " + ceSqlText(userId) + ";");
+    if (rows < 0 || rows > 1)
+        return false;
+    if (rows == 0)
+        execute("INSERT INTO user (user_id) VALUES (" + ceSqlText(userId) + ");");
+    ruda_db_save(_db);
+    return true;
+}
+
+bool CeOauthStore::load(const std::string& userId, const std::string& serviceId, const CeOauthServiceRow& service,
+                        CeOauthTokens* tokens)
+{
+    CeMutexLocker lock(_mutex);
+    if (!open(true))
+        return false;
+    int rows = 0;
+    bool changed = false;
+    bool clear = false;
+    if (!readService(serviceId, service, &rows, &changed, &clear) || rows != 1)
+        return false;
+    if (changed) {
+        writeService(serviceId, service, true);
+        writeUserService(userId, serviceId, *tokens, true);
+        ruda_db_save(_db);
+        return false;
+    }
+    if (countRows("SELECT * FROM user_service_ref" + userServiceWhere(userId, serviceId) + ";") != 1)
+        return false;
+    return readTokens(userId, serviceId, tokens);
+}
+
+bool CeOauthStore::storeAccess(const std::string& userId, const std::string& serviceId, const CeOauthTokens& tokens)
+{
+    CeMutexLocker lock(_mutex);
+    bool ok = writeUserService(userId, serviceId, tokens, true);
+    if (_db)
+        ruda_db_save(_db);
+    return ok;
+}
+
+bool CeOauthStore::store(const std::string& userId, const std::string& serviceId, const CeOauthServiceRow& service,
+                         const CeOauthTokens& tokens)
+{
+    CeMutexLocker lock(_mutex);
+    if (!open(false))
+        return false;
+    int services = countRows("SELECT * FROM service WHERE service_id = " + ceSqlText(serviceId) + ";");
+    int links = countRows("SELECT * FROM user_service_ref" + userServiceWhere(userId, serviceId) + ";");
+    int users = countRows("SELECT * FROM user WHERE user_id = " + ceSqlText(userId) + ";");
+    if (services < 0 || services > 1 || links < 0 || links > 1 || users < 0 || users > 1)
+        return false;
+    writeService(serviceId, service, services == 1);
+    writeUserService(userId, serviceId, tokens, links == 1);
+    if (users == 0)
+        execute("INSERT INTO user (user_id) VALUES (" + ceSqlText(userId) + ");");
+    ruda_db_save(_db);
+    return true;
+}
+
+void CeOauthStore::clearUserService(const std::string& userId, const std::string& serviceId)
+{
+    CeMutexLocker lock(_mutex);
+    if (!open(true))
+        return;
+    execute("DELETE FROM user_service_ref" + userServiceWhere(userId, serviceId) + ";");
+    ruda_db_save(_db);
+}
+
+void CeOauthStore::clearService(const std::string& serviceId)
+{
+    CeMutexLocker lock(_mutex);
+    if (!open(true))
+        return;
+    execute("DELETE FROM user_service_ref WHERE service_id = " + ceSqlText(serviceId) + ";");
+    execute("DELETE FROM service WHERE service_id = " + ceSqlText(serviceId) + ";");
+    ruda_db_save(_db);
+}
+
+void CeOauthStore::clearUser(const std::string& userId)
+{
+    CeMutexLocker lock(_mutex);
+    if (!open(true))
+        return;
+    execute("DELETE FROM user_service_ref WHERE user_id = " + ceSqlText(userId) + ";");
+    execute("DELETE FROM user WHERE user_id = " + ceSqlText(userId) + ";");
+    ruda_db_save(_db);
+}
+
+void CeOauthStore::clearAll(bool services, bool users)
+{
+    CeMutexLocker lock(_mutex);
+    if (!open(true))
+        return;
+    execute("DELETE FROM user_service_ref;");
+    if (services)
+        execute("DELETE FROM service;");
+    if (users)
+        execute("DELETE FROM user;");
+    ruda_db_save(_db);
+}

@@ -1,0 +1,439 @@
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "CeResourceLoader.h"
+#include "DbRows.h"
+#include "EngineTestSupport.h"
+#include "HttpTestServer.h"
+#include "LogCapture.h"
+#include "Resource.h"
+#include "ResourceListener.h"
+#include "ruda_db.h"
+
+// The resource cache is process-wide; CTest runs every test in a process of
+// its own, so each test starts with an empty cache.
+
+namespace {
+
+class RecordingResourceListener : public ResourceListener {
+public:
+    void notifyResourceLoaded(int callerId, Resource* resource, bool ok) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_loaded.push_back({callerId, resource, ok});
+        }
+        m_changed.notify_all();
+    }
+    void notifyResourceProgress(int, Resource*, int percent, int, int) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_percents.push_back(percent);
+    }
+
+    struct Loaded {
+        int callerId;
+        Resource* resource;
+        bool ok;
+    };
+    bool waitLoaded(size_t count, int milliseconds = 5000)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                                  [&] { return m_loaded.size() >= count; });
+    }
+    std::vector<Loaded> loaded()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_loaded;
+    }
+    std::vector<int> percents()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_percents;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<Loaded> m_loaded;
+    std::vector<int> m_percents;
+};
+
+void writeFile(const std::string& path, size_t size)
+{
+    std::ofstream(path, std::ios::binary) << std::string(size, 'f');
+}
+
+// Sets the time the file was last read, in seconds since the epoch.
+void setAccessTime(const std::string& path, std::time_t accessed)
+{
+    struct utimbuf times{accessed, accessed};
+    utime(path.c_str(), &times);
+}
+
+void addRow(const std::string& dbPath, const std::string& url, const std::string& path, int policy, int local = 0)
+{
+    ruda_db_t* db = nullptr;
+    ASSERT_EQ(ruda_db_open(dbPath.c_str(), &db, 1), RUDA_OK);
+    ruda_db_execute(db,
+                    "CREATE TABLE IF NOT EXISTS resource (isLocal INTEGER, path TEXT, url TEXT, isDownloaded INTEGER, "
+                    "cachePolicy INTEGER, resourceType INTEGER);",
+                    nullptr);
+    std::string sql = "INSERT INTO resource VALUES (" + std::to_string(local) + ", '" + path + "', '" + url +
+                      "', 1, " + std::to_string(policy) + ", 0);";
+    ruda_db_execute(db, sql.c_str(), nullptr);
+    ruda_db_save(db);
+    ruda_db_close(db);
+}
+
+class ResourceCacheTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        server = std::make_unique<HttpTestServer>([](const HttpTestServer::Request& request) {
+            HttpTestServer::Response response;
+            const std::string& target = request.target;
+            if (target.find("/error") == 0) {
+                response.status = 500;
+                response.body = "server error page";
+            } else if (target.find("/empty") == 0) {
+                response.body = "";
+            } else if (target.find("/truncated") == 0) {
+                response.body = std::string(100, 'x');
+                response.contentLength = 400;
+            } else if (target.find("/slow") == 0) {
+                response.body = std::string(4000, 's');
+                response.chunkSize = 200;
+                response.chunkDelayMs = 15;
+            } else {
+                // "/size/N/name": N bytes.
+                size_t size = 1000;
+                if (target.find("/size/") == 0)
+                    size = std::stoul(target.substr(6));
+                response.body = std::string(size, 'b');
+            }
+            return response;
+        });
+        startEngine();
+        resourceDir = dataDir.path() + "/resources";
+    }
+
+    Resource* resource(const std::string& path, int type = 0)
+    {
+        return CeResourceLoader::getResource(server->url(path), type);
+    }
+
+    std::unique_ptr<HttpTestServer> server;
+    std::string resourceDir;
+};
+
+}
+
+TEST_F(ResourceCacheTest, LookUpsAnswerOneResourcePerTextAndLocalFilesAsLoaded)
+{
+    Resource* remote = resource("/a.jpg");
+    EXPECT_EQ(resource("/a.jpg"), remote);
+    EXPECT_FALSE(remote->isLoaded());
+    EXPECT_EQ(remote->getDownloadState(), 0);
+    EXPECT_EQ(remote->getUrl(), server->url("/a.jpg"));
+    EXPECT_EQ(remote->getType(), 0);
+    EXPECT_EQ(remote->getProgress(), -1);
+    EXPECT_EQ(remote->getData(), nullptr);
+
+    const std::vector<std::pair<std::string, std::string>> locals = {
+        {"file:///srv/pictures/logo.png", "/srv/pictures/logo.png"},
+        {"FILE:///srv/pictures/other.png", "/srv/pictures/other.png"},
+        {"/root/logo.png", "/root/logo.png"},
+        {dataDir.path() + "/logos/1.png", dataDir.path() + "/logos/1.png"},
+    };
+    for (const auto& local : locals) {
+        Resource* file = CeResourceLoader::getResource(local.first, 0);
+        EXPECT_TRUE(file->isLoaded()) << local.first;
+        EXPECT_EQ(file->getDownloadState(), 2);
+        EXPECT_EQ(file->getPath(), local.second);
+        EXPECT_EQ(file->getUrl(), "");
+    }
+}
+
+TEST_F(ResourceCacheTest, LoadersArePooledFivePerPolicy)
+{
+    std::vector<CeResourceLoader*> loaders;
+    for (int i = 0; i < 5; ++i)
+        loaders.push_back(CeResourceLoader::getResourceLoader(2, true));
+    for (int i = 1; i < 5; ++i)
+        EXPECT_NE(loaders[i], loaders[i - 1]);
+    // The sixth goes to the earliest of the equally idle ones.
+    EXPECT_EQ(CeResourceLoader::getResourceLoader(2, true), loaders[0]);
+    EXPECT_NE(CeResourceLoader::getResourceLoader(2, false), loaders[0]);
+    EXPECT_EQ(CeResourceLoader::getResourceLoader(3, false), nullptr);
+    EXPECT_EQ(CeResourceLoader::getResourceLoader(-1, false), nullptr);
+}
+
+TEST_F(ResourceCacheTest, PersistentPreviewIsDownloadedAndRecorded)
+{
+    Resource::setWorkingDirectory(resourceDir);
+    RecordingResourceListener listener, second;
+    Resource* preview = resource("/slow/picture.jpg");
+    ASSERT_TRUE(preview->load(7, &listener, 2, "first"));
+    // The same listener twice is registered once; a second listener joins the download.
+    preview->load(7, &listener, 2, "again");
+    preview->load(7, &second, 2, "second");
+    ASSERT_TRUE(listener.waitLoaded(1));
+    ASSERT_TRUE(second.waitLoaded(1));
+    EXPECT_EQ(listener.loaded().size(), 1u);
+    EXPECT_EQ(listener.loaded()[0].callerId, 7);
+    EXPECT_TRUE(listener.loaded()[0].ok);
+    EXPECT_TRUE(preview->isLoaded());
+    EXPECT_EQ(preview->getDownloadState(), 2);
+    EXPECT_EQ(preview->getProgress(), 100);
+
+    // Progress only when the whole percent changes, never the final call.
+    std::vector<int> percents = listener.percents();
+    ASSERT_FALSE(percents.empty());
+    for (size_t i = 1; i < percents.size(); ++i)
+        EXPECT_GT(percents[i], percents[i - 1]);
+    EXPECT_LT(percents.back(), 100);
+
+    std::string path = preview->getPath();
+    EXPECT_EQ(std::filesystem::path(path).parent_path(), std::filesystem::path(resourceDir));
+    EXPECT_EQ(std::filesystem::file_size(path), 4000u);
+    EXPECT_EQ(CeResourceLoader::getCurrentCacheSize(2, true), 4000);
+    EXPECT_EQ(CeResourceLoader::getCurrentCacheSize(2, false), 0);
+    EXPECT_EQ(dbRows(resourceDir + "/cerl_db.dat", "SELECT isLocal, path, url, isDownloaded, cachePolicy, "
+                                                   "resourceType FROM resource;"),
+              (std::vector<std::string>{"0|" + path + "|" + server->url("/slow/picture.jpg") + "|1|2|0"}));
+
+    // Loaded: a further load makes no request and calls nobody.
+    size_t requests = server->requestCount();
+    RecordingResourceListener third;
+    EXPECT_TRUE(preview->load(8, &third, 2, ""));
+    EXPECT_FALSE(third.waitLoaded(1, 100));
+    EXPECT_EQ(server->requestCount(), requests);
+
+    preview->deleteResource({});
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(preview->isLoaded());
+    EXPECT_TRUE(dbRows(resourceDir + "/cerl_db.dat", "SELECT url FROM resource;").empty());
+    EXPECT_EQ(CeResourceLoader::getCurrentCacheSize(2, true), 0);
+}
+
+TEST_F(ResourceCacheTest, FailedDownloadsTellTheListenersAndKeepNoFile)
+{
+    Resource::setWorkingDirectory(resourceDir);
+    LogCapture log;
+    const std::vector<std::string> paths = {"/error/a.jpg", "/empty/b.jpg", "/truncated/c.jpg"};
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        RecordingResourceListener listener;
+        Resource* failing = resource(path);
+        failing->load(1, &listener, 2, "");
+        ASSERT_TRUE(listener.waitLoaded(1));
+        EXPECT_FALSE(listener.loaded()[0].ok);
+        EXPECT_FALSE(failing->isLoaded());
+        EXPECT_EQ(failing->getDownloadState(), 0);
+        EXPECT_EQ(failing->getProgress(), -1);
+        EXPECT_FALSE(std::filesystem::exists(failing->getPath()));
+    }
+    RecordingResourceListener refused;
+    Resource* unreachable = CeResourceLoader::getResource("http://127.0.0.1:1/d.jpg", 0);
+    unreachable->load(1, &refused, 0, "");
+    ASSERT_TRUE(refused.waitLoaded(1));
+    EXPECT_FALSE(refused.loaded()[0].ok);
+    EXPECT_TRUE(log.contains("download of " + server->url("/error/a.jpg") + " answered HTTP 500"));
+    EXPECT_TRUE(log.contains("download of http://127.0.0.1:1/d.jpg failed"));
+    EXPECT_EQ(CeResourceLoader::getCurrentCacheSize(2, true), 0);
+    EXPECT_TRUE(dbRows(resourceDir + "/cerl_db.dat", "SELECT url FROM resource;").empty());
+}
+
+TEST_F(ResourceCacheTest, FileThatCannotBeWrittenFailsTheDownload)
+{
+    // The working directory is a file: no download target can be made there.
+    writeFile(dataDir.file("not-a-directory"), 10);
+    Resource::setWorkingDirectory(dataDir.file("not-a-directory"));
+    RecordingResourceListener listener;
+    Resource* target = resource("/x.jpg");
+    target->load(1, &listener, 2, "");
+    ASSERT_TRUE(listener.waitLoaded(1));
+    EXPECT_FALSE(listener.loaded()[0].ok);
+    EXPECT_FALSE(target->isLoaded());
+    EXPECT_EQ(server->requestCount(), 0u);
+}
+
+TEST_F(ResourceCacheTest, CancelAndPauseReachOnlyTheirOwnDownload)
+{
+    Resource::setWorkingDirectory(resourceDir);
+    RecordingResourceListener first, second;
+    Resource* shared = resource("/slow/shared.mp4", 3);
+    shared->load(1, &first, 2, "");
+    shared->load(1, &second, 2, "");
+    ASSERT_TRUE(waitUntil([&] { return !first.percents().empty(); }));
+    // Another listener is still registered: the download goes on for it.
+    EXPECT_TRUE(shared->cancel(&first));
+    ASSERT_TRUE(second.waitLoaded(1));
+    EXPECT_TRUE(second.loaded()[0].ok);
+    EXPECT_TRUE(first.loaded().empty());
+
+    // Two downloads on one loader: pausing the queued one holds only it.
+    CeResourceLoader* loader = CeResourceLoader::getResourceLoader(2, false);
+    Resource* running = resource("/slow/running.mp4", 3);
+    Resource* queued = resource("/slow/queued.mp4", 3);
+    RecordingResourceListener runningListener, queuedListener;
+    loader->load(running, &runningListener, false, "");
+    loader->load(queued, &queuedListener, false, "");
+    loader->pause(queued->getUrl());
+    ASSERT_TRUE(runningListener.waitLoaded(1));
+    EXPECT_TRUE(runningListener.loaded()[0].ok);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    int held = queued->getProgress();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(queued->getProgress(), held);
+    EXPECT_FALSE(queued->isLoaded());
+    loader->resume(queued->getUrl());
+    ASSERT_TRUE(queuedListener.waitLoaded(1));
+    EXPECT_TRUE(queuedListener.loaded()[0].ok);
+
+    // The last listener leaving cancels: no callback, no partial file.
+    RecordingResourceListener only;
+    Resource* cancelled = resource("/slow/cancelled.mp4", 3);
+    cancelled->load(1, &only, 2, "");
+    ASSERT_TRUE(waitUntil([&] { return !only.percents().empty(); }));
+    std::string partial = cancelled->getPath();
+    cancelled->cancel(&only);
+    EXPECT_EQ(cancelled->getDownloadState(), 0);
+    EXPECT_FALSE(only.waitLoaded(1, 300));
+    EXPECT_FALSE(std::filesystem::exists(partial));
+}
+
+TEST_F(ResourceCacheTest, StoredRowsComeBackWhileTheirFilesExist)
+{
+    std::filesystem::create_directories(resourceDir);
+    writeFile(resourceDir + "/kept.jpg", 300);
+    writeFile(resourceDir + "/video.mp4", 500);
+    addRow(resourceDir + "/cerl_db.dat", "http://host/kept.jpg", resourceDir + "/kept.jpg", 2);
+    addRow(resourceDir + "/cerl_db.dat", "http://host/gone.jpg", resourceDir + "/gone.jpg", 2);
+    addRow(resourceDir + "/cerl_db.dat", "http://host/video.mp4", resourceDir + "/video.mp4", 2);
+    Resource::setWorkingDirectory(resourceDir);
+
+    Resource* kept = CeResourceLoader::getResource("http://host/kept.jpg", 0);
+    EXPECT_TRUE(kept->isLoaded());
+    EXPECT_EQ(kept->getPath(), resourceDir + "/kept.jpg");
+    EXPECT_FALSE(CeResourceLoader::getResource("http://host/gone.jpg", 0)->isLoaded());
+    EXPECT_EQ(CeResourceLoader::getCurrentCacheSize(2, true), 300);
+    EXPECT_EQ(CeResourceLoader::getCurrentCacheSize(2, false), 500);
+
+    writeFile(resourceDir + "/kept.jpg", 700);
+    CeResourceLoader::resourceFileSizeChanged(resourceDir + "/kept.jpg");
+    EXPECT_EQ(CeResourceLoader::getCurrentCacheSize(2, true), 700);
+}
+
+TEST_F(ResourceCacheTest, CleaningRemovesOldestPreviewsOfItsOwnDirectoryOnly)
+{
+    TempDir outside;
+    std::filesystem::create_directories(resourceDir);
+    std::string db = resourceDir + "/cerl_db.dat";
+    // Four stored previews of 2000 bytes, read 400 to 100 seconds ago, and a video.
+    std::time_t now = std::time(nullptr);
+    for (int i = 0; i < 4; ++i) {
+        std::string name = resourceDir + "/old" + std::to_string(i) + ".jpg";
+        writeFile(name, 2000);
+        setAccessTime(name, now - 400 + i * 100);
+        addRow(db, "http://host/old" + std::to_string(i) + ".jpg", name, 2);
+    }
+    writeFile(resourceDir + "/clip.mp4", 5000);
+    setAccessTime(resourceDir + "/clip.mp4", now - 10000);
+    addRow(db, "http://host/clip.mp4", resourceDir + "/clip.mp4", 2);
+    // A row whose path leads out of the resource directory, and a local picture.
+    writeFile(outside.file("victim.jpg"), 2000);
+    setAccessTime(outside.file("victim.jpg"), now - 100000);
+    addRow(db, "http://host/victim.jpg", outside.file("victim.jpg"), 2);
+    writeFile(outside.file("local.jpg"), 2000);
+    setAccessTime(outside.file("local.jpg"), now - 100000);
+
+    CeResourceLoader::setCacheSize(12000, 2, true);
+    CeResourceLoader::setCacheSize(4000, 2, false);
+    Resource::setWorkingDirectory(resourceDir);
+    Resource* local = CeResourceLoader::getResource("file://" + outside.file("local.jpg"), 0);
+    EXPECT_EQ(CeResourceLoader::getCurrentCacheSize(2, true), 10000);
+
+    // A new 2000-byte preview brings the total to the limit of 12000: the
+    // oldest of the cache's own previews go until at most 6000 remain.
+    RecordingResourceListener listener;
+    Resource* fresh = resource("/size/2000/fresh.jpg");
+    fresh->load(1, &listener, 2, "");
+    ASSERT_TRUE(listener.waitLoaded(1));
+    EXPECT_TRUE(listener.loaded()[0].ok);
+    EXPECT_EQ(CeResourceLoader::getCurrentCacheSize(2, true), 6000);
+    for (int i = 0; i < 4; ++i) {
+        bool removed = i < 3;
+        EXPECT_EQ(std::filesystem::exists(resourceDir + "/old" + std::to_string(i) + ".jpg"), !removed) << i;
+        EXPECT_EQ(CeResourceLoader::getResource("http://host/old" + std::to_string(i) + ".jpg", 0)->isLoaded(),
+                  !removed);
+    }
+    EXPECT_TRUE(std::filesystem::exists(fresh->getPath()));
+    EXPECT_TRUE(std::filesystem::exists(outside.file("victim.jpg")));
+    EXPECT_TRUE(std::filesystem::exists(outside.file("local.jpg")));
+    EXPECT_TRUE(local->isLoaded());
+    EXPECT_EQ(dbRows(db, "SELECT url FROM resource ORDER BY url;"),
+              (std::vector<std::string>{server->url("/size/2000/fresh.jpg"), "http://host/clip.mp4",
+                                        "http://host/old3.jpg", "http://host/victim.jpg"}));
+    // Downloaded videos are never removed to make room, even above their limit.
+    EXPECT_TRUE(CeResourceLoader::isCacheFull(2, false));
+    CeResourceLoader::cleanCache(2, false);
+    EXPECT_TRUE(std::filesystem::exists(resourceDir + "/clip.mp4"));
+}
+
+TEST_F(ResourceCacheTest, DeletingNeverReachesFilesOutsideTheResourceDirectory)
+{
+    TempDir outside;
+    writeFile(outside.file("own.jpg"), 100);
+    writeFile(dataDir.file("ce_keep.dat"), 100);
+    Resource::setWorkingDirectory(resourceDir);
+    std::vector<std::string> texts = {"file://" + outside.file("own.jpg"), dataDir.file("ce_keep.dat"),
+                                      dataDir.file("ce_db.dat")};
+    for (const std::string& text : texts) {
+        Resource* local = CeResourceLoader::getResource(text, 0);
+        local->deleteResource({});
+        EXPECT_TRUE(local->isLoaded()) << text;
+    }
+    EXPECT_TRUE(std::filesystem::exists(outside.file("own.jpg")));
+    EXPECT_TRUE(std::filesystem::exists(dataDir.file("ce_keep.dat")));
+    EXPECT_TRUE(std::filesystem::exists(dataDir.file("ce_db.dat")));
+
+    // Unreferenced files go only from the resource directory, the database stays.
+    writeFile(resourceDir + "/stray.bin", 10);
+    CeResourceLoader::deleteUnreferencedFiles();
+    EXPECT_FALSE(std::filesystem::exists(resourceDir + "/stray.bin"));
+    EXPECT_TRUE(std::filesystem::exists(resourceDir + "/cerl_db.dat"));
+    EXPECT_TRUE(std::filesystem::exists(dataDir.file("ce_keep.dat")));
+}
+
+TEST_F(ResourceCacheTest, DiskFilesGoWhenTheEngineCloses)
+{
+    Resource::setWorkingDirectory(resourceDir);
+    RecordingResourceListener listener;
+    Resource* temporary = resource("/size/50/temp.png");
+    temporary->load(1, &listener, 0, "");
+    ASSERT_TRUE(listener.waitLoaded(1));
+    ASSERT_TRUE(std::filesystem::exists(temporary->getPath()));
+    EXPECT_TRUE(dbRows(resourceDir + "/cerl_db.dat", "SELECT url FROM resource;").empty());
+    ContentEngine::getInstance()->close();
+    EXPECT_FALSE(std::filesystem::exists(temporary->getPath()));
+
+    // Memory loads keep nothing and report the answer.
+    RecordingResourceListener memory;
+    Resource* inMemory = resource("/size/10/m.png");
+    inMemory->load(2, &memory, 1, "");
+    ASSERT_TRUE(memory.waitLoaded(1));
+    EXPECT_TRUE(memory.loaded()[0].ok);
+    EXPECT_EQ(inMemory->getData(), nullptr);
+}
