@@ -53,8 +53,13 @@ void MediaList::clearList()
         {
             QMutexLocker locker(_mutex);
             _objects.removeOne(object);
-            if (_index.value(object->getId()) == object)
-                _index.remove(object->getId());
+            // By value: the engine item the id comes from may be gone already.
+            for (auto entry = _index.begin(); entry != _index.end();) {
+                if (entry.value() == object)
+                    entry = _index.erase(entry);
+                else
+                    ++entry;
+            }
         }
         delete object;
     }

@@ -130,6 +130,15 @@ MediaObject* RecorderHandler::serviceObjectOf(AvContent* service)
     return (_services && service) ? _services->getOwningMediaObject(service) : nullptr;
 }
 
+MediaList* RecorderHandler::ownerOf(MediaObject* object)
+{
+    if (auto* parent = qobject_cast<MediaList*>(object->getParent()))
+        return parent;
+    if (_services && _services->indexOf(object) >= 0)
+        return _services;
+    return nullptr;
+}
+
 void RecorderHandler::loadScheduled()
 {
     const std::vector<Scheduling*> timers = _recorder ? _recorder->getScheduled() : std::vector<Scheduling*>();
@@ -238,7 +247,7 @@ bool RecorderHandler::stopRecording(MediaList* list, MediaObject* object)
         QMutexLocker map(&_mapLock);
         timer = _schedulingMap.key(object, nullptr);
     }
-    auto* parentList = qobject_cast<MediaList*>(object->getParent());
+    MediaList* parentList = ownerOf(object);
     if (parentList && !otherActiveRecordingOn(timer ? timer->getTargetService() : nullptr, nullptr)) {
         parentList->setRecorded(object, false);
         if (_services)
@@ -528,7 +537,7 @@ void RecorderHandler::notifyRecordingActive(Scheduling* scheduling)
             if (auto* owner = qobject_cast<MediaList*>(program->getParent()))
                 owner->setRecorded(program, true);
         }
-        if (auto* owner = qobject_cast<MediaList*>(object->getParent()))
+        if (MediaList* owner = ownerOf(object))
             owner->setRecorded(object, true);
         if (recording) {
             QMutexLocker map(&_mapLock);
@@ -558,7 +567,7 @@ void RecorderHandler::notifyRecordingDeactive(Scheduling* scheduling)
                     service->setRecorded(programObject, false);
             }
         }
-        auto* owner = qobject_cast<MediaList*>(object->getParent());
+        MediaList* owner = ownerOf(object);
         if (owner && !otherActiveRecordingOn(scheduling->getTargetService(), scheduling->getTargetRecording())) {
             owner->setRecorded(object, false);
             if (_services)

@@ -89,6 +89,9 @@ public slots:
 
 private:
     MediaObject* serviceObjectOf(AvContent* service);
+    // The list that holds the object: its parent, or for a service object
+    // (the channel model sets no parent) the services group.
+    MediaList* ownerOf(MediaObject* object);
     // The map's newest object for the timer, else its service's object.
     MediaObject* objectForScheduling(Scheduling* scheduling);
     QList<MediaObject*> programObjectsOf(Scheduling* scheduling);

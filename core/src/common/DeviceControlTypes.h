@@ -3,9 +3,10 @@
 #include <string>
 
 // Value records and codes that the device controls pass to their listeners.
+// The enumerations are plain ints: a device may report any value.
 // The integer codes are the receiver's own; the engine passes them through.
 
-enum ReceiverType {
+enum ReceiverType : int {
     RECEIVER_TYPE_UNKNOWN = 0,
     RECEIVER_TYPE_DVB_T = 1,
     RECEIVER_TYPE_DVB_C = 2,
@@ -14,7 +15,7 @@ enum ReceiverType {
     RECEIVER_TYPE_ISDB_T = 5
 };
 
-enum WifiReceiverOptionalFeatures {
+enum WifiReceiverOptionalFeatures : int {
     WIFI_FEATURE_USB_NETWORK_MODE = 0,
     WIFI_FEATURE_MANAGED_MODE = 1
 };
