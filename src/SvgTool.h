@@ -11,6 +11,7 @@
 
 #include <string>
 
+class AvContent;
 class QSvgRenderer;
 
 // Turns elements of the theme's SVG sheets into icons and pixmaps and loads
@@ -42,6 +43,9 @@ public:
     QPixmap getDefaultChannelIconForAvType(int avType, int width, int height);
 
     QImage getChannelIconWithUrl(QString path);
+    // The engine content forms, built with the engine bridge (SvgToolContent.cpp).
+    QPixmap getChannelIcon(AvContent* content, int width, int height);
+    QPixmap getDefaultChannelIcon(AvContent* content, int width, int height);
     QPixmap getChannelIcon(std::string name, int width, int height);
     void clearChannelIconsCache();
     void cleanup();

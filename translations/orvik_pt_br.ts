@@ -370,4 +370,170 @@
         <translation>Cancelar</translation>
     </message>
 </context>
+<context>
+    <name>PlaylistObject</name>
+    <message>
+        <source>recordings.playlist.all</source>
+        <translation>Todas as gravações</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.today</source>
+        <translation>Hoje</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.tomorrow</source>
+        <translation>Amanhã</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.older</source>
+        <translation>Mais antigas</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.weeks.this</source>
+        <translation>Esta semana</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.weeks.one</source>
+        <translation>Semana passada</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.weeks.two</source>
+        <translation>Há duas semanas</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.weeks.three</source>
+        <translation>Há três semanas</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.weeks.four</source>
+        <translation>Há quatro semanas</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.weeks.five</source>
+        <translation>Há cinco semanas</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.january</source>
+        <translation>Janeiro</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.february</source>
+        <translation>Fevereiro</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.march</source>
+        <translation>Março</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.april</source>
+        <translation>Abril</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.may</source>
+        <translation>Maio</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.june</source>
+        <translation>Junho</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.july</source>
+        <translation>Julho</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.august</source>
+        <translation>Agosto</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.september</source>
+        <translation>Setembro</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.october</source>
+        <translation>Outubro</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.november</source>
+        <translation>Novembro</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.december</source>
+        <translation>Dezembro</translation>
+    </message>
+    <message>
+        <source>schedulings.playlist.all</source>
+        <translation>Todas as gravações agendadas</translation>
+    </message>
+    <message>
+        <source>schedulings.playlist.monday</source>
+        <translation>Segunda-feira</translation>
+    </message>
+    <message>
+        <source>schedulings.playlist.tuesday</source>
+        <translation>Terça-feira</translation>
+    </message>
+    <message>
+        <source>schedulings.playlist.wednesday</source>
+        <translation>Quarta-feira</translation>
+    </message>
+    <message>
+        <source>schedulings.playlist.thursday</source>
+        <translation>Quinta-feira</translation>
+    </message>
+    <message>
+        <source>schedulings.playlist.friday</source>
+        <translation>Sexta-feira</translation>
+    </message>
+    <message>
+        <source>schedulings.playlist.saturday</source>
+        <translation>Sábado</translation>
+    </message>
+    <message>
+        <source>schedulings.playlist.sunday</source>
+        <translation>Domingo</translation>
+    </message>
+</context>
+<context>
+    <name>RecorderHandler</name>
+    <message>
+        <source>recording.timer.setting.failed.heading</source>
+        <translation>Não foi possível agendar a gravação</translation>
+    </message>
+    <message>
+        <source>recording.timer.setting.failed.no.program</source>
+        <translation>Somente programas podem ser gravados.</translation>
+    </message>
+    <message>
+        <source>recording.timer.remove.failed.heading</source>
+        <translation>Não foi possível cancelar a gravação</translation>
+    </message>
+    <message>
+        <source>recording.timer.remove.failed.recording.not.found</source>
+        <translation>A gravação agendada não foi encontrada.</translation>
+    </message>
+    <message>
+        <source>recording.remove.failed.heading</source>
+        <translation>Não foi possível apagar a gravação</translation>
+    </message>
+    <message>
+        <source>recording.remove.failed.recording.not.found</source>
+        <translation>A gravação não foi encontrada.</translation>
+    </message>
+    <message>
+        <source>recorder.error.insufficientdiskspace</source>
+        <translation>Não há espaço suficiente no disco.</translation>
+    </message>
+    <message>
+        <source>recorder.error.conflictingtimer</source>
+        <translation>Outra gravação está agendada para o mesmo horário.</translation>
+    </message>
+    <message>
+        <source>recorder.error.invalidtime</source>
+        <translation>O programa já terminou.</translation>
+    </message>
+    <message>
+        <source>recorder.error.init</source>
+        <translation>O gravador não está pronto.</translation>
+    </message>
+</context>
 </TS>

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QMultiHash>
+#include <QMutex>
+#include <QObject>
+#include <QPixmap>
+#include <QPointer>
+#include <QTimer>
+
+#include <vector>
+
+#include "MediaListGroup.h"
+#include "RecorderListener.h"
+
+class AbstractNotifier;
+class AvContent;
+class ClipObject;
+class FFServices;
+class NtfRecorderImpl;
+class PlaylistGroup;
+class PlaylistObject;
+class Recorder;
+class Recording;
+class Scheduling;
+
+// The bridge to one broadcast plug-in's recorder: the recordings and
+// schedulings groups, recording, stopping, deleting and time-shift requests
+// with their error reports, and the "recorded" marks of the channel model
+// kept in step with the recorder's callbacks. Requests and slots run in the
+// GUI thread; the callbacks on the recorder's threads (or inside
+// cancelScheduling and refresh on the caller's). Locks: the load lock before
+// the map lock, and no recorder call while either is held, since the
+// recorder calls back while holding its own lock. A callback never waits for
+// the GUI thread.
+class RecorderHandler : public QObject, public RecorderListener {
+    Q_OBJECT
+
+public:
+    RecorderHandler();
+    ~RecorderHandler() override;
+
+    virtual QList<AbstractNotifier*>* getNotifiers();
+
+    void init(Recorder* recorder, int index);
+    void setFFServicesGroup(FFServices* services);
+    void setFavoritePlaylist(PlaylistObject* favorites);
+    PlaylistGroup* getRecordingsPtr();
+    PlaylistGroup* getSchedulingsPtr();
+    void loadPlaylists();
+    void loadScheduled();
+    void reset();
+    bool record(MediaList* list, MediaObject* object);
+    bool stopRecording(MediaList* list, MediaObject* object);
+    bool deleteRecording(MediaList* list, MediaObject* object);
+    // The caller plays the object but does not own it.
+    ClipObject* timeshift(MediaObject* object);
+    void stopTimeShifting();
+    void requestRecord(MediaList* list, MediaObject* object);
+    void requestTimeshift(MediaObject* object);
+    void requestStopRecording(MediaList* list, MediaObject* object);
+    bool recorderAvailable();
+    bool isRecording();
+    bool stopActiveRecordings();
+    std::vector<QString> getActiveRecordingsNamesWithServiceNames();
+    int getTimeShiftLength() const { return _timeShiftLength; }
+
+    // Recorder threads.
+    void notifyScheduledRecordingUpdated(Scheduling* scheduling) override;
+    void notifyRecordingActive(Scheduling* scheduling) override;
+    void notifyRecordingActivating(Scheduling* scheduling, unsigned int seconds,
+                                   std::vector<Scheduling*> blocking) override;
+    // The recorder deletes the scheduling after this returns.
+    void notifyRecordingDeactive(Scheduling* scheduling) override;
+    void notifyDeviceFull(Scheduling* scheduling) override;
+    void notifyPlaylistUpdated(Playlist* playlist, std::vector<Clip*> clips) override;
+
+signals:
+    void signal_recordRequested(MediaList* list, MediaObject* obj);
+    void signal_timeShiftRequested(MediaObject* obj);
+    void signal_recordStopRequested(MediaList* list, MediaObject* obj);
+
+public slots:
+    void slot_containedListUpdated(MediaListGroup* group, MediaList* list);
+    // Once a night, on the first tick in hour 0 after a tick outside it.
+    void slot_refreshTimeout();
+    void slot_serviceUpdated(MediaList* list);
+
+private:
+    MediaObject* serviceObjectOf(AvContent* service);
+    // The list that holds the object: its parent, or for a service object
+    // (the channel model sets no parent) the services group.
+    MediaList* ownerOf(MediaObject* object);
+    // The map's newest object for the timer, else its service's object.
+    MediaObject* objectForScheduling(Scheduling* scheduling);
+    QList<MediaObject*> programObjectsOf(Scheduling* scheduling);
+    bool otherActiveRecordingOn(AvContent* service, Recording* except);
+    void reportError(const QString& heading, const QString& subheading, const QString& text);
+    // Drops the engine item and deletes the object once the queued
+    // deliveries that name it are done.
+    static void dispose(MediaObject* object);
+    void ensureRefreshTimer();
+
+    Recorder* _recorder = nullptr;
+    bool _initialised = false;
+    int _index = -1;
+    PlaylistGroup* _recordings = nullptr;
+    PlaylistGroup* _schedulings = nullptr;
+    QMultiHash<Scheduling*, MediaObject*> _schedulingMap;
+    QHash<Recording*, MediaObject*> _activeRecordings;
+    QList<Scheduling*> _pendingSchedulings;
+    QPointer<FFServices> _services;
+    QPointer<PlaylistObject> _favorites;
+    // Owned until stopTimeShifting.
+    ClipObject* _timeShiftObject = nullptr;
+    int _timeShiftLength = 7203;
+    QPixmap _defaultLogo;
+    QTimer _refreshTimer;
+    bool _refreshedTonight = true;
+    QMutex _mapLock;
+    QMutex _loadLock;
+    QList<AbstractNotifier*> _notifiers;
+    NtfRecorderImpl* _notifier = nullptr;
+};

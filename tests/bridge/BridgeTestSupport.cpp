@@ -1,0 +1,310 @@
+#include "BridgeTestSupport.h"
+
+#include "BridgeMetaTypes.h"
+#include "CeClock.h"
+#include "SvgTool.h"
+#include "ThemeHandler.h"
+#include "VariableHandler.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QMutex>
+#include <QThread>
+
+#include <memory>
+
+namespace {
+
+// Files of this test process, removed when it ends.
+QString processDirectory()
+{
+    return QStringLiteral(ORVIK_TEST_OUTPUT_DIR "/bridge/process-%1").arg(QCoreApplication::applicationPid());
+}
+
+int appArgc = 1;
+char appName[] = "bridge_tests";
+char* appArgv[] = {appName, nullptr};
+
+class BridgeEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Per process: CTest runs the cases side by side, and the user
+        // settings must not be shared between them.
+        userDir = processDirectory();
+        QDir().mkpath(userDir + "/config");
+        QDir().mkpath(userDir + "/data");
+        qputenv("XDG_CONFIG_HOME", (userDir + "/config").toLocal8Bit());
+        qputenv("XDG_DATA_HOME", (userDir + "/data").toLocal8Bit());
+        QCoreApplication::setOrganizationName(QStringLiteral("OrvikTests"));
+        QCoreApplication::setApplicationName(QStringLiteral("bridge_tests"));
+        app = new QApplication(appArgc, appArgv);
+        registerBridgeMetaTypes();
+        bridgetest::restoreTheme();
+        bridgetest::clearReceiverSettings();
+    }
+
+    void TearDown() override
+    {
+        bridgetest::processEvents();
+        ThemeHandler::cleanup();
+        SvgTool::getInstance()->cleanup();
+        delete app;
+        app = nullptr;
+        QDir(userDir).removeRecursively();
+    }
+
+private:
+    QApplication* app = nullptr;
+    QString userDir;
+};
+
+[[maybe_unused]] ::testing::Environment* const environment =
+    ::testing::AddGlobalTestEnvironment(new BridgeEnvironment);
+
+QMutex logMutex;
+QStringList* capturedLines = nullptr;
+QtMessageHandler previousHandler = nullptr;
+
+void captureMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtCriticalMsg) {
+        QMutexLocker locker(&logMutex);
+        if (capturedLines)
+            capturedLines->append(message);
+        return;
+    }
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+void useThemeDir(const QString& directory)
+{
+    ThemeHandler::cleanup();
+    SvgTool::getInstance()->cleanup();
+    VariableHandler::getInstance()->setVariable(QStringLiteral("RUDA_SYS_VARIABLE_THEME_PATH"), directory, true);
+}
+
+} // namespace
+
+namespace bridgetest {
+
+void processEvents()
+{
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+bool waitFor(const std::function<bool()>& condition, int milliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+void onEngineThread(const std::function<void()>& work)
+{
+    std::thread worker(work);
+    worker.join();
+}
+
+std::string isoUtc(std::time_t time)
+{
+    return QDateTime::fromSecsSinceEpoch(time, Qt::UTC).toString(Qt::ISODate).toStdString();
+}
+
+std::time_t localTime(int hour, int minute, int dayOffset)
+{
+    QDateTime local(QDate::currentDate().addDays(dayOffset), QTime(hour, minute));
+    return static_cast<std::time_t>(local.toSecsSinceEpoch());
+}
+
+void useGeneralProperties(const QString& lines)
+{
+    const QString directory = processDirectory() + QStringLiteral("/theme-general/");
+    QDir(directory).removeRecursively();
+    QDir().mkpath(directory + "icons");
+    QFile::copy(QStringLiteral(ORVIK_THEME_DIR "icons/icons.svg"), directory + "icons/icons.svg");
+    QFile file(directory + "general.properties");
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(lines.toUtf8());
+    file.close();
+    useThemeDir(directory);
+}
+
+void restoreTheme()
+{
+    useThemeDir(QStringLiteral(ORVIK_THEME_DIR));
+}
+
+void clearReceiverSettings()
+{
+    QSettings settings;
+    settings.remove(QStringLiteral("receiver"));
+    settings.sync();
+}
+
+} // namespace bridgetest
+
+FakeBroadcastPlugin::FakeBroadcastPlugin(std::string name) : _fakeName(std::move(name)) {}
+
+FakeService::FakeService(Plugin* plugin, int channel, StreamType stream, std::string name) : Service(0, plugin)
+{
+    _channelNumber = channel;
+    _streamType = stream;
+    _name = std::move(name);
+}
+
+FakeProgram::FakeProgram(Plugin* plugin, Service* service, std::time_t start, std::time_t end, std::string title)
+    : Program(0, plugin)
+{
+    _service = service;
+    _startTime = start;
+    _endTime = end;
+    _startTimeText = bridgetest::isoUtc(start);
+    _endTimeText = bridgetest::isoUtc(end);
+    _name = std::move(title);
+}
+
+FakeClip::FakeClip(Plugin* plugin, std::string title, std::string uploader, int views)
+    : Clip(0, plugin, AV_TYPE_CLIP)
+{
+    _name = std::move(title);
+    _uploader = std::move(uploader);
+    _viewCount = views;
+}
+
+FakeRecording::FakeRecording(Plugin* plugin, AvContent* service, std::time_t start, std::string name)
+    : Recording(plugin, 0, AV_TYPE_RECORDING)
+{
+    setTargetService(service);
+    if (service)
+        setTargetServiceName(service->getName());
+    setStartTimeT(start);
+    setEndTimeT(start + 1800);
+    setStartTime(bridgetest::isoUtc(start));
+    setEndTime(bridgetest::isoUtc(start + 1800));
+    _name = std::move(name);
+}
+
+FakeScheduling::FakeScheduling(Plugin* plugin, AvContent* service, std::time_t start)
+    : Scheduling(plugin, 0, AV_TYPE_SCHEDULING)
+{
+    setTargetService(service);
+    if (service)
+        setTargetServiceName(service->getName());
+    setStartTimeT(start);
+    setEndTimeT(start + 1800);
+    setStartTime(bridgetest::isoUtc(start));
+    setEndTime(bridgetest::isoUtc(start + 1800));
+}
+
+FakePlaylist::FakePlaylist(Plugin* plugin, int order, std::string name) : Playlist(0, plugin, 0)
+{
+    _channelNumber = order;
+    _name = std::move(name);
+}
+
+void FakePlaylist::setWaiting(std::vector<Clip*> clips)
+{
+    _newClips = std::move(clips);
+}
+
+void FakePlaylist::removeClipQuietly(Clip* clip)
+{
+    _clips.erase(std::remove(_clips.begin(), _clips.end(), clip), _clips.end());
+}
+
+Scheduling* FakeRecorder::record(Program* program)
+{
+    if (refuseRecord)
+        return nullptr;
+    auto* timer = new FakeScheduling(_owner, program->getService(), program->getStartTimeT());
+    timer->addTargetProgram(program);
+    program->setScheduledForRecording(true);
+    return timer;
+}
+
+bool FakeRecorder::cancelScheduling(Scheduling* scheduling)
+{
+    cancelled.push_back(scheduling);
+    sendNotifyRecordingDeactive(scheduling);
+    delete scheduling;
+    return true;
+}
+
+Recording* FakeRecorder::timeshift(Service* service, int seconds)
+{
+    timeshiftService = service;
+    timeshiftSeconds = seconds;
+    return new FakeRecording(_owner, service, CeClock::now(), "timeshift");
+}
+
+bool FakeRecorder::endTimeshift(Recording* recording)
+{
+    ++endTimeshiftCalls;
+    delete recording;
+    return true;
+}
+
+bool FakeRecorder::deleteRecording(Recording* recording)
+{
+    deleted.push_back(recording);
+    for (std::vector<Playlist*>* lists : {&recordingPlaylists, &schedulingPlaylists}) {
+        for (Playlist* playlist : *lists)
+            playlist->removeClip(recording);
+    }
+    delete recording;
+    return true;
+}
+
+CriticalLog::CriticalLog()
+{
+    QMutexLocker locker(&logMutex);
+    capturedLines = new QStringList();
+    previousHandler = qInstallMessageHandler(captureMessage);
+}
+
+CriticalLog::~CriticalLog()
+{
+    qInstallMessageHandler(previousHandler);
+    QMutexLocker locker(&logMutex);
+    delete capturedLines;
+    capturedLines = nullptr;
+    previousHandler = nullptr;
+}
+
+QStringList CriticalLog::lines() const
+{
+    QMutexLocker locker(&logMutex);
+    return capturedLines ? *capturedLines : QStringList();
+}
+
+int CriticalLog::count(const QString& text) const
+{
+    int found = 0;
+    for (const QString& line : lines()) {
+        if (line.contains(text))
+            ++found;
+    }
+    return found;
+}
+
+void CriticalLog::clear()
+{
+    QMutexLocker locker(&logMutex);
+    if (capturedLines)
+        capturedLines->clear();
+}
