@@ -54,12 +54,14 @@ struct EventCache {
     char startText[kTimeStringSize] = {};
     char endText[kTimeStringSize] = {};
 
+    bool textsLoaded = false;
+
     void reset()
     {
         id = -1;
         name.clear();
         description.clear();
-        hasName = hasDescription = false;
+        hasName = hasDescription = textsLoaded = false;
     }
 };
 
@@ -104,6 +106,8 @@ std::string preferredLanguage()
     return language;
 }
 
+// The event's row; its texts are read when a text is asked for, since a guide
+// reads the times of thousands of events and the names of few.
 bool fillEventCache(EventCache& cache, ruda_db_t* database, int id)
 {
     if (cache.id == id && id != -1)
@@ -118,10 +122,19 @@ bool fillEventCache(EventCache& cache, ruda_db_t* database, int id)
     cache.rating = event.integer("parental_rating");
     ruda_time_to_date_time_str(static_cast<time_t>(cache.start), cache.startText, sizeof cache.startText);
     ruda_time_to_date_time_str(static_cast<time_t>(cache.end), cache.endText, sizeof cache.endText);
+    return true;
+}
 
+// The first text is the default; the first in the preferred language (any,
+// without one) is taken.
+void loadEventTexts(EventCache& cache, ruda_db_t* database)
+{
+    if (cache.textsLoaded)
+        return;
+    cache.textsLoaded = true;
     std::string language = preferredLanguage();
     Rows texts;
-    if (texts.run(database, format("SELECT * FROM events_text WHERE events_text.fk_events_id = '%d';", id))) {
+    if (texts.run(database, format("SELECT * FROM events_text WHERE events_text.fk_events_id = '%d';", cache.id))) {
         bool first = true;
         while (texts.next()) {
             bool chosen = language.empty() || texts.text("language_code").compare(0, 3, language) == 0;
@@ -140,7 +153,6 @@ bool fillEventCache(EventCache& cache, ruda_db_t* database, int id)
         cache.description.clear();
     cache.hasName = !cache.name.empty();
     cache.hasDescription = !cache.description.empty();
-    return true;
 }
 
 char* copyText(const std::string& text)
@@ -150,13 +162,6 @@ char* copyText(const std::string& text)
     return copy;
 }
 
-char* ratingText(int value)
-{
-    auto* text = static_cast<char*>(ruda_mem_calloc(4));
-    if (text)
-        std::snprintf(text, 4, "%d", value);
-    return text;
-}
 
 // A new growing array of ids.
 int handOut(const std::vector<int>& found, int** ids, int* count)
@@ -257,12 +262,14 @@ int withProgram(ruda_db_t* database, int id, Read read)
 }
 
 template <typename Read>
-int withEvent(ruda_db_t* database, int id, Read read)
+int withEvent(ruda_db_t* database, int id, Read read, bool texts = false)
 {
     EventCache& cache = eventCache();
     std::lock_guard<std::mutex> lock(cache.lock);
     if (!fillEventCache(cache, database, id))
         return 1;
+    if (texts)
+        loadEventTexts(cache, database);
     return read(cache);
 }
 
@@ -534,24 +541,30 @@ int ruda_mpeg2_program_event_name_get(ruda_db_t* database, int id, void* value)
 {
     if (!value)
         return 1;
-    return withEvent(database, id, [value](const EventCache& c) {
-        if (!c.hasName)
-            return 1;
-        *static_cast<char**>(value) = copyText(c.name);
-        return *static_cast<char**>(value) ? 0 : 1;
-    });
+    return withEvent(
+        database, id,
+        [value](const EventCache& c) {
+            if (!c.hasName)
+                return 1;
+            *static_cast<char**>(value) = copyText(c.name);
+            return *static_cast<char**>(value) ? 0 : 1;
+        },
+        true);
 }
 
 int ruda_mpeg2_program_event_description_get(ruda_db_t* database, int id, void* value)
 {
     if (!value)
         return 1;
-    return withEvent(database, id, [value](const EventCache& c) {
-        if (!c.hasDescription)
-            return 1;
-        *static_cast<char**>(value) = copyText(c.description);
-        return *static_cast<char**>(value) ? 0 : 1;
-    });
+    return withEvent(
+        database, id,
+        [value](const EventCache& c) {
+            if (!c.hasDescription)
+                return 1;
+            *static_cast<char**>(value) = copyText(c.description);
+            return *static_cast<char**>(value) ? 0 : 1;
+        },
+        true);
 }
 
 int ruda_mpeg2_program_event_parental_rating_get(ruda_db_t* database, int id, void* value)
@@ -561,7 +574,7 @@ int ruda_mpeg2_program_event_parental_rating_get(ruda_db_t* database, int id, vo
         !rows.next())
         return 1;
     int rating = rows.integer("parental_rating");
-    *static_cast<char**>(value) = ratingText(rating > 0 ? rating + 3 : 0);
+    *static_cast<char**>(value) = ruda_mpeg2_rating_string(rating > 0 ? rating + 3 : 0);
     return 0;
 }
 
@@ -572,7 +585,7 @@ int ruda_mpeg2_service_parental_rating_get(ruda_db_t* database, int id, void* va
         !rows.next())
         return 1;
     int rating = rows.integer("parental_rating");
-    *static_cast<char**>(value) = ratingText(rating > 0 ? rating + 3 : 0);
+    *static_cast<char**>(value) = ruda_mpeg2_rating_string(rating > 0 ? rating + 3 : 0);
     return 0;
 }
 
@@ -761,6 +774,15 @@ int ruda_mpeg2_service_is_tv(ruda_db_t* database, int id)
 int ruda_mpeg2_service_is_tv_or_radio(ruda_db_t* database, int id)
 {
     return ruda_mpeg2_service_is_tv(database, id) || ruda_mpeg2_service_is_radio(database, id) ? 1 : 0;
+}
+
+char* ruda_mpeg2_rating_string(int value)
+{
+    // Room for any int, though ratings have at most three digits.
+    auto* text = static_cast<char*>(ruda_mem_calloc(12));
+    if (text)
+        std::snprintf(text, 12, "%d", value);
+    return text;
 }
 
 int ruda_mpeg2_debug_init(void)

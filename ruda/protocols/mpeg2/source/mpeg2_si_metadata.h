@@ -91,6 +91,9 @@ int ruda_mpeg2_service_is_radio(ruda_db_t* database, int id);
 int ruda_mpeg2_service_is_tv(ruda_db_t* database, int id);
 int ruda_mpeg2_service_is_tv_or_radio(ruda_db_t* database, int id);
 
+/* A new decimal text of a rating (ruda_mem_free). */
+char* ruda_mpeg2_rating_string(int value);
+
 /* Nothing is kept for debugging. */
 int ruda_mpeg2_debug_init(void);
 

@@ -50,10 +50,9 @@ int sbtvdRating(ruda_db_t* database, const char* table, int id, void* value)
         !rows.next())
         return 1;
     int rating = rows.integer("parental_rating");
-    auto* text = static_cast<char*>(ruda_mem_calloc(4));
+    char* text = ruda_mpeg2_rating_string(rating > 1 ? (rating & 15) * 2 + 6 : 0);
     if (!text)
         return 1;
-    std::snprintf(text, 4, "%d", rating > 1 ? (rating & 15) * 2 + 6 : 0);
     *static_cast<char**>(value) = text;
     return 0;
 }

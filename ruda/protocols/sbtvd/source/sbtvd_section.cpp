@@ -12,6 +12,27 @@ std::atomic<uint32_t> g_logged[3][8];
 
 enum Fault { kUnknownTable, kBadLength, kBadCrc };
 
+// A section's rows are written in one transaction: a week of guide is
+// thousands of statements, and committing each alone is what costs.
+class Batch {
+public:
+    explicit Batch(ruda_db_t* database)
+        : m_database(database), m_open(database && ruda_db_execute(database, "BEGIN;", nullptr) == RUDA_OK)
+    {
+    }
+    ~Batch()
+    {
+        if (m_open)
+            ruda_db_execute(m_database, "COMMIT;", nullptr);
+    }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+private:
+    ruda_db_t* m_database;
+    bool m_open;
+};
+
 bool firstTime(Fault fault, uint8_t tableId)
 {
     uint32_t bit = 1u << (tableId % 32);
@@ -41,6 +62,7 @@ int ruda_sbtvd_store_section(ruda_db_t* database, mpeg2_multiplex_info* info, co
         return -1;
     }
     int pid = filter ? filter->pid : -1;
+    Batch batch(database);
     switch (tableId) {
     case 0x00: ruda_mpeg2_handle_pat(database, info, section, length); return -1;
     case 0x02: ruda_mpeg2_handle_pmt(database, info, section, length, pid); return -1;
