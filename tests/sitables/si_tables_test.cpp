@@ -1,3 +1,5 @@
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -311,6 +313,31 @@ TEST_F(SiTables, BadSectionsAreSkippedWithALogLine)
     EXPECT_TRUE(log.contains("0x73"));
     EXPECT_TRUE(log.contains("run past"));
     ruda_debug_set_level(level);
+}
+
+TEST_F(SiTables, EventsOfARealBroadcastDatedAfter2038)
+{
+    std::ifstream in(std::string(ORVIK_SHARED_TS_DIR) + "/test-182.1.eit.bin", std::ios::binary);
+    if (!in)
+        GTEST_SKIP() << "the shared transport streams are not here";
+    Bytes sections((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The multiplex and services its sections name.
+    store(db.db(), info, pat(0x1044, {{0x10BF, 0x100}, {0x11C0, 0x101}, {0x1044, 0x102}}));
+    store(db.db(), info, sdt(0x1044, 0x233A, {{0x10BF, false, serviceDescriptor(1, "", "A")}}));
+    int stored = 0;
+    for (size_t at = 0; at + 3 <= sections.size();) {
+        size_t length = 3 + ((sections[at + 1] & 0x0F) << 8 | sections[at + 2]);
+        if (at + length > sections.size())
+            break;
+        Bytes section(sections.begin() + static_cast<long>(at), sections.begin() + static_cast<long>(at + length));
+        if (store(db.db(), info, section) != -1)
+            stored++;
+        at += length;
+    }
+    EXPECT_GT(stored, 0);
+    EXPECT_GT(db.rows("events"), 0);
+    EXPECT_EQ(db.rows("events"), db.number("SELECT count(DISTINCT fk_events_id) AS n FROM events_text;", "n"))
+        << "each event with its text, each once";
 }
 
 }
