@@ -90,6 +90,21 @@ TEST_F(VirtualStickScan, ScansTheSampleMultiplexesAndReadsTheGuideBack)
     EXPECT_EQ(names, (std::vector<std::string>{"Orvik HD", "Orvik Notícias", "Rádio Orvik", "TV Sul", "Sul Educação"}));
 
     ASSERT_TRUE(middleware->startProvider());
+    auto rows = [&](const char* sql) {
+        ruda_db_result_t* result = nullptr;
+        EXPECT_EQ(ruda_db_execute(middleware->database(), sql, &result), RUDA_OK) << sql;
+        int count = 0;
+        ruda_db_result_num_rows(result, &count);
+        ruda_db_result_free(result);
+        return count;
+    };
+    EXPECT_EQ(rows("SELECT * FROM multiplex WHERE is_valid = '1' AND frequency IN ('473142857', '521142857');"), 2);
+    EXPECT_EQ(rows("SELECT * FROM multiplex;"), 2);
+    EXPECT_EQ(rows("SELECT * FROM program WHERE present = '1';"), 5);
+    EXPECT_EQ(rows("SELECT * FROM program_text;"), 5);
+    EXPECT_EQ(rows("SELECT * FROM component WHERE present = '1';"), 11);
+    EXPECT_EQ(rows("SELECT * FROM component_subtitling WHERE language_code = 'por';"), 1);
+    EXPECT_EQ(rows("SELECT * FROM state;"), 0);
     velk_esg_object* array = nullptr;
     int count = 0;
     ASSERT_EQ(velk_services_get(&middleware->provider, &array, &count), VELK_OK);

@@ -260,12 +260,22 @@ TEST_F(SiTables, EventsAreStoredOncePerVersionAndRewrittenByANewOne)
     EXPECT_EQ(db.text("SELECT * FROM events_text;", "name"), "Novela das Oito");
     EXPECT_EQ(db.number("SELECT * FROM events;", "parental_rating"), 5);
 
+    // An event in two languages keeps one text per language through rewrites.
+    for (uint8_t version = 2; version < 4; ++version)
+        store(db.db(), info,
+              eit(0x50, 0x0401, kTs, kNetwork, 0, 0,
+                  {{7, start, 5400, 1,
+                    joined({shortEventDescriptor("por", "Novela " + std::to_string(version), ""),
+                            shortEventDescriptor("eng", "Soap " + std::to_string(version), "")})}},
+                  version));
+    EXPECT_EQ(db.texts("SELECT * FROM events_text ORDER BY id;", "name"), (std::vector<std::string>{"Novela 3", "Soap 3"}));
+
     // A table of another transport stream only adds.
     EXPECT_EQ(store(db.db(), info,
                     eit(0x60, 0x0401, kTs, kNetwork, 0, 0,
                         {{7, start, 60, 1, shortEventDescriptor("por", "Outro", "")}})),
               -1);
-    EXPECT_EQ(db.text("SELECT * FROM events_text;", "name"), "Novela das Oito");
+    EXPECT_EQ(db.text("SELECT * FROM events_text WHERE language_code = 'por';", "name"), "Novela 3");
 }
 
 TEST_F(SiTables, BadSectionsAreSkippedWithALogLine)
