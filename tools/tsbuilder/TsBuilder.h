@@ -1,6 +1,9 @@
 // Builds MPEG-2 transport streams for tests and sample multiplexes: PSI/SI
 // sections with their CRC, PES packets, and packets with continuity
-// counters, pointer fields, adaptation fields and stuffing.
+// counters, pointer fields, adaptation fields and stuffing. Each table and
+// descriptor is written field by field in the order the provider's handlers
+// read it (ruda/protocols/mpeg2/source/mpeg2_si_*), so that a mismatch shows;
+// libdvbpsi checks the builder independently (tests/sitables).
 #pragma once
 
 #include <cstdint>
