@@ -116,15 +116,6 @@ int ruda_mpeg2_events_update_state(int ts_id, int on_id, int service_id, int eve
     return 0;
 }
 
-int ruda_mpeg2_events_state_counts(int* sections, int* events)
-{
-    if (sections)
-        *sections = static_cast<int>(state().versions.size());
-    if (events)
-        *events = static_cast<int>(state().events.size());
-    return 0;
-}
-
 int _search_event_by_start_time(ruda_db_t* database, int program_id, int start_time, int* id)
 {
     if (id)

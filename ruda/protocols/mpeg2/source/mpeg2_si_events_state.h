@@ -30,8 +30,6 @@ void ruda_mpeg2_events_record_section(int ts_id, int on_id, int service_id, int 
                                       int version);
 /* Records a stored event once. */
 int ruda_mpeg2_events_update_state(int ts_id, int on_id, int service_id, int event_id, int start_time);
-/* The number of events and sections recorded (tests). */
-int ruda_mpeg2_events_state_counts(int* sections, int* events);
 
 /* The single event of the program starting then: 0 and its id, or 1 and -1. */
 int _search_event_by_start_time(ruda_db_t* database, int program_id, int start_time, int* id);

@@ -304,11 +304,6 @@ bool handleCommon(sbtvd_task_context* context, ruda_message* message, int state,
 
 extern "C" {
 
-sbtvd_task_context* sbtvd_task_current(void)
-{
-    return g_context.load();
-}
-
 int _init_provider_interface(velk_provider_interface** record)
 {
     if (!record)

@@ -93,8 +93,6 @@ typedef struct sbtvd_timer_message {
 int ruda_init(void);
 int _init_provider_interface(velk_provider_interface** record);
 int _init_statistics_interface(velk_statistics_interface** record);
-/* The running task's record (null before ruda_init). Any thread. */
-sbtvd_task_context* sbtvd_task_current(void);
 
 /* State entries and actions: each action handles task->message, frees it
  * unless it was passed on, and answers the next state. */
