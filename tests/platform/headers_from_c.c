@@ -23,11 +23,13 @@
 #include "velk_attribute.h"
 #include "velk_callback.h"
 #include "velk_device.h"
+#include "velk_esg.h"
 #include "velk_fake_device.h"
 #include "velk_init.h"
 #include "velk_interface.h"
 #include "velk_msg.h"
 #include "velk_property.h"
+#include "velk_provider.h"
 #include "velk_version.h"
 
 int headers_from_c_duplicate(void);

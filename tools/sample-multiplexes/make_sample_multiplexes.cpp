@@ -1,8 +1,16 @@
 // Writes the sample multiplexes that the virtual tuner stick plays: two
-// SBTVD-like transport streams with PAT, PMT, NIT, SDT, EIT present/following
-// and TDT, and placeholder video and audio PES packets, at a constant bit
-// rate with PCRs. Usage: make_sample_multiplexes <directory>
+// SBTVD multiplexes on UHF channels 14 and 22, each with PAT, PMT, NIT, SDT,
+// EIT present/following and a week of EIT schedule in Portuguese, and TDT,
+// around H.264 pictures and AAC (LATM) sound made beforehand by ffmpeg
+// (tools/sample-multiplexes/make-samples.sh). The streams loop every
+// ten seconds; the programme guide begins on the given day.
+//
+// Usage: make_sample_multiplexes <elementary-stream dir> <output dir> [YYYY-MM-DD]
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <deque>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -13,138 +21,444 @@ using namespace tsbuilder;
 
 namespace {
 
-constexpr double kBitsPerSecond = 1000000;
-constexpr double kSeconds = 3;
-constexpr int kTicksPerSecond = 25; // one video frame per tick
-constexpr int64_t kStart = 1767268800; // 2026-01-01 12:00:00 UTC
-constexpr uint16_t kPatPid = 0x0000, kNitPid = 0x0010, kSdtPid = 0x0011, kEitPid = 0x0012, kTdtPid = 0x0014;
+constexpr int kTicksPerSecond = 25; // one picture per tick
+constexpr int kTicks = 250;         // ten seconds, the length of the elementary streams
+constexpr uint64_t kPtsBase = 900000;  // 10 s: no time stamp near zero
+constexpr uint64_t kPtsLead = 45000;   // pictures are stamped 0.5 s ahead of the clock
+constexpr int kBroadcastOffset = -3 * 3600; // Brasília time, as the guide is broadcast
+constexpr uint16_t kNitPid = 0x0010, kSdtPid = 0x0011, kEitPid = 0x0012, kTdtPid = 0x0014;
+
+enum class Text { Plain, Selector };
+
+struct Programme {
+    const char* title;
+    const char* description;
+    int minutes;
+    uint8_t rating; // low nibble: 1 free, 2 ten years ... 6 eighteen
+    const char* synopsis; // long text for extended event descriptors, or null
+};
+
+struct Audio {
+    uint16_t pid;
+    const char* language;
+};
 
 struct Service {
     uint16_t id;
-    uint8_t type; // 0x01 TV
-    std::string name;
+    uint8_t type; // service descriptor: 0x01 TV, 0x02 radio
+    const char* name;
     uint16_t channel;
-    uint16_t pmtPid, videoPid, audioPid;
-    std::vector<std::string> events; // present, following
+    uint16_t pmtPid;
+    uint16_t videoPid; // 0: radio
+    std::vector<Audio> audio;
+    uint16_t subtitlePid; // 0: none
+    Text text;
+    std::vector<Programme> lineup;
 };
 
 struct Multiplex {
-    uint32_t frequency; // Hz, centre of the channel
-    uint16_t networkId;
+    uint32_t frequency; // Hz, the channel's centre
     uint16_t transportStreamId;
-    std::string networkName;
+    uint16_t networkId;
+    const char* networkName;
     uint8_t remoteControlKey;
     std::vector<Service> services;
 };
 
-// Texts in ISO 8859-15 (no selector byte), as broadcasters in Brazil send them.
+const char* const kNovelaSynopsis =
+    "Helena descobre que o irmão gêmeo, desaparecido há vinte anos, vive numa pequena cidade do litoral "
+    "catarinense sob outro nome. Decidida a reencontrá-lo, ela enfrenta a oposição da família, os segredos do "
+    "antigo sócio do pai e uma tempestade que isola a cidade por três dias. Enquanto isso, no Rio de Janeiro, "
+    "Otávio percebe que a herança da avó esconde muito mais do que um casarão em ruínas: cartas, fotografias e "
+    "um diário escrito em código. Capítulo com participação especial da Orquestra Sinfônica de São Paulo.";
+
 const std::vector<Multiplex> kMultiplexes = {
-    {473142857, 0x0401, 0x0401, "Rede Orvik", 1,
-     {{0x0401, 0x01, "Orvik HD", 1, 0x01F0, 0x0111, 0x0112, {"Jornal da Manh\xE3", "Esporte Total"}},
-      {0x0402, 0x01, "Orvik Not\xED" "cias", 2, 0x01F1, 0x0121, 0x0122, {"Not\xED" "cias 24h", "Previs\xE3o do Tempo"}}}},
-    {521142857, 0x0501, 0x0501, "TV Sul", 5,
-     {{0x0501, 0x01, "TV Sul", 5, 0x01F0, 0x0211, 0x0212, {"Novela das Sete", "Cinema em Casa"}},
-      {0x0502, 0x01, "Sul Educa\xE7\xE3o", 6, 0x01F1, 0x0221, 0x0222, {"Aula de Matem\xE1tica", "Hist\xF3ria do Brasil"}}}},
+    {473142857, 0x0401, 0x0401, "Rede Orvik", 14,
+     {
+         {0x0401, 0x01, "Orvik HD", 1, 0x01F0, 0x0111, {{0x0112, "por"}, {0x0113, "eng"}}, 0x0114, Text::Plain,
+          {
+              {"Bom Dia Brasil", "Notícias da manhã com previsão do tempo e trânsito.", 90, 1, nullptr},
+              {"Sessão da Tarde: Aventura no Pantanal", "Três amigos se perdem na maior planície alagada do "
+               "mundo.", 120, 2, nullptr},
+              {"Esporte Total", "Os gols da rodada e a preparação da seleção.", 60, 1, nullptr},
+              {"Novela das Sete: Coração de Pedra", "Helena procura o irmão desaparecido.", 60, 3, kNovelaSynopsis},
+              {"Jornal da Noite", "As principais notícias do Brasil e do mundo.", 45, 1, nullptr},
+              {"Cinema Orvik: Cidade Sombria", "Um detetive enfrenta a máfia de São Paulo nos anos 70.", 135, 5,
+               nullptr},
+              {"Madrugada Musical", "Clipes e entrevistas com artistas brasileiros.", 90, 1, nullptr},
+          }},
+         {0x0402, 0x01, "Orvik Notícias", 2, 0x01F1, 0x0121, {{0x0122, "por"}}, 0, Text::Plain,
+          {
+              {"Primeira Edição", "Resumo das notícias da madrugada.", 60, 1, nullptr},
+              {"Economia em Foco", "Mercado, câmbio e a inflação do mês.", 30, 1, nullptr},
+              {"Entrevista Coletiva", "O ministro responde às perguntas dos jornalistas.", 60, 1, nullptr},
+              {"Repórter Orvik", "Reportagens especiais de todo o país.", 45, 2, nullptr},
+              {"Debate da Noite", "Especialistas discutem a reforma da previdência.", 75, 1, nullptr},
+          }},
+         {0x0418, 0x02, "Rádio Orvik", 3, 0x01F2, 0, {{0x0131, "por"}}, 0, Text::Plain,
+          {
+              {"Samba e Choro", "Clássicos de Cartola, Pixinguinha e Jacob do Bandolim.", 120, 1, nullptr},
+              {"Bossa Nova ao Vivo", "Gravações históricas de João Gilberto e Tom Jobim.", 60, 1, nullptr},
+              {"Forró Pé-de-Serra", "Sanfona, zabumba e triângulo direto do sertão.", 90, 1, nullptr},
+          }},
+     }},
+    {521142857, 0x0501, 0x0501, "TV Sul", 22,
+     {
+         {0x0501, 0x01, "TV Sul", 5, 0x01F0, 0x0211, {{0x0212, "por"}}, 0, Text::Selector,
+          {
+              {"Jornal do Almoço", "As notícias do Rio Grande do Sul.", 60, 1, nullptr},
+              {"Galpão Crioulo", "Música e tradições gaúchas.", 60, 1, nullptr},
+              {"Série: Fronteira", "Contrabando na divisa com o Uruguai.", 50, 4, nullptr},
+              {"Futebol: Grêmio × Internacional", "O clássico gre-nal ao vivo do estádio.", 120, 1, nullptr},
+              {"Filme: O Pagador de Promessas", "Zé do Burro carrega uma cruz até Salvador.", 105, 3, nullptr},
+          }},
+         {0x0502, 0x01, "Sul Educação", 6, 0x01F1, 0x0221, {{0x0222, "por"}}, 0, Text::Selector,
+          {
+              {"Aula de Matemática", "Frações e porcentagens no dia a dia.", 45, 1, nullptr},
+              {"História do Brasil", "A chegada da família real em 1808.", 45, 1, nullptr},
+              {"Ciências da Natureza", "O ciclo da água na Mata Atlântica.", 30, 1, nullptr},
+              {"Inglês Básico", "Saudações e apresentações.", 30, 1, nullptr},
+              {"Documentário: Amazônia", "Ribeirinhos e a pesca do pirarucu.", 60, 2, nullptr},
+          }},
+     }},
 };
 
-Bytes filler(size_t size, uint8_t seed)
+Bytes readFile(const std::string& path)
 {
-    Bytes bytes(size);
-    for (size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<uint8_t>(seed + i * 7);
-    return bytes;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "cannot read %s (run tools/sample-multiplexes/make-samples.sh)\n", path.c_str());
+        std::exit(1);
+    }
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-Bytes buildMultiplex(const Multiplex& mux)
+// H.264 access units: each begins with an access unit delimiter.
+std::vector<Bytes> accessUnits(const Bytes& stream)
 {
-    Packetizer packetizer;
-    std::vector<Bytes> packets;
-    const double packetsPerTick = kBitsPerSecond / 8 / kPacketSize / kTicksPerSecond;
-    const int ticks = static_cast<int>(kSeconds * kTicksPerSecond);
-
-    std::vector<PatEntry> programs{{0, kNitPid}};
-    std::vector<SdtService> sdtServices;
-    std::vector<std::pair<uint16_t, uint16_t>> channels;
-    std::vector<uint16_t> serviceIds;
-    for (const Service& service : mux.services) {
-        programs.push_back({service.id, service.pmtPid});
-        sdtServices.push_back({service.id, false, serviceDescriptor(service.type, mux.networkName, service.name)});
-        channels.push_back({service.id, service.channel});
-        serviceIds.push_back(service.id);
+    std::vector<size_t> starts;
+    for (size_t i = 0; i + 4 < stream.size(); ++i) {
+        if (stream[i] == 0 && stream[i + 1] == 0 && stream[i + 2] == 0 && stream[i + 3] == 1 &&
+            (stream[i + 4] & 0x1F) == 9)
+            starts.push_back(i);
     }
-    Bytes patSection = pat(mux.transportStreamId, programs);
-    Bytes tsDescriptors = tsInformationDescriptor(mux.remoteControlKey, mux.networkName, serviceIds);
-    Bytes more = logicalChannelDescriptor(channels);
-    tsDescriptors.insert(tsDescriptors.end(), more.begin(), more.end());
-    more = terrestrialDeliveryDescriptor(mux.frequency);
-    tsDescriptors.insert(tsDescriptors.end(), more.begin(), more.end());
-    Bytes nitSection = nit(mux.networkId, networkNameDescriptor(mux.networkName),
-                           {{mux.transportStreamId, mux.networkId, tsDescriptors}});
-    Bytes sdtSection = sdt(mux.transportStreamId, mux.networkId, sdtServices);
+    std::vector<Bytes> units;
+    for (size_t k = 0; k < starts.size(); ++k) {
+        size_t end = k + 1 < starts.size() ? starts[k + 1] : stream.size();
+        units.emplace_back(stream.begin() + static_cast<long>(starts[k]), stream.begin() + static_cast<long>(end));
+    }
+    return units;
+}
 
-    double budget = 0;
-    for (int tick = 0; tick < ticks; ++tick) {
-        size_t tickStart = packets.size();
-        auto add = [&](const std::vector<Bytes>& more) { packets.insert(packets.end(), more.begin(), more.end()); };
-        int64_t pcr = static_cast<int64_t>(static_cast<double>(packets.size()) * kPacketSize * 8 / kBitsPerSecond * 27e6);
-        uint64_t pts = static_cast<uint64_t>(pcr / 300) + 9000; // 100 ms ahead of the clock
+// LOAS frames of AAC in LATM: an 11-bit sync word and a 13-bit length.
+std::vector<Bytes> loasFrames(const Bytes& stream)
+{
+    std::vector<Bytes> frames;
+    for (size_t at = 0; at + 3 <= stream.size();) {
+        if (stream[at] != 0x56 || (stream[at + 1] & 0xE0) != 0xE0)
+            break;
+        size_t length = 3 + ((stream[at + 1] & 0x1F) << 8 | stream[at + 2]);
+        if (at + length > stream.size())
+            break;
+        frames.emplace_back(stream.begin() + static_cast<long>(at), stream.begin() + static_cast<long>(at + length));
+        at += length;
+    }
+    return frames;
+}
 
-        if (tick % 2 == 0) { // PAT and PMT every 80 ms
-            add(packetizer.section(kPatPid, patSection));
-            for (const Service& service : mux.services)
-                add(packetizer.section(service.pmtPid,
-                                       pmt(service.id, service.videoPid,
-                                           {{0x1B, service.videoPid, {}},
-                                            {0x0F, service.audioPid, languageDescriptor("por")}})));
+// A DVB subtitle PES carrying an empty display set: the stream exists and
+// clears the screen once a second.
+Bytes emptySubtitles()
+{
+    return {0x20, 0x00, 0x0F, 0x80, 0x00, 0x01, 0x00, 0x00, 0xFF};
+}
+
+Bytes privatePes(uint64_t pts, const Bytes& payload)
+{
+    return pes(0xBD, pts, payload);
+}
+
+std::string textOf(const Service& service, const std::string& utf8)
+{
+    return service.text == Text::Selector ? latinWithSelector(utf8) : latin(utf8);
+}
+
+// A week of the service's lineup from 06:00 of the first day, in broadcast
+// (local) time.
+std::vector<EitEvent> schedule(const Service& service, int64_t firstDay)
+{
+    std::vector<EitEvent> events;
+    int64_t at = firstDay + 6 * 3600;
+    const int64_t end = firstDay + 7 * 86400 + 6 * 3600;
+    uint16_t eventId = 1;
+    for (size_t k = 0; at < end; ++k) {
+        const Programme& programme = service.lineup[k % service.lineup.size()];
+        Bytes descriptors = shortEventDescriptor("por", textOf(service, programme.title),
+                                                 textOf(service, programme.description));
+        if (programme.synopsis) {
+            std::string selector = service.text == Text::Selector ? std::string("\x10\x00\x0F", 3) : "";
+            Bytes extended = extendedEventDescriptors("por", selector, latin(programme.synopsis));
+            descriptors.insert(descriptors.end(), extended.begin(), extended.end());
         }
-        if (tick % kTicksPerSecond == 0) {
-            add(packetizer.section(kNitPid, nitSection));
-            add(packetizer.section(kSdtPid, sdtSection));
-            add(packetizer.section(kTdtPid, tdt(kStart + tick / kTicksPerSecond)));
-        }
-        if (tick % (kTicksPerSecond / 2) == 0) {
-            for (const Service& service : mux.services) {
-                for (uint8_t number = 0; number < 2; ++number) {
-                    EitEvent event{static_cast<uint16_t>(service.id * 16 + number), kStart + number * 3600, 3600,
-                                   static_cast<uint8_t>(number == 0 ? 4 : 1),
-                                   shortEventDescriptor("por", service.events[number], "")};
-                    add(packetizer.section(kEitPid, eit(0x4E, service.id, mux.transportStreamId, mux.networkId,
-                                                        number, 1, {event})));
-                }
-            }
-        }
+        Bytes rating = parentalRatingDescriptor({{"BRA", programme.rating}});
+        descriptors.insert(descriptors.end(), rating.begin(), rating.end());
+        uint32_t duration = static_cast<uint32_t>(programme.minutes) * 60;
+        events.push_back({eventId++, at, duration, 1, descriptors});
+        at += duration;
+    }
+    return events;
+}
+
+struct Packet {
+    Bytes bytes;
+    bool pcr = false; // the clock is written when the packet's place is known
+};
+
+class Muxer {
+public:
+    Muxer(const Multiplex& mux, const std::string& esDir, int64_t now, int64_t firstDay)
+        : m_mux(mux), m_now(now)
+    {
         for (const Service& service : mux.services) {
-            int64_t servicePcr = pcr;
-            add(packetizer.pes(service.videoPid, pes(0xE0, pts, filler(1200, static_cast<uint8_t>(tick))), &servicePcr));
-            add(packetizer.pes(service.audioPid, pes(0xC0, pts, filler(300, static_cast<uint8_t>(tick + 1)))));
+            ServiceStreams streams;
+            if (service.videoPid) {
+                char name[64];
+                std::snprintf(name, sizeof name, "/%04x.h264", service.id);
+                streams.pictures = accessUnits(readFile(esDir + name));
+            }
+            for (const Audio& audio : service.audio) {
+                char name[64];
+                std::snprintf(name, sizeof name, "/%04x-%s.latm", service.id, audio.language);
+                streams.sound.push_back(loasFrames(readFile(esDir + name)));
+            }
+            streams.guide = schedule(service, firstDay);
+            m_streams.push_back(streams);
         }
-        // Null packets keep the rate constant.
-        budget += packetsPerTick;
-        while (static_cast<double>(packets.size() - tickStart) < budget)
-            packets.push_back(Packetizer::nullPacket());
-        budget -= static_cast<double>(packets.size() - tickStart);
+        buildTables();
     }
-    return join(packets);
+
+    Bytes build(double bitsPerSecond)
+    {
+        const double packetsPerTick = bitsPerSecond / 8 / kPacketSize / kTicksPerSecond;
+        std::deque<Packet> queue;
+        std::vector<Bytes> out;
+        double budget = 0;
+        size_t scheduleAt = 0;
+        m_backlog = 0;
+        m_packetizer = Packetizer();
+        for (ServiceStreams& streams : m_streams)
+            streams.soundAt.assign(streams.sound.size(), 0);
+        for (int tick = 0; tick < kTicks; ++tick) {
+            auto add = [&](const std::vector<Bytes>& packets, bool firstHasPcr = false) {
+                for (size_t i = 0; i < packets.size(); ++i)
+                    queue.push_back({packets[i], firstHasPcr && i == 0});
+            };
+            uint64_t pts = kPtsBase + kPtsLead + static_cast<uint64_t>(tick) * 3600;
+            if (tick % 4 == 0) { // PAT and PMT every 160 ms
+                add(m_packetizer.section(0x0000, m_pat));
+                for (size_t s = 0; s < m_mux.services.size(); ++s)
+                    add(m_packetizer.section(m_mux.services[s].pmtPid, m_pmts[s]));
+            }
+            if (tick % (kTicksPerSecond / 2) == 0) { // NIT, SDT twice a second
+                add(m_packetizer.section(kNitPid, m_nit));
+                add(m_packetizer.section(kSdtPid, m_sdt));
+            }
+            if (tick % kTicksPerSecond == 0) {
+                add(m_packetizer.sections(kEitPid, m_presentFollowing));
+                // ISDB-T carries the local time, like the guide.
+                add(m_packetizer.section(kTdtPid, tdt(m_now + kBroadcastOffset + tick / kTicksPerSecond)));
+            }
+            // The whole schedule once per loop, spread over its ticks.
+            size_t scheduleUntil = m_schedule.size() * static_cast<size_t>(tick + 1) / kTicks;
+            for (; scheduleAt < scheduleUntil; ++scheduleAt)
+                add(m_packetizer.section(kEitPid, m_schedule[scheduleAt]));
+
+            for (size_t s = 0; s < m_mux.services.size(); ++s) {
+                const Service& service = m_mux.services[s];
+                ServiceStreams& streams = m_streams[s];
+                const uint16_t pcrPid = service.videoPid ? service.videoPid : service.audio[0].pid;
+                if (service.videoPid && static_cast<size_t>(tick) < streams.pictures.size()) {
+                    Bytes video = pes(0xE0, pts, streams.pictures[static_cast<size_t>(tick)]);
+                    add(m_packetizer.pes(service.videoPid, video, &kPcrPlaceholder), true);
+                }
+                for (size_t a = 0; a < service.audio.size(); ++a) {
+                    // The sound frames (1024 samples at 48 kHz) due in this tick.
+                    const auto& frames = streams.sound[a];
+                    Bytes payload;
+                    uint64_t firstPts = 0;
+                    for (size_t k = streams.soundAt[a]; k < frames.size() && static_cast<int>(k * 1920 / 3600) <= tick;
+                         ++k) {
+                        if (payload.empty())
+                            firstPts = kPtsBase + kPtsLead + k * 1920;
+                        payload.insert(payload.end(), frames[k].begin(), frames[k].end());
+                        streams.soundAt[a] = k + 1;
+                    }
+                    if (!payload.empty()) {
+                        bool clock = service.audio[a].pid == pcrPid;
+                        add(m_packetizer.pes(service.audio[a].pid, pes(0xC0, firstPts, payload),
+                                             clock ? &kPcrPlaceholder : nullptr),
+                            clock);
+                    }
+                }
+                if (service.subtitlePid && tick % kTicksPerSecond == 0)
+                    add(m_packetizer.pes(service.subtitlePid, privatePes(pts, emptySubtitles())));
+            }
+
+            // Constant rate: the tick's share of packets, null packets when idle.
+            budget += packetsPerTick;
+            while (budget >= 1) {
+                budget -= 1;
+                int64_t pcr = static_cast<int64_t>(static_cast<double>(out.size()) * kPacketSize * 8 / bitsPerSecond *
+                                                   27e6) +
+                              static_cast<int64_t>(kPtsBase) * 300;
+                if (queue.empty()) {
+                    out.push_back(Packetizer::nullPacket());
+                    continue;
+                }
+                Packet packet = std::move(queue.front());
+                queue.pop_front();
+                if (packet.pcr)
+                    writePcr(packet.bytes.data() + 6, pcr);
+                out.push_back(std::move(packet.bytes));
+            }
+            m_backlog = std::max(m_backlog, queue.size());
+        }
+        m_left = queue.size();
+        return join(out);
+    }
+
+    size_t left() const { return m_left; }
+    size_t backlog() const { return m_backlog; }
+
+private:
+    struct ServiceStreams {
+        std::vector<Bytes> pictures;
+        std::vector<std::vector<Bytes>> sound;
+        std::vector<size_t> soundAt;
+        std::vector<EitEvent> guide;
+    };
+
+    void buildTables()
+    {
+        std::vector<PatEntry> programs{{0, kNitPid}};
+        std::vector<SdtService> services;
+        std::vector<std::pair<uint16_t, uint16_t>> channels;
+        std::vector<uint16_t> ids;
+        for (size_t s = 0; s < m_mux.services.size(); ++s) {
+            const Service& service = m_mux.services[s];
+            programs.push_back({service.id, service.pmtPid});
+            services.push_back({service.id, false,
+                                serviceDescriptor(service.type, textOf(service, m_mux.networkName),
+                                                  textOf(service, service.name))});
+            channels.push_back({service.id, service.channel});
+            ids.push_back(service.id);
+
+            std::vector<PmtStream> streams;
+            uint8_t tag = 0;
+            if (service.videoPid)
+                streams.push_back({0x1B, service.videoPid, streamIdentifierDescriptor(tag++)});
+            tag = 0x10;
+            for (const Audio& audio : service.audio) {
+                Bytes descriptors = streamIdentifierDescriptor(tag++);
+                Bytes language = languageDescriptor(audio.language);
+                descriptors.insert(descriptors.end(), language.begin(), language.end());
+                streams.push_back({0x11, audio.pid, descriptors});
+            }
+            if (service.subtitlePid) {
+                Bytes descriptors = streamIdentifierDescriptor(0x30);
+                Bytes subtitles = subtitlingDescriptor({{"por", 0x10, 1, 1}});
+                descriptors.insert(descriptors.end(), subtitles.begin(), subtitles.end());
+                streams.push_back({0x06, service.subtitlePid, descriptors});
+            }
+            uint16_t pcrPid = service.videoPid ? service.videoPid : service.audio[0].pid;
+            m_pmts.push_back(pmt(service.id, pcrPid, streams));
+
+            // Present and following: the events on the air at the generation time.
+            const std::vector<EitEvent>& guide = m_streams[s].guide;
+            int64_t localNow = m_now + kBroadcastOffset;
+            auto on = std::find_if(guide.begin(), guide.end(),
+                                   [&](const EitEvent& e) { return e.start <= localNow && localNow < e.start + e.duration; });
+            if (on == guide.end())
+                on = guide.begin();
+            EitEvent present = *on;
+            present.runningStatus = 4;
+            EitEvent following = on + 1 != guide.end() ? *(on + 1) : *on;
+            m_presentFollowing.push_back(eit(0x4E, service.id, m_mux.transportStreamId, m_mux.networkId, 0, 1, {present}));
+            m_presentFollowing.push_back(
+                eit(0x4E, service.id, m_mux.transportStreamId, m_mux.networkId, 1, 1, {following}));
+            std::vector<Bytes> week = eitSchedule(service.id, m_mux.transportStreamId, m_mux.networkId, guide);
+            m_schedule.insert(m_schedule.end(), week.begin(), week.end());
+        }
+        m_pat = pat(m_mux.transportStreamId, programs);
+        Bytes tsDescriptors = tsInformationDescriptor(m_mux.remoteControlKey, m_mux.networkName, ids);
+        Bytes more = logicalChannelDescriptor(channels);
+        tsDescriptors.insert(tsDescriptors.end(), more.begin(), more.end());
+        more = terrestrialDeliveryDescriptor(m_mux.frequency);
+        tsDescriptors.insert(tsDescriptors.end(), more.begin(), more.end());
+        m_nit = nit(m_mux.networkId, networkNameDescriptor(m_mux.networkName),
+                    {{m_mux.transportStreamId, m_mux.networkId, tsDescriptors}});
+        m_sdt = sdt(m_mux.transportStreamId, m_mux.networkId, services);
+    }
+
+    static constexpr int64_t kPcrPlaceholder = 0;
+
+    const Multiplex& m_mux;
+    int64_t m_now;
+    std::vector<ServiceStreams> m_streams;
+    Packetizer m_packetizer;
+    Bytes m_pat, m_nit, m_sdt;
+    std::vector<Bytes> m_pmts, m_presentFollowing, m_schedule;
+    size_t m_left = 0, m_backlog = 0;
+};
+
+// Midnight (broadcast time) of the day, as the guide counts it.
+int64_t dayStart(const char* date, int64_t* now)
+{
+    std::tm day{};
+    if (date) {
+        if (std::sscanf(date, "%d-%d-%d", &day.tm_year, &day.tm_mon, &day.tm_mday) != 3) {
+            std::fprintf(stderr, "the date must read YYYY-MM-DD\n");
+            std::exit(2);
+        }
+        day.tm_year -= 1900;
+        day.tm_mon -= 1;
+        int64_t midnight = static_cast<int64_t>(timegm(&day));
+        *now = midnight - kBroadcastOffset + 20 * 3600; // 20:00 that day
+        return midnight;
+    }
+    *now = static_cast<int64_t>(std::time(nullptr));
+    return (*now + kBroadcastOffset) / 86400 * 86400;
 }
 
 }
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <directory>\n", argv[0]);
+    if (argc < 3 || argc > 4) {
+        std::fprintf(stderr, "usage: %s <elementary-stream dir> <output dir> [YYYY-MM-DD]\n", argv[0]);
         return 2;
     }
+    int64_t now = 0;
+    int64_t firstDay = dayStart(argc == 4 ? argv[3] : nullptr, &now);
     for (const Multiplex& mux : kMultiplexes) {
-        std::string path = std::string(argv[1]) + "/" + std::to_string(mux.frequency) + ".ts";
-        Bytes bytes = buildMultiplex(mux);
+        Muxer muxer(mux, argv[1], now, firstDay);
+        // The lowest rate (in steps of 100 kbit/s) at which every packet of
+        // the loop leaves within it and no picture waits more than 0.4 s.
+        Bytes bytes;
+        double rate = 500000;
+        for (;; rate += 100000) {
+            bytes = muxer.build(rate);
+            if (muxer.left() == 0 && static_cast<double>(muxer.backlog()) * kPacketSize * 8 / rate < 0.4)
+                break;
+        }
+        std::string path = std::string(argv[2]) + "/" + std::to_string(mux.frequency) + ".ts";
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         if (!out) {
             std::fprintf(stderr, "cannot write %s\n", path.c_str());
             return 1;
         }
-        std::printf("%s: %zu bytes\n", path.c_str(), bytes.size());
+        std::printf("%s: %zu bytes at %.1f Mbit/s\n", path.c_str(), bytes.size(), rate / 1e6);
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <map>
 
 namespace tsbuilder {
 
@@ -29,6 +30,25 @@ void putLoop(Bytes& out, const Bytes& loop)
 {
     put16(out, static_cast<uint16_t>(0xF000 | (loop.size() & 0x0FFF)));
     append(out, loop);
+}
+
+// The code points of a UTF-8 text (a byte that starts no valid sequence
+// passes as itself).
+std::vector<uint32_t> codePoints(const std::string& utf8)
+{
+    std::vector<uint32_t> points;
+    for (size_t i = 0; i < utf8.size();) {
+        auto byte = static_cast<uint8_t>(utf8[i]);
+        size_t extra = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : 0;
+        if (i + extra >= utf8.size())
+            extra = 0;
+        uint32_t point = extra ? byte & (0x3F >> extra) : byte;
+        for (size_t k = 1; k <= extra; ++k)
+            point = point << 6 | (static_cast<uint8_t>(utf8[i + k]) & 0x3F);
+        points.push_back(point);
+        i += 1 + extra;
+    }
+    return points;
 }
 
 uint8_t bcd(int value)
@@ -105,6 +125,43 @@ Bytes text(const std::string& bytes)
     return Bytes(bytes.begin(), bytes.end());
 }
 
+std::string latin(const std::string& utf8)
+{
+    // Where ISO 8859-15 differs from ISO 8859-1.
+    const std::map<uint32_t, uint8_t> differing = {{0x20AC, 0xA4}, {0x160, 0xA6}, {0x161, 0xA8}, {0x17D, 0xB4},
+                                                   {0x17E, 0xB8}, {0x152, 0xBC}, {0x153, 0xBD}, {0x178, 0xBE}};
+    std::string out;
+    for (uint32_t point : codePoints(utf8)) {
+        auto found = differing.find(point);
+        out.push_back(static_cast<char>(found != differing.end() ? found->second : point <= 0xFF ? point : '?'));
+    }
+    return out;
+}
+
+std::string latinWithSelector(const std::string& utf8)
+{
+    return std::string("\x10\x00\x0F", 3) + latin(utf8);
+}
+
+std::string utf16(const std::string& utf8)
+{
+    std::string out("\x14");
+    for (uint32_t point : codePoints(utf8)) {
+        auto unit = [&out](uint32_t value) {
+            out.push_back(static_cast<char>(value >> 8));
+            out.push_back(static_cast<char>(value & 0xFF));
+        };
+        if (point >= 0x10000) {
+            point -= 0x10000;
+            unit(0xD800 | point >> 10);
+            unit(0xDC00 | (point & 0x3FF));
+        } else {
+            unit(point);
+        }
+    }
+    return out;
+}
+
 Bytes networkNameDescriptor(const std::string& name)
 {
     return descriptor(0x40, text(name));
@@ -119,6 +176,19 @@ Bytes serviceDescriptor(uint8_t type, const std::string& provider, const std::st
     return descriptor(0x48, body);
 }
 
+Bytes multilingualServiceNameDescriptor(const std::vector<ServiceName>& names)
+{
+    Bytes body;
+    for (const ServiceName& entry : names) {
+        append(body, text(entry.language.substr(0, 3)));
+        body.push_back(static_cast<uint8_t>(entry.provider.size()));
+        append(body, text(entry.provider));
+        body.push_back(static_cast<uint8_t>(entry.name.size()));
+        append(body, text(entry.name));
+    }
+    return descriptor(0x5D, body);
+}
+
 Bytes shortEventDescriptor(const std::string& language, const std::string& name, const std::string& description)
 {
     Bytes body = text(language.substr(0, 3));
@@ -127,6 +197,86 @@ Bytes shortEventDescriptor(const std::string& language, const std::string& name,
     body.push_back(static_cast<uint8_t>(description.size()));
     append(body, text(description));
     return descriptor(0x4D, body);
+}
+
+Bytes extendedEventDescriptors(const std::string& language, const std::string& selector, const std::string& whole)
+{
+    // Two-byte texts are cut between characters.
+    const size_t unit = !selector.empty() && (selector[0] == 0x14 || selector[0] == 0x11) ? 2 : 1;
+    const size_t piece = (240 - selector.size()) / unit * unit;
+    std::vector<std::string> pieces;
+    for (size_t at = 0; at < whole.size() || pieces.empty(); at += piece)
+        pieces.push_back(selector + whole.substr(at, piece));
+    Bytes out;
+    for (size_t number = 0; number < pieces.size() && number < 16; ++number) {
+        Bytes body{static_cast<uint8_t>(number << 4 | std::min<size_t>(pieces.size() - 1, 15))};
+        append(body, text(language.substr(0, 3)));
+        body.push_back(0); // no items
+        body.push_back(static_cast<uint8_t>(pieces[number].size()));
+        append(body, text(pieces[number]));
+        append(out, descriptor(0x4E, body));
+    }
+    return out;
+}
+
+Bytes parentalRatingDescriptor(const std::vector<Rating>& ratings)
+{
+    Bytes body;
+    for (const Rating& entry : ratings) {
+        append(body, text(entry.country.substr(0, 3)));
+        body.push_back(entry.rating);
+    }
+    return descriptor(0x55, body);
+}
+
+Bytes componentDescriptor(uint8_t streamContent, uint8_t componentType, uint8_t tag, const std::string& language,
+                          const std::string& description)
+{
+    Bytes body{static_cast<uint8_t>(0xF0 | (streamContent & 0x0F)), componentType, tag};
+    append(body, text(language.substr(0, 3)));
+    append(body, text(description));
+    return descriptor(0x50, body);
+}
+
+Bytes satelliteDeliveryDescriptor()
+{
+    return descriptor(0x43, Bytes(11, 0));
+}
+
+Bytes streamIdentifierDescriptor(uint8_t componentTag)
+{
+    return descriptor(0x52, {componentTag});
+}
+
+Bytes caDescriptor(uint16_t systemId, uint16_t pid)
+{
+    Bytes body;
+    put16(body, systemId);
+    put16(body, static_cast<uint16_t>(0xE000 | pid));
+    return descriptor(0x09, body);
+}
+
+Bytes subtitlingDescriptor(const std::vector<Subtitling>& entries)
+{
+    Bytes body;
+    for (const Subtitling& entry : entries) {
+        append(body, text(entry.language.substr(0, 3)));
+        body.push_back(entry.type);
+        put16(body, entry.compositionPage);
+        put16(body, entry.ancillaryPage);
+    }
+    return descriptor(0x59, body);
+}
+
+Bytes teletextDescriptor(const std::vector<Teletext>& entries)
+{
+    Bytes body;
+    for (const Teletext& entry : entries) {
+        append(body, text(entry.language.substr(0, 3)));
+        body.push_back(static_cast<uint8_t>(entry.type << 3 | (entry.magazine & 0x07)));
+        body.push_back(entry.page);
+    }
+    return descriptor(0x56, body);
 }
 
 Bytes terrestrialDeliveryDescriptor(uint32_t frequencyHz)
@@ -160,10 +310,10 @@ Bytes tsInformationDescriptor(uint8_t remoteControlKey, const std::string& name,
     return descriptor(0xCD, body);
 }
 
-Bytes languageDescriptor(const std::string& language)
+Bytes languageDescriptor(const std::string& language, uint8_t audioType)
 {
     Bytes body = text(language.substr(0, 3));
-    body.push_back(0x00); // audio type undefined
+    body.push_back(audioType);
     return descriptor(0x0A, body);
 }
 
@@ -177,11 +327,12 @@ Bytes pat(uint16_t transportStreamId, const std::vector<PatEntry>& programs, uin
     return longSection({0x00, transportStreamId, version, 0, 0}, body);
 }
 
-Bytes pmt(uint16_t programNumber, uint16_t pcrPid, const std::vector<PmtStream>& streams, uint8_t version)
+Bytes pmt(uint16_t programNumber, uint16_t pcrPid, const std::vector<PmtStream>& streams, uint8_t version,
+          const Bytes& programDescriptors)
 {
     Bytes body;
     put16(body, static_cast<uint16_t>(0xE000 | pcrPid));
-    putLoop(body, {});
+    putLoop(body, programDescriptors);
     for (const PmtStream& stream : streams) {
         body.push_back(stream.type);
         put16(body, static_cast<uint16_t>(0xE000 | stream.pid));
@@ -191,7 +342,7 @@ Bytes pmt(uint16_t programNumber, uint16_t pcrPid, const std::vector<PmtStream>&
 }
 
 Bytes nit(uint16_t networkId, const Bytes& networkDescriptors, const std::vector<NitTransportStream>& streams,
-          uint8_t version)
+          uint8_t version, uint8_t number, uint8_t lastNumber)
 {
     Bytes body;
     putLoop(body, networkDescriptors);
@@ -202,11 +353,11 @@ Bytes nit(uint16_t networkId, const Bytes& networkDescriptors, const std::vector
         putLoop(loop, stream.descriptors);
     }
     putLoop(body, loop);
-    return longSection({0x40, networkId, version, 0, 0}, body);
+    return longSection({0x40, networkId, version, number, lastNumber}, body);
 }
 
 Bytes sdt(uint16_t transportStreamId, uint16_t originalNetworkId, const std::vector<SdtService>& services,
-          uint8_t version)
+          uint8_t version, uint8_t number, uint8_t lastNumber, uint8_t tableId)
 {
     Bytes body;
     put16(body, originalNetworkId);
@@ -219,17 +370,18 @@ Bytes sdt(uint16_t transportStreamId, uint16_t originalNetworkId, const std::vec
         put16(body, status);
         append(body, service.descriptors);
     }
-    return longSection({0x42, transportStreamId, version, 0, 0}, body);
+    return longSection({tableId, transportStreamId, version, number, lastNumber}, body);
 }
 
 Bytes eit(uint8_t tableId, uint16_t serviceId, uint16_t transportStreamId, uint16_t originalNetworkId,
-          uint8_t sectionNumber, uint8_t lastSectionNumber, const std::vector<EitEvent>& events, uint8_t version)
+          uint8_t sectionNumber, uint8_t lastSectionNumber, const std::vector<EitEvent>& events, uint8_t version,
+          uint8_t segmentLastSectionNumber, uint8_t lastTableId)
 {
     Bytes body;
     put16(body, transportStreamId);
     put16(body, originalNetworkId);
-    body.push_back(lastSectionNumber); // segment last section number
-    body.push_back(tableId);          // last table id
+    body.push_back(segmentLastSectionNumber == 0xFF ? lastSectionNumber : segmentLastSectionNumber);
+    body.push_back(lastTableId ? lastTableId : tableId);
     for (const EitEvent& event : events) {
         put16(body, event.eventId);
         putMjdTime(body, event.start);
@@ -238,6 +390,46 @@ Bytes eit(uint8_t tableId, uint16_t serviceId, uint16_t transportStreamId, uint1
         append(body, event.descriptors);
     }
     return longSection({tableId, serviceId, version, sectionNumber, lastSectionNumber}, body);
+}
+
+std::vector<Bytes> eitSchedule(uint16_t serviceId, uint16_t transportStreamId, uint16_t originalNetworkId,
+                               const std::vector<EitEvent>& events, uint8_t version)
+{
+    constexpr int64_t kDay = 86400, kSegment = 3 * 3600, kTableSpan = 4 * kDay;
+    constexpr size_t kMaxBody = 4000;
+    if (events.empty())
+        return {};
+    const int64_t firstDay = events.front().start / kDay * kDay;
+    // Events by table id and segment, cut into sections that fit.
+    std::map<uint8_t, std::map<int, std::vector<std::vector<EitEvent>>>> tables;
+    for (const EitEvent& event : events) {
+        int64_t offset = std::max<int64_t>(0, event.start - firstDay);
+        auto tableId = static_cast<uint8_t>(0x50 + std::min<int64_t>(offset / kTableSpan, 7));
+        int segment = static_cast<int>(offset % kTableSpan / kSegment);
+        auto& sections = tables[tableId][segment];
+        size_t used = 0;
+        if (!sections.empty()) {
+            for (const EitEvent& held : sections.back())
+                used += 12 + held.descriptors.size();
+        }
+        if (sections.empty() || (used + 12 + event.descriptors.size() > kMaxBody && sections.size() < 8))
+            sections.emplace_back();
+        sections.back().push_back(event);
+    }
+    const uint8_t lastTableId = tables.rbegin()->first;
+    std::vector<Bytes> out;
+    for (const auto& table : tables) {
+        const auto& lastSegment = *table.second.rbegin();
+        auto lastSection = static_cast<uint8_t>(lastSegment.first * 8 + lastSegment.second.size() - 1);
+        for (const auto& segment : table.second) {
+            auto segmentLast = static_cast<uint8_t>(segment.first * 8 + segment.second.size() - 1);
+            for (size_t i = 0; i < segment.second.size(); ++i)
+                out.push_back(eit(table.first, serviceId, transportStreamId, originalNetworkId,
+                                  static_cast<uint8_t>(segment.first * 8 + i), lastSection, segment.second[i], version,
+                                  segmentLast, lastTableId));
+        }
+    }
+    return out;
 }
 
 Bytes tdt(int64_t utc)

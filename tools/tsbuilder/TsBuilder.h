@@ -1,6 +1,9 @@
 // Builds MPEG-2 transport streams for tests and sample multiplexes: PSI/SI
 // sections with their CRC, PES packets, and packets with continuity
-// counters, pointer fields, adaptation fields and stuffing.
+// counters, pointer fields, adaptation fields and stuffing. Each table and
+// descriptor is written field by field in the order the provider's handlers
+// read it (ruda/protocols/mpeg2/source/mpeg2_si_*), so that a mismatch shows;
+// libdvbpsi checks the builder independently (tests/sitables).
 #pragma once
 
 #include <cstdint>
@@ -30,16 +33,54 @@ Bytes longSection(const SectionHeader& header, const Bytes& body);
 // A section with the short syntax (no extension, no CRC), as the TDT has.
 Bytes shortSection(uint8_t tableId, const Bytes& body);
 
-// Descriptors.
+// Texts. Broadcast texts are byte strings; these make them from UTF-8.
+Bytes text(const std::string& bytes); // bytes as given
+// ISO 8859-15 without a selector, as broadcasters in Brazil send it.
+std::string latin(const std::string& utf8);
+// ISO 8859-15 behind its three-byte selector 0x10 0x00 0x0F.
+std::string latinWithSelector(const std::string& utf8);
+// UTF-16 behind the selector 0x14.
+std::string utf16(const std::string& utf8);
+
+// Descriptors, each built field by field in the order the provider's reader
+// takes them.
 Bytes descriptor(uint8_t tag, const Bytes& body);
-Bytes text(const std::string& utf8OrLatin); // bytes as given, no selector
 Bytes networkNameDescriptor(const std::string& name);
 Bytes serviceDescriptor(uint8_t type, const std::string& provider, const std::string& name);
+struct ServiceName {
+    std::string language, provider, name;
+};
+Bytes multilingualServiceNameDescriptor(const std::vector<ServiceName>& names);
 Bytes shortEventDescriptor(const std::string& language, const std::string& name, const std::string& description);
+// A text too long for one descriptor in as many extended event descriptors
+// as it needs; each piece carries selector (the text's character-set bytes,
+// "" for none) in front.
+Bytes extendedEventDescriptors(const std::string& language, const std::string& selector, const std::string& text);
+struct Rating {
+    std::string country;
+    uint8_t rating;
+};
+Bytes parentalRatingDescriptor(const std::vector<Rating>& ratings);
+Bytes componentDescriptor(uint8_t streamContent, uint8_t componentType, uint8_t tag, const std::string& language,
+                          const std::string& text);
 Bytes terrestrialDeliveryDescriptor(uint32_t frequencyHz);
+Bytes satelliteDeliveryDescriptor();
 Bytes logicalChannelDescriptor(const std::vector<std::pair<uint16_t, uint16_t>>& serviceChannels);
 Bytes tsInformationDescriptor(uint8_t remoteControlKey, const std::string& name, const std::vector<uint16_t>& services);
-Bytes languageDescriptor(const std::string& language);
+Bytes languageDescriptor(const std::string& language, uint8_t audioType = 0);
+Bytes streamIdentifierDescriptor(uint8_t componentTag);
+Bytes caDescriptor(uint16_t systemId, uint16_t pid);
+struct Subtitling {
+    std::string language;
+    uint8_t type;
+    uint16_t compositionPage, ancillaryPage;
+};
+Bytes subtitlingDescriptor(const std::vector<Subtitling>& entries);
+struct Teletext {
+    std::string language;
+    uint8_t type, magazine, page;
+};
+Bytes teletextDescriptor(const std::vector<Teletext>& entries);
 
 // Tables.
 struct PatEntry {
@@ -53,7 +94,8 @@ struct PmtStream {
     uint16_t pid;
     Bytes descriptors;
 };
-Bytes pmt(uint16_t programNumber, uint16_t pcrPid, const std::vector<PmtStream>& streams, uint8_t version = 0);
+Bytes pmt(uint16_t programNumber, uint16_t pcrPid, const std::vector<PmtStream>& streams, uint8_t version = 0,
+          const Bytes& programDescriptors = {});
 
 struct NitTransportStream {
     uint16_t transportStreamId;
@@ -61,7 +103,7 @@ struct NitTransportStream {
     Bytes descriptors;
 };
 Bytes nit(uint16_t networkId, const Bytes& networkDescriptors, const std::vector<NitTransportStream>& streams,
-          uint8_t version = 0);
+          uint8_t version = 0, uint8_t number = 0, uint8_t lastNumber = 0);
 
 struct SdtService {
     uint16_t serviceId;
@@ -69,18 +111,24 @@ struct SdtService {
     Bytes descriptors;
 };
 Bytes sdt(uint16_t transportStreamId, uint16_t originalNetworkId, const std::vector<SdtService>& services,
-          uint8_t version = 0);
+          uint8_t version = 0, uint8_t number = 0, uint8_t lastNumber = 0, uint8_t tableId = 0x42);
 
 struct EitEvent {
     uint16_t eventId;
-    int64_t start;          // seconds since the epoch, UTC
+    int64_t start;          // seconds since the epoch of the time as broadcast
     uint32_t duration;      // seconds
     uint8_t runningStatus;  // 4 running, 1 not yet
     Bytes descriptors;
 };
 // table id 0x4E present/following (section 0 present, 1 following), 0x50.. schedule
 Bytes eit(uint8_t tableId, uint16_t serviceId, uint16_t transportStreamId, uint16_t originalNetworkId,
-          uint8_t sectionNumber, uint8_t lastSectionNumber, const std::vector<EitEvent>& events, uint8_t version = 0);
+          uint8_t sectionNumber, uint8_t lastSectionNumber, const std::vector<EitEvent>& events, uint8_t version = 0,
+          uint8_t segmentLastSectionNumber = 0xFF, uint8_t lastTableId = 0);
+// A service's schedule (events in time order) as EIT schedule sections of
+// the actual transport stream: four days per table id from 0x50, eight
+// sections per three-hour segment, days counted from the first event's.
+std::vector<Bytes> eitSchedule(uint16_t serviceId, uint16_t transportStreamId, uint16_t originalNetworkId,
+                               const std::vector<EitEvent>& events, uint8_t version = 0);
 Bytes tdt(int64_t utc);
 
 // A PES packet with a PTS (90 kHz).

@@ -37,6 +37,7 @@ enum velk_attribute {
     VELK_ATTRIBUTE_PARENTAL_RATING = 23,
     VELK_ATTRIBUTE_SERVICE_TYPES = 25,
     VELK_ATTRIBUTE_FEED_TYPE = 26,
+    VELK_ATTRIBUTE_EXTENDED_DESCRIPTION = 28,
     VELK_ATTRIBUTE_URI = 35,
     VELK_ATTRIBUTE_SOURCE_ID = 36,
     VELK_ATTRIBUTE_PROTOCOL = 39,
@@ -47,6 +48,14 @@ enum velk_attribute {
     VELK_ATTRIBUTE_CHAR_ENCODING = 45,
     VELK_ATTRIBUTE_IS_ACTIVE = 46,
     VELK_ATTRIBUTE_ORIGINAL_NETWORK = 48
+};
+
+/* What the feed type attribute answers. */
+enum velk_feed_type {
+    VELK_FEED_UNKNOWN = 0,
+    VELK_FEED_AUDIO = 1,
+    VELK_FEED_VIDEO = 2,
+    VELK_FEED_SUBTITLE = 3
 };
 
 /* What an array getter delivers: a new array (ruda_mem_calloc) and its length. */

@@ -62,9 +62,10 @@ typedef struct velk_esg_interface {
     int32_t provider_type;
     /* Makes the provider's tables in a new database; 0 on success. */
     int (*create_db)(ruda_db_t* database);
-    int (*esg_languages_get)(ruda_db_t* database, char*** codes, int* count);
-    int (*audio_languages_get)(ruda_db_t* database, char*** codes, int* count);
-    int (*subtitle_languages_get)(ruda_db_t* database, char*** codes, int* count);
+    /* Languages as three-letter codes back to back, without separators. */
+    int (*esg_languages_get)(ruda_db_t* database, char** codes, int* count);
+    int (*audio_languages_get)(ruda_db_t* database, char** codes, int* count);
+    int (*subtitle_languages_get)(ruda_db_t* database, char** codes, int* count);
     int (*services_get)(ruda_db_t* database, int** ids, int* count);
     int (*program_events_get)(ruda_db_t* database, int program_id, int** ids, int* count);
     void* reserved1[6];

@@ -107,20 +107,24 @@ typedef struct velk_msg_provider_event {
     uint8_t progress; /* 530 only */
 } velk_msg_provider_event;
 
-/* 522 and 528 */
+/* 522 and 528: open or close the feeds (component row ids). */
 #define VELK_FEEDS_MAX 16
 typedef struct velk_msg_feeds_request {
     ruda_message header;
     uint32_t feed_ids[VELK_FEEDS_MAX];
     int32_t count;
     int32_t request_value;
+    /* The caller's own tag, handed back with the answer: callers that pass
+     * the same request value still each get their own answer. */
+    uint32_t call;
 } velk_msg_feeds_request;
 
-/* 523 and 529 */
+/* 523 and 529, to task 1 */
 typedef struct velk_msg_feeds_response {
     ruda_message header;
     int32_t failed;
     int32_t request_value;
+    uint32_t call;
 } velk_msg_feeds_response;
 
 /* 535: the PMT of a service changed. */

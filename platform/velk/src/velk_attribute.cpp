@@ -97,14 +97,15 @@ int velk_attribute_get_array_int(const velk_esg_object* object, int attribute, i
 
 extern "C" int velk_esg_attribute_group(int object_type)
 {
-    // Services, programme events and feeds use the first three groups.
+    // Services and programme events use the first two groups, feeds the
+    // seventh; the groups between stay empty.
     switch (object_type) {
     case VELK_OBJECT_SERVICE:
         return 0;
     case VELK_OBJECT_PROGRAM_EVENT:
         return 1;
     case VELK_OBJECT_FEED:
-        return 2;
+        return 6;
     default:
         return -1;
     }

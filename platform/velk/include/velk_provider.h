@@ -1,0 +1,30 @@
+/* A provider as the middleware's clients hold it: a small record naming it,
+ * and, while it is mounted, the data through which its services, programme
+ * events and feeds are read. */
+#ifndef VELK_PROVIDER_H
+#define VELK_PROVIDER_H
+
+#include "velk_attribute.h"
+
+RUDA_EXTERN_C_BEGIN
+
+/* A mounted provider's data. It begins with the owner record that every
+ * object read through the provider names as its owner, so it must stay in
+ * place while such objects are used. */
+typedef struct velk_provider_data {
+    velk_object_owner owner;  /* kind VELK_OWNER_PROVIDER: its velk_esg_interface and database */
+    int32_t provider_id;
+    int32_t task_id;          /* of the provider's task: feeds are opened there */
+} velk_provider_data;
+
+typedef struct velk_provider {
+    int32_t type;             /* the protocol word: enum velk_provider_type */
+    int32_t id;
+    int32_t task_id;
+    int32_t reserved;
+    velk_provider_data* data; /* while mounted; null otherwise */
+} velk_provider;
+
+RUDA_EXTERN_C_END
+
+#endif

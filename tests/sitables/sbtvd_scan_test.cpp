@@ -1,0 +1,186 @@
+// The whole road over the virtual stick: the middleware loads the provider
+// and the tuner driver from the library directory, a scan walks the sample
+// multiplexes, and the service guide reads back what their tables said.
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ProviderHarness.h"
+#include "ruda_manager.h"
+#include "sms_virtual_stick.h"
+#include "velk_attribute.h"
+#include "velk_property.h"
+
+namespace {
+
+std::atomic<int> g_videoPackets{0};
+
+void countPacket(const uint8_t* packet, int length, void*)
+{
+    if (length == 188 && packet[0] == 0x47 && ((packet[1] & 0x1F) << 8 | packet[2]) == 0x111)
+        g_videoPackets++;
+}
+
+std::string textOf(const velk_esg_object& object, int attribute)
+{
+    char* text = nullptr;
+    int result = velk_attribute_get_str(&object, attribute, &text);
+    std::string out = result == VELK_OK && text ? text : "<none>";
+    ruda_mem_free(text);
+    return out;
+}
+
+int numberOf(const velk_esg_object& object, int attribute)
+{
+    int value = -1;
+    EXPECT_EQ(velk_attribute_get_int(&object, attribute, &value), VELK_OK) << attribute;
+    return value;
+}
+
+std::vector<velk_esg_object> listed(int (*get)(const velk_esg_object*, velk_esg_object**, int*),
+                                    const velk_esg_object& of)
+{
+    velk_esg_object* array = nullptr;
+    int count = 0;
+    get(&of, &array, &count);
+    std::vector<velk_esg_object> out(array, array + count);
+    ruda_mem_free(array);
+    return out;
+}
+
+class VirtualStickScan : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sms_virtual_stick_reset();
+        sms_virtual_stick_set_folder(ORVIK_SAMPLE_MULTIPLEX_DIR);
+        sms_virtual_stick_set_speed(4);
+        middleware = std::make_unique<Middleware>(ORVIK_LIBRARY_DIR);
+        ruda_manager_set_property(VELK_PROPERTY_ESG_LANGUAGE, "por");
+        ASSERT_TRUE(middleware->events.waitFor(VELK_EVENT_FRONTEND_FOUND, 1, 15000)) << "the stick was found";
+    }
+    void TearDown() override
+    {
+        middleware.reset();
+        sms_virtual_stick_reset();
+    }
+
+    std::unique_ptr<Middleware> middleware;
+};
+
+TEST_F(VirtualStickScan, ScansTheSampleMultiplexesAndReadsTheGuideBack)
+{
+    auto* reply = middleware->scan({{473000000, 6000000}, {599000000, 6000000}, {521000000, 6000000}});
+    ASSERT_NE(reply, nullptr);
+    ASSERT_EQ(reply->failed, 0);
+    ASSERT_TRUE(middleware->events.waitFor(VELK_EVENT_DISCOVER_FINISHED, 1, 60000));
+    auto progress = middleware->events.of(VELK_EVENT_DISCOVER_PROGRESS);
+    ASSERT_EQ(progress.size(), 3u) << "one report per frequency";
+    EXPECT_EQ(progress[0].u.discover.frequency, 473000000u);
+    EXPECT_EQ(progress[1].u.discover.frequency, 599000000u);
+    EXPECT_EQ(progress[2].u.discover.progress, 100u);
+    auto finished = middleware->events.of(VELK_EVENT_DISCOVER_FINISHED)[0];
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < finished.u.discover.count; ++i)
+        names.emplace_back(finished.u.discover.names[i]);
+    EXPECT_EQ(names, (std::vector<std::string>{"Orvik HD", "Orvik Notícias", "Rádio Orvik", "TV Sul", "Sul Educação"}));
+
+    ASSERT_TRUE(middleware->startProvider());
+    auto rows = [&](const char* sql) {
+        ruda_db_result_t* result = nullptr;
+        EXPECT_EQ(ruda_db_execute(middleware->database(), sql, &result), RUDA_OK) << sql;
+        int count = 0;
+        ruda_db_result_num_rows(result, &count);
+        ruda_db_result_free(result);
+        return count;
+    };
+    EXPECT_EQ(rows("SELECT * FROM multiplex WHERE is_valid = '1' AND frequency IN ('473142857', '521142857');"), 2);
+    EXPECT_EQ(rows("SELECT * FROM multiplex;"), 2);
+    EXPECT_EQ(rows("SELECT * FROM program WHERE present = '1';"), 5);
+    EXPECT_EQ(rows("SELECT * FROM program_text;"), 5);
+    EXPECT_EQ(rows("SELECT * FROM component WHERE present = '1';"), 11);
+    EXPECT_EQ(rows("SELECT * FROM component_subtitling WHERE language_code = 'por';"), 1);
+    EXPECT_EQ(rows("SELECT * FROM state;"), 0);
+    velk_esg_object* array = nullptr;
+    int count = 0;
+    ASSERT_EQ(velk_services_get(&middleware->provider, &array, &count), VELK_OK);
+    std::vector<velk_esg_object> services(array, array + count);
+    ruda_mem_free(array);
+    std::map<int, std::string> byChannel;
+    for (const velk_esg_object& service : services)
+        byChannel[numberOf(service, VELK_ATTRIBUTE_CHANNEL_NUMBER)] = textOf(service, VELK_ATTRIBUTE_NAME);
+    EXPECT_EQ(byChannel, (std::map<int, std::string>{
+                             {1, "Orvik HD"}, {2, "Orvik Notícias"}, {3, "Rádio Orvik"}, {5, "TV Sul"}, {6, "Sul Educação"}}));
+    auto hd = std::find_if(services.begin(), services.end(),
+                           [](const velk_esg_object& s) { return textOf(s, VELK_ATTRIBUTE_NAME) == "Orvik HD"; });
+    ASSERT_NE(hd, services.end());
+    auto radio = std::find_if(services.begin(), services.end(),
+                              [](const velk_esg_object& s) { return textOf(s, VELK_ATTRIBUTE_NAME) == "Rádio Orvik"; });
+    ASSERT_NE(radio, services.end());
+    int* types = nullptr;
+    int typeCount = 0;
+    ASSERT_EQ(velk_attribute_get_array_int(&*radio, VELK_ATTRIBUTE_SERVICE_TYPES, &types, &typeCount), VELK_OK);
+    ASSERT_EQ(typeCount, 1);
+    EXPECT_EQ(types[0], 2) << "radio";
+    ruda_mem_free(types);
+
+    // Orvik HD: picture, two sound languages, subtitles.
+    std::vector<velk_esg_object> feeds = listed(velk_esg_object_feeds_get, *hd);
+    ASSERT_EQ(feeds.size(), 4u);
+    std::vector<int> feedTypes;
+    std::vector<std::string> languages;
+    for (const velk_esg_object& feed : feeds) {
+        feedTypes.push_back(numberOf(feed, VELK_ATTRIBUTE_FEED_TYPE));
+        languages.push_back(textOf(feed, VELK_ATTRIBUTE_LANGUAGE));
+    }
+    EXPECT_EQ(feedTypes, (std::vector<int>{VELK_FEED_VIDEO, VELK_FEED_AUDIO, VELK_FEED_AUDIO, VELK_FEED_SUBTITLE}));
+    EXPECT_EQ(languages, (std::vector<std::string>{"<none>", "por", "eng", "por"}));
+    EXPECT_EQ(numberOf(feeds[0], VELK_ATTRIBUTE_STREAM_ID), 0x111);
+
+    // Watching the picture: the stick's packets reach a push callback, and
+    // the multiplex's guide is read meanwhile.
+    void** records = nullptr;
+    int recordCount = 0;
+    ruda_manager_get_interfaces(VELK_INTERFACE_PUSH_SOURCE, &records, &recordCount);
+    ASSERT_EQ(recordCount, 1);
+    auto* source = static_cast<velk_push_source_interface*>(records[0]);
+    ruda_mem_free(records);
+    uint32_t videoFeed = feeds[0].id;
+    g_videoPackets = 0;
+    source->attach_push_callback(&videoFeed, 1, countPacket, nullptr);
+    ASSERT_EQ(velk_feeds_open(&feeds[0], 1, 0), VELK_OK);
+    EXPECT_TRUE(eventually([] { return g_videoPackets > 100; }, 10000)) << g_videoPackets;
+
+    std::vector<velk_esg_object> events;
+    ASSERT_TRUE(eventually([&] {
+        events = listed(velk_program_events_get, *hd);
+        return events.size() > 100;
+    }, 30000)) << "a week of guide: " << events.size() << " events";
+    int first = -1, firstEnd = -1;
+    std::string withSynopsis;
+    for (const velk_esg_object& event : events) {
+        int start = numberOf(event, VELK_ATTRIBUTE_START_TIME);
+        if (first == -1 || start < first) {
+            first = start;
+            firstEnd = numberOf(event, VELK_ATTRIBUTE_END_TIME);
+        }
+        if (textOf(event, VELK_ATTRIBUTE_NAME) == "Novela das Sete: Coração de Pedra") {
+            withSynopsis = textOf(event, VELK_ATTRIBUTE_DESCRIPTION);
+            EXPECT_EQ(textOf(event, VELK_ATTRIBUTE_PARENTAL_RATING), "12");
+        }
+    }
+    EXPECT_EQ(first % 86400, 9 * 3600) << "the first programme begins at 06:00 in Brasília, 09:00 UTC";
+    EXPECT_EQ(firstEnd - first, 90 * 60);
+    EXPECT_EQ(withSynopsis.rfind("Helena descobre que o irmão gêmeo", 0), 0u) << withSynopsis;
+    EXPECT_NE(withSynopsis.find("Orquestra Sinfônica de São Paulo."), std::string::npos) << withSynopsis;
+
+    ASSERT_EQ(velk_feeds_close(&feeds[0], 1, 0), VELK_OK);
+    source->detach_push_callback(&videoFeed, 1, countPacket, nullptr);
+    ruda_manager_set_property(VELK_PROPERTY_ESG_LANGUAGE, nullptr);
+}
+
+}
