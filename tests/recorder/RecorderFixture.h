@@ -18,6 +18,7 @@
 #include "FakeProvider.h"
 #include "TempDir.h"
 #include "recorder_msg.h"
+#include "recorder_task.h"
 #include "ruda_manager.h"
 #include "ruda_mem.h"
 #include "ruda_msg.h"
@@ -78,6 +79,17 @@ public:
                 }
             }
             return false;
+        });
+    }
+    // Waits (5 s at most) until that many events of the id have come.
+    bool waitForCount(int id, size_t count) const
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(5), [&] {
+            size_t seen = 0;
+            for (const Entry& entry : m_entries)
+                seen += entry.id == id ? 1 : 0;
+            return seen >= count;
         });
     }
     void clear()
@@ -214,26 +226,28 @@ protected:
         return result;
     }
 
-    // Reports receivers to the manager, as the tuner driver does, and waits
-    // until the recorder has heard of them.
-    void reportReceivers(int count)
+    // Reports more receivers to the manager, as the tuner driver does, and
+    // waits until the recorder has heard of them.
+    void reportReceivers(int more)
     {
-        for (int i = 0; i < count; ++i) {
+        int before = 0;
+        ruda_manager_get_frontend_count(&before);
+        for (int i = 0; i < more; ++i) {
             auto* report = static_cast<velk_msg_receiver_present*>(
                 ruda_msg_alloc(VELK_MSG_STATISTICS_RECEIVER_PRESENT_EVENT, sizeof(velk_msg_receiver_present)));
             report->present = 1;
             ASSERT_EQ(ruda_msg_post(VELK_TASK_MANAGER, &report->header), RUDA_OK);
         }
-        int present = 0;
-        for (int i = 0; i < 500 && present < count; ++i) {
+        int present = before;
+        for (int i = 0; i < 500 && present < before + more; ++i) {
+            ruda_time_sleep(2);
             ruda_manager_get_frontend_count(&present);
-            if (present < count)
-                ruda_time_sleep(2);
         }
-        ASSERT_EQ(present, count);
+        ASSERT_EQ(present, before + more);
         ruda_manager_wait_client_events(2000);
     }
 
+    ruda_db_t* database() { return m_handle->recorder->owner.database; }
     velk_esg_object timerObject(uint32_t handle) { return {VELK_OBJECT_TIMER, handle, m_handle->recorder}; }
     velk_esg_object recordingObject(uint32_t handle) { return {VELK_OBJECT_RECORDING, handle, m_handle->recorder}; }
 

@@ -433,12 +433,14 @@ int removeRecordingFiles(ruda_db_t* db, uint32_t handle, bool* found)
     if (row.filename.empty())
         return RUDA_OK;
     std::string root = recordingsPath();
-    std::string canonicalRoot = canonical(root);
-    if (root.empty() || canonicalRoot.empty() || row.filename[0] == '/' || hasParentStep(row.filename)) {
+    if (root.empty() || row.filename[0] == '/' || hasParentStep(row.filename)) {
         ruda_debug_log("recorder: the files of recording %u (%s) are not inside the recordings path; left alone",
                        handle, row.filename.c_str());
         return RUDA_ERROR;
     }
+    std::string canonicalRoot = canonical(root);
+    if (canonicalRoot.empty())
+        return RUDA_OK; // nothing was ever recorded there
     char* text = nullptr;
     if (ruda_recorder_recording_filename_get(db, static_cast<int>(handle), &text) != RUDA_OK || !text)
         return RUDA_ERROR;
