@@ -29,6 +29,14 @@
 #include "velk_property.h"
 #include "velk_recorder.h"
 
+inline std::string fileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
 // The recorder's client events as they arrived, arrays copied while valid.
 class EventLog {
 public:
@@ -265,14 +273,6 @@ protected:
         int value = -1;
         EXPECT_EQ(velk_attribute_get_int(&object, attribute, &value), VELK_OK) << "attribute " << attribute;
         return value;
-    }
-
-    static std::string fileText(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream out;
-        out << in.rdbuf();
-        return out.str();
     }
 
     TempDir m_data;
