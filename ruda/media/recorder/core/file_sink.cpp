@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 #include "recorder_msg.h"
@@ -13,6 +14,15 @@
 #include "ruda_thread.h"
 #include "velk_interface.h"
 #include "velk_recorder.h"
+
+namespace {
+
+// Entries taken per read; the writer then works without the buffer's lock
+// and writes their packets at once.
+constexpr unsigned kReadBatch = 64;
+constexpr size_t kGatherSize = kReadBatch * 188;
+
+}
 
 struct output_sink {
     uint32_t writer;
@@ -26,12 +36,11 @@ struct output_sink {
     std::condition_variable endedSignal;
     bool ended = false;
     bool orphaned = false; // the stopper gave up waiting: the writer frees all
+    uint8_t gathered[kGatherSize];
 };
 
 namespace {
 
-// Entries taken per read; the writer then works without the buffer's lock.
-constexpr unsigned kBatch = 64;
 constexpr unsigned kReadWaitMs = 3000;
 constexpr auto kStopWait = std::chrono::milliseconds(5000);
 
@@ -53,24 +62,44 @@ void freeSink(output_sink* sink)
     delete sink;
 }
 
-// Writes the copies of the entries and frees them; false (reported to the
-// task) at the first write that fails, after which nothing more is written.
+bool reportWriteFailure(output_sink* sink)
+{
+    int error = errno;
+    if (error == ENOSPC || error == EDQUOT)
+        report(VELK_MSG_RECORDER_DEVICE_FULL_EVENT, 0, sink->writer);
+    else
+        report(VELK_MSG_RECORDER_SINK_ERROR_EVENT, VELK_RECORDER_ERROR_WRITE_FAILED, sink->writer);
+    return false;
+}
+
+// Writes the copies of the entries, gathered into few writes, and frees
+// them; false (reported to the task) once a write failed, after which
+// nothing more is written.
 bool writeEntries(output_sink* sink, ruda_file_t* file, delivery_block* blocks, unsigned count, bool writing)
 {
+    size_t gathered = 0;
     for (unsigned i = 0; i < count; ++i) {
         delivery_block& block = blocks[i];
-        if (writing && block.copy && block.length > 0 &&
-            ruda_file_write(file, block.copy, static_cast<size_t>(block.length)) != RUDA_OK) {
-            int error = errno;
-            writing = false;
-            if (error == ENOSPC || error == EDQUOT)
-                report(VELK_MSG_RECORDER_DEVICE_FULL_EVENT, 0, sink->writer);
-            else
-                report(VELK_MSG_RECORDER_SINK_ERROR_EVENT, VELK_RECORDER_ERROR_WRITE_FAILED, sink->writer);
+        auto length = static_cast<size_t>(block.length > 0 ? block.length : 0);
+        if (writing && block.copy && length > 0) {
+            if (gathered + length > sizeof sink->gathered) {
+                if (ruda_file_write(file, sink->gathered, gathered) != RUDA_OK)
+                    writing = reportWriteFailure(sink);
+                gathered = 0;
+            }
+            if (writing && length > sizeof sink->gathered) {
+                if (ruda_file_write(file, block.copy, length) != RUDA_OK)
+                    writing = reportWriteFailure(sink);
+            } else if (writing) {
+                std::memcpy(sink->gathered + gathered, block.copy, length);
+                gathered += length;
+            }
         }
         ruda_mem_free(block.copy);
         block.copy = nullptr;
     }
+    if (writing && gathered > 0 && ruda_file_write(file, sink->gathered, gathered) != RUDA_OK)
+        writing = reportWriteFailure(sink);
     return writing;
 }
 
@@ -117,22 +146,22 @@ void* file_sink_thread(void* argument)
         return nullptr;
     }
 
-    delivery_block blocks[kBatch];
+    delivery_block blocks[kReadBatch];
     bool writing = true;
     while (__atomic_load_n(&sink->running, __ATOMIC_ACQUIRE) == 1) {
         int status = 0;
-        int result = ruda_ring_buffer_read(sink->ring, blocks, kBatch, &status, kReadWaitMs);
+        int result = ruda_ring_buffer_read(sink->ring, blocks, kReadBatch, &status, kReadWaitMs);
         if (status != 0)
             break;
         if (result == RUDA_OK)
-            writing = writeEntries(sink, &file, blocks, kBatch, writing);
+            writing = writeEntries(sink, &file, blocks, kReadBatch, writing);
     }
     // Stopped: what the buffer held at the stop still belongs to the recording.
     for (;;) {
         int status = 0;
-        if (ruda_ring_buffer_read(sink->ring, blocks, kBatch, &status, 1) != RUDA_OK || status != 0)
+        if (ruda_ring_buffer_read(sink->ring, blocks, kReadBatch, &status, 1) != RUDA_OK || status != 0)
             break;
-        writing = writeEntries(sink, &file, blocks, kBatch, writing);
+        writing = writeEntries(sink, &file, blocks, kReadBatch, writing);
     }
     if (ruda_file_close(&file) != RUDA_OK && writing) {
         int error = errno;
