@@ -27,20 +27,10 @@ struct ChosenFeed {
     recorder_db::FeedRow row;
 };
 
-std::string property(int id)
-{
-    char* text = nullptr;
-    std::string value;
-    if (ruda_manager_get_property(id, &text) == RUDA_OK && text)
-        value = text;
-    ruda_mem_free(text);
-    return value;
-}
-
 // "true", and any start of it ("t", "tr"), counts as true.
 bool recordAllAudio()
 {
-    std::string value = property(VELK_PROPERTY_RECORD_ALL_AUDIO_CHANNELS);
+    std::string value = managerProperty(VELK_PROPERTY_RECORD_ALL_AUDIO_CHANNELS);
     return !value.empty() && value.size() <= 4 && std::strncmp("true", value.c_str(), value.size()) == 0;
 }
 
@@ -77,7 +67,7 @@ std::vector<ChosenFeed> chooseFeeds(const velk_esg_object& service)
     if (velk_esg_object_feeds_get(const_cast<velk_esg_object*>(&service), &feeds, &count) != VELK_OK)
         return chosen;
     bool allAudio = recordAllAudio();
-    std::string language = property(VELK_PROPERTY_AUDIO_LANGUAGE);
+    std::string language = managerProperty(VELK_PROPERTY_AUDIO_LANGUAGE);
     int firstAudio = -1;
     int preferredAudio = -1;
     for (int i = 0; i < count; ++i) {
@@ -103,18 +93,6 @@ std::vector<ChosenFeed> chooseFeeds(const velk_esg_object& service)
     return chosen;
 }
 
-std::string absolutePath(const char* relative)
-{
-    std::string root = property(VELK_PROPERTY_RECORDINGS_PATH);
-    if (root.empty())
-        return relative;
-    char path[kPathSize];
-    if (ruda_file_path_join(path, sizeof path, root.c_str(), relative, 0) != RUDA_OK)
-        return std::string();
-    ruda_file_legalize_filename(path, sizeof path, 1);
-    return path;
-}
-
 std::vector<velk_esg_object> feedObjects(timer_record* timer)
 {
     std::vector<velk_esg_object> objects;
@@ -129,15 +107,6 @@ bool addFeed(timer_record* timer, const velk_esg_object& object)
     recorder_feed feed{};
     feed.feed = object;
     return ruda_list_add(&timer->feeds, &feed, sizeof feed, 0, 1) == RUDA_OK;
-}
-
-void detachFeeds(recorder_task_context* task, timer_record* timer)
-{
-    if (!task->push_source)
-        return;
-    for (auto* feed = static_cast<recorder_feed*>(ruda_list_first(&timer->feeds)); feed;
-         feed = static_cast<recorder_feed*>(ruda_list_next(feed)))
-        task->push_source->detach_push_callback(&feed->feed.id, 1, pushPacket, timer);
 }
 
 // Takes the ring buffer away from the push callback.
@@ -193,6 +162,22 @@ void fillExtraInfo(recorder_task_context* task, const velk_esg_object& service, 
         extra->channelNumber = static_cast<unsigned>(channel);
 }
 
+}
+
+// Not under the timer's lock: the push source holds its delivery lock while
+// our push callback waits for the timer's lock.
+void detachFeeds(recorder_task_context* task, timer_record* timer)
+{
+    for (auto* feed = static_cast<recorder_feed*>(ruda_list_first(&timer->feeds)); feed && task->push_source;
+         feed = static_cast<recorder_feed*>(ruda_list_next(feed)))
+        task->push_source->detach_push_callback(&feed->feed.id, 1, pushPacket, timer);
+}
+
+void attachFeeds(recorder_task_context* task, timer_record* timer)
+{
+    for (auto* feed = static_cast<recorder_feed*>(ruda_list_first(&timer->feeds)); feed && task->push_source;
+         feed = static_cast<recorder_feed*>(ruda_list_next(feed)))
+        task->push_source->attach_push_callback(&feed->feed.id, 1, pushPacket, timer);
 }
 
 void pushPacket(const uint8_t* packet, int length, void* user)
@@ -254,9 +239,9 @@ bool startCapture(recorder_task_context* task, timer_record* timer)
     }
 
     time_t current = now();
-    std::string path = absolutePath(timer->filename);
+    std::string path;
     timer->writer = ++task->next_writer;
-    if (path.empty() || create_output_sink(path.c_str(), ring, timer->writer, &timer->sink) != RUDA_OK) {
+    if (!absolutePath(timer->filename, &path) || create_output_sink(path.c_str(), ring, timer->writer, &timer->sink) != RUDA_OK) {
         detachFeeds(task, timer);
         velk_feeds_close(attached.data(), static_cast<int>(attached.size()), 0);
         ruda_list_clear(&timer->feeds);

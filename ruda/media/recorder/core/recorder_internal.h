@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "recorder_db.h"
 #include "recorder_msg.h"
 #include "recorder_task.h"
+#include "ruda_mem.h"
 #include "ruda_list.h"
 #include "ruda_ring_buffer.h"
 #include "ruda_task.h"
@@ -71,6 +73,14 @@ constexpr size_t kPathSize = 4096;
 
 time_t now();
 uint32_t frontends(recorder_task_context* task);
+// The middleware property's text, empty when it is not set.
+std::string managerProperty(int id);
+// The absolute path of a name relative to the recordings path, legalised as
+// a path; the name itself when that path is not set. False when too long.
+bool absolutePath(const std::string& relative, std::string* path);
+// The event row of the guide language (the first three characters decide),
+// else the first; among rows with a name when named is set. Null for none.
+const recorder_db::EventRow* chosenEvent(const std::vector<recorder_db::EventRow>& rows, bool named);
 // Copies text into a buffer of size bytes, cut at a UTF-8 character boundary.
 void copyText(char* buffer, size_t size, const char* text);
 
@@ -98,6 +108,16 @@ void cancelTimeouts(recorder_task_context* task, timer_record* timer);
 // The rows of a timer that ends before capturing go, unless it captured
 // before a restart: then it stays a finished recording.
 int endWaitingRows(ruda_db_t* db, uint32_t handle);
+
+// Posts a reply that may carry a conflict array; freed when nobody waits.
+template <typename Reply>
+void postReply(int sender, Reply* reply)
+{
+    if (ruda_msg_post(sender, &reply->header) != RUDA_OK) {
+        ruda_mem_free(reply->handles);
+        ruda_mem_free(reply);
+    }
+}
 
 // recorder_utils: timers.
 int conflictRule(recorder_task_context* task, uint32_t serviceId, int start, int end, std::vector<uint32_t>* conflicts);
@@ -129,6 +149,9 @@ bool stopCapture(recorder_task_context* task, timer_record* timer);
 void finishCapture(recorder_task_context* task, timer_record* timer);
 void handleWriterReport(recorder_task_context* task, const velk_msg_recorder_writer_report* report, bool deviceFull);
 void handleFeedsChanged(recorder_task_context* task, int serviceId);
+// The push callback for every listed feed of the timer, or none.
+void attachFeeds(recorder_task_context* task, timer_record* timer);
+void detachFeeds(recorder_task_context* task, timer_record* timer);
 // On the tuner's data thread.
 void pushPacket(const uint8_t* packet, int length, void* user);
 

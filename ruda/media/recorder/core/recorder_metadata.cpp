@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "recorder_db.h"
+#include "recorder_internal.h"
 #include "recorder_provider.h"
 #include "ruda_file.h"
 #include "ruda_manager.h"
@@ -14,9 +15,7 @@
 
 namespace {
 
-constexpr const char* kTimeshiftName = "timeshift";
 constexpr size_t kTimeTextSize = 22;
-constexpr size_t kPathSize = 4096; // absolute paths; the stored relative names fit 256 bytes
 
 using recorder_db::RecordingRow;
 
@@ -59,39 +58,19 @@ bool extraInfoOf(ruda_db_t* db, int id, recorder_db::ExtraInfoRow* row)
     return db && recorder_db::readExtraInfo(db, static_cast<unsigned>(id), row) == RUDA_OK;
 }
 
-std::string property(int id)
-{
-    char* text = nullptr;
-    std::string value;
-    if (ruda_manager_get_property(id, &text) == RUDA_OK && text)
-        value = text;
-    ruda_mem_free(text);
-    return value;
-}
-
-// The event row whose language agrees with the guide language in its first
-// three characters, else the first row.
-bool chosenEvent(ruda_db_t* db, int id, recorder_db::EventRow* chosen)
+bool eventOf(ruda_db_t* db, int id, recorder_db::EventRow* event)
 {
     std::vector<recorder_db::EventRow> rows;
-    if (!db || recorder_db::readEvents(db, static_cast<unsigned>(id), &rows) != RUDA_OK || rows.empty())
+    if (!db || recorder_db::readEvents(db, static_cast<unsigned>(id), &rows) != RUDA_OK)
         return false;
-    std::string language = property(VELK_PROPERTY_ESG_LANGUAGE);
-    *chosen = rows.front();
-    if (!language.empty()) {
-        for (const recorder_db::EventRow& row : rows) {
-            if (row.language.compare(0, 3, language, 0, 3) == 0) {
-                *chosen = row;
-                break;
-            }
-        }
-    }
-    return true;
+    const recorder_db::EventRow* chosen = recorder::chosenEvent(rows, false);
+    if (chosen)
+        *event = *chosen;
+    return chosen != nullptr;
 }
-
 bool isActive(const RecordingRow& row)
 {
-    return row.isTimer == 1 && (row.name == kTimeshiftName || row.isRecording == 1);
+    return row.isTimer == 1 && (row.name == recorder::kTimeshiftName || row.isRecording == 1);
 }
 
 // The feed row with that id and the handle of its recording.
@@ -246,7 +225,7 @@ int ruda_recorder_timer_is_active(ruda_db_t* database, int id, void* value)
 int ruda_recorder_recording_end_time_get(ruda_db_t* database, int id, void* value)
 {
     RecordingRow row;
-    if (recordingOf(database, id, &row) && row.name == kTimeshiftName) {
+    if (recordingOf(database, id, &row) && row.name == recorder::kTimeshiftName) {
         // A time-shift recording grows until it is removed.
         time_t now = 0;
         ruda_time_get_system_time(&now);
@@ -277,13 +256,13 @@ int ruda_recorder_recording_start_time_string_get(ruda_db_t* database, int id, v
 int ruda_recorder_recording_description_get(ruda_db_t* database, int id, void* value)
 {
     recorder_db::EventRow event;
-    return chosenEvent(database, id, &event) ? deliverText(value, event.description) : RUDA_ERROR;
+    return eventOf(database, id, &event) ? deliverText(value, event.description) : RUDA_ERROR;
 }
 
 int ruda_recorder_recording_name_get(ruda_db_t* database, int id, void* value)
 {
     recorder_db::EventRow event;
-    return chosenEvent(database, id, &event) ? deliverText(value, event.name) : RUDA_ERROR;
+    return eventOf(database, id, &event) ? deliverText(value, event.name) : RUDA_ERROR;
 }
 
 int ruda_recorder_recording_is_free(ruda_db_t* database, int id, void* value)
@@ -309,13 +288,9 @@ int ruda_recorder_recording_filename_get(ruda_db_t* database, int id, void* valu
     RecordingRow row;
     if (!recordingOf(database, id, &row) || row.filename.empty())
         return RUDA_ERROR;
-    std::string root = property(VELK_PROPERTY_RECORDINGS_PATH);
-    if (root.empty())
-        return deliverText(value, row.filename);
-    char path[kPathSize];
-    if (ruda_file_path_join(path, sizeof path, root.c_str(), row.filename.c_str(), 0) != RUDA_OK)
+    std::string path;
+    if (!recorder::absolutePath(row.filename, &path))
         return RUDA_ERROR;
-    ruda_file_legalize_filename(path, sizeof path, 1);
     return deliverText(value, path);
 }
 

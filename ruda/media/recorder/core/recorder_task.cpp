@@ -42,16 +42,6 @@ constexpr unsigned kCloseWaitMs = 10000;
 // their arrays are released by their own release event.
 constexpr unsigned kEventDrainMs = 2000;
 
-std::string property(int id)
-{
-    char* text = nullptr;
-    std::string value;
-    if (ruda_manager_get_property(id, &text) == RUDA_OK && text)
-        value = text;
-    ruda_mem_free(text);
-    return value;
-}
-
 void reply(const ruda_message* request, int id, int32_t value)
 {
     auto* answer = static_cast<velk_msg_recorder_value*>(ruda_msg_alloc(id, sizeof(velk_msg_recorder_value)));
@@ -341,10 +331,7 @@ int runAction(ruda_task_t* header)
             else
                 answer->count = 0;
         }
-        if (ruda_msg_post(message->sender, &answer->header) != RUDA_OK) {
-            ruda_mem_free(answer->handles);
-            ruda_mem_free(answer);
-        }
+        postReply(message->sender, answer);
         break;
     }
     case VELK_MSG_RECORDER_ADD_PROGRAM_TIMER_REQUEST: {
@@ -411,7 +398,7 @@ int ruda_recorder_create(ruda_recorder** out)
     }
     std::string dataDir = dataDirText;
     ruda_mem_free(dataDirText);
-    if (property(VELK_PROPERTY_RECORDINGS_PATH).empty() &&
+    if (managerProperty(VELK_PROPERTY_RECORDINGS_PATH).empty() &&
         ruda_manager_set_property(VELK_PROPERTY_RECORDINGS_PATH, dataDir.c_str()) != RUDA_OK)
         return RUDA_ERROR;
 

@@ -61,6 +61,38 @@ uint32_t* newHandleArray(const std::vector<uint32_t>& handles)
     return array;
 }
 
+template <typename Reply>
+Reply* newReply(int id)
+{
+    auto* reply = static_cast<Reply*>(ruda_msg_alloc(id, sizeof(Reply)));
+    if (reply)
+        reply->code = VELK_RECORDER_TIMER_FAILED;
+    return reply;
+}
+
+// The timer name of a request; true for the time-shift timer.
+bool nameOf(const char (&requested)[VELK_RECORDER_NAME_SIZE], char (&name)[VELK_RECORDER_NAME_SIZE])
+{
+    copyText(name, sizeof name, std::string(requested, strnlen(requested, sizeof requested)).c_str());
+    return std::strcmp(name, kTimeshiftName) == 0;
+}
+
+// The conflict rule for a request; false, with the reply's code (and the
+// conflicts) set, when the timer does not fit.
+template <typename Reply>
+bool fitsTheFrontends(recorder_task_context* task, uint32_t serviceId, int start, int end, Reply* reply)
+{
+    std::vector<uint32_t> conflicts;
+    if (conflictRule(task, serviceId, start, end, &conflicts) != RUDA_OK)
+        return false;
+    if (conflicts.empty())
+        return true;
+    reply->code = VELK_RECORDER_TIMER_CONFLICT;
+    reply->count = static_cast<int32_t>(conflicts.size());
+    reply->handles = newHandleArray(conflicts);
+    return false;
+}
+
 int sourceIdOf(const velk_esg_object& service, int* source)
 {
     return velk_attribute_get_int(&service, VELK_ATTRIBUTE_SOURCE_ID, source) == VELK_OK ? RUDA_OK
@@ -151,16 +183,6 @@ std::string charEncoding(recorder_task_context* task)
     return encoding;
 }
 
-std::string recordingsPath()
-{
-    char* text = nullptr;
-    std::string path;
-    if (ruda_manager_get_property(VELK_PROPERTY_RECORDINGS_PATH, &text) == RUDA_OK && text)
-        path = text;
-    ruda_mem_free(text);
-    return path;
-}
-
 bool hasParentStep(const std::string& relative)
 {
     size_t begin = 0;
@@ -214,6 +236,46 @@ time_t now()
     time_t seconds = 0;
     ruda_time_get_system_time(&seconds);
     return seconds;
+}
+
+std::string managerProperty(int id)
+{
+    char* text = nullptr;
+    std::string value;
+    if (ruda_manager_get_property(id, &text) == RUDA_OK && text)
+        value = text;
+    ruda_mem_free(text);
+    return value;
+}
+
+bool absolutePath(const std::string& relative, std::string* path)
+{
+    std::string root = managerProperty(VELK_PROPERTY_RECORDINGS_PATH);
+    if (root.empty()) {
+        *path = relative;
+        return true;
+    }
+    char joined[kPathSize];
+    if (ruda_file_path_join(joined, sizeof joined, root.c_str(), relative.c_str(), 0) != RUDA_OK)
+        return false;
+    ruda_file_legalize_filename(joined, sizeof joined, 1);
+    *path = joined;
+    return true;
+}
+
+const recorder_db::EventRow* chosenEvent(const std::vector<recorder_db::EventRow>& rows, bool named)
+{
+    std::string language = managerProperty(VELK_PROPERTY_ESG_LANGUAGE);
+    const recorder_db::EventRow* first = nullptr;
+    for (const recorder_db::EventRow& row : rows) {
+        if (named && row.name.empty())
+            continue;
+        if (!first)
+            first = &row;
+        if (!language.empty() && row.language.compare(0, 3, language, 0, 3) == 0)
+            return &row;
+    }
+    return first;
 }
 
 uint32_t frontends(recorder_task_context* task)
@@ -432,7 +494,7 @@ int removeRecordingFiles(ruda_db_t* db, uint32_t handle, bool* found)
     *found = true;
     if (row.filename.empty())
         return RUDA_OK;
-    std::string root = recordingsPath();
+    std::string root = managerProperty(VELK_PROPERTY_RECORDINGS_PATH);
     if (root.empty() || row.filename[0] == '/' || hasParentStep(row.filename)) {
         ruda_debug_log("recorder: the files of recording %u (%s) are not inside the recordings path; left alone",
                        handle, row.filename.c_str());
@@ -510,31 +572,15 @@ int conflictRule(recorder_task_context* task, uint32_t serviceId, int start, int
 
 void handleAddTimer(recorder_task_context* task, const velk_msg_recorder_add_timer* request)
 {
-    auto* reply = static_cast<velk_msg_recorder_add_timer_response*>(
-        ruda_msg_alloc(VELK_MSG_RECORDER_ADD_TIMER_RESPONSE, sizeof(velk_msg_recorder_add_timer_response)));
+    auto* reply = newReply<velk_msg_recorder_add_timer_response>(VELK_MSG_RECORDER_ADD_TIMER_RESPONSE);
     if (!reply)
         return;
-    reply->code = VELK_RECORDER_TIMER_FAILED;
-    auto answer = [&] {
-        if (ruda_msg_post(request->header.sender, &reply->header) != RUDA_OK) {
-            ruda_mem_free(reply->handles);
-            ruda_mem_free(reply);
-        }
-    };
-
+    auto answer = [&] { postReply(request->header.sender, reply); };
     char name[VELK_RECORDER_NAME_SIZE];
-    copyText(name, sizeof name, std::string(request->name, strnlen(request->name, sizeof request->name)).c_str());
-    bool timeshift = std::strcmp(name, kTimeshiftName) == 0;
+    bool timeshift = nameOf(request->name, name);
     time_t current = now();
-    std::vector<uint32_t> conflicts;
-    if (conflictRule(task, request->service_id, request->start, timeshift ? 0 : request->end, &conflicts) != RUDA_OK)
+    if (!fitsTheFrontends(task, request->service_id, request->start, timeshift ? 0 : request->end, reply))
         return answer();
-    if (!conflicts.empty()) {
-        reply->code = VELK_RECORDER_TIMER_CONFLICT;
-        reply->count = static_cast<int32_t>(conflicts.size());
-        reply->handles = newHandleArray(conflicts);
-        return answer();
-    }
     velk_esg_object service{};
     std::string serviceName;
     if (!findService(task, request->service_id, &service) ||
@@ -601,33 +647,15 @@ void handleAddTimer(recorder_task_context* task, const velk_msg_recorder_add_tim
 
 void handleModifyTimer(recorder_task_context* task, const velk_msg_recorder_modify_timer* request)
 {
-    auto* reply = static_cast<velk_msg_recorder_conflicts_response*>(
-        ruda_msg_alloc(VELK_MSG_RECORDER_MODIFY_TIMER_RESPONSE, sizeof(velk_msg_recorder_conflicts_response)));
+    auto* reply = newReply<velk_msg_recorder_conflicts_response>(VELK_MSG_RECORDER_MODIFY_TIMER_RESPONSE);
     if (!reply)
         return;
-    reply->code = VELK_RECORDER_TIMER_FAILED;
-    auto answer = [&] {
-        if (ruda_msg_post(request->header.sender, &reply->header) != RUDA_OK) {
-            ruda_mem_free(reply->handles);
-            ruda_mem_free(reply);
-        }
-    };
-
+    auto answer = [&] { postReply(request->header.sender, reply); };
     timer_record* timer = findTimer(task, request->timer);
-    if (!timer)
-        return answer();
     char name[VELK_RECORDER_NAME_SIZE];
-    copyText(name, sizeof name, std::string(request->name, strnlen(request->name, sizeof request->name)).c_str());
-    bool timeshift = std::strcmp(name, kTimeshiftName) == 0;
-    std::vector<uint32_t> conflicts;
-    if (conflictRule(task, timer->service_id, request->start, timeshift ? 0 : request->end, &conflicts) != RUDA_OK)
+    bool timeshift = nameOf(request->name, name);
+    if (!timer || !fitsTheFrontends(task, timer->service_id, request->start, timeshift ? 0 : request->end, reply))
         return answer();
-    if (!conflicts.empty()) {
-        reply->code = VELK_RECORDER_TIMER_CONFLICT;
-        reply->count = static_cast<int32_t>(conflicts.size());
-        reply->handles = newHandleArray(conflicts);
-        return answer();
-    }
     cancelTimeouts(task, timer);
     time_t current = now();
     bool startAtOnce = false;
@@ -715,11 +743,7 @@ int pauseTimer(recorder_task_context* task, uint32_t handle)
     timer_record* timer = findTimer(task, handle);
     if (!timer || timer->paused)
         return RUDA_ERROR;
-    // Not under the timer's lock: the push source takes its delivery lock,
-    // which is held while our push callback waits for the timer's lock.
-    for (auto* feed = static_cast<recorder_feed*>(ruda_list_first(&timer->feeds)); feed && task->push_source;
-         feed = static_cast<recorder_feed*>(ruda_list_next(feed)))
-        task->push_source->detach_push_callback(&feed->feed.id, 1, pushPacket, timer);
+    detachFeeds(task, timer);
     timer->paused = 1;
     return RUDA_OK;
 }
@@ -729,9 +753,7 @@ int resumeTimer(recorder_task_context* task, uint32_t handle)
     timer_record* timer = findTimer(task, handle);
     if (!timer || !timer->paused)
         return RUDA_ERROR;
-    for (auto* feed = static_cast<recorder_feed*>(ruda_list_first(&timer->feeds)); feed && task->push_source;
-         feed = static_cast<recorder_feed*>(ruda_list_next(feed)))
-        task->push_source->attach_push_callback(&feed->feed.id, 1, pushPacket, timer);
+    attachFeeds(task, timer);
     timer->paused = 0;
     return RUDA_OK;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "recorder_db.h"
+#include "recorder_internal.h"
 #include "ruda_debug.h"
 #include "ruda_file.h"
 #include "ruda_manager.h"
@@ -16,20 +17,9 @@
 
 namespace {
 
-constexpr size_t kPathSize = 4096;
 constexpr size_t kTextLimit = 255;
 // Recordings lie one level down; links may loop, so the walk stops somewhere.
 constexpr int kDeepestSearch = 16;
-
-std::string recordingsPath()
-{
-    char* text = nullptr;
-    std::string path;
-    if (ruda_manager_get_property(VELK_PROPERTY_RECORDINGS_PATH, &text) == RUDA_OK && text)
-        path = text;
-    ruda_mem_free(text);
-    return path;
-}
 
 std::string escaped(const std::string& text)
 {
@@ -39,17 +29,6 @@ std::string escaped(const std::string& text)
         result = out;
     ruda_mem_free(out);
     return result;
-}
-
-// The absolute path of a stored relative name, legalised as a path.
-bool absolutePath(const std::string& root, const std::string& relative, std::string* path)
-{
-    char joined[kPathSize];
-    if (ruda_file_path_join(joined, sizeof joined, root.c_str(), relative.c_str(), 0) != RUDA_OK)
-        return false;
-    ruda_file_legalize_filename(joined, sizeof joined, 1);
-    *path = joined;
-    return true;
 }
 
 // The path with the part from its last '.' replaced; false when there is no
@@ -85,37 +64,6 @@ unsigned unsignedNumber(ruda_xml_element* element, const char* name)
     return static_cast<unsigned>(std::strtoul(ruda_xml_child_text(element, name), nullptr, 10));
 }
 
-std::string chosenLanguage()
-{
-    char* text = nullptr;
-    std::string language;
-    if (ruda_manager_get_property(VELK_PROPERTY_ESG_LANGUAGE, &text) == RUDA_OK && text)
-        language = text;
-    ruda_mem_free(text);
-    return language;
-}
-
-// The event row the sidecar carries: the one in the guide language, else the
-// first, among rows with a name.
-bool chosenEvent(const std::vector<recorder_db::EventRow>& rows, recorder_db::EventRow* chosen)
-{
-    std::string language = chosenLanguage();
-    const recorder_db::EventRow* first = nullptr;
-    for (const recorder_db::EventRow& row : rows) {
-        if (row.name.empty())
-            continue;
-        if (!first)
-            first = &row;
-        if (!language.empty() && row.language.compare(0, 3, language, 0, 3) == 0) {
-            *chosen = row;
-            return true;
-        }
-    }
-    if (first)
-        *chosen = *first;
-    return first != nullptr;
-}
-
 std::string sidecarText(ruda_db_t* db, const recorder_db::RecordingRow& row, unsigned handle)
 {
     char line[512];
@@ -149,12 +97,13 @@ std::string sidecarText(ruda_db_t* db, const recorder_db::RecordingRow& row, uns
     }
 
     std::vector<recorder_db::EventRow> events;
-    recorder_db::EventRow event;
-    if (recorder_db::readEvents(db, handle, &events) == RUDA_OK && chosenEvent(events, &event)) {
+    const recorder_db::EventRow* event = nullptr;
+    if (recorder_db::readEvents(db, handle, &events) == RUDA_OK &&
+        (event = recorder::chosenEvent(events, true)) != nullptr) {
         text += "\t<event>\n";
-        text += "\t\t<language_code>" + escaped(event.language) + "</language_code>\n";
-        text += "\t\t<name>" + escaped(event.name) + "</name>\n";
-        text += "\t\t<description>" + escaped(event.description) + "</description>\n";
+        text += "\t\t<language_code>" + escaped(event->language) + "</language_code>\n";
+        text += "\t\t<name>" + escaped(event->name) + "</name>\n";
+        text += "\t\t<description>" + escaped(event->description) + "</description>\n";
         text += "\t</event>\n";
     } else {
         text += "\t<event/>\n";
@@ -234,7 +183,7 @@ int import(ruda_db_t* db, const std::string& path)
         return RUDA_ERROR;
     }
     recorder_db::RecordingRow row;
-    std::string root = recordingsPath();
+    std::string root = recorder::managerProperty(VELK_PROPERTY_RECORDINGS_PATH);
     if (!root.empty()) {
         std::string stream;
         if (!withExtension(path, ".ts", &stream)) {
@@ -323,7 +272,7 @@ void searchDirectory(ruda_db_t* db, const std::string& directory, int depth)
         ruda_file_directory_entry_t entry{};
         int status = RUDA_OK;
         while ((status = ruda_file_directory_read(directory.c_str(), &entry)) == RUDA_OK) {
-            char path[kPathSize];
+            char path[recorder::kPathSize];
             if (ruda_file_path_join(path, sizeof path, directory.c_str(), entry.name, 0) != RUDA_OK)
                 continue;
             ruda_file_legalize_filename(path, sizeof path, 1);
@@ -350,10 +299,10 @@ int ruda_recorder_export_recording_to_xml(ruda_db_t* database, uint32_t handle)
     recorder_db::RecordingRow row;
     if (recorder_db::readRecording(database, handle, &row) != RUDA_OK || row.name.empty() || row.filename.empty())
         return RUDA_ERROR;
-    std::string root = recordingsPath();
+    std::string root = recorder::managerProperty(VELK_PROPERTY_RECORDINGS_PATH);
     std::string stream;
     std::string sidecar;
-    if (root.empty() || !absolutePath(root, row.filename, &stream) || !withExtension(stream, ".xml", &sidecar))
+    if (root.empty() || !recorder::absolutePath(row.filename, &stream) || !withExtension(stream, ".xml", &sidecar))
         return RUDA_ERROR;
     if (ruda_file_path_create(sidecar.c_str()) != RUDA_OK)
         return RUDA_ERROR;
@@ -369,7 +318,7 @@ int ruda_recorder_import_recording_from_xml(ruda_db_t* database, const char* pat
 
 int ruda_recorder_build_database(ruda_db_t* database)
 {
-    std::string root = recordingsPath();
+    std::string root = recorder::managerProperty(VELK_PROPERTY_RECORDINGS_PATH);
     if (!database || root.empty())
         return RUDA_ERROR;
     if (ruda_file_exists(root.c_str()) == RUDA_OK) // nothing recorded yet otherwise

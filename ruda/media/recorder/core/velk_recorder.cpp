@@ -79,6 +79,28 @@ int mountedDataCheck(const velk_provider* provider)
     return VELK_OK;
 }
 
+// The checks of a request about a service, before anything is sent.
+int serviceRequestCheck(const velk_recorder_handle* handle, const velk_esg_object* service)
+{
+    if (!usable(handle))
+        return VELK_ERROR_INVALID_ARGUMENT;
+    if (handle->state != VELK_RECORDER_STATE_ACTIVE)
+        return VELK_ERROR;
+    if (!service || !service->owner)
+        return VELK_ERROR_INVALID_ARGUMENT;
+    return VELK_OK;
+}
+
+// A request about one timer of an active recorder.
+int timerRequest(velk_recorder_handle* handle, const velk_esg_object* timer, int requestId, int replyId)
+{
+    if (!usable(handle) || !timer)
+        return VELK_ERROR_INVALID_ARGUMENT;
+    if (handle->state != VELK_RECORDER_STATE_ACTIVE)
+        return VELK_ERROR;
+    return askValue(requestId, replyId, static_cast<int32_t>(timer->id));
+}
+
 int askProvider(int requestId, int replyId, velk_provider* provider)
 {
     auto* request = newRequest<velk_msg_recorder_provider>(requestId);
@@ -189,12 +211,9 @@ int velk_recorder_add_timer(velk_recorder_handle* handle, int protocol, velk_esg
 {
     if (timer)
         *timer = nullptr;
-    if (!usable(handle))
-        return VELK_ERROR_INVALID_ARGUMENT;
-    if (handle->state != VELK_RECORDER_STATE_ACTIVE)
-        return VELK_ERROR;
-    if (!service || !service->owner)
-        return VELK_ERROR_INVALID_ARGUMENT;
+    int check = serviceRequestCheck(handle, service);
+    if (check != VELK_OK)
+        return check;
     auto* request = newRequest<velk_msg_recorder_add_timer>(VELK_MSG_RECORDER_ADD_TIMER_REQUEST);
     if (!request)
         return VELK_ERROR;
@@ -257,32 +276,17 @@ int velk_recorder_modify_timer(velk_recorder_handle* handle, velk_esg_object* ti
 
 int velk_recorder_remove_timer(velk_recorder_handle* handle, velk_esg_object* timer)
 {
-    if (!usable(handle) || !timer)
-        return VELK_ERROR_INVALID_ARGUMENT;
-    if (handle->state != VELK_RECORDER_STATE_ACTIVE)
-        return VELK_ERROR;
-    return askValue(VELK_MSG_RECORDER_REMOVE_TIMER_REQUEST, VELK_MSG_RECORDER_REMOVE_TIMER_RESPONSE,
-                    static_cast<int32_t>(timer->id));
+    return timerRequest(handle, timer, VELK_MSG_RECORDER_REMOVE_TIMER_REQUEST, VELK_MSG_RECORDER_REMOVE_TIMER_RESPONSE);
 }
 
 int velk_recorder_pause_timer(velk_recorder_handle* handle, velk_esg_object* timer)
 {
-    if (!usable(handle) || !timer)
-        return VELK_ERROR_INVALID_ARGUMENT;
-    if (handle->state != VELK_RECORDER_STATE_ACTIVE)
-        return VELK_ERROR;
-    return askValue(VELK_MSG_RECORDER_PAUSE_TIMER_REQUEST, VELK_MSG_RECORDER_PAUSE_TIMER_RESPONSE,
-                    static_cast<int32_t>(timer->id));
+    return timerRequest(handle, timer, VELK_MSG_RECORDER_PAUSE_TIMER_REQUEST, VELK_MSG_RECORDER_PAUSE_TIMER_RESPONSE);
 }
 
 int velk_recorder_resume_timer(velk_recorder_handle* handle, velk_esg_object* timer)
 {
-    if (!usable(handle) || !timer)
-        return VELK_ERROR_INVALID_ARGUMENT;
-    if (handle->state != VELK_RECORDER_STATE_ACTIVE)
-        return VELK_ERROR;
-    return askValue(VELK_MSG_RECORDER_RESUME_TIMER_REQUEST, VELK_MSG_RECORDER_RESUME_TIMER_RESPONSE,
-                    static_cast<int32_t>(timer->id));
+    return timerRequest(handle, timer, VELK_MSG_RECORDER_RESUME_TIMER_REQUEST, VELK_MSG_RECORDER_RESUME_TIMER_RESPONSE);
 }
 
 int velk_recorder_remove_recording(velk_recorder_handle* handle, velk_esg_object* recording)
@@ -303,12 +307,9 @@ int velk_recorder_check_conflicts(velk_recorder_handle* handle, int protocol, ve
         *timers = nullptr;
     if (count)
         *count = 0;
-    if (!usable(handle))
-        return VELK_ERROR_INVALID_ARGUMENT;
-    if (handle->state != VELK_RECORDER_STATE_ACTIVE)
-        return VELK_ERROR;
-    if (!service || !service->owner)
-        return VELK_ERROR_INVALID_ARGUMENT;
+    int check = serviceRequestCheck(handle, service);
+    if (check != VELK_OK)
+        return check;
     auto* request = newRequest<velk_msg_recorder_check_conflicts>(VELK_MSG_RECORDER_CHECK_CONFLICTS_REQUEST);
     if (!request)
         return VELK_ERROR;
