@@ -2,6 +2,8 @@
 // request, and the answers the recorder task's replies turn into.
 #include "RecorderFixture.h"
 
+#include "recorder_db.h"
+
 namespace {
 
 using RecorderApi = RecorderTest;
@@ -196,6 +198,22 @@ TEST_F(RecorderApi, CloseThatCannotStopACaptureCleanlyStillFreesTheHandle)
     m_events->clear();
     startRecorder();
     ASSERT_TRUE(m_events->waitFor(VELK_EVENT_RECORDER_TIMER_ACTIVE, timer));
+}
+
+TEST_F(RecorderApi, DatabaseThatLacksATableGetsItAtTheStart)
+{
+    ruda_db_t* db = nullptr;
+    ASSERT_EQ(ruda_db_open(m_data.file("recorder.dat").c_str(), &db, 1), RUDA_OK);
+    ASSERT_EQ(ruda_db_execute(db, recorder_schema[0], nullptr), RUDA_OK);
+    ruda_db_close(db);
+    startRecorder();
+    uint32_t timer = 0;
+    ASSERT_EQ(addTimer(kCanalUm, currentTime() - 1, currentTime() + 600, "Completo", &timer), VELK_OK);
+    ASSERT_TRUE(m_events->waitFor(VELK_EVENT_RECORDER_TIMER_ACTIVE, timer));
+    std::vector<recorder_db::FeedRow> feeds;
+    ASSERT_EQ(recorder_db::readFeeds(database(), timer, &feeds), RUDA_OK);
+    EXPECT_EQ(feeds.size(), 3u);
+    EXPECT_TRUE(recorder_db::hasExtraInfo(database(), timer));
 }
 
 }
