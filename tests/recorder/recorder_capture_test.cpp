@@ -162,6 +162,23 @@ TEST_F(RecorderCapture, PausedCaptureSkipsPacketsAndResumesInTheSameFile)
     EXPECT_EQ(packets[10].number, 20u);
 }
 
+TEST_F(RecorderCapture, TimerPausedWhileWaitingStartsPaused)
+{
+    startRecorder();
+    uint32_t timer = 0;
+    ASSERT_EQ(addTimer(kCanalDois, currentTime() + 60, currentTime() + 600, "Pausado", &timer), VELK_OK);
+    velk_esg_object object = timerObject(timer);
+    ASSERT_EQ(velk_recorder_pause_timer(m_handle, &object), VELK_OK);
+    advance(61);
+    ASSERT_TRUE(m_events->waitFor(VELK_EVENT_RECORDER_TIMER_ACTIVE, timer));
+    EXPECT_EQ(push({{21, 0x121}}, 0, 5), 0);
+    ASSERT_EQ(velk_recorder_resume_timer(m_handle, &object), VELK_OK);
+    EXPECT_EQ(push({{21, 0x121}}, 5, 8), 3);
+    endCapture(timer);
+    EXPECT_EQ(written(timer).size(), 3u);
+    EXPECT_EQ(m_source->attachedCallbacks(21), 0);
+}
+
 TEST_F(RecorderCapture, CaptureGoesOnInTheSameFileAfterARestart)
 {
     startRecorder();

@@ -224,8 +224,10 @@ bool startCapture(recorder_task_context* task, timer_record* timer)
     ruda_list_clear(&timer->feeds);
     std::vector<velk_esg_object> attached;
     for (const ChosenFeed& feed : chosen) {
-        if (task->push_source->attach_push_callback(&feed.feed.id, 1, pushPacket, timer) != 0 ||
-            !addFeed(timer, feed.feed)) {
+        // Listed first, so that the undoing detaches whatever was attached. A
+        // timer paused while it waited starts paused.
+        if (!addFeed(timer, feed.feed) ||
+            (!timer->paused && task->push_source->attach_push_callback(&feed.feed.id, 1, pushPacket, timer) != 0)) {
             detachFeeds(task, timer);
             ruda_list_clear(&timer->feeds);
             return failStart(task, timer, "a feed cannot be attached");
@@ -241,7 +243,8 @@ bool startCapture(recorder_task_context* task, timer_record* timer)
     time_t current = now();
     std::string path;
     timer->writer = ++task->next_writer;
-    if (!absolutePath(timer->filename, &path) || create_output_sink(path.c_str(), ring, timer->writer, &timer->sink) != RUDA_OK) {
+    if (!absolutePath(timer->filename, &path) ||
+        create_output_sink(path.c_str(), ring, timer->writer, &timer->sink) != RUDA_OK) {
         detachFeeds(task, timer);
         velk_feeds_close(attached.data(), static_cast<int>(attached.size()), 0);
         ruda_list_clear(&timer->feeds);
