@@ -51,16 +51,25 @@ TEST(RudaXml, BrokenOrMissingDocumentsFailWithALogLine)
 
 TEST(RudaXml, EscapedTextReadsBackUnchanged)
 {
-    const std::string name = "<Tom & \"Jerry\"> 'n' \xC3\xA7";
-    char* escaped = nullptr;
-    ASSERT_EQ(ruda_xml_escape(name.c_str(), &escaped), RUDA_OK);
-    std::string text = "<name a=\"" + std::string(escaped) + "\">" + escaped + "</name>";
-    ruda_mem_free(escaped);
-    ruda_xml_document* document = nullptr;
-    ASSERT_EQ(ruda_xml_load_string(text.c_str(), &document), RUDA_OK);
-    EXPECT_EQ(ruda_xml_text(ruda_xml_root(document)), name);
-    EXPECT_EQ(ruda_xml_attribute(ruda_xml_root(document), "a"), name);
-    ruda_xml_release_document(document);
+    const std::string texts[] = {
+        "<Tom & \"Jerry\"> 'n' \xC3\xA7",
+        "&#x41; is not A",         // a reference in the text stays text
+        " leading and trailing ",  // the reader trims raw whitespace
+        "two  spaces\tand a tab",  // and condenses runs
+        "line\nbreak\r\nand more",
+        "\x01control",
+    };
+    for (const std::string& name : texts) {
+        char* escaped = nullptr;
+        ASSERT_EQ(ruda_xml_escape(name.c_str(), &escaped), RUDA_OK);
+        std::string text = "<name a=\"" + std::string(escaped) + "\">" + escaped + "</name>";
+        ruda_mem_free(escaped);
+        ruda_xml_document* document = nullptr;
+        ASSERT_EQ(ruda_xml_load_string(text.c_str(), &document), RUDA_OK) << text;
+        EXPECT_EQ(ruda_xml_text(ruda_xml_root(document)), name) << text;
+        EXPECT_EQ(ruda_xml_attribute(ruda_xml_root(document), "a"), name) << text;
+        ruda_xml_release_document(document);
+    }
 }
 
 }

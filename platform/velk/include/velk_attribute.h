@@ -55,7 +55,11 @@ enum velk_feed_type {
     VELK_FEED_UNKNOWN = 0,
     VELK_FEED_AUDIO = 1,
     VELK_FEED_VIDEO = 2,
-    VELK_FEED_SUBTITLE = 3
+    VELK_FEED_SUBTITLE = 3,
+    /* The feeds of a recording, as the recorder answers them. */
+    VELK_FEED_RECORDED_VIDEO = 6,
+    VELK_FEED_RECORDED_AUDIO = 7,
+    VELK_FEED_RECORDED_SUBTITLE = 8
 };
 
 /* What an array getter delivers: a new array (ruda_mem_calloc) and its length. */

@@ -25,6 +25,15 @@ typedef struct velk_provider {
     velk_provider_data* data; /* while mounted; null otherwise */
 } velk_provider;
 
+/* Provider properties read by number. */
+enum velk_provider_property {
+    VELK_PROVIDER_PROPERTY_CHAR_ENCODING = 8 /* the character set of the provider's texts */
+};
+
+/* *value gets a new copy (ruda_mem_free) of the provider's property;
+ * VELK_ERROR_NOT_FOUND when the provider has not set it. */
+int velk_provider_property_get(const velk_provider* provider, int property, char** value);
+
 RUDA_EXTERN_C_END
 
 #endif

@@ -1,6 +1,7 @@
 #include "ruda_debug.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -12,10 +13,13 @@ std::mutex g_sinkMutex;
 ruda_debug_sink g_sink = nullptr;
 void* g_sinkUser = nullptr;
 
+// A log line leaves errno as it was, so that the caller can still tell why
+// the call it reports failed.
 void writeLine(int category, const char* format, va_list args)
 {
     if (!(g_level.load() & category))
         return;
+    int savedErrno = errno;
     char line[1024];
     std::vsnprintf(line, sizeof line, format, args);
     std::lock_guard<std::mutex> lock(g_sinkMutex);
@@ -23,6 +27,7 @@ void writeLine(int category, const char* format, va_list args)
         g_sink(category, line, g_sinkUser);
     else
         std::fprintf(stderr, "velk: %s\n", line);
+    errno = savedErrno;
 }
 
 }

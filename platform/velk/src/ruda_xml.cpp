@@ -1,5 +1,6 @@
 #include "ruda_xml.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <tinyxml.h>
@@ -44,6 +45,42 @@ int finishLoad(ruda_xml_document* made, bool loaded, const char* what, ruda_xml_
     }
     *document = made;
     return RUDA_OK;
+}
+
+// Every '&' is escaped (TinyXML's own encoder lets "&#x..." through, which
+// reads back as another character), and whitespace that TinyXML's reader
+// would trim or condense becomes a character reference, so that element text
+// reads back exactly as written.
+std::string escapedText(const char* text)
+{
+    std::string out;
+    size_t length = std::strlen(text);
+    for (size_t i = 0; i < length; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        bool afterSpace = i > 0 && (text[i - 1] == ' ' || static_cast<unsigned char>(text[i - 1]) < 0x20);
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&apos;"; break;
+        case ' ':
+            if (i == 0 || i + 1 == length || afterSpace)
+                out += "&#x20;";
+            else
+                out += ' ';
+            break;
+        default:
+            if (c < 0x20) {
+                char reference[8];
+                std::snprintf(reference, sizeof reference, "&#x%02X;", c);
+                out += reference;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    return out;
 }
 
 }
@@ -134,8 +171,7 @@ int ruda_xml_escape(const char* text, char** escaped)
     *escaped = nullptr;
     if (!text)
         return RUDA_ERROR_INVALID_ARGUMENT;
-    std::string out;
-    TiXmlBase::EncodeString(text, &out);
+    std::string out = escapedText(text);
     auto* copy = static_cast<char*>(ruda_mem_calloc(out.size() + 1));
     if (!copy)
         return RUDA_ERROR_NO_MEMORY;

@@ -1,0 +1,304 @@
+// The XML sidecars: their lines, texts that read back as written, and the
+// database rebuilt from them; recording files only ever touched inside the
+// recordings path.
+#include "RecorderFixture.h"
+
+#include <filesystem>
+
+#include "LogCapture.h"
+#include "recorder_db.h"
+#include "recorder_xml_parser.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class RecorderSidecar : public RecorderTest {
+protected:
+    // A finished recording written straight into the database.
+    uint32_t plantRecording(const std::string& name, const std::string& service, const std::string& filename,
+                            bool withExtra, const std::vector<recorder_db::FeedRow>& feeds = {})
+    {
+        recorder_db::RecordingRow row;
+        EXPECT_EQ(recorder_db::newHandle(database(), &row.handle), RUDA_OK);
+        row.protocol = 7;
+        row.charEncoding = "UTF-8";
+        row.serviceName = service;
+        row.alarm = 30;
+        row.start = 1000;
+        row.end = 2000;
+        row.name = name;
+        row.filename = filename;
+        row.isRecording = 1;
+        EXPECT_EQ(recorder_db::insertRecording(database(), row), RUDA_OK);
+        EXPECT_EQ(recorder_db::insertEvent(database(), row.handle, {"por", name, "Sobre " + name}), RUDA_OK);
+        if (withExtra) {
+            recorder_db::ExtraInfoRow extra;
+            extra.start = 1005;
+            extra.end = 1990;
+            extra.isFree = 0;
+            extra.isProtected = 1;
+            extra.parentalRating = name;
+            extra.channelNumber = 7;
+            EXPECT_EQ(recorder_db::insertExtraInfo(database(), row.handle, extra), RUDA_OK);
+        }
+        EXPECT_EQ(recorder_db::addFeeds(database(), row.handle, feeds), RUDA_OK);
+        return row.handle;
+    }
+
+    std::vector<uint32_t> recordings()
+    {
+        velk_esg_object* objects = nullptr;
+        int count = 0;
+        std::vector<uint32_t> handles;
+        if (velk_recorder_list_recordings(m_handle, &objects, &count) == VELK_OK) {
+            for (int i = 0; i < count; ++i)
+                handles.push_back(objects[i].id);
+        }
+        ruda_mem_free(objects);
+        return handles;
+    }
+
+    void removeDatabase()
+    {
+        for (const char* name : {"recorder.dat", "recorder.dat-wal", "recorder.dat-shm"})
+            fs::remove(m_data.file(name));
+    }
+
+    uint32_t record(uint32_t service, const char* name)
+    {
+        uint32_t timer = 0;
+        EXPECT_EQ(addTimer(service, currentTime() - 1, currentTime() + 600, name, &timer), VELK_OK);
+        EXPECT_TRUE(m_events->waitFor(VELK_EVENT_RECORDER_TIMER_ACTIVE, timer));
+        std::vector<uint8_t> bytes = fake::packet(0x100, 1);
+        m_source->push(service * 10 + 1, bytes.data());
+        velk_esg_object object = timerObject(timer);
+        EXPECT_EQ(velk_recorder_remove_timer(m_handle, &object), VELK_OK);
+        return timer;
+    }
+};
+
+TEST_F(RecorderSidecar, BareRecordingGivesTheseLines)
+{
+    startRecorder(false);
+    uint32_t handle = plantRecording("A & B", "Canal <Um>", "gravacao/gravacao.ts", false);
+    ASSERT_EQ(ruda_recorder_export_recording_to_xml(database(), handle), RUDA_OK);
+    EXPECT_EQ(fileText(m_recordings + "/gravacao/gravacao.xml"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<recording>\n"
+              "\t<protocol>7</protocol>\n"
+              "\t<service_name>Canal &lt;Um&gt;</service_name>\n"
+              "\t<activation_alarm_sec>30</activation_alarm_sec>\n"
+              "\t<start_time>1000</start_time>\n"
+              "\t<end_time>2000</end_time>\n"
+              "\t<name>A &amp; B</name>\n"
+              "\t<is_timer>0</is_timer>\n"
+              "\t<is_recording>1</is_recording>\n"
+              "\t<extra_info/>\n"
+              "\t<event>\n"
+              "\t\t<language_code>por</language_code>\n"
+              "\t\t<name>A &amp; B</name>\n"
+              "\t\t<description>Sobre A &amp; B</description>\n"
+              "\t</event>\n"
+              "\t<feeds/>\n"
+              "</recording>\n");
+    EXPECT_FALSE(fs::exists(m_recordings + "/gravacao/gravacao.xml.tmp"));
+
+    // Nothing is written for a recording without a file name.
+    uint32_t nameless = plantRecording("Sem arquivo", "Canal Um", "", false);
+    EXPECT_EQ(ruda_recorder_export_recording_to_xml(database(), nameless), RUDA_ERROR);
+}
+
+// Texts go into the sidecar escaped (they were written raw, and a name with
+// "<" or "&" made a sidecar the reader rejects: the recording was lost).
+TEST_F(RecorderSidecar, TextsReadBackAsWritten)
+{
+    startRecorder(false);
+    const std::string texts[] = {
+        "<&>\"'", "  dois  espa\xC3\xA7os ", "linha\nnova\tcom tab", "&#x41; &amp;", "A\xC3\xA7\xC3\xA3o", "]]>",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        uint32_t handle = plantRecording(text, "Servi\xC3\xA7o " + text, "r/r.ts", true,
+                                         {{0, 1, 0x111, "por"}, {0, 2, 0x112, text}});
+        ASSERT_EQ(ruda_recorder_export_recording_to_xml(database(), handle), RUDA_OK);
+        ASSERT_EQ(recorder_db::deleteRows(database(), handle), RUDA_OK);
+        ASSERT_EQ(ruda_recorder_import_recording_from_xml(database(), (m_recordings + "/r/r.xml").c_str()), RUDA_OK);
+
+        std::vector<uint32_t> found = recordings();
+        ASSERT_EQ(found.size(), 1u);
+        recorder_db::RecordingRow row;
+        ASSERT_EQ(recorder_db::readRecording(database(), found[0], &row), RUDA_OK);
+        EXPECT_NE(row.handle, handle) << "a new handle";
+        EXPECT_EQ(row.name, text);
+        EXPECT_EQ(row.serviceName, "Servi\xC3\xA7o " + text);
+        EXPECT_EQ(row.alarm, 30);
+        EXPECT_EQ(row.start, 1000);
+        EXPECT_EQ(row.end, 2000);
+        EXPECT_EQ(row.filename, "r/r.ts");
+        EXPECT_EQ(row.isTimer, 0u);
+        EXPECT_EQ(row.isRecording, 1u);
+        EXPECT_EQ(row.charEncoding, "UTF-8");
+        recorder_db::ExtraInfoRow extra;
+        ASSERT_EQ(recorder_db::readExtraInfo(database(), row.handle, &extra), RUDA_OK);
+        EXPECT_EQ(extra.parentalRating, text);
+        EXPECT_EQ(extra.start, 1005);
+        EXPECT_EQ(extra.isProtected, 1u);
+        EXPECT_EQ(extra.channelNumber, 7u);
+        std::vector<recorder_db::EventRow> events;
+        ASSERT_EQ(recorder_db::readEvents(database(), row.handle, &events), RUDA_OK);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].description, "Sobre " + text);
+        std::vector<recorder_db::FeedRow> feeds;
+        ASSERT_EQ(recorder_db::readFeeds(database(), row.handle, &feeds), RUDA_OK);
+        ASSERT_EQ(feeds.size(), 2u);
+        EXPECT_EQ(feeds[1].streamId, 0x112u);
+        EXPECT_EQ(feeds[1].language, text);
+
+        // Imported once only.
+        EXPECT_EQ(ruda_recorder_import_recording_from_xml(database(), (m_recordings + "/r/r.xml").c_str()), RUDA_OK);
+        EXPECT_EQ(recordings().size(), 1u);
+        recorder_db::deleteRows(database(), row.handle);
+    }
+}
+
+// Broadcast names become single path components, so no name can place a
+// recording outside the recordings path; deleting "recorder.dat" loses none.
+TEST_F(RecorderSidecar, DatabaseIsRebuiltFromTheSidecars)
+{
+    m_provider.addService({5, "/../../Fora", 100, 11, {{51, VELK_FEED_VIDEO, 0x511, ""}}, {}});
+    startRecorder();
+    uint32_t odd = record(kCanalUm, "<&>\"'");
+    uint32_t climbing = record(5, "Escapada");
+    fs::path climbingStream = text(timerObject(climbing), VELK_ATTRIBUTE_URI);
+    EXPECT_EQ(fs::weakly_canonical(climbingStream).parent_path().parent_path(), fs::canonical(m_recordings));
+    EXPECT_TRUE(fs::exists(climbingStream));
+
+    closeRecorder();
+    removeDatabase();
+    startRecorder();
+    std::vector<uint32_t> found = recordings();
+    ASSERT_EQ(found.size(), 2u);
+    std::vector<std::string> names;
+    std::vector<std::string> services;
+    for (uint32_t handle : found) {
+        EXPECT_NE(handle, 0u);
+        names.push_back(text(timerObject(handle), VELK_ATTRIBUTE_NAME));
+        services.push_back(text(timerObject(handle), VELK_ATTRIBUTE_SERVICE_NAME));
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"<&>\"'", "Escapada"}));
+    EXPECT_NE(std::find(services.begin(), services.end(), "/../../Fora"), services.end());
+
+    // A second start finds them present.
+    closeRecorder();
+    startRecorder();
+    EXPECT_EQ(recordings().size(), 2u);
+
+    // Removing the recording takes its files and directory, nothing else.
+    std::string sentinel = m_data.file("keep.ts");
+    std::ofstream(sentinel) << "kept";
+    for (uint32_t handle : recordings()) {
+        if (text(timerObject(handle), VELK_ATTRIBUTE_NAME) != "Escapada")
+            continue;
+        velk_esg_object recording = recordingObject(handle);
+        EXPECT_EQ(velk_recorder_remove_recording(m_handle, &recording), VELK_OK);
+    }
+    EXPECT_FALSE(fs::exists(climbingStream.parent_path()));
+    EXPECT_TRUE(fs::exists(sentinel));
+    EXPECT_EQ(recordings().size(), 1u);
+    (void)odd;
+}
+
+// Only inside the recordings path: a stored name that climbs out (an old
+// database, an edited one) is refused, and its target stays.
+TEST_F(RecorderSidecar, RemovalNeverLeavesTheRecordingsPath)
+{
+    startRecorder(false);
+    fs::create_directories(m_recordings);
+    fs::create_directories(m_data.file("victim"));
+    std::ofstream(m_data.file("victim/victim.ts")) << "not ours";
+    uint32_t handle = plantRecording("Perigo", "Canal Um", "../victim/victim.ts", false);
+    velk_esg_object recording = recordingObject(handle);
+    EXPECT_EQ(velk_recorder_remove_recording(m_handle, &recording), VELK_ERROR);
+    EXPECT_TRUE(fs::exists(m_data.file("victim/victim.ts")));
+
+    // Through a link that leads out of it, likewise.
+    fs::create_symlink(m_data.file("victim"), m_recordings + "/link");
+    handle = plantRecording("Atalho", "Canal Um", "link/victim.ts", false);
+    recording = recordingObject(handle);
+    EXPECT_EQ(velk_recorder_remove_recording(m_handle, &recording), VELK_ERROR);
+    EXPECT_TRUE(fs::exists(m_data.file("victim/victim.ts")));
+}
+
+TEST_F(RecorderSidecar, BadSidecarsAreSkippedWithALogLineAndTheRestRebuilt)
+{
+    const std::string good =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<recording>\n\t<protocol>7</protocol>\n"
+        "\t<service_name>Canal Um</service_name>\n\t<activation_alarm_sec>30</activation_alarm_sec>\n"
+        "\t<start_time>1000</start_time>\n\t<end_time>2000</end_time>\n\t<name>NAME</name>\n"
+        "\t<is_timer>1</is_timer>\n\t<is_recording>1</is_recording>\n\t<extra_info/>\n\t<event/>\n\t<feeds/>\n"
+        "</recording>\n";
+    auto sidecar = [&](const std::string& path, const std::string& text) {
+        fs::create_directories(fs::path(m_recordings + "/" + path).parent_path());
+        std::ofstream(m_recordings + "/" + path) << text;
+    };
+    auto named = [&](const std::string& name) {
+        std::string text = good;
+        text.replace(text.find("NAME"), 4, name);
+        return text;
+    };
+    sidecar("bom/bom.xml", named("Bom"));
+    sidecar("cortado/cortado.xml", named("Cortado").substr(0, good.size() / 2));
+    sidecar("lixo/lixo.xml", "\x01\x02 not XML at all <<<");
+    sidecar("sem-nome/sem-nome.xml", named(""));
+    sidecar(".cache/escondido.xml", named("Escondido"));
+    sidecar("outro/bom.txt", named("Texto"));
+
+    LogCapture log;
+    startRecorder();
+    std::vector<uint32_t> found = recordings();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(text(timerObject(found[0]), VELK_ATTRIBUTE_NAME), "Bom");
+    EXPECT_EQ(text(timerObject(found[0]), VELK_ATTRIBUTE_URI), m_recordings + "/bom/bom.ts");
+    EXPECT_EQ(number(timerObject(found[0]), VELK_ATTRIBUTE_IS_ACTIVE), 0) << "imported as a finished recording";
+    EXPECT_TRUE(log.contains("cortado.xml"));
+    EXPECT_TRUE(log.contains("lixo.xml"));
+    EXPECT_TRUE(log.contains("sem-nome.xml"));
+}
+
+TEST_F(RecorderSidecar, DamagedDatabaseIsKeptAsideAndRebuilt)
+{
+    startRecorder();
+    record(kCanalDois, "Guardado");
+    closeRecorder();
+    removeDatabase();
+    std::ofstream(m_data.file("recorder.dat"), std::ios::binary) << std::string(3000, '\x5a');
+    LogCapture log;
+    startRecorder();
+    EXPECT_EQ(recordings().size(), 1u);
+    EXPECT_TRUE(fs::exists(m_data.file("recorder.dat.damaged")));
+    EXPECT_TRUE(log.contains("recorder.dat"));
+}
+
+// Event 31 lists the recordings whose file is there; its arrays stay valid
+// for every callback and are released afterwards.
+TEST_F(RecorderSidecar, ConsistencyCheckListsTheRecordingsOnDisk)
+{
+    startRecorder();
+    uint32_t kept = record(kCanalDois, "No disco");
+    plantRecording("Sem arquivo", "Canal Um", "perdido/perdido.ts", true);
+    EventLog second;
+    ASSERT_EQ(velk_recorder_check_recordings_consistency(m_handle), VELK_OK);
+    EventLog::Entry checked;
+    ASSERT_TRUE(m_events->waitFor(VELK_EVENT_RECORDER_CONSISTENCY_CHECKED, 0, &checked));
+    EXPECT_EQ(checked.value, 1);
+    EXPECT_EQ(checked.handles, std::vector<uint32_t>{kept});
+    EXPECT_EQ(checked.names, std::vector<std::string>{"No disco"});
+    EventLog::Entry again;
+    ASSERT_TRUE(second.waitFor(VELK_EVENT_RECORDER_CONSISTENCY_CHECKED, 0, &again));
+    EXPECT_EQ(again.handles, checked.handles);
+    EXPECT_EQ(again.names, checked.names);
+}
+
+}
