@@ -23,6 +23,7 @@
 #include "velk_attribute.h"
 #include "velk_callback.h"
 #include "velk_device.h"
+#include "velk_discover.h"
 #include "velk_esg.h"
 #include "velk_fake_device.h"
 #include "velk_init.h"

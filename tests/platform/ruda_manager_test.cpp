@@ -54,6 +54,7 @@ protected:
         ASSERT_EQ(velk_init(&m_handle, 0, m_data.path().c_str(), m_lib.path().c_str(), kEvents,
                             sizeof kEvents / sizeof kEvents[0], nullptr),
                   RUDA_OK);
+        ASSERT_EQ(velk_allow_updates(m_handle), RUDA_OK);
     }
     void restart()
     {

@@ -23,6 +23,10 @@ int ruda_time_sleep(unsigned milliseconds);
  * RUDA_ERROR_TOO_LONG when the buffer is too small, RUDA_ERROR for a time that
  * cannot be converted. */
 int ruda_time_to_date_time_str(time_t t, char* buffer, size_t size);
+/* Reads a UTC text "YYYY-MM-DDTHH:MM:SS", optionally followed by "Z", into
+ * *t. RUDA_ERROR_INVALID_ARGUMENT for any other text or a date or time that
+ * does not exist (month 13, 31 April, hour 24); *t is then left alone. */
+int ruda_time_from_date_time_str(const char* text, time_t* t);
 
 RUDA_EXTERN_C_END
 

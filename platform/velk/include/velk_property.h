@@ -2,6 +2,8 @@
 #ifndef VELK_PROPERTY_H
 #define VELK_PROPERTY_H
 
+#include "velk_types.h"
+
 enum velk_property_id {
     VELK_PROPERTY_ESG_LANGUAGE = 1,
     VELK_PROPERTY_AUDIO_LANGUAGE = 2,
@@ -18,5 +20,17 @@ enum velk_property_id {
 
 /* The provider attribute naming the character set of its texts. */
 #define VELK_PROPERTY_CHAR_ENCODING "VELK_PROPERTY_CHAR_ENCODING"
+
+RUDA_EXTERN_C_BEGIN
+
+/* Sets the middleware's property (a null value unsets it). While the
+ * middleware runs the value is kept in its database, and a change reaches the
+ * tasks that listen to the property. The handle is not needed (null is taken). */
+int velk_property_set(velk_handle handle, int property, const char* value);
+/* *value gets a new copy of the property (ruda_mem_free); VELK_ERROR_NOT_FOUND
+ * when it is not set. */
+int velk_property_get(velk_handle handle, int property, char** value);
+
+RUDA_EXTERN_C_END
 
 #endif

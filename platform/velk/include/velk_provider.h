@@ -25,6 +25,24 @@ typedef struct velk_provider {
     velk_provider_data* data; /* while mounted; null otherwise */
 } velk_provider;
 
+/* *providers gets a new array (ruda_mem_free) of the providers the middleware
+ * knows and whose plug-in is loaded, in the order they were made, none of
+ * them mounted; VELK_ERROR_NO_ITEMS with count 0 when there is none. */
+int velk_providers_get(velk_handle handle, velk_provider** providers, int* count);
+/* Opens the provider's database and fills provider->data. The data stays
+ * valid until velk_deinit, so objects read through it never dangle; mounting
+ * the same provider again hands out the same data. VELK_ERROR when the
+ * database cannot be opened or no service-guide record serves its type. */
+int velk_provider_mount(velk_provider* provider);
+/* Forgets provider->data; VELK_ERROR_INVALID_ARGUMENT when it is not mounted. */
+int velk_provider_unmount(velk_provider* provider);
+/* Asks the mounted provider's task to start (request 516) and waits up to 5 s
+ * for its report; at once VELK_OK when it runs already. */
+int velk_provider_activate(velk_provider* provider);
+/* Asks the provider's task to stop (request 518) and waits up to 5 s for its
+ * report; at once VELK_OK when it does not run. */
+int velk_provider_deactivate(velk_provider* provider);
+
 /* Provider properties read by number. */
 enum velk_provider_property {
     VELK_PROVIDER_PROPERTY_CHAR_ENCODING = 8 /* the character set of the provider's texts */

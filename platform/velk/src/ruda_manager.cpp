@@ -1,6 +1,7 @@
 #include "ruda_manager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -340,6 +341,17 @@ public:
             provider->active = active;
     }
 
+    void providerTaskIdle(int taskId)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (Provider& provider : m_providers) {
+            ruda_manager_provider record;
+            fillRecord(provider, &record);
+            if (record.task_id == taskId)
+                provider.active = false;
+        }
+    }
+
     ruda_manager_expectation* expect(int messageId, ruda_manager_report_match match, void* user)
     {
         std::lock_guard<std::mutex> lock(m_expectMutex);
@@ -508,6 +520,9 @@ private:
     std::vector<Expectation*> m_expectations;
 };
 
+// Whether a scan runs, for the session.
+std::atomic<bool> g_scanning{false};
+
 // Never destroyed: plug-ins may still call in while the process ends.
 Manager& manager()
 {
@@ -527,6 +542,7 @@ bool openSession(const std::string& dataDir, const std::string& libDir)
 void closeSession()
 {
     manager().closeSession();
+    g_scanning = false;
 }
 
 bool sessionOpen()
@@ -542,6 +558,27 @@ void receiverReported(bool present)
 void providerActivity(int providerId, bool active)
 {
     manager().providerActivity(providerId, active);
+}
+
+void providerTaskIdle(int taskId)
+{
+    manager().providerTaskIdle(taskId);
+    g_scanning = false;
+}
+
+void scanStarted()
+{
+    g_scanning = true;
+}
+
+void scanEnded()
+{
+    g_scanning = false;
+}
+
+bool scanRunning()
+{
+    return g_scanning;
 }
 
 bool offerToExpectations(ruda_message* report)

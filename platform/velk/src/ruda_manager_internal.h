@@ -20,6 +20,15 @@ bool sessionOpen();
 // Task-side bookkeeping of the manager (called on task 1's thread).
 void receiverReported(bool present);
 void providerActivity(int providerId, bool active);
+// The task lost its last receiver and went back to idle without a report:
+// its providers no longer run and its scan (if any) is over.
+void providerTaskIdle(int taskId);
+
+// A scan runs from its accepted start until the provider reports its end (or
+// loses its receiver). Touched by velk_discover_* and the manager task.
+void scanStarted();
+void scanEnded();
+bool scanRunning();
 
 // Hands the report to the first expectation that wants it; false when none did.
 bool offerToExpectations(ruda_message* report);

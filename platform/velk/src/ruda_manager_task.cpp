@@ -64,6 +64,16 @@ void onReceiverPresent(ruda_message* message)
     auto* report = reinterpret_cast<velk_msg_receiver_present*>(message);
     bool present = report->present == 1;
     ruda_manager_internal::receiverReported(present);
+    int left = 0;
+    ruda_manager_get_frontend_count(&left);
+    if (!present && left == 0) {
+        // A provider task that loses its last receiver drops back to idle on
+        // its own and tells nobody: it neither runs nor scans any longer.
+        ruda_manager_internal::providerTaskIdle(message->sender);
+        auto& active = g_task->activeTasks;
+        active.erase(std::remove(active.begin(), active.end(), message->sender), active.end());
+        g_task->scanNames.clear();
+    }
     velk_event_data event{};
     event.id = present ? VELK_EVENT_FRONTEND_FOUND : VELK_EVENT_FRONTEND_LOST;
     dispatch(event);
@@ -132,6 +142,7 @@ void onDiscoverFinished(ruda_message*)
     fillDiscoverEvent(event);
     dispatch(event);
     g_task->scanNames.clear();
+    ruda_manager_internal::scanEnded();
 }
 
 void onProviderStarted(ruda_message* message)

@@ -8,6 +8,50 @@ namespace {
 
 std::atomic<int64_t> g_systemTimeOffset{0};
 
+bool leapYear(int64_t year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int daysInMonth(int64_t year, int month)
+{
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && leapYear(year) ? 29 : kDays[month - 1];
+}
+
+// Days from 1970-01-01 to the date (proleptic Gregorian), without the time
+// zone of the machine that timegm or mktime would bring in.
+int64_t daysFromEpoch(int64_t year, int month, int day)
+{
+    year -= month <= 2 ? 1 : 0;
+    int64_t era = (year >= 0 ? year : year - 399) / 400;
+    int64_t yearOfEra = year - era * 400;
+    int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+// Reads exactly count decimal digits.
+bool digits(const char*& at, int count, int* value)
+{
+    int result = 0;
+    for (int i = 0; i < count; ++i, ++at) {
+        if (*at < '0' || *at > '9')
+            return false;
+        result = result * 10 + (*at - '0');
+    }
+    *value = result;
+    return true;
+}
+
+bool literal(const char*& at, char expected)
+{
+    if (*at != expected)
+        return false;
+    ++at;
+    return true;
+}
+
 }
 
 extern "C" {
@@ -52,6 +96,24 @@ int ruda_time_to_date_time_str(time_t t, char* buffer, size_t size)
         return RUDA_ERROR;
     std::snprintf(buffer, size, "%04d-%02d-%02dT%02d:%02d:%02d", parts.tm_year + 1900, parts.tm_mon + 1,
                   parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
+    return RUDA_OK;
+}
+
+int ruda_time_from_date_time_str(const char* text, time_t* t)
+{
+    if (!text || !t)
+        return RUDA_ERROR_INVALID_ARGUMENT;
+    const char* at = text;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    bool parsed = digits(at, 4, &year) && literal(at, '-') && digits(at, 2, &month) && literal(at, '-') &&
+                  digits(at, 2, &day) && literal(at, 'T') && digits(at, 2, &hour) && literal(at, ':') &&
+                  digits(at, 2, &minute) && literal(at, ':') && digits(at, 2, &second);
+    if (parsed && *at == 'Z')
+        ++at;
+    if (!parsed || *at != '\0' || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) ||
+        hour > 23 || minute > 59 || second > 59)
+        return RUDA_ERROR_INVALID_ARGUMENT;
+    *t = static_cast<time_t>(daysFromEpoch(year, month, day) * 86400 + hour * 3600 + minute * 60 + second);
     return RUDA_OK;
 }
 

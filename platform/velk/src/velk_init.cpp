@@ -10,6 +10,7 @@
 #include "ruda_mem.h"
 #include "ruda_task_internal.h"
 #include "velk_interface.h"
+#include "velk_internal.h"
 #include "velk_msg.h"
 
 struct velk_context {
@@ -83,9 +84,11 @@ int velk_init(velk_handle* handle, int flags, const char* data_dir, const char* 
 
     auto* context = new velk_context;
     context->client = client && client->name ? client->name : "";
-    // The client hears every report from here on, before any provider starts.
+    // The client's callbacks are in place before any provider starts, so no
+    // report is lost; they hear them once the client allows updates.
     for (int i = 0; i < event_count; ++i) {
-        if (events[i].callback && velk_callback_add(context, events[i].event_id, events[i].callback, nullptr) == RUDA_OK)
+        if (events[i].callback &&
+            velk_internal::addClientCallback(context, events[i].event_id, events[i].callback) == RUDA_OK)
             context->events.push_back(events[i]);
     }
     for (int taskId : providerTasks()) {
@@ -107,10 +110,21 @@ int velk_deinit(velk_handle handle)
         stopProvider(taskId);
     for (const velk_callback_entry& entry : handle->events)
         velk_callback_remove(handle, entry.event_id, entry.callback, nullptr);
+    velk_internal::forgetClient(handle);
     ruda_manager_internal::stopTask();
     ruda_manager_internal::closeSession();
+    velk_internal::releaseMountedProviders();
     delete handle;
     g_context = nullptr;
+    return RUDA_OK;
+}
+
+int velk_allow_updates(velk_handle handle)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (!handle || handle != g_context)
+        return RUDA_ERROR_INVALID_ARGUMENT;
+    velk_internal::allowClient(handle);
     return RUDA_OK;
 }
 
