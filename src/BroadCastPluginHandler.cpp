@@ -104,8 +104,7 @@ bool BroadCastPluginHandler::discover(std::string locationFile)
     _foundTotal = 0;
     bool result = false;
     if (auto* broadcast = dynamic_cast<BroadcastPlugin*>(_plugin)) {
-        broadcast->requestDiscover(locationFile, _fullScan);
-        result = true;
+        result = broadcast->requestDiscover(locationFile, _fullScan);
     } else {
         debugPrintfStyle(msSinceStart(), kSource, __LINE__, "_pluginPtr is NULL");
     }

@@ -77,13 +77,14 @@ public:
     Player* createPlayer(AvContent*, void*, PlayerListener*) override { return nullptr; }
     void update() override {}
     void flush() override {}
-    void discover(std::string, bool) override {}
+    bool discover(std::string, bool) override { return true; }
     bool discover_cancel() override { return cancelResult; }
-    void requestDiscover(std::string location, bool fullScan) override
+    bool requestDiscover(std::string location, bool fullScan) override
     {
         requestedLocation = location;
         requestedFullScan = fullScan;
         ++discoverRequests;
+        return discoverResult;
     }
     std::vector<Service*> getServices() override { return services; }
     std::vector<Program*> getPrograms() override { return _programs; }
@@ -92,11 +93,12 @@ public:
     Recorder* getRecorder() override { return recorder; }
     void setPlayableStatus(Service*) override {}
     std::map<std::string, std::string> getCountriesAndFlags() override { return countries; }
-    void discover(const velk_scan_configuration*, bool) override {}
+    bool discover(const velk_scan_configuration*, bool) override { return true; }
     std::vector<Device*> getDevices() override { return devices; }
 
     bool initResult = true;
     bool cancelResult = true;
+    bool discoverResult = true;
     std::string requestedLocation;
     bool requestedFullScan = false;
     int discoverRequests = 0;

@@ -95,9 +95,9 @@ public:
     Player* createPlayer(AvContent*, void*, PlayerListener*) override { return nullptr; }
     void update() override {}
     void flush() override {}
-    void discover(std::string, bool) override {}
+    bool discover(std::string, bool) override { return true; }
     bool discover_cancel() override { return true; }
-    void requestDiscover(std::string, bool) override {}
+    bool requestDiscover(std::string, bool) override { return true; }
     std::vector<Service*> getServices() override { return services; }
     std::vector<Program*> getPrograms() override { return _programs; }
     Program* getProgram(int id) override
@@ -111,7 +111,7 @@ public:
     std::vector<Program*> search(std::vector<std::string>) override { return {}; }
     void setPlayableStatus(Service*) override {}
     std::map<std::string, std::string> getCountriesAndFlags() override { return {}; }
-    void discover(const velk_scan_configuration*, bool) override {}
+    bool discover(const velk_scan_configuration*, bool) override { return true; }
 
     void addProgram(Program* program) { _programs.push_back(program); }
 

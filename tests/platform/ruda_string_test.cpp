@@ -56,4 +56,24 @@ TEST(RudaStringToUtf8, EveryBroadcastCharacterSetName)
     EXPECT_TRUE(log.contains("ISO 8859-12"));
 }
 
+TEST(RudaUtf8ToLower, LatinLettersOfBroadcastTitles)
+{
+    struct Case {
+        const char* text;
+        const char* lower;
+    } cases[] = {
+        {"JORNAL Nacional", "jornal nacional"},
+        {"NOT\xC3\x8D" "CIAS DA MANH\xC3\x83", "not\xC3\xAD" "cias da manh\xC3\xA3"}, // NOTÍCIAS DA MANHÃ
+        {"A\xC3\x87\xC3\x83O \xC3\x97 \xC3\x9F", "a\xC3\xA7\xC3\xA3o \xC3\x97 \xC3\x9F"}, // × and ß stay
+        {"\xC5\x81\xC3\xB3" "d\xC5\xBA \xC5\xB8", "\xC5\x82\xC3\xB3" "d\xC5\xBA \xC3\xBF"},          // Łódź Ÿ
+        {"\xE2\x82\xAC 10, \xFF\xC3", "\xE2\x82\xAC 10, \xFF\xC3"}, // other characters and broken bytes stay
+    };
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        ASSERT_EQ(ruda_utf8_to_lower(text.data()), RUDA_OK);
+        EXPECT_EQ(text, c.lower) << c.text;
+    }
+    EXPECT_EQ(ruda_utf8_to_lower(nullptr), RUDA_ERROR_INVALID_ARGUMENT);
+}
+
 }

@@ -30,9 +30,12 @@ public:
     void update() override = 0;
     void flush() override = 0;
 
-    virtual void discover(std::string location, bool fullScan) = 0;
+    // Starts a scan for the location; false when it could not start.
+    virtual bool discover(std::string location, bool fullScan) = 0;
     virtual bool discover_cancel() = 0;
-    virtual void requestDiscover(std::string location, bool fullScan) = 0;
+    // Asks for a scan, which starts once the plug-in can; false when a scan
+    // that should start now was refused.
+    virtual bool requestDiscover(std::string location, bool fullScan) = 0;
     virtual std::vector<Service*> getServices() = 0;
     virtual std::vector<Program*> getPrograms() = 0;
     virtual Program* getProgram(int id) = 0;
@@ -48,7 +51,7 @@ public:
     virtual std::string getPreferredSubtitleLanguage();
     virtual std::vector<Device*> getDevices();
     virtual void esgUpdateEnable(bool enable);
-    virtual void discover(const velk_scan_configuration* configuration, bool fullScan) = 0;
+    virtual bool discover(const velk_scan_configuration* configuration, bool fullScan) = 0;
 
     // State PLUGIN_DISCOVERING; each listener gets its own copy of names.
     void sendNotifyDiscover(Plugin* plugin, bool finished, bool successful, unsigned int progress,

@@ -1,5 +1,6 @@
 #include "ContentEngine.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "AudienceMonitor.h"
@@ -300,6 +301,16 @@ void ContentEngine::addPropertyListener(std::string keyText, PropertyListener* l
         return;
     CeMutexLocker lock(_propertyListenerMutex);
     _propertyListeners.emplace_back(std::move(keyText), listener);
+}
+
+void ContentEngine::removePropertyListener(PropertyListener* listener)
+{
+    CeMutexLocker lock(_propertyListenerMutex);
+    _propertyListeners.erase(std::remove_if(_propertyListeners.begin(), _propertyListeners.end(),
+                                            [listener](const std::pair<std::string, PropertyListener*>& entry) {
+                                                return entry.second == listener;
+                                            }),
+                             _propertyListeners.end());
 }
 
 std::vector<OptionGroup*>* ContentEngine::getOptions()

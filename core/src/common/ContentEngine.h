@@ -84,6 +84,8 @@ public:
     std::vector<std::string> getSystemPropertyKeys();
     // The text is matched anywhere in the written key. A null listener is ignored.
     void addPropertyListener(std::string keyText, PropertyListener* listener);
+    // Every registration of the listener; for a listener that goes away.
+    void removePropertyListener(PropertyListener* listener);
 
     // Options.
     std::vector<OptionGroup*>* getOptions();

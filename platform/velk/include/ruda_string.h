@@ -19,6 +19,11 @@ int ruda_string_duplicate(char** copy, const char* text);
  * answers RUDA_ERROR_NOT_FOUND and *utf8 null. */
 int ruda_string_to_utf8(const char* charset, const uint8_t* bytes, size_t length, char** utf8);
 
+/* Lower-cases a zero-terminated UTF-8 text in place: the ASCII letters and the
+ * Latin letters from U+00C0 to U+017E (those whose small form has the same
+ * length); other characters and bytes that are no valid UTF-8 stay as they are. */
+int ruda_utf8_to_lower(char* text);
+
 RUDA_EXTERN_C_END
 
 #endif

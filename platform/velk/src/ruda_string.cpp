@@ -103,4 +103,38 @@ int ruda_string_to_utf8(const char* charset, const uint8_t* bytes, size_t length
     return RUDA_OK;
 }
 
+int ruda_utf8_to_lower(char* text)
+{
+    if (!text)
+        return RUDA_ERROR_INVALID_ARGUMENT;
+    auto* at = reinterpret_cast<unsigned char*>(text);
+    while (*at) {
+        if (*at < 0x80) {
+            if (*at >= 'A' && *at <= 'Z')
+                *at = static_cast<unsigned char>(*at + ('a' - 'A'));
+            ++at;
+            continue;
+        }
+        // Two-byte forms only: the letters handled all have one.
+        if ((at[0] & 0xE0) != 0xC0 || (at[1] & 0xC0) != 0x80) {
+            ++at;
+            continue;
+        }
+        unsigned code = (at[0] & 0x1Fu) << 6 | (at[1] & 0x3Fu);
+        unsigned lower = code;
+        if ((code >= 0xC0 && code <= 0xDE && code != 0xD7))
+            lower = code + 0x20;
+        else if ((code >= 0x100 && code <= 0x137) || (code >= 0x14A && code <= 0x177))
+            lower = code | 1u;
+        else if ((code >= 0x139 && code <= 0x148) || (code >= 0x179 && code <= 0x17E))
+            lower = (code & 1u) ? code + 1 : code;
+        else if (code == 0x178)
+            lower = 0xFF;
+        at[0] = static_cast<unsigned char>(0xC0 | lower >> 6);
+        at[1] = static_cast<unsigned char>(0x80 | (lower & 0x3F));
+        at += 2;
+    }
+    return RUDA_OK;
+}
+
 }

@@ -1,0 +1,192 @@
+// Programme updates: the refresh pass that makes programme objects for new
+// events, the spaced programme-update notifications, and the watches of the
+// programme-change notifier.
+#include <algorithm>
+#include <cstdlib>
+
+#include "BroadcastPluginImpl.h"
+#include "CeClock.h"
+#include "CeRecommendationUpdater.h"
+#include "ProgramChangedNotifier.h"
+#include "ProgramImpl.h"
+#include "ServiceImpl.h"
+#include "ruda_debug.h"
+#include "ruda_mem.h"
+#include "velk_esg.h"
+
+BroadcastPluginImpl::ProgramUpdater::~ProgramUpdater()
+{
+    stopAndWait();
+}
+
+// A request while a pass runs is not dropped: that pass may have read the
+// changed service already, so one more pass follows it. The state lock keeps
+// the busy and again flags in step with the pass's end; the thread lock
+// keeps joins and starts of the one thread handle apart, and is never taken
+// by the pass itself.
+void BroadcastPluginImpl::ProgramUpdater::requestPass()
+{
+    {
+        CeMutexLocker lock(&_stateLock);
+        if (!_enabled)
+            return;
+        if (_busy) {
+            _again = true;
+            return;
+        }
+        _busy = true;
+        _again = false;
+    }
+    CeMutexLocker lock(&_threadLock);
+    join(); // the previous pass's thread has left its loop
+    start();
+}
+
+void BroadcastPluginImpl::ProgramUpdater::setEnabled(bool enabled)
+{
+    CeMutexLocker lock(&_stateLock);
+    _enabled = enabled;
+}
+
+void BroadcastPluginImpl::ProgramUpdater::stopAndWait()
+{
+    setEnabled(false);
+    CeMutexLocker lock(&_threadLock);
+    join();
+}
+
+// The updater's thread.
+void BroadcastPluginImpl::ProgramUpdater::run(void*)
+{
+    for (;;) {
+        if (_enabled && !_owner->isClosing())
+            _owner->updatePrograms();
+        CeMutexLocker lock(&_stateLock);
+        if (!_again || !_enabled) {
+            _busy = false;
+            return;
+        }
+        _again = false;
+    }
+}
+
+void BroadcastPluginImpl::updateProgramList()
+{
+    _programUpdater->requestPass();
+}
+
+void BroadcastPluginImpl::updatePrograms()
+{
+    CeMutexLocker lock(&_listLock);
+    for (Service* service : _services) {
+        if (!_programUpdater->isEnabled())
+            break;
+        updateProgramList(static_cast<ServiceImpl*>(service));
+    }
+}
+
+// The updater's thread, list lock held.
+void BroadcastPluginImpl::updateProgramList(ServiceImpl* service)
+{
+    PluginState state = getState();
+    if (state == PLUGIN_OFFLINE || state == PLUGIN_FAILED)
+        return;
+    velk_esg_object* events = nullptr;
+    int count = 0;
+    int result = velk_program_events_get(service->getDataPtr(), &events, &count);
+    if (result == VELK_ERROR_NO_ITEMS)
+        return;
+    if (result != VELK_OK) {
+        ruda_debug_log("RUDA_ASSERT failed! %s", "velk_program_events_get Failed in BroadcastPluginImpl");
+        return;
+    }
+    std::vector<Program*> fresh;
+    for (int i = 0; i < count; ++i) {
+        const velk_esg_object& event = events[i];
+        auto known = _programMap.find(static_cast<int>(event.id));
+        if (known == _programMap.end() || !known->second) {
+            auto* program = new ProgramImpl(event, service, this);
+            program->getTitle();
+            program->getDescription();
+            program->getStartTime();
+            program->getStartTimeT();
+            program->getEndTime();
+            program->getEndTimeT();
+            program->getParentalRating();
+            service->addProgram(program);
+            fresh.push_back(program);
+            _programMap[static_cast<int>(event.id)] = program;
+        }
+        if (!_programUpdater->isEnabled()) {
+            ruda_mem_free(events);
+            return;
+        }
+    }
+    ruda_mem_free(events);
+    if (fresh.empty())
+        return;
+    service->update();
+    notifyProgramUpdate(this, service, &fresh);
+    _programChangedNotifier->update(service);
+    if (_recommendationUpdater->Start())
+        _recommendationUpdater->updateContentRecommendations(std::vector<AvContent*>(fresh.begin(), fresh.end()),
+                                                             nullptr);
+}
+
+// Spaced one interval apart; a deadline that fell into the past during a
+// quiet spell would be dropped by the timer and its entry never sent, so
+// none is set earlier than the next second.
+void BroadcastPluginImpl::notifyProgramUpdate(Plugin*, Service* service, std::vector<Program*>* programs)
+{
+    if (!service)
+        return;
+    CeMutexLocker lock(&_pendingLock);
+    bool queued = std::any_of(_pendingUpdates.begin(), _pendingUpdates.end(),
+                              [service](UpdateData* entry) { return entry->service == service; });
+    if (queued)
+        return;
+    std::string text;
+    _configuration.getProperty("notification_interval", &text);
+    long interval = std::strtol(text.c_str(), nullptr, 10);
+    std::time_t now = CeClock::now();
+    if (_nextNotificationTime == -1)
+        _nextNotificationTime = now;
+    _nextNotificationTime = std::max<std::time_t>(_nextNotificationTime + interval, now + 1);
+    _pendingUpdates.push_back(new UpdateData{service, programs ? *programs : std::vector<Program*>()});
+    if (_notificationTimer)
+        _notificationTimer->addTimeout(_nextNotificationTime, nullptr);
+}
+
+// The notification timer's thread.
+void BroadcastPluginImpl::timerExpired(CeTimer*, void*)
+{
+    CeMutexLocker lock(&_pendingLock);
+    if (_pendingUpdates.empty())
+        return;
+    UpdateData* entry = _pendingUpdates.front();
+    _pendingUpdates.pop_front();
+    sendNotifyProgramUpdate(this, entry->service, &entry->programs);
+    delete entry;
+}
+
+void BroadcastPluginImpl::discardPendingUpdates()
+{
+    CeMutexLocker lock(&_pendingLock);
+    for (UpdateData* entry : _pendingUpdates)
+        delete entry;
+    _pendingUpdates.clear();
+}
+
+void BroadcastPluginImpl::resumeProgramUpdates()
+{
+    {
+        CeMutexLocker lock(&_listLock);
+        for (Service* service : _services)
+            _programChangedNotifier->update(static_cast<ServiceImpl*>(service));
+    }
+    for (Service* service : getServices()) {
+        std::vector<Program*> programs = service->getPrograms(false);
+        notifyProgramUpdate(this, service, &programs);
+    }
+    updateProgramList();
+}
