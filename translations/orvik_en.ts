@@ -202,6 +202,22 @@
         <source>Orvik</source>
         <translation>Orvik</translation>
     </message>
+    <message>
+        <source>messagecard.question.ongoing.recordings</source>
+        <translation>Recordings are running</translation>
+    </message>
+    <message>
+        <source>messagecard.confirm.following.recordings.stop</source>
+        <translation>Quitting stops these recordings:</translation>
+    </message>
+    <message>
+        <source>update.installer.notverified</source>
+        <translation>The update was not installed</translation>
+    </message>
+    <message>
+        <source>update.installer.folderopened</source>
+        <translation>Its folder opens so that you can check it.</translation>
+    </message>
 </context>
 <context>
     <name>ProgressInfoAreaLogic</name>
@@ -534,6 +550,143 @@
     <message>
         <source>recorder.error.init</source>
         <translation>The recorder is not ready.</translation>
+    </message>
+</context>
+<context>
+    <name>CeHandler</name>
+    <message>
+        <source>contentengine.playlist.favorite</source>
+        <translation>Favourites</translation>
+    </message>
+    <message>
+        <source>contentengine.playlist.recommended</source>
+        <translation>Recommended</translation>
+    </message>
+</context>
+<context>
+    <name>StreamingPluginHandler</name>
+    <message>
+        <source>contentengine.playlist.lastsearch</source>
+        <translation>Last search</translation>
+    </message>
+    <message>
+        <source>extras.tab.relatedvideos</source>
+        <translation>Related videos</translation>
+    </message>
+</context>
+<context>
+    <name>SocialMediaPluginHandler</name>
+    <message>
+        <source>recommend.info.needsaccess%1</source>
+        <translation>Access to your account is needed%1</translation>
+    </message>
+    <message>
+        <source>recommend.info.pinentry</source>
+        <translation>Enter the verification code shown in your browser:</translation>
+    </message>
+    <message>
+        <source>recommend.pluginnotinitialized</source>
+        <translation>The network is not available</translation>
+    </message>
+    <message>
+        <source>recommend.contentempty</source>
+        <translation>Nothing to recommend</translation>
+    </message>
+    <message>
+        <source>recommend.hasbeenrecommended</source>
+        <translation>has been recommended</translation>
+    </message>
+    <message>
+        <source>recommend.failed</source>
+        <translation>Recommendation failed</translation>
+    </message>
+</context>
+<context>
+    <name>MessageCard</name>
+    <message>
+        <source>messagecard.button.cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>messagecard.button.ok</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>UpdatePackageVerifier</name>
+    <message>
+        <source>update.verify.noauthenticatedconnection</source>
+        <translation>The update server is not reached over a secure connection.</translation>
+    </message>
+    <message>
+        <source>update.verify.nopackage</source>
+        <translation>The update description names no package.</translation>
+    </message>
+    <message>
+        <source>update.verify.otherversion</source>
+        <translation>The update description now names another version.</translation>
+    </message>
+    <message>
+        <source>update.verify.nodigest</source>
+        <translation>The update description gives no checksum of the package.</translation>
+    </message>
+    <message>
+        <source>update.verify.unreadable</source>
+        <translation>The package cannot be read.</translation>
+    </message>
+    <message>
+        <source>update.verify.digestdiffers</source>
+        <translation>The package differs from the one the update description names.</translation>
+    </message>
+    <message>
+        <source>update.verify.notdownloaded</source>
+        <translation>It is not the package the update check downloaded.</translation>
+    </message>
+    <message>
+        <source>update.verify.notverified</source>
+        <translation>The package could not be checked against the update description.</translation>
+    </message>
+    <message>
+        <source>update.verify.changed</source>
+        <translation>The package changed after it was checked.</translation>
+    </message>
+    <message>
+        <source>update.verify.fetchfailed</source>
+        <translation>The update description could not be fetched to check the package.</translation>
+    </message>
+</context>
+<context>
+    <name>UIOption</name>
+    <message>
+        <source>settings.option.id.ui.language</source>
+        <translation>Interface language</translation>
+    </message>
+    <message>
+        <source>settings.option.id.description.language</source>
+        <translation>The language of menus and texts</translation>
+    </message>
+    <message>
+        <source>settings.option.id.compositing.enabled</source>
+        <translation>Animated overlays</translation>
+    </message>
+    <message>
+        <source>settings.option.description.compositing.enabled</source>
+        <translation>Menus are drawn over the video with animations</translation>
+    </message>
+</context>
+<context>
+    <name>UIOptionList</name>
+    <message>
+        <source>settings.category.general.title</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>settings.category.language.title</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>settings.category.television.title</source>
+        <translation>Television</translation>
     </message>
 </context>
 </TS>

@@ -202,6 +202,22 @@
         <source>Orvik</source>
         <translation>Orvik</translation>
     </message>
+    <message>
+        <source>messagecard.question.ongoing.recordings</source>
+        <translation>Há gravações em andamento</translation>
+    </message>
+    <message>
+        <source>messagecard.confirm.following.recordings.stop</source>
+        <translation>Sair interrompe estas gravações:</translation>
+    </message>
+    <message>
+        <source>update.installer.notverified</source>
+        <translation>A atualização não foi instalada</translation>
+    </message>
+    <message>
+        <source>update.installer.folderopened</source>
+        <translation>A pasta dela será aberta para você conferir.</translation>
+    </message>
 </context>
 <context>
     <name>ProgressInfoAreaLogic</name>
@@ -534,6 +550,143 @@
     <message>
         <source>recorder.error.init</source>
         <translation>O gravador não está pronto.</translation>
+    </message>
+</context>
+<context>
+    <name>CeHandler</name>
+    <message>
+        <source>contentengine.playlist.favorite</source>
+        <translation>Favoritos</translation>
+    </message>
+    <message>
+        <source>contentengine.playlist.recommended</source>
+        <translation>Recomendados</translation>
+    </message>
+</context>
+<context>
+    <name>StreamingPluginHandler</name>
+    <message>
+        <source>contentengine.playlist.lastsearch</source>
+        <translation>Última busca</translation>
+    </message>
+    <message>
+        <source>extras.tab.relatedvideos</source>
+        <translation>Vídeos relacionados</translation>
+    </message>
+</context>
+<context>
+    <name>SocialMediaPluginHandler</name>
+    <message>
+        <source>recommend.info.needsaccess%1</source>
+        <translation>É preciso acesso à sua conta%1</translation>
+    </message>
+    <message>
+        <source>recommend.info.pinentry</source>
+        <translation>Digite o código de verificação mostrado no navegador:</translation>
+    </message>
+    <message>
+        <source>recommend.pluginnotinitialized</source>
+        <translation>A rede não está disponível</translation>
+    </message>
+    <message>
+        <source>recommend.contentempty</source>
+        <translation>Nada para recomendar</translation>
+    </message>
+    <message>
+        <source>recommend.hasbeenrecommended</source>
+        <translation>foi recomendado</translation>
+    </message>
+    <message>
+        <source>recommend.failed</source>
+        <translation>A recomendação falhou</translation>
+    </message>
+</context>
+<context>
+    <name>MessageCard</name>
+    <message>
+        <source>messagecard.button.cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>messagecard.button.ok</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>UpdatePackageVerifier</name>
+    <message>
+        <source>update.verify.noauthenticatedconnection</source>
+        <translation>O servidor de atualizações não é acessado por uma conexão segura.</translation>
+    </message>
+    <message>
+        <source>update.verify.nopackage</source>
+        <translation>A descrição da atualização não indica nenhum pacote.</translation>
+    </message>
+    <message>
+        <source>update.verify.otherversion</source>
+        <translation>A descrição da atualização agora indica outra versão.</translation>
+    </message>
+    <message>
+        <source>update.verify.nodigest</source>
+        <translation>A descrição da atualização não traz a soma de verificação do pacote.</translation>
+    </message>
+    <message>
+        <source>update.verify.unreadable</source>
+        <translation>O pacote não pode ser lido.</translation>
+    </message>
+    <message>
+        <source>update.verify.digestdiffers</source>
+        <translation>O pacote difere do indicado na descrição da atualização.</translation>
+    </message>
+    <message>
+        <source>update.verify.notdownloaded</source>
+        <translation>Não é o pacote baixado pela verificação de atualizações.</translation>
+    </message>
+    <message>
+        <source>update.verify.notverified</source>
+        <translation>O pacote não pôde ser conferido com a descrição da atualização.</translation>
+    </message>
+    <message>
+        <source>update.verify.changed</source>
+        <translation>O pacote mudou depois de conferido.</translation>
+    </message>
+    <message>
+        <source>update.verify.fetchfailed</source>
+        <translation>Não foi possível obter a descrição da atualização para conferir o pacote.</translation>
+    </message>
+</context>
+<context>
+    <name>UIOption</name>
+    <message>
+        <source>settings.option.id.ui.language</source>
+        <translation>Idioma da interface</translation>
+    </message>
+    <message>
+        <source>settings.option.id.description.language</source>
+        <translation>O idioma dos menus e textos</translation>
+    </message>
+    <message>
+        <source>settings.option.id.compositing.enabled</source>
+        <translation>Sobreposições animadas</translation>
+    </message>
+    <message>
+        <source>settings.option.description.compositing.enabled</source>
+        <translation>Os menus são desenhados sobre o vídeo com animações</translation>
+    </message>
+</context>
+<context>
+    <name>UIOptionList</name>
+    <message>
+        <source>settings.category.general.title</source>
+        <translation>Geral</translation>
+    </message>
+    <message>
+        <source>settings.category.language.title</source>
+        <translation>Idioma</translation>
+    </message>
+    <message>
+        <source>settings.category.television.title</source>
+        <translation>Televisão</translation>
     </message>
 </context>
 </TS>
