@@ -242,8 +242,10 @@ AbstractPluginHandler* CeHandler::createBroadcastPluginHandler(int index, Plugin
 AbstractPluginHandler* CeHandler::createStreamingPluginHandler(int index, Plugin* plugin)
 {
     auto* handler = new StreamingPluginHandler(plugin, _dataDir, _libDir);
-    if (!handler->init(index) || !handler->start()) {
-        debugPrintfStyle(msSinceStart(), kSource, __LINE__, "Failed to start StreamingPlugin");
+    const bool initialised = handler->init(index);
+    if (!initialised || !handler->start()) {
+        debugPrintfStyle(msSinceStart(), kSource, __LINE__,
+                         initialised ? "Failed to start StreamingPlugin" : "Failed to initialize StreamingPlugin");
         handler->quit();
         delete handler;
         return nullptr;
@@ -270,7 +272,8 @@ AbstractPluginHandler* CeHandler::createSocialMediaPluginHandler(int, Plugin* pl
     auto* handler = new SocialMediaPluginHandler(_dataDir, _libDir);
     const int position = handler->init(plugin);
     if (position < 0 || !handler->start(unsigned(position))) {
-        debugPrintfStyle(msSinceStart(), kSource, __LINE__, "Failed to start SocialMediaPlugin");
+        debugPrintfStyle(msSinceStart(), kSource, __LINE__,
+                         position < 0 ? "Failed to initialize SocialMediaPlugin" : "Failed to start SocialMediaPlugin");
         handler->quit();
         delete handler;
         return nullptr;
@@ -288,7 +291,8 @@ AbstractPluginHandler* CeHandler::createInputPluginHandler(int, Plugin* plugin)
         _inputHandler = new InputPluginHandler(_dataDir, _libDir);
     const int position = _inputHandler->init(plugin);
     if (position < 0 || !_inputHandler->start(unsigned(position))) {
-        debugPrintfStyle(msSinceStart(), kSource, __LINE__, "Failed to start InputPlugin");
+        debugPrintfStyle(msSinceStart(), kSource, __LINE__,
+                         position < 0 ? "Failed to initialize InputPlugin" : "Failed to start InputPlugin");
         if (created) {
             _inputHandler->quit();
             delete _inputHandler;

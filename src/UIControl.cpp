@@ -901,7 +901,8 @@ void UIControl::play(MediaObject* object)
 
 void UIControl::slot_startPlayback()
 {
-    startPlay(_windowed);
+    if (!_quitRequested)
+        startPlay(_windowed);
 }
 
 void UIControl::setCentralWidget(QWidget* widget)
@@ -1450,7 +1451,7 @@ void UIControl::startScan()
 
 void UIControl::slot_receiverWaitTimeout()
 {
-    if (_isPlaying)
+    if (_isPlaying || _quitRequested)
         return;
     switch (_ceHandler->getPluginState(Plugin::BROADCAST_PLUGIN)) {
     case Plugin::PLUGIN_OFFLINE:
@@ -1469,6 +1470,11 @@ void UIControl::slot_receiverWaitTimeout()
 
 void UIControl::quit()
 {
+    // Nothing may start again while the quit processes pending events.
+    _playbackStartTimer.stop();
+    _receiverWaitTimer.stop();
+    _updateCheckTimer.stop();
+    _fullScreenToggleTimer.stop();
     QCoreApplication::sendPostedEvents();
     _ceHandler->setIsDiscovering(true);
     stopPlayback();

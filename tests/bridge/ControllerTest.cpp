@@ -564,6 +564,9 @@ TEST_F(ControllerTest, QuitOrder)
         playerStoppedFirst = !player->isStarted() && !control->isPlaying();
         windowsStillOpen = control->getMainWindow()->isVisible();
     };
+    // A channel change still waiting for its start delay.
+    send(action(Action::NEXT_CHANNEL));
+    ASSERT_TRUE(control->getPlaybackStartTimer().isActive());
     send(action(Action::CLOSE_ORVIK));
     EXPECT_TRUE(witness.closed);
     EXPECT_TRUE(playerStoppedFirst);
@@ -573,10 +576,15 @@ TEST_F(ControllerTest, QuitOrder)
     EXPECT_FALSE(control->getMainWindow()->isVisible());
     EXPECT_FALSE(control->getFullScreenView()->isVisible());
     EXPECT_TRUE(dictionary.isNull());
-    // Once quitting, every action is dropped.
+    // Once quitting, every action is dropped, and nothing starts playing again.
     QPointer<Action> late = action(Action::SHOW_SETTINGS);
     send(late);
     EXPECT_TRUE(late.isNull());
+    EXPECT_FALSE(control->getPlaybackStartTimer().isActive());
+    QElapsedTimer delay;
+    delay.start();
+    waitFor([&] { return delay.elapsed() > control->getPlaybackStartDelay() + 100; }, 2000);
+    EXPECT_FALSE(player->isStarted());
 }
 
 TEST_F(ControllerTest, QuitAsksBeforeStoppingRecordings)
