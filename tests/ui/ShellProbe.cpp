@@ -27,6 +27,7 @@
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -125,7 +126,13 @@ int powerOff(int argc, char** argv)
                                         new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
         });
     });
-    const QStringList threads = threadNames();
+    // A thread that has just ended may still be listed for a moment; one
+    // left running stays.
+    QStringList threads = threadNames();
+    for (int wait = 0; wait < 40 && threads.size() > 1; ++wait) {
+        QThread::msleep(50);
+        threads = threadNames();
+    }
     std::printf("threads=%d\n", int(threads.size()));
     std::printf("thread-names=%s\n", threads.join(QLatin1Char(',')).toUtf8().constData());
     std::fflush(stdout);
