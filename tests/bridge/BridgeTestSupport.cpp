@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QFile>
 #include <QSettings>
 #include <QMutex>
@@ -351,6 +353,17 @@ void preparePluginDirectories(const QString& name)
     }
     for (size_t i = 0; i < count; ++i)
         QFile::copy(QStringLiteral(ORVIK_HOST_PLUGIN), pluginRoot + QStringLiteral("/lib/plugin%1.so").arg(i));
+    // The engine's logo database writes its reports into the theme's logo
+    // directory: the program runs on a copy of the theme, not the project's.
+    const QString theme = pluginRoot + QStringLiteral("/theme/");
+    QDirIterator files(QStringLiteral(ORVIK_THEME_DIR), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QString target = theme + QDir(QStringLiteral(ORVIK_THEME_DIR)).relativeFilePath(file);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::copy(file, target);
+    }
+    useThemeDir(theme);
     VariableHandler* variables = VariableHandler::getInstance();
     variables->setVariable(QStringLiteral("RUDA_SYS_VARIABLE_LIB_PATH"), pluginRoot + "/lib", false);
     variables->setVariable(QStringLiteral("RUDA_SYS_VARIABLE_LIB_PATH"), pluginRoot + "/lib", true);

@@ -62,8 +62,9 @@ void clearReceiverSettings();
 // the test's.
 void queuePlugins(const std::vector<Plugin*>& plugins);
 // A fresh library directory under the build's test output with one copy of
-// the host fixture per plug-in queued, and a fresh data directory beside it;
-// both are published as the program's directories.
+// the host fixture per plug-in queued, a fresh data directory and a copy of
+// the default theme beside it, all published as the program's directories
+// (the engine's logo database writes its reports into the theme).
 void preparePluginDirectories(const QString& name);
 QString dataDirectory();
 

@@ -38,11 +38,15 @@ public:
     QList<QObject*> parents;
 };
 
+QString bindingThemeDirectory()
+{
+    return QStringLiteral(ORVIK_TEST_OUTPUT_DIR "/bridge/input-theme-%1/").arg(QCoreApplication::applicationPid());
+}
+
 // A theme whose two plug-ins bind the same event to different commands.
 void useBindingTheme()
 {
-    const QString directory =
-        QStringLiteral(ORVIK_TEST_OUTPUT_DIR "/bridge/input-theme-%1/").arg(QCoreApplication::applicationPid());
+    const QString directory = bindingThemeDirectory();
     QDir(directory).removeRecursively();
     QDir().mkpath(directory);
     for (const auto& file : {std::make_pair("alpha_events.properties", "string:poweroff:input_up\n"),
@@ -61,6 +65,7 @@ protected:
     {
         handler.reset();
         bridgetest::restoreTheme();
+        QDir(bindingThemeDirectory()).removeRecursively();
     }
     NtfInputEvent* notifier() { return static_cast<NtfInputEvent*>(handler->getNotifiers()->at(0)); }
 
