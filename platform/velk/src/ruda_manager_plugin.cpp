@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ruda_debug.h"
+#include "ruda_library.h"
 #include "ruda_manager_internal.h"
 
 namespace {
@@ -50,6 +51,10 @@ void loadPlugins(const std::string& libDir)
 
     std::vector<PluginEntry> called;
     for (const std::string& file : files) {
+        // Only libraries that define the entry are opened: no other library's
+        // code runs because it shares the directory.
+        if (!ruda_library_exports(file.c_str(), "ruda_init"))
+            continue;
         // Libraries stay loaded: their records, callbacks and threads are in use.
         void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!library) {
