@@ -28,8 +28,8 @@ TEST(RudaLibrary, TellsWhichLibraryDefinesAnEntryWithoutLoadingIt)
         // libvelk is linked by every plug-in but defines neither entry.
         {std::string(ORVIK_LIBRARY_DIR) + "/libvelk.so", "ruda_init", 0},
         {std::string(ORVIK_LIBRARY_DIR) + "/libvelk.so", "ruda_library_exports", 1},
-        {plugin("record"), "", 0},
-        {"/no/such/library.so", "ruda_init", 0},
+        {plugin("record"), "", -1},
+        {"/no/such/library.so", "ruda_init", -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ruda_library_exports(c.path.c_str(), c.symbol), c.expected) << c.path << " " << c.symbol;
@@ -52,7 +52,7 @@ TEST(RudaLibrary, DamagedOrForeignFilesAreNotLibraries)
     };
     for (const auto& c : cases) {
         std::ofstream(dir.file(c.name), std::ios::binary) << c.contents;
-        EXPECT_EQ(ruda_library_exports(dir.file(c.name).c_str(), "ruda_init"), 0) << c.name;
+        EXPECT_EQ(ruda_library_exports(dir.file(c.name).c_str(), "ruda_init"), -1) << c.name;
     }
 }
 

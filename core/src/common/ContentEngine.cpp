@@ -370,7 +370,11 @@ std::vector<Plugin*> ContentEngine::loadPlugins(const char* libraryDir, const ch
             continue;
         // Libraries without the entry (the middleware's plug-ins share the
         // directory) are never opened, so none of their code runs here.
-        if (!ruda_library_exports(directory.getFullPath().c_str(), "ce_init"))
+        int exports = ruda_library_exports(directory.getFullPath().c_str(), "ce_init");
+        if (exports < 0)
+            ruda_debug_log_category(RUDA_DEBUG_INFO, "engine: %s is not a library; skipped",
+                                    directory.getFullPath().c_str());
+        if (exports != 1)
             continue;
         void* library = nullptr;
         if (!ce_dll_open(directory.getFullPath().c_str(), &library)) {

@@ -7,10 +7,10 @@
 RUDA_EXTERN_C_BEGIN
 
 /* 1 when the file is a shared library of this machine's kind whose dynamic
- * symbol table defines the symbol itself (not through a dependency); 0
- * otherwise, also for files that are not libraries or are damaged. Plug-in
- * scans ask this first, so that no other library's code runs just because it
- * shares the directory. */
+ * symbol table defines the symbol itself (not through a dependency); 0 for
+ * such a library without it; -1 for a file that is not one (or is damaged or
+ * unreadable). Plug-in scans ask this first, so that no other library's code
+ * runs just because it shares the directory. */
 int ruda_library_exports(const char* path, const char* symbol);
 
 RUDA_EXTERN_C_END
