@@ -70,22 +70,6 @@ private:
 [[maybe_unused]] ::testing::Environment* const environment =
     ::testing::AddGlobalTestEnvironment(new BridgeEnvironment);
 
-QMutex logMutex;
-QStringList* capturedLines = nullptr;
-QtMessageHandler previousHandler = nullptr;
-
-void captureMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (type == QtCriticalMsg) {
-        QMutexLocker locker(&logMutex);
-        if (capturedLines)
-            capturedLines->append(message);
-        return;
-    }
-    if (previousHandler)
-        previousHandler(type, context, message);
-}
-
 void useThemeDir(const QString& directory)
 {
     ThemeHandler::cleanup();
@@ -273,44 +257,6 @@ bool FakeRecorder::deleteRecording(Recording* recording)
     return true;
 }
 
-CriticalLog::CriticalLog()
-{
-    QMutexLocker locker(&logMutex);
-    capturedLines = new QStringList();
-    previousHandler = qInstallMessageHandler(captureMessage);
-}
-
-CriticalLog::~CriticalLog()
-{
-    qInstallMessageHandler(previousHandler);
-    QMutexLocker locker(&logMutex);
-    delete capturedLines;
-    capturedLines = nullptr;
-    previousHandler = nullptr;
-}
-
-QStringList CriticalLog::lines() const
-{
-    QMutexLocker locker(&logMutex);
-    return capturedLines ? *capturedLines : QStringList();
-}
-
-int CriticalLog::count(const QString& text) const
-{
-    int found = 0;
-    for (const QString& line : lines()) {
-        if (line.contains(text))
-            ++found;
-    }
-    return found;
-}
-
-void CriticalLog::clear()
-{
-    QMutexLocker locker(&logMutex);
-    if (capturedLines)
-        capturedLines->clear();
-}
 
 namespace {
 

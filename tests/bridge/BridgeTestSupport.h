@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QtLogCapture.h"
+
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <QString>
@@ -71,18 +73,7 @@ QString dataDirectory();
 } // namespace bridgetest
 
 // Collects the GUI's error lines (Qt's critical level) while it exists.
-class CriticalLog {
-public:
-    CriticalLog();
-    ~CriticalLog();
-    CriticalLog(const CriticalLog&) = delete;
-    CriticalLog& operator=(const CriticalLog&) = delete;
-
-    QStringList lines() const;
-    int count(const QString& text) const;
-    bool contains(const QString& text) const { return count(text) > 0; }
-    void clear();
-};
+using CriticalLog = QtLogCapture;
 
 // A broadcast plug-in whose state, scan and content the test drives.
 class FakeBroadcastPlugin : public BroadcastPlugin {
