@@ -1,5 +1,6 @@
 #include "BridgeMetaTypes.h"
 
+#include "Action.h"
 #include "AvContent.h"
 #include "Clip.h"
 #include "ClipObject.h"
@@ -25,6 +26,7 @@ void registerBridgeMetaTypes()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        qRegisterMetaType<Action*>("Action*");
         qRegisterMetaType<MediaObject*>("MediaObject*");
         qRegisterMetaType<MediaList*>("MediaList*");
         qRegisterMetaType<MediaListGroup*>("MediaListGroup*");

@@ -1,10 +1,16 @@
 #pragma once
 
-#include "AbstractPlayerControl.h"
+#include <QPointer>
 
-// The player control of live broadcast services.
-// Smallest body until the playback views land: it keeps its status notifier
-// and volume and plays nothing.
+#include "AbstractPlayerControl.h"
+#include "PlaybackWidget.h"
+
+class MediaObject;
+
+// The player control of live broadcast services. Stand-in until the
+// playback views land: it keeps its status notifier, its video widget,
+// volume and mute, and reports a start for every service it is asked to
+// play, but plays nothing.
 class BroadCastPlayerControl : public AbstractPlayerControl {
     Q_OBJECT
 
@@ -27,6 +33,9 @@ public:
 
 private:
     NtfPlayerStatus* _notifier;
-    int _volume = 0;
+    // The main window holds it while it plays, and may delete it first.
+    QPointer<PlaybackWidget> _widget;
+    MediaObject* _playing = nullptr;
+    int _volume = 50;
     bool _muted = false;
 };

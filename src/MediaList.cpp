@@ -71,6 +71,14 @@ void MediaList::clearList()
     emit signal_listUpdated(this);
 }
 
+void MediaList::forgetObjects()
+{
+    QMutexLocker locker(_mutex);
+    _objects.clear();
+    _index.clear();
+    _currentObject = nullptr;
+}
+
 void MediaList::clearSelected()
 {
     QMutexLocker locker(_mutex);

@@ -34,6 +34,9 @@ public:
     // Refreshes the list from the engine; true when something changed.
     virtual bool updateList() = 0;
     virtual void clearList();
+    // Lets go of every object without deleting it or telling anyone: for a
+    // list whose objects another list owns and is about to delete.
+    void forgetObjects();
     virtual void clearSelected();
     virtual void insertObject(MediaObject* object);
     // Takes the object out without deleting it.

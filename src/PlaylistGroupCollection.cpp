@@ -52,13 +52,26 @@ void PlaylistGroupCollection::slot_listUpdated(MediaList*)
 void PlaylistGroupCollection::waitForUpdaterStop()
 {
     MediaListGroup::waitForUpdaterStop();
-    for (PlaylistGroup* group : std::as_const(_groups))
-        group->waitForUpdaterStop();
+    for (const QPointer<PlaylistGroup>& group : std::as_const(_groups)) {
+        if (group)
+            group->waitForUpdaterStop();
+    }
 }
 
 void PlaylistGroupCollection::startListUpdates()
 {
     MediaListGroup::startListUpdates();
-    for (PlaylistGroup* group : std::as_const(_groups))
-        group->startListUpdates();
+    for (const QPointer<PlaylistGroup>& group : std::as_const(_groups)) {
+        if (group)
+            group->startListUpdates();
+    }
+}
+
+void PlaylistGroupCollection::clearList()
+{
+    for (const QPointer<PlaylistGroup>& group : std::as_const(_groups)) {
+        if (group)
+            group->forgetObjects();
+    }
+    PlaylistGroup::clearList();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 
 #include "PlaylistGroup.h"
 
@@ -15,6 +16,9 @@ public:
     ~PlaylistGroupCollection() override;
 
     void startListUpdates() override;
+    // Deletes every playlist object, after the aggregated groups, which hold
+    // the same objects, have let go of them.
+    void clearList() override;
     void addPlaylistGroup(PlaylistGroup* group);
     void waitForUpdaterStop();
 
@@ -25,5 +29,6 @@ protected slots:
     void slot_objectIsToRemoved(MediaList* list, MediaObject* object);
 
 private:
-    QList<PlaylistGroup*> _groups;
+    // A group may go before the collection (its handler deleted it).
+    QList<QPointer<PlaylistGroup>> _groups;
 };

@@ -13,3 +13,7 @@ static const QString RECVIEW_PROPERTIES_FILENAME = QStringLiteral("recordings.pr
 static const QString MMG_PROPERTIES_FILENAME = QStringLiteral("mmg.properties");
 static const QString SETTINGS_VIEW_PROPERTIES_FILENAME = QStringLiteral("settings.properties");
 static const QString EXTRAS_VIEW_PROPERTIES_FILENAME = QStringLiteral("extras.properties");
+
+// Owner id of the options that the GUI creates itself.
+#include <string>
+static const std::string _UIOptionOwnerId = "UI_OPTION";

@@ -1,11 +1,17 @@
 #include "velkMain.h"
 
+#include "BridgeMetaTypes.h"
+#include "Clip.h"
 #include "CommandLineOptions.h"
+#include "ContentEngine.h"
 #include "DictionaryHandler.h"
+#include "FFProgram.h"
 #include "Logging.h"
 #include "OrvikStyle.h"
+#include "Playlist.h"
 #include "Properties.h"
 #include "SingleApplication.h"
+#include "SocialMediaRecommendation.h"
 #include "TerminationSignals.h"
 #include "ThemeHandler.h"
 #include "ThemeResources.h"
@@ -24,10 +30,23 @@ const char* const kSource = "src/velkMain";
 const int kHandOverTimeoutMs = 5000;
 const int kStartDelayMs = 100;
 
-// The engine takes the theme's debug switch once it is linked in; until then
-// the switch is read and has no effect.
-void passDebugSwitchToEngine(bool)
+void passDebugSwitchToEngine(bool enabled)
 {
+    ContentEngine::setDebug(enabled, false);
+}
+
+// The types that queued signals carry, under the names connections by
+// signature use.
+void registerMetaTypes()
+{
+    qRegisterMetaType<std::vector<Clip*>>("ClipMetaType");
+    qRegisterMetaType<std::vector<Playlist*>>("PlaylistMetaType");
+    qRegisterMetaType<std::vector<SocialMediaRecommendation>>("vector<SocialMediaRecommendation>");
+    qRegisterMetaType<QList<SocialMediaRecommendation>>("QList<SocialMediaRecommendation>");
+    qRegisterMetaType<SocialMediaRecommendation>("SocialMediaRecommendation");
+    qRegisterMetaType<QList<FFProgram*>>("QList<FFProgram*>");
+    qRegisterMetaType<QList<int>>("QList<int>");
+    registerBridgeMetaTypes();
 }
 
 // Nobody can answer a box on a platform without a screen; the log line says
@@ -83,7 +102,7 @@ int velkMain(int argc, char** argv, const std::function<void(UIControl*)>& start
         return 0;
     }
 
-    qRegisterMetaType<QList<int>>("QList<int>");
+    registerMetaTypes();
 
     VariableHandler* variables = VariableHandler::getInstance();
     variables->setVariable(QStringLiteral("RUDA_SYS_VARIABLE_DATA_PATH"),

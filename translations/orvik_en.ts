@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>CeHandler</name>
+    <message>
+        <source>contentengine.playlist.favorite</source>
+        <translation>Favourites</translation>
+    </message>
+    <message>
+        <source>contentengine.playlist.recommended</source>
+        <translation>Recommended</translation>
+    </message>
+</context>
+<context>
     <name>CollectionView</name>
     <message numerus="yes">
         <source>activedownloadsinfo%n</source>
@@ -190,6 +201,17 @@
     </message>
 </context>
 <context>
+    <name>MessageCard</name>
+    <message>
+        <source>messagecard.button.cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>messagecard.button.ok</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
     <name>OrvikMainWindow</name>
     <message>
         <source>Always on top</source>
@@ -197,10 +219,126 @@
     </message>
 </context>
 <context>
-    <name>UIControl</name>
+    <name>PlaylistObject</name>
     <message>
-        <source>Orvik</source>
-        <translation>Orvik</translation>
+        <source>recordings.playlist.all</source>
+        <translation>All recordings</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.today</source>
+        <translation>Today</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.tomorrow</source>
+        <translation>Tomorrow</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.older</source>
+        <translation>Older</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.weeks.this</source>
+        <translation>This week</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.weeks.one</source>
+        <translation>Last week</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.weeks.two</source>
+        <translation>Two weeks ago</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.weeks.three</source>
+        <translation>Three weeks ago</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.weeks.four</source>
+        <translation>Four weeks ago</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.weeks.five</source>
+        <translation>Five weeks ago</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.january</source>
+        <translation>January</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.february</source>
+        <translation>February</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.march</source>
+        <translation>March</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.april</source>
+        <translation>April</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.may</source>
+        <translation>May</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.june</source>
+        <translation>June</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.july</source>
+        <translation>July</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.august</source>
+        <translation>August</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.september</source>
+        <translation>September</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.october</source>
+        <translation>October</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.november</source>
+        <translation>November</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.december</source>
+        <translation>December</translation>
+    </message>
+    <message>
+        <source>schedulings.playlist.all</source>
+        <translation>All scheduled recordings</translation>
+    </message>
+    <message>
+        <source>schedulings.playlist.monday</source>
+        <translation>Monday</translation>
+    </message>
+    <message>
+        <source>schedulings.playlist.tuesday</source>
+        <translation>Tuesday</translation>
+    </message>
+    <message>
+        <source>schedulings.playlist.wednesday</source>
+        <translation>Wednesday</translation>
+    </message>
+    <message>
+        <source>schedulings.playlist.thursday</source>
+        <translation>Thursday</translation>
+    </message>
+    <message>
+        <source>schedulings.playlist.friday</source>
+        <translation>Friday</translation>
+    </message>
+    <message>
+        <source>schedulings.playlist.saturday</source>
+        <translation>Saturday</translation>
+    </message>
+    <message>
+        <source>schedulings.playlist.sunday</source>
+        <translation>Sunday</translation>
     </message>
 </context>
 <context>
@@ -229,6 +367,187 @@
     <message>
         <source>program.info.startsin</source>
         <translation>Starts in </translation>
+    </message>
+</context>
+<context>
+    <name>RecorderHandler</name>
+    <message>
+        <source>recording.timer.setting.failed.heading</source>
+        <translation>Recording could not be set</translation>
+    </message>
+    <message>
+        <source>recording.timer.setting.failed.no.program</source>
+        <translation>Only programmes can be recorded.</translation>
+    </message>
+    <message>
+        <source>recording.timer.remove.failed.heading</source>
+        <translation>Recording could not be cancelled</translation>
+    </message>
+    <message>
+        <source>recording.timer.remove.failed.recording.not.found</source>
+        <translation>The scheduled recording was not found.</translation>
+    </message>
+    <message>
+        <source>recording.remove.failed.heading</source>
+        <translation>Recording could not be deleted</translation>
+    </message>
+    <message>
+        <source>recording.remove.failed.recording.not.found</source>
+        <translation>The recording was not found.</translation>
+    </message>
+    <message>
+        <source>recorder.error.insufficientdiskspace</source>
+        <translation>There is not enough disk space.</translation>
+    </message>
+    <message>
+        <source>recorder.error.conflictingtimer</source>
+        <translation>Another recording is scheduled at the same time.</translation>
+    </message>
+    <message>
+        <source>recorder.error.invalidtime</source>
+        <translation>The programme has already ended.</translation>
+    </message>
+    <message>
+        <source>recorder.error.init</source>
+        <translation>The recorder is not ready.</translation>
+    </message>
+</context>
+<context>
+    <name>SocialMediaPluginHandler</name>
+    <message>
+        <source>recommend.info.needsaccess%1</source>
+        <translation>Access to your account is needed%1</translation>
+    </message>
+    <message>
+        <source>recommend.info.pinentry</source>
+        <translation>Enter the verification code shown in your browser:</translation>
+    </message>
+    <message>
+        <source>recommend.pluginnotinitialized</source>
+        <translation>The network is not available</translation>
+    </message>
+    <message>
+        <source>recommend.contentempty</source>
+        <translation>Nothing to recommend</translation>
+    </message>
+    <message>
+        <source>recommend.hasbeenrecommended</source>
+        <translation>has been recommended</translation>
+    </message>
+    <message>
+        <source>recommend.failed</source>
+        <translation>Recommendation failed</translation>
+    </message>
+</context>
+<context>
+    <name>StreamingPluginHandler</name>
+    <message>
+        <source>contentengine.playlist.lastsearch</source>
+        <translation>Last search</translation>
+    </message>
+    <message>
+        <source>extras.tab.relatedvideos</source>
+        <translation>Related videos</translation>
+    </message>
+</context>
+<context>
+    <name>UIControl</name>
+    <message>
+        <source>Orvik</source>
+        <translation>Orvik</translation>
+    </message>
+    <message>
+        <source>messagecard.question.ongoing.recordings</source>
+        <translation>Recordings are running</translation>
+    </message>
+    <message>
+        <source>messagecard.confirm.following.recordings.stop</source>
+        <translation>Quitting stops these recordings:</translation>
+    </message>
+    <message>
+        <source>update.installer.notverified</source>
+        <translation>The update was not installed</translation>
+    </message>
+    <message>
+        <source>update.installer.folderopened</source>
+        <translation>Its folder opens so that you can check it.</translation>
+    </message>
+</context>
+<context>
+    <name>UIOption</name>
+    <message>
+        <source>settings.option.id.ui.language</source>
+        <translation>Interface language</translation>
+    </message>
+    <message>
+        <source>settings.option.id.description.language</source>
+        <translation>The language of menus and texts</translation>
+    </message>
+    <message>
+        <source>settings.option.id.compositing.enabled</source>
+        <translation>Animated overlays</translation>
+    </message>
+    <message>
+        <source>settings.option.description.compositing.enabled</source>
+        <translation>Menus are drawn over the video with animations</translation>
+    </message>
+</context>
+<context>
+    <name>UIOptionList</name>
+    <message>
+        <source>settings.category.general.title</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>settings.category.language.title</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>settings.category.television.title</source>
+        <translation>Television</translation>
+    </message>
+</context>
+<context>
+    <name>UpdatePackageVerifier</name>
+    <message>
+        <source>update.verify.noauthenticatedconnection</source>
+        <translation>The update server is not reached over a secure connection.</translation>
+    </message>
+    <message>
+        <source>update.verify.nopackage</source>
+        <translation>The update description names no package.</translation>
+    </message>
+    <message>
+        <source>update.verify.otherversion</source>
+        <translation>The update description now names another version.</translation>
+    </message>
+    <message>
+        <source>update.verify.nodigest</source>
+        <translation>The update description gives no checksum of the package.</translation>
+    </message>
+    <message>
+        <source>update.verify.unreadable</source>
+        <translation>The package cannot be read.</translation>
+    </message>
+    <message>
+        <source>update.verify.digestdiffers</source>
+        <translation>The package differs from the one the update description names.</translation>
+    </message>
+    <message>
+        <source>update.verify.notdownloaded</source>
+        <translation>It is not the package the update check downloaded.</translation>
+    </message>
+    <message>
+        <source>update.verify.notverified</source>
+        <translation>The package could not be checked against the update description.</translation>
+    </message>
+    <message>
+        <source>update.verify.changed</source>
+        <translation>The package changed after it was checked.</translation>
+    </message>
+    <message>
+        <source>update.verify.fetchfailed</source>
+        <translation>The update description could not be fetched to check the package.</translation>
     </message>
 </context>
 <context>
@@ -368,172 +687,6 @@
     <message>
         <source>button.cancel</source>
         <translation>Cancel</translation>
-    </message>
-</context>
-<context>
-    <name>PlaylistObject</name>
-    <message>
-        <source>recordings.playlist.all</source>
-        <translation>All recordings</translation>
-    </message>
-    <message>
-        <source>recordings.playlist.today</source>
-        <translation>Today</translation>
-    </message>
-    <message>
-        <source>recordings.playlist.tomorrow</source>
-        <translation>Tomorrow</translation>
-    </message>
-    <message>
-        <source>recordings.playlist.older</source>
-        <translation>Older</translation>
-    </message>
-    <message>
-        <source>recordings.playlist.weeks.this</source>
-        <translation>This week</translation>
-    </message>
-    <message>
-        <source>recordings.playlist.weeks.one</source>
-        <translation>Last week</translation>
-    </message>
-    <message>
-        <source>recordings.playlist.weeks.two</source>
-        <translation>Two weeks ago</translation>
-    </message>
-    <message>
-        <source>recordings.playlist.weeks.three</source>
-        <translation>Three weeks ago</translation>
-    </message>
-    <message>
-        <source>recordings.playlist.weeks.four</source>
-        <translation>Four weeks ago</translation>
-    </message>
-    <message>
-        <source>recordings.playlist.weeks.five</source>
-        <translation>Five weeks ago</translation>
-    </message>
-    <message>
-        <source>recordings.playlist.month.january</source>
-        <translation>January</translation>
-    </message>
-    <message>
-        <source>recordings.playlist.month.february</source>
-        <translation>February</translation>
-    </message>
-    <message>
-        <source>recordings.playlist.month.march</source>
-        <translation>March</translation>
-    </message>
-    <message>
-        <source>recordings.playlist.month.april</source>
-        <translation>April</translation>
-    </message>
-    <message>
-        <source>recordings.playlist.month.may</source>
-        <translation>May</translation>
-    </message>
-    <message>
-        <source>recordings.playlist.month.june</source>
-        <translation>June</translation>
-    </message>
-    <message>
-        <source>recordings.playlist.month.july</source>
-        <translation>July</translation>
-    </message>
-    <message>
-        <source>recordings.playlist.month.august</source>
-        <translation>August</translation>
-    </message>
-    <message>
-        <source>recordings.playlist.month.september</source>
-        <translation>September</translation>
-    </message>
-    <message>
-        <source>recordings.playlist.month.october</source>
-        <translation>October</translation>
-    </message>
-    <message>
-        <source>recordings.playlist.month.november</source>
-        <translation>November</translation>
-    </message>
-    <message>
-        <source>recordings.playlist.month.december</source>
-        <translation>December</translation>
-    </message>
-    <message>
-        <source>schedulings.playlist.all</source>
-        <translation>All scheduled recordings</translation>
-    </message>
-    <message>
-        <source>schedulings.playlist.monday</source>
-        <translation>Monday</translation>
-    </message>
-    <message>
-        <source>schedulings.playlist.tuesday</source>
-        <translation>Tuesday</translation>
-    </message>
-    <message>
-        <source>schedulings.playlist.wednesday</source>
-        <translation>Wednesday</translation>
-    </message>
-    <message>
-        <source>schedulings.playlist.thursday</source>
-        <translation>Thursday</translation>
-    </message>
-    <message>
-        <source>schedulings.playlist.friday</source>
-        <translation>Friday</translation>
-    </message>
-    <message>
-        <source>schedulings.playlist.saturday</source>
-        <translation>Saturday</translation>
-    </message>
-    <message>
-        <source>schedulings.playlist.sunday</source>
-        <translation>Sunday</translation>
-    </message>
-</context>
-<context>
-    <name>RecorderHandler</name>
-    <message>
-        <source>recording.timer.setting.failed.heading</source>
-        <translation>Recording could not be set</translation>
-    </message>
-    <message>
-        <source>recording.timer.setting.failed.no.program</source>
-        <translation>Only programmes can be recorded.</translation>
-    </message>
-    <message>
-        <source>recording.timer.remove.failed.heading</source>
-        <translation>Recording could not be cancelled</translation>
-    </message>
-    <message>
-        <source>recording.timer.remove.failed.recording.not.found</source>
-        <translation>The scheduled recording was not found.</translation>
-    </message>
-    <message>
-        <source>recording.remove.failed.heading</source>
-        <translation>Recording could not be deleted</translation>
-    </message>
-    <message>
-        <source>recording.remove.failed.recording.not.found</source>
-        <translation>The recording was not found.</translation>
-    </message>
-    <message>
-        <source>recorder.error.insufficientdiskspace</source>
-        <translation>There is not enough disk space.</translation>
-    </message>
-    <message>
-        <source>recorder.error.conflictingtimer</source>
-        <translation>Another recording is scheduled at the same time.</translation>
-    </message>
-    <message>
-        <source>recorder.error.invalidtime</source>
-        <translation>The programme has already ended.</translation>
-    </message>
-    <message>
-        <source>recorder.error.init</source>
-        <translation>The recorder is not ready.</translation>
     </message>
 </context>
 </TS>

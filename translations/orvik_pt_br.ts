@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="pt_BR">
 <context>
+    <name>CeHandler</name>
+    <message>
+        <source>contentengine.playlist.favorite</source>
+        <translation>Favoritos</translation>
+    </message>
+    <message>
+        <source>contentengine.playlist.recommended</source>
+        <translation>Recomendados</translation>
+    </message>
+</context>
+<context>
     <name>CollectionView</name>
     <message numerus="yes">
         <source>activedownloadsinfo%n</source>
@@ -190,6 +201,17 @@
     </message>
 </context>
 <context>
+    <name>MessageCard</name>
+    <message>
+        <source>messagecard.button.cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>messagecard.button.ok</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
     <name>OrvikMainWindow</name>
     <message>
         <source>Always on top</source>
@@ -197,10 +219,126 @@
     </message>
 </context>
 <context>
-    <name>UIControl</name>
+    <name>PlaylistObject</name>
     <message>
-        <source>Orvik</source>
-        <translation>Orvik</translation>
+        <source>recordings.playlist.all</source>
+        <translation>Todas as gravações</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.today</source>
+        <translation>Hoje</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.tomorrow</source>
+        <translation>Amanhã</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.older</source>
+        <translation>Mais antigas</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.weeks.this</source>
+        <translation>Esta semana</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.weeks.one</source>
+        <translation>Semana passada</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.weeks.two</source>
+        <translation>Há duas semanas</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.weeks.three</source>
+        <translation>Há três semanas</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.weeks.four</source>
+        <translation>Há quatro semanas</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.weeks.five</source>
+        <translation>Há cinco semanas</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.january</source>
+        <translation>Janeiro</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.february</source>
+        <translation>Fevereiro</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.march</source>
+        <translation>Março</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.april</source>
+        <translation>Abril</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.may</source>
+        <translation>Maio</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.june</source>
+        <translation>Junho</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.july</source>
+        <translation>Julho</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.august</source>
+        <translation>Agosto</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.september</source>
+        <translation>Setembro</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.october</source>
+        <translation>Outubro</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.november</source>
+        <translation>Novembro</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.december</source>
+        <translation>Dezembro</translation>
+    </message>
+    <message>
+        <source>schedulings.playlist.all</source>
+        <translation>Todas as gravações agendadas</translation>
+    </message>
+    <message>
+        <source>schedulings.playlist.monday</source>
+        <translation>Segunda-feira</translation>
+    </message>
+    <message>
+        <source>schedulings.playlist.tuesday</source>
+        <translation>Terça-feira</translation>
+    </message>
+    <message>
+        <source>schedulings.playlist.wednesday</source>
+        <translation>Quarta-feira</translation>
+    </message>
+    <message>
+        <source>schedulings.playlist.thursday</source>
+        <translation>Quinta-feira</translation>
+    </message>
+    <message>
+        <source>schedulings.playlist.friday</source>
+        <translation>Sexta-feira</translation>
+    </message>
+    <message>
+        <source>schedulings.playlist.saturday</source>
+        <translation>Sábado</translation>
+    </message>
+    <message>
+        <source>schedulings.playlist.sunday</source>
+        <translation>Domingo</translation>
     </message>
 </context>
 <context>
@@ -229,6 +367,187 @@
     <message>
         <source>program.info.startsin</source>
         <translation>Começa em </translation>
+    </message>
+</context>
+<context>
+    <name>RecorderHandler</name>
+    <message>
+        <source>recording.timer.setting.failed.heading</source>
+        <translation>Não foi possível agendar a gravação</translation>
+    </message>
+    <message>
+        <source>recording.timer.setting.failed.no.program</source>
+        <translation>Somente programas podem ser gravados.</translation>
+    </message>
+    <message>
+        <source>recording.timer.remove.failed.heading</source>
+        <translation>Não foi possível cancelar a gravação</translation>
+    </message>
+    <message>
+        <source>recording.timer.remove.failed.recording.not.found</source>
+        <translation>A gravação agendada não foi encontrada.</translation>
+    </message>
+    <message>
+        <source>recording.remove.failed.heading</source>
+        <translation>Não foi possível apagar a gravação</translation>
+    </message>
+    <message>
+        <source>recording.remove.failed.recording.not.found</source>
+        <translation>A gravação não foi encontrada.</translation>
+    </message>
+    <message>
+        <source>recorder.error.insufficientdiskspace</source>
+        <translation>Não há espaço suficiente no disco.</translation>
+    </message>
+    <message>
+        <source>recorder.error.conflictingtimer</source>
+        <translation>Outra gravação está agendada para o mesmo horário.</translation>
+    </message>
+    <message>
+        <source>recorder.error.invalidtime</source>
+        <translation>O programa já terminou.</translation>
+    </message>
+    <message>
+        <source>recorder.error.init</source>
+        <translation>O gravador não está pronto.</translation>
+    </message>
+</context>
+<context>
+    <name>SocialMediaPluginHandler</name>
+    <message>
+        <source>recommend.info.needsaccess%1</source>
+        <translation>É preciso acesso à sua conta%1</translation>
+    </message>
+    <message>
+        <source>recommend.info.pinentry</source>
+        <translation>Digite o código de verificação mostrado no navegador:</translation>
+    </message>
+    <message>
+        <source>recommend.pluginnotinitialized</source>
+        <translation>A rede não está disponível</translation>
+    </message>
+    <message>
+        <source>recommend.contentempty</source>
+        <translation>Nada para recomendar</translation>
+    </message>
+    <message>
+        <source>recommend.hasbeenrecommended</source>
+        <translation>foi recomendado</translation>
+    </message>
+    <message>
+        <source>recommend.failed</source>
+        <translation>A recomendação falhou</translation>
+    </message>
+</context>
+<context>
+    <name>StreamingPluginHandler</name>
+    <message>
+        <source>contentengine.playlist.lastsearch</source>
+        <translation>Última busca</translation>
+    </message>
+    <message>
+        <source>extras.tab.relatedvideos</source>
+        <translation>Vídeos relacionados</translation>
+    </message>
+</context>
+<context>
+    <name>UIControl</name>
+    <message>
+        <source>Orvik</source>
+        <translation>Orvik</translation>
+    </message>
+    <message>
+        <source>messagecard.question.ongoing.recordings</source>
+        <translation>Há gravações em andamento</translation>
+    </message>
+    <message>
+        <source>messagecard.confirm.following.recordings.stop</source>
+        <translation>Sair interrompe estas gravações:</translation>
+    </message>
+    <message>
+        <source>update.installer.notverified</source>
+        <translation>A atualização não foi instalada</translation>
+    </message>
+    <message>
+        <source>update.installer.folderopened</source>
+        <translation>A pasta dela será aberta para você conferir.</translation>
+    </message>
+</context>
+<context>
+    <name>UIOption</name>
+    <message>
+        <source>settings.option.id.ui.language</source>
+        <translation>Idioma da interface</translation>
+    </message>
+    <message>
+        <source>settings.option.id.description.language</source>
+        <translation>O idioma dos menus e textos</translation>
+    </message>
+    <message>
+        <source>settings.option.id.compositing.enabled</source>
+        <translation>Sobreposições animadas</translation>
+    </message>
+    <message>
+        <source>settings.option.description.compositing.enabled</source>
+        <translation>Os menus são desenhados sobre o vídeo com animações</translation>
+    </message>
+</context>
+<context>
+    <name>UIOptionList</name>
+    <message>
+        <source>settings.category.general.title</source>
+        <translation>Geral</translation>
+    </message>
+    <message>
+        <source>settings.category.language.title</source>
+        <translation>Idioma</translation>
+    </message>
+    <message>
+        <source>settings.category.television.title</source>
+        <translation>Televisão</translation>
+    </message>
+</context>
+<context>
+    <name>UpdatePackageVerifier</name>
+    <message>
+        <source>update.verify.noauthenticatedconnection</source>
+        <translation>O servidor de atualizações não é acessado por uma conexão segura.</translation>
+    </message>
+    <message>
+        <source>update.verify.nopackage</source>
+        <translation>A descrição da atualização não indica nenhum pacote.</translation>
+    </message>
+    <message>
+        <source>update.verify.otherversion</source>
+        <translation>A descrição da atualização agora indica outra versão.</translation>
+    </message>
+    <message>
+        <source>update.verify.nodigest</source>
+        <translation>A descrição da atualização não traz a soma de verificação do pacote.</translation>
+    </message>
+    <message>
+        <source>update.verify.unreadable</source>
+        <translation>O pacote não pode ser lido.</translation>
+    </message>
+    <message>
+        <source>update.verify.digestdiffers</source>
+        <translation>O pacote difere do indicado na descrição da atualização.</translation>
+    </message>
+    <message>
+        <source>update.verify.notdownloaded</source>
+        <translation>Não é o pacote baixado pela verificação de atualizações.</translation>
+    </message>
+    <message>
+        <source>update.verify.notverified</source>
+        <translation>O pacote não pôde ser conferido com a descrição da atualização.</translation>
+    </message>
+    <message>
+        <source>update.verify.changed</source>
+        <translation>O pacote mudou depois de conferido.</translation>
+    </message>
+    <message>
+        <source>update.verify.fetchfailed</source>
+        <translation>Não foi possível obter a descrição da atualização para conferir o pacote.</translation>
     </message>
 </context>
 <context>
@@ -368,172 +687,6 @@
     <message>
         <source>button.cancel</source>
         <translation>Cancelar</translation>
-    </message>
-</context>
-<context>
-    <name>PlaylistObject</name>
-    <message>
-        <source>recordings.playlist.all</source>
-        <translation>Todas as gravações</translation>
-    </message>
-    <message>
-        <source>recordings.playlist.today</source>
-        <translation>Hoje</translation>
-    </message>
-    <message>
-        <source>recordings.playlist.tomorrow</source>
-        <translation>Amanhã</translation>
-    </message>
-    <message>
-        <source>recordings.playlist.older</source>
-        <translation>Mais antigas</translation>
-    </message>
-    <message>
-        <source>recordings.playlist.weeks.this</source>
-        <translation>Esta semana</translation>
-    </message>
-    <message>
-        <source>recordings.playlist.weeks.one</source>
-        <translation>Semana passada</translation>
-    </message>
-    <message>
-        <source>recordings.playlist.weeks.two</source>
-        <translation>Há duas semanas</translation>
-    </message>
-    <message>
-        <source>recordings.playlist.weeks.three</source>
-        <translation>Há três semanas</translation>
-    </message>
-    <message>
-        <source>recordings.playlist.weeks.four</source>
-        <translation>Há quatro semanas</translation>
-    </message>
-    <message>
-        <source>recordings.playlist.weeks.five</source>
-        <translation>Há cinco semanas</translation>
-    </message>
-    <message>
-        <source>recordings.playlist.month.january</source>
-        <translation>Janeiro</translation>
-    </message>
-    <message>
-        <source>recordings.playlist.month.february</source>
-        <translation>Fevereiro</translation>
-    </message>
-    <message>
-        <source>recordings.playlist.month.march</source>
-        <translation>Março</translation>
-    </message>
-    <message>
-        <source>recordings.playlist.month.april</source>
-        <translation>Abril</translation>
-    </message>
-    <message>
-        <source>recordings.playlist.month.may</source>
-        <translation>Maio</translation>
-    </message>
-    <message>
-        <source>recordings.playlist.month.june</source>
-        <translation>Junho</translation>
-    </message>
-    <message>
-        <source>recordings.playlist.month.july</source>
-        <translation>Julho</translation>
-    </message>
-    <message>
-        <source>recordings.playlist.month.august</source>
-        <translation>Agosto</translation>
-    </message>
-    <message>
-        <source>recordings.playlist.month.september</source>
-        <translation>Setembro</translation>
-    </message>
-    <message>
-        <source>recordings.playlist.month.october</source>
-        <translation>Outubro</translation>
-    </message>
-    <message>
-        <source>recordings.playlist.month.november</source>
-        <translation>Novembro</translation>
-    </message>
-    <message>
-        <source>recordings.playlist.month.december</source>
-        <translation>Dezembro</translation>
-    </message>
-    <message>
-        <source>schedulings.playlist.all</source>
-        <translation>Todas as gravações agendadas</translation>
-    </message>
-    <message>
-        <source>schedulings.playlist.monday</source>
-        <translation>Segunda-feira</translation>
-    </message>
-    <message>
-        <source>schedulings.playlist.tuesday</source>
-        <translation>Terça-feira</translation>
-    </message>
-    <message>
-        <source>schedulings.playlist.wednesday</source>
-        <translation>Quarta-feira</translation>
-    </message>
-    <message>
-        <source>schedulings.playlist.thursday</source>
-        <translation>Quinta-feira</translation>
-    </message>
-    <message>
-        <source>schedulings.playlist.friday</source>
-        <translation>Sexta-feira</translation>
-    </message>
-    <message>
-        <source>schedulings.playlist.saturday</source>
-        <translation>Sábado</translation>
-    </message>
-    <message>
-        <source>schedulings.playlist.sunday</source>
-        <translation>Domingo</translation>
-    </message>
-</context>
-<context>
-    <name>RecorderHandler</name>
-    <message>
-        <source>recording.timer.setting.failed.heading</source>
-        <translation>Não foi possível agendar a gravação</translation>
-    </message>
-    <message>
-        <source>recording.timer.setting.failed.no.program</source>
-        <translation>Somente programas podem ser gravados.</translation>
-    </message>
-    <message>
-        <source>recording.timer.remove.failed.heading</source>
-        <translation>Não foi possível cancelar a gravação</translation>
-    </message>
-    <message>
-        <source>recording.timer.remove.failed.recording.not.found</source>
-        <translation>A gravação agendada não foi encontrada.</translation>
-    </message>
-    <message>
-        <source>recording.remove.failed.heading</source>
-        <translation>Não foi possível apagar a gravação</translation>
-    </message>
-    <message>
-        <source>recording.remove.failed.recording.not.found</source>
-        <translation>A gravação não foi encontrada.</translation>
-    </message>
-    <message>
-        <source>recorder.error.insufficientdiskspace</source>
-        <translation>Não há espaço suficiente no disco.</translation>
-    </message>
-    <message>
-        <source>recorder.error.conflictingtimer</source>
-        <translation>Outra gravação está agendada para o mesmo horário.</translation>
-    </message>
-    <message>
-        <source>recorder.error.invalidtime</source>
-        <translation>O programa já terminou.</translation>
-    </message>
-    <message>
-        <source>recorder.error.init</source>
-        <translation>O gravador não está pronto.</translation>
     </message>
 </context>
 </TS>

@@ -9,12 +9,15 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QFile>
 #include <QSettings>
 #include <QMutex>
 #include <QThread>
 
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -66,22 +69,6 @@ private:
 
 [[maybe_unused]] ::testing::Environment* const environment =
     ::testing::AddGlobalTestEnvironment(new BridgeEnvironment);
-
-QMutex logMutex;
-QStringList* capturedLines = nullptr;
-QtMessageHandler previousHandler = nullptr;
-
-void captureMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (type == QtCriticalMsg) {
-        QMutexLocker locker(&logMutex);
-        if (capturedLines)
-            capturedLines->append(message);
-        return;
-    }
-    if (previousHandler)
-        previousHandler(type, context, message);
-}
 
 void useThemeDir(const QString& directory)
 {
@@ -270,41 +257,121 @@ bool FakeRecorder::deleteRecording(Recording* recording)
     return true;
 }
 
-CriticalLog::CriticalLog()
+
+namespace {
+
+std::mutex queueMutex;
+std::vector<Plugin*> pluginQueue;
+size_t pluginsHandedOut = 0;
+
+QString pluginRoot;
+
+} // namespace
+
+// The host fixture library's "ce_init" asks the test program for its plug-in.
+extern "C" __attribute__((visibility("default"))) Plugin* orvik_test_next_plugin()
 {
-    QMutexLocker locker(&logMutex);
-    capturedLines = new QStringList();
-    previousHandler = qInstallMessageHandler(captureMessage);
+    std::lock_guard<std::mutex> lock(queueMutex);
+    if (pluginsHandedOut >= pluginQueue.size())
+        return nullptr;
+    return pluginQueue[pluginsHandedOut++];
 }
 
-CriticalLog::~CriticalLog()
+namespace bridgetest {
+
+void queuePlugins(const std::vector<Plugin*>& plugins)
 {
-    qInstallMessageHandler(previousHandler);
-    QMutexLocker locker(&logMutex);
-    delete capturedLines;
-    capturedLines = nullptr;
-    previousHandler = nullptr;
+    std::lock_guard<std::mutex> lock(queueMutex);
+    pluginQueue = plugins;
+    pluginsHandedOut = 0;
 }
 
-QStringList CriticalLog::lines() const
+void preparePluginDirectories(const QString& name)
 {
-    QMutexLocker locker(&logMutex);
-    return capturedLines ? *capturedLines : QStringList();
-}
-
-int CriticalLog::count(const QString& text) const
-{
-    int found = 0;
-    for (const QString& line : lines()) {
-        if (line.contains(text))
-            ++found;
+    pluginRoot = processDirectory() + QStringLiteral("/engine-") + name;
+    QDir(pluginRoot).removeRecursively();
+    QDir().mkpath(pluginRoot + "/lib");
+    QDir().mkpath(pluginRoot + "/data");
+    size_t count;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        count = pluginQueue.size();
     }
-    return found;
+    for (size_t i = 0; i < count; ++i)
+        QFile::copy(QStringLiteral(ORVIK_HOST_PLUGIN), pluginRoot + QStringLiteral("/lib/plugin%1.so").arg(i));
+    // The engine's logo database writes its reports into the theme's logo
+    // directory: the program runs on a copy of the theme, not the project's.
+    const QString theme = pluginRoot + QStringLiteral("/theme/");
+    QDirIterator files(QStringLiteral(ORVIK_THEME_DIR), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QString target = theme + QDir(QStringLiteral(ORVIK_THEME_DIR)).relativeFilePath(file);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::copy(file, target);
+    }
+    useThemeDir(theme);
+    VariableHandler* variables = VariableHandler::getInstance();
+    variables->setVariable(QStringLiteral("RUDA_SYS_VARIABLE_LIB_PATH"), pluginRoot + "/lib", false);
+    variables->setVariable(QStringLiteral("RUDA_SYS_VARIABLE_LIB_PATH"), pluginRoot + "/lib", true);
+    variables->setVariable(QStringLiteral("RUDA_SYS_VARIABLE_DATA_PATH"), pluginRoot + "/data", false);
 }
 
-void CriticalLog::clear()
+QString dataDirectory()
 {
-    QMutexLocker locker(&logMutex);
-    if (capturedLines)
-        capturedLines->clear();
+    return pluginRoot + "/data";
+}
+
+} // namespace bridgetest
+
+FakeStreamingPlugin::FakeStreamingPlugin(std::string name) : _fakeName(std::move(name))
+{
+    providers.push_back(new Provider(this, Tag("search", "Search"), "Search", "", true));
+}
+
+FakeStreamingPlugin::~FakeStreamingPlugin()
+{
+    for (Provider* provider : providers)
+        delete provider;
+    for (FakePlaylist* playlist : made)
+        delete playlist;
+    for (Clip* clip : clips)
+        delete clip;
+}
+
+Playlist* FakeStreamingPlugin::search(std::string text, std::vector<std::string> keywords)
+{
+    searches.push_back(text);
+    auto* playlist = new FakePlaylist(this, int(made.size()), text);
+    made.push_back(playlist);
+    // The special playlists start empty; searches find clips.
+    if (!keywords.empty()) {
+        std::vector<Clip*> found;
+        for (int i = 0; i < clipsPerSearch; ++i)
+            found.push_back(new FakeClip(this, text + " " + std::to_string(i)));
+        clips.insert(clips.end(), found.begin(), found.end());
+        playlist->addClips(found);
+    }
+    return playlist;
+}
+
+void FakeStreamingPlugin::report(Playlist* playlist)
+{
+    std::vector<Clip*> clips = playlist->getClips();
+    for (StreamingPluginListener* listener : _streamingListeners)
+        listener->notifyPlaylistUpdate(this, playlist, 0, 0, &clips);
+}
+
+std::vector<Recommender*> FakeSocialPlugin::make(const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    std::vector<Recommender*> made;
+    for (const auto& entry : entries) {
+        auto* recommender = new Recommender(static_cast<unsigned int>(made.size()), this);
+        recommender->userName = entry.first;
+        recommender->userImageUri = "http://pictures/" + entry.first;
+        recommender->note = "http://profiles/" + entry.first;
+        recommender->serviceName = "Canal 5";
+        recommender->contentTitle = entry.second;
+        made.push_back(recommender);
+    }
+    return made;
 }

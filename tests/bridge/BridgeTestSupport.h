@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QtLogCapture.h"
+
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <QString>
@@ -18,12 +20,19 @@
 
 #include "BroadcastPlugin.h"
 #include "Clip.h"
+#include "InputPlugin.h"
+#include "Message.h"
 #include "Playlist.h"
 #include "Program.h"
+#include "Provider.h"
+#include "Recommender.h"
 #include "Recorder.h"
 #include "Recording.h"
 #include "Scheduling.h"
 #include "Service.h"
+#include "SocialMediaPlugin.h"
+#include "StreamingPlugin.h"
+#include "StreamingPluginListener.h"
 
 // Shared by the bridge's tests. A global environment makes the QApplication,
 // points the theme at the project's default theme, keeps the user settings
@@ -49,21 +58,22 @@ void restoreTheme();
 // Forgets the user settings of the Wi-Fi receiver.
 void clearReceiverSettings();
 
+// Plug-ins that the engine loads: each copy of the host fixture library in
+// a library directory hands out the next plug-in of this queue from its
+// "ce_init", so the engine lists them in queue order. The plug-ins stay
+// the test's.
+void queuePlugins(const std::vector<Plugin*>& plugins);
+// A fresh library directory under the build's test output with one copy of
+// the host fixture per plug-in queued, a fresh data directory and a copy of
+// the default theme beside it, all published as the program's directories
+// (the engine's logo database writes its reports into the theme).
+void preparePluginDirectories(const QString& name);
+QString dataDirectory();
+
 } // namespace bridgetest
 
 // Collects the GUI's error lines (Qt's critical level) while it exists.
-class CriticalLog {
-public:
-    CriticalLog();
-    ~CriticalLog();
-    CriticalLog(const CriticalLog&) = delete;
-    CriticalLog& operator=(const CriticalLog&) = delete;
-
-    QStringList lines() const;
-    int count(const QString& text) const;
-    bool contains(const QString& text) const { return count(text) > 0; }
-    void clear();
-};
+using CriticalLog = QtLogCapture;
 
 // A broadcast plug-in whose state, scan and content the test drives.
 class FakeBroadcastPlugin : public BroadcastPlugin {
@@ -89,7 +99,11 @@ public:
     std::vector<Service*> getServices() override { return services; }
     std::vector<Program*> getPrograms() override { return _programs; }
     Program* getProgram(int) override { return nullptr; }
-    std::vector<Program*> search(std::vector<std::string>) override { return {}; }
+    std::vector<Program*> search(std::vector<std::string> words) override
+    {
+        searchedWords = words;
+        return searchResult;
+    }
     Recorder* getRecorder() override { return recorder; }
     void setPlayableStatus(Service*) override {}
     std::map<std::string, std::string> getCountriesAndFlags() override { return countries; }
@@ -106,6 +120,8 @@ public:
     std::map<std::string, std::string> countries;
     Recorder* recorder = nullptr;
     std::vector<Device*> devices;
+    std::vector<std::string> searchedWords;
+    std::vector<Program*> searchResult;
 
 private:
     std::string _fakeName;
@@ -198,4 +214,139 @@ public:
     Service* timeshiftService = nullptr;
     int timeshiftSeconds = 0;
     int endTimeshiftCalls = 0;
+};
+
+// A streaming plug-in whose providers search by making a new playlist.
+class FakeStreamingPlugin : public StreamingPlugin {
+public:
+    explicit FakeStreamingPlugin(std::string name = "Clips");
+    ~FakeStreamingPlugin() override;
+
+    void close() override {}
+    std::string getName() override { return _fakeName; }
+    std::string getId() override { return "STREAM_" + _fakeName; }
+    bool init() override { return true; }
+    bool init(const char*, const char*) override { return initResult; }
+    void update() override {}
+    void flush() override {}
+    std::vector<Playlist*> getPlaylists() override { return {}; }
+    std::string createFriendlyUri(std::string) override { return ""; }
+    std::vector<Provider*> getProviders() override { return providers; }
+    // The named searches of the special playlists and the provider's searches.
+    Playlist* search(std::string text, std::vector<std::string> keywords) override;
+    using StreamingPlugin::search;
+    // Reports the playlist with its clips, as a plug-in does from its thread.
+    void report(Playlist* playlist);
+
+    bool initResult = true;
+    std::vector<Provider*> providers;
+    std::vector<std::string> searches;
+    std::vector<FakePlaylist*> made;
+    std::vector<Clip*> clips;
+    // Clips each new search playlist starts with.
+    int clipsPerSearch = 2;
+
+private:
+    std::string _fakeName;
+};
+
+// A social-media plug-in whose answers and reports the test drives.
+class FakeSocialPlugin : public SocialMediaPlugin {
+public:
+    explicit FakeSocialPlugin(std::string name = "Friends") : _fakeName(std::move(name)) {}
+
+    void close() override {}
+    std::string getName() override { return _fakeName; }
+    std::string getId() override { return "SOCIAL_" + _fakeName; }
+    bool init() override { return true; }
+    bool init(const char*, const char*) override { return initResult; }
+    void update() override {}
+    void flush() override {}
+    bool sendRecommendation(AvContent* content, std::string message) override
+    {
+        recommended.push_back(content);
+        recommendationTexts.push_back(message);
+        return acceptRecommendation;
+    }
+    bool sendComment(Message*) override { return true; }
+    bool sendStatus(Message*) override { return true; }
+    std::string getUserName() override { return userName; }
+    std::string getUserImage() override { return userImage; }
+    bool receiveRecommendations(std::string) override { return true; }
+    bool startLogin(std::string text) override
+    {
+        loginTexts.push_back(text);
+        return true;
+    }
+    bool finalizeLogin(std::string text) override
+    {
+        verifiers.push_back(text);
+        return true;
+    }
+    bool isLoggedIn() override { return loggedIn; }
+    std::vector<Recommender*> getRecommendations(AvContent*, int, std::string) override { return make(stored); }
+    std::vector<Recommender*> getRecommendationsByType(AvContent::AvType, int, std::string) override { return {}; }
+    int getRecommendationsCount(AvContent*, int, std::string) override { return int(stored.size()); }
+    void timerExpired(CeTimer*, void*) override {}
+
+    // Recommenders with these names (first text) and programme titles.
+    std::vector<Recommender*> make(const std::vector<std::pair<std::string, std::string>>& entries);
+    std::vector<SocialMediaPluginListener*> listeners() const { return _socialListeners; }
+
+    bool initResult = true;
+    bool acceptRecommendation = true;
+    bool loggedIn = false;
+    std::string userName;
+    std::string userImage;
+    std::vector<std::pair<std::string, std::string>> stored;
+    std::vector<AvContent*> recommended;
+    std::vector<std::string> recommendationTexts;
+    std::vector<std::string> loginTexts;
+    std::vector<std::string> verifiers;
+
+private:
+    std::string _fakeName;
+};
+
+// An input plug-in whose events the test sends.
+class FakeInputPlugin : public InputPlugin {
+public:
+    explicit FakeInputPlugin(std::string name = "remote") : _fakeName(std::move(name)) {}
+
+    void close() override {}
+    std::string getName() override { return _fakeName; }
+    std::string getId() override { return "INPUT_" + _fakeName; }
+    bool init() override { return true; }
+    bool init(const char*, const char*) override
+    {
+        ++initCalls;
+        return initResult;
+    }
+    void update() override {}
+    void flush() override {}
+    void send(std::vector<InputPluginEvent> events)
+    {
+        for (InputPluginListener* listener : _inputListeners)
+            listener->notifyInputEventReceived(this, events);
+    }
+    size_t listenerCount() const { return _inputListeners.size(); }
+
+    bool initResult = true;
+    int initCalls = 0;
+
+private:
+    std::string _fakeName;
+};
+
+// A plug-in of no kind the GUI serves.
+class FakeGenericPlugin : public Plugin {
+public:
+    void close() override {}
+    PluginType getType() override { return GENERIC_PLUGIN; }
+    std::string getName() override { return "Generic"; }
+    std::string getId() override { return "GENERIC"; }
+    bool init() override { return true; }
+    bool init(const char*, const char*) override { return true; }
+    void update() override {}
+    void flush() override {}
 };

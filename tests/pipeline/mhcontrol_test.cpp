@@ -120,11 +120,17 @@ TEST(MhControl, RtcpApplicationPacketsDoNotStopTheController)
         return pipelineElements(fixture.controller)[0].size() == 3; // source, parser, RTCP source
     }));
     std::this_thread::sleep_for(std::chrono::milliseconds(200)); // until no media is left queued
+    // Sent again every 100 ms until one is taken, so that a slow machine is
+    // not flooded with packets it cannot keep up with.
+    auto lastSent = std::chrono::steady_clock::now() - std::chrono::seconds(1);
     ASSERT_TRUE(waitUntil([&] {
-        sender.send(port + 1, senderReport(90000, 3900000000.0));
-        sender.send(port + 1, rtcpPacket(204, 16));
+        if (std::chrono::steady_clock::now() - lastSent >= std::chrono::milliseconds(100)) {
+            sender.send(port + 1, senderReport(90000, 3900000000.0));
+            sender.send(port + 1, rtcpPacket(204, 16));
+            lastSent = std::chrono::steady_clock::now();
+        }
         return log.contains("RTCP packet type 204 ignored");
-    }));
+    }, 15000));
     EXPECT_EQ(fixture.controller->stopping, 0);
 }
 

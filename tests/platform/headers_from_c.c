@@ -7,6 +7,7 @@
 #include "ruda_db.h"
 #include "ruda_debug.h"
 #include "ruda_file.h"
+#include "ruda_library.h"
 #include "ruda_list.h"
 #include "ruda_manager.h"
 #include "ruda_mem.h"

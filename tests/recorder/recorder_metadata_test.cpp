@@ -179,9 +179,17 @@ TEST_F(RecorderMetadata, ActiveTimersAndTheGrowingTimeshift)
     velk_esg_object timeshift = *object;
     ruda_mem_free(object);
     EXPECT_EQ(number(timerObject(timeshift.id), VELK_ATTRIBUTE_IS_ACTIVE), 1);
-    EXPECT_EQ(number(timeshift, VELK_ATTRIBUTE_END_TIME), currentTime());
+    // The clock is real and may tick between reads: bracket the value.
+    auto expectEndsNow = [&](const char* why) {
+        const int before = currentTime();
+        const int end = number(timeshift, VELK_ATTRIBUTE_END_TIME);
+        const int after = currentTime();
+        EXPECT_GE(end, before) << why;
+        EXPECT_LE(end, after) << why;
+    };
+    expectEndsNow("it ends now");
     advance(100);
-    EXPECT_EQ(number(timeshift, VELK_ATTRIBUTE_END_TIME), currentTime()) << "it grows until removed";
+    expectEndsNow("it grows until removed");
 
     // Running captures are recordings; once no finished recording is left,
     // the list falls back to ended timers (the ended time-shift recording).

@@ -5,6 +5,14 @@
 //   shell_probe screenshot <directory> [orvik arguments...]
 //       starts the program as orvik does and, once its windows show, saves a
 //       picture of the whole screen full screen and windowed, then quits.
+//   shell_probe poweroff <picture> [orvik arguments...]
+//       starts the program as orvik does, saves a picture of the screen once
+//       it settled, reports what the controller shows and waits for
+//       ("current=", "broadcast=", "receiver-wait=", "plugin-state="), then
+//       presses the power-off key on the overlay; after the program's end it
+//       reports the threads still running ("threads=").
+#include "AbstractViewControl.h"
+#include "CeHandler.h"
 #include "FullScreenView.h"
 #include "InstanceChannel.h"
 #include "OrvikMainWindow.h"
@@ -13,9 +21,13 @@
 #include "velkMain.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -77,6 +89,56 @@ int takeScreenshots(int argc, char** argv)
     return result != 0 ? result : (saved ? 0 : 3);
 }
 
+// The names of the process's threads, the main thread first.
+QStringList threadNames()
+{
+    QStringList names;
+    const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& task : tasks) {
+        QFile comm(QStringLiteral("/proc/self/task/") + task + QStringLiteral("/comm"));
+        names.append(comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll().trimmed()) : task);
+    }
+    return names;
+}
+
+int powerOff(int argc, char** argv)
+{
+    const QString picture = QString::fromLocal8Bit(argv[2]);
+    std::vector<char*> programArguments{argv[0]};
+    for (int i = 3; i < argc; ++i)
+        programArguments.push_back(argv[i]);
+    int programArgc = int(programArguments.size());
+    programArguments.push_back(nullptr);
+    const int result = velkMain(programArgc, programArguments.data(), [&](UIControl* control) {
+        QTimer::singleShot(kSettleMs, control, [&, control]() {
+            saveScreen(picture);
+            AbstractViewControl* current = control->getCurrentViewControl();
+            std::printf("current=%s\n", current ? current->objectName().toUtf8().constData() : "");
+            std::printf("broadcast=%d\n", control->isBroadcastConfigured() ? 1 : 0);
+            std::printf("receiver-wait=%d\n", control->getReceiverWaitTimer().isActive() ? 1 : 0);
+            std::printf("plugin-state=%d\n", control->getCeHandler()->getPluginState(Plugin::BROADCAST_PLUGIN));
+            std::fflush(stdout);
+            // The key goes where a key press of the user goes: the overlay.
+            QWidget* overlay = control->getFullScreenView();
+            QCoreApplication::postEvent(overlay,
+                                        new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            QCoreApplication::postEvent(overlay,
+                                        new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+        });
+    });
+    // A thread that has just ended may still be listed for a moment; one
+    // left running stays.
+    QStringList threads = threadNames();
+    for (int wait = 0; wait < 40 && threads.size() > 1; ++wait) {
+        QThread::msleep(50);
+        threads = threadNames();
+    }
+    std::printf("threads=%d\n", int(threads.size()));
+    std::printf("thread-names=%s\n", threads.join(QLatin1Char(',')).toUtf8().constData());
+    std::fflush(stdout);
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -86,6 +148,8 @@ int main(int argc, char** argv)
         return serveInstance(argc, argv);
     if (mode == "screenshot" && argc >= 3)
         return takeScreenshots(argc, argv);
-    std::fprintf(stderr, "usage: shell_probe instance <organisation> <application> | screenshot <directory> [arguments]\n");
+    if (mode == "poweroff" && argc >= 3)
+        return powerOff(argc, argv);
+    std::fprintf(stderr, "usage: shell_probe instance <organisation> <application> | screenshot <directory> [arguments] | poweroff <picture> [arguments]\n");
     return 2;
 }

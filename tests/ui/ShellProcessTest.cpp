@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -60,14 +61,94 @@ protected:
     }
 
     // Runs to its end; the exit code, or -1000 when it did not end normally.
-    int run(const QString& program, const QStringList& arguments, QByteArray* errors = nullptr)
+    int run(const QString& program, const QStringList& arguments, QByteArray* errors = nullptr,
+            QByteArray* output = nullptr)
     {
         QProcess* process = start(program, arguments);
         if (!process->waitForFinished(kStartMs) || process->exitStatus() != QProcess::NormalExit)
             return -1000;
         if (errors)
             *errors = process->readAllStandardError();
+        if (output)
+            *output = process->readAllStandardOutput();
         return process->exitCode();
+    }
+
+    // An X server of its own on a free display; empty when none can start.
+    QString startXvfb()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            return QString();
+        QProcess* server = start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x720x24", "-nolisten", "tcp"});
+        QElapsedTimer timer;
+        timer.start();
+        while (!server->canReadLine() && timer.elapsed() < 10000 && server->state() == QProcess::Running)
+            server->waitForReadyRead(200);
+        const QByteArray display = server->readLine().trimmed();
+        return display.isEmpty() ? QString() : QStringLiteral(":") + QString::fromLatin1(display);
+    }
+
+    // The system's X keyboard library reads past a string under ASan's strict
+    // string checks and keeps allocations to the end: not ours to check.
+    void useDisplay(const QString& display)
+    {
+        environment.insert("DISPLAY", display);
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("ASAN_OPTIONS",
+                           environment.value("ASAN_OPTIONS") + ":strict_string_checks=0:detect_leaks=0");
+    }
+
+    // The program on the build's library directory and an empty data
+    // directory, with the terms accepted; it settles, then gets the power-off
+    // key. The probe's report, one "name=value" per line.
+    QMap<QString, QString> startAndPowerOff(const QString& application, const QString& picture, int* exitCode,
+                                            QByteArray* errors)
+    {
+        const QString config = home + QStringLiteral("/config/Velk Technologies");
+        QDir().mkpath(config);
+        QFile terms(config + QLatin1Char('/') + application + QStringLiteral(".conf"));
+        if (terms.open(QIODevice::WriteOnly))
+            terms.write("[application]\ngeneral\\eula-accepted=true\n");
+        terms.close();
+        const QString data = home + QStringLiteral("/empty-data-") + application;
+        QDir().mkpath(data);
+        QByteArray output;
+        *exitCode = run(probe(),
+                        {"poweroff", picture, "-p", application, "-l", QStringLiteral(ORVIK_LIBRARY_DIR), "-d", data,
+                         "-t", QStringLiteral(ORVIK_RUN_THEME_DIR)},
+                        errors, &output);
+        QMap<QString, QString> report;
+        for (const QByteArray& line : output.split('\n')) {
+            const int equals = line.indexOf('=');
+            if (equals > 0)
+                report.insert(QString::fromUtf8(line.left(equals)), QString::fromUtf8(line.mid(equals + 1)));
+        }
+        // The engine made its databases there.
+        EXPECT_TRUE(QFile::exists(data + QStringLiteral("/ce_db.dat")));
+        return report;
+    }
+
+    // What a start on the build's library directory shows. The broadcast
+    // plug-in, once the build has it, is configured, finds the virtual stick
+    // and is never left failed; until then no broadcast plug-in is configured
+    // and nothing waits for a receiver.
+    static void expectStartScreen(const QMap<QString, QString>& report)
+    {
+        EXPECT_EQ(report.value("current"), QStringLiteral("orvik-maintenance-view-control"));
+        if (QFile::exists(QStringLiteral(ORVIK_LIBRARY_DIR "/libtvplugin.so"))) {
+            EXPECT_EQ(report.value("broadcast"), QStringLiteral("1"));
+            EXPECT_NE(report.value("plugin-state"), QStringLiteral("1"));
+        } else {
+            EXPECT_EQ(report.value("broadcast"), QStringLiteral("0"));
+            EXPECT_EQ(report.value("receiver-wait"), QStringLiteral("0"));
+        }
+        // Nothing but the main thread outlives the program. Qt's D-Bus
+        // connection thread (the desktop's platform services under X) is a
+        // process-wide global of Qt that ends with the process itself.
+        QStringList threads = report.value("thread-names").split(QLatin1Char(','), Qt::SkipEmptyParts);
+        threads.removeAll(QStringLiteral("QDBusConnection"));
+        EXPECT_EQ(threads.size(), 1) << report.value("thread-names").toStdString();
     }
 
     static QString orvik() { return QStringLiteral(ORVIK_PROGRAM); }
@@ -171,28 +252,15 @@ TEST_F(ShellProcessTest, AThemeWithoutItsDefinitionEndsTheStart)
 // Xvfb is started here; without it (or when it cannot start) the test skips.
 TEST_F(ShellProcessTest, PictureOfTheWindowsUnderXvfb)
 {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty())
-        GTEST_SKIP() << "Xvfb is not installed";
-    QProcess* server = start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x720x24", "-nolisten", "tcp"});
-    QByteArray display;
-    QElapsedTimer timer;
-    timer.start();
-    while (!server->canReadLine() && timer.elapsed() < 10000 && server->state() == QProcess::Running)
-        server->waitForReadyRead(200);
-    display = server->readLine().trimmed();
+    const QString display = startXvfb();
     if (display.isEmpty())
-        GTEST_SKIP() << "Xvfb did not start: " << server->readAllStandardError().toStdString();
+        GTEST_SKIP() << "Xvfb is not installed or did not start";
 
     const QString output = QStringLiteral(ORVIK_TEST_OUTPUT_DIR "/ui");
     QDir().mkpath(output);
     QFile::remove(output + "/shell-fullscreen.png");
     QFile::remove(output + "/shell-windowed.png");
-    environment.insert("DISPLAY", ":" + QString::fromLatin1(display));
-    environment.insert("QT_QPA_PLATFORM", "xcb");
-    // The system's X keyboard library reads past a string under ASan's strict
-    // string checks and keeps allocations to the end: not ours to check.
-    environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":strict_string_checks=0:detect_leaks=0");
+    useDisplay(display);
     QByteArray errors;
     EXPECT_EQ(run(probe(), {"screenshot", output, "-p", "Xvfb", "-t", QStringLiteral(ORVIK_RUN_THEME_DIR)}, &errors), 0)
         << errors.toStdString();
@@ -205,6 +273,41 @@ TEST_F(ShellProcessTest, PictureOfTheWindowsUnderXvfb)
     // The main window alone, at its default windowed size in the corner.
     EXPECT_FALSE(uitest::isBlank(windowed.copy(0, 0, 640, 480)));
     EXPECT_NE(windowed.pixelColor(700, 600), fullScreen.pixelColor(700, 600));
+}
+
+// The program on the engine and the build's plug-ins quits on the power-off
+// key with status 0 and leaves no thread running; here offscreen, below
+// under a real X server.
+TEST_F(ShellProcessTest, QuitsOnThePowerOffKeyWithNoThreadLeft)
+{
+    int exitCode = -1;
+    QByteArray errors;
+    const QMap<QString, QString> report = startAndPowerOff(QStringLiteral("PowerOff"), home + "/poweroff.png",
+                                                           &exitCode, &errors);
+    EXPECT_EQ(exitCode, 0) << errors.toStdString();
+    expectStartScreen(report);
+}
+
+TEST_F(ShellProcessTest, StartsOnTheEngineUnderXvfbAndQuitsOnThePowerOffKey)
+{
+    const QString display = startXvfb();
+    if (display.isEmpty())
+        GTEST_SKIP() << "Xvfb is not installed or did not start";
+    useDisplay(display);
+    const QString output = QStringLiteral(ORVIK_TEST_OUTPUT_DIR "/ui");
+    QDir().mkpath(output);
+    const QString picture = output + QStringLiteral("/shell-start-screen-xvfb.png");
+    QFile::remove(picture);
+    int exitCode = -1;
+    QByteArray errors;
+    const QMap<QString, QString> report = startAndPowerOff(QStringLiteral("XvfbPowerOff"), picture, &exitCode, &errors);
+    EXPECT_EQ(exitCode, 0) << errors.toStdString();
+    expectStartScreen(report);
+    // The start screen's backdrop fills the screen.
+    const QImage screen(picture);
+    ASSERT_EQ(screen.size(), QSize(1280, 720));
+    EXPECT_FALSE(uitest::isBlank(screen));
+    EXPECT_FALSE(uitest::isBlank(screen.copy(900, 500, 300, 200)));
 }
 
 } // namespace

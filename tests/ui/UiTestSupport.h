@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QtLogCapture.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QRectF>
@@ -56,16 +58,3 @@ public:
 
 } // namespace uitest
 
-// Collects Qt's messages of critical level while it exists.
-class QtLogCapture {
-public:
-    QtLogCapture();
-    ~QtLogCapture();
-    QtLogCapture(const QtLogCapture&) = delete;
-    QtLogCapture& operator=(const QtLogCapture&) = delete;
-
-    QStringList lines() const;
-    int count(const QString& text) const;
-    bool contains(const QString& text) const { return count(text) > 0; }
-    void clear();
-};

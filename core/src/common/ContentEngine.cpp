@@ -18,6 +18,7 @@
 #include "Updater.h"
 #include "Version.h"
 #include "ce_dll.h"
+#include "ruda_library.h"
 #include "ruda_db.h"
 #include "ruda_debug.h"
 #include "ruda_file.h"
@@ -25,10 +26,8 @@
 
 ContentEngine* ContentEngine::_instance = nullptr;
 // Never freed: favourites may be asked for on other threads while the process ends.
-// A static object rather than a heap one: the library may be loaded and
-// unloaded again by a plug-in scan, and must leave nothing behind.
-static CeMutex s_favoriteMutex;
-CeMutex* ContentEngine::_favoriteMutex = &s_favoriteMutex;
+// Never destroyed: threads may still take it while the process exits.
+CeMutex* ContentEngine::_favoriteMutex = new CeMutex();
 bool ContentEngine::_favoriteRestoreDone = false;
 BuildVersion ContentEngine::buildVersion = {
     "20120514T1148Z",
@@ -379,6 +378,14 @@ std::vector<Plugin*> ContentEngine::loadPlugins(const char* libraryDir, const ch
     CeDirectory directory(libraryDir ? libraryDir : "");
     for (; directory.hasMore(); directory.next()) {
         if (!directory.isDll())
+            continue;
+        // Libraries without the entry (the middleware's plug-ins share the
+        // directory) are never opened, so none of their code runs here.
+        int exports = ruda_library_exports(directory.getFullPath().c_str(), "ce_init");
+        if (exports < 0)
+            ruda_debug_log_category(RUDA_DEBUG_INFO, "engine: %s is not a library; skipped",
+                                    directory.getFullPath().c_str());
+        if (exports != 1)
             continue;
         void* library = nullptr;
         if (!ce_dll_open(directory.getFullPath().c_str(), &library)) {

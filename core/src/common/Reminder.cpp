@@ -11,10 +11,8 @@
 #include "ruda_time.h"
 
 // Kept for the whole process, as the thread it guards is.
-// A static object rather than a heap one: the library may be loaded and
-// unloaded again by a plug-in scan, and must leave nothing behind.
-static CeMutex s_userListMutex;
-CeMutex* Reminder::_userListMutex = &s_userListMutex;
+// Never destroyed: threads may still take it while the process exits.
+CeMutex* Reminder::_userListMutex = new CeMutex();
 std::atomic<Reminder*> Reminder::_instance{nullptr};
 
 namespace {

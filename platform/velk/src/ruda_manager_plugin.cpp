@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ruda_debug.h"
+#include "ruda_library.h"
 #include "ruda_manager_internal.h"
 
 namespace {
@@ -50,6 +51,13 @@ void loadPlugins(const std::string& libDir)
 
     std::vector<PluginEntry> called;
     for (const std::string& file : files) {
+        // Only libraries that define the entry are opened: no other library's
+        // code runs because it shares the directory.
+        int exports = ruda_library_exports(file.c_str(), "ruda_init");
+        if (exports < 0)
+            ruda_debug_log("velk_init: %s is not a library this system can load; skipped", file.c_str());
+        if (exports != 1)
+            continue;
         // Libraries stay loaded: their records, callbacks and threads are in use.
         void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!library) {

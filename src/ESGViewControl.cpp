@@ -1,0 +1,3 @@
+#include "ESGViewControl.h"
+
+ESGViewControl::ESGViewControl(QObject* parent) : PlaceholderViewControl(QStringLiteral("orvik-program-guide-view-control"), parent) {}

@@ -1,0 +1,3 @@
+#include "SearchViewControl.h"
+
+SearchViewControl::SearchViewControl(QObject* parent) : PlaceholderViewControl(QStringLiteral("orvik-search-view-control"), parent) {}
