@@ -1,5 +1,7 @@
 #include "umc_sink_decoder.h"
 
+#include "umc_decoder_common.h"
+
 #include <cstdlib>
 
 #include "ruda_debug.h"
@@ -10,16 +12,6 @@
 namespace umcsink {
 
 namespace {
-
-int sessionParameter()
-{
-    char* text = nullptr;
-    if (ruda_manager_get_property(VELK_PROPERTY_UMC_SESSION_PARAMETER, &text) != RUDA_OK || !text)
-        return 0;
-    int value = static_cast<int>(std::strtol(text, nullptr, 10));
-    ruda_mem_free(text);
-    return value;
-}
 
 mh_hook* newHook(void* state)
 {
@@ -36,7 +28,7 @@ void fillDecoder(umc_session* decoder, const mh_output_settings* settings, int m
     decoder->file_path = nullptr;
     decoder->mode = mode;
     decoder->buffer_size = UMC_DEFAULT_BUFFER_SIZE;
-    decoder->parameter = sessionParameter();
+    decoder->parameter = umccommon::sessionParameter();
     if (!settings)
         return;
     decoder->display_target = settings->display_target;
@@ -92,22 +84,7 @@ int setDecoderVolume(umc_session* decoder, mh_output_settings* settings, int vol
 
 void logDiagnostics(umc_session* decoder)
 {
-    if (!decoder || !(ruda_debug_get_level() & RUDA_DEBUG_VERBOSE))
-        return;
-    const uint64_t* values = nullptr;
-    int count = 0;
-    umc_session_get_counters(decoder, &values, &count);
-    for (int i = 0; i < count; ++i) {
-        const char* text = nullptr;
-        if (umc_session_get_counterstring(decoder, &text, i) == 1 && text)
-            ruda_debug_log_category(RUDA_DEBUG_VERBOSE, "umc sink: %s", text);
-    }
-    umc_session_get_errors(decoder, &values, &count);
-    for (int i = 0; i < count; ++i) {
-        const char* text = nullptr;
-        if (umc_session_get_errorstring(decoder, &text, i) == 1 && text)
-            ruda_debug_log_category(RUDA_DEBUG_VERBOSE, "umc sink: error %s", text);
-    }
+    umccommon::logDiagnostics(decoder, "umc sink");
 }
 
 }

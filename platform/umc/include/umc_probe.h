@@ -36,6 +36,22 @@ typedef void (*umc_probe_unit_visitor)(const umc_probe_unit* unit, void* user);
 size_t umc_probe_unit_count(const umc_session* session);
 void umc_probe_units(const umc_session* session, umc_probe_unit_visitor visitor, void* user);
 
+/* Transport-stream packets of one PID the session took (pushed or read from
+ * its file), and the PIDs seen in ascending order (all of them counted, at
+ * most size written). */
+uint64_t umc_probe_pid_packets(const umc_session* session, uint16_t pid);
+size_t umc_probe_pids(const umc_session* session, uint16_t* out, size_t size);
+
+/* How fast sessions in file mode read: 1 the stream's own rate (the
+ * default, or the environment's ORVIK_UMC_FILE_SPEED), n times that, 0 as
+ * fast as possible; a negative factor goes back to the setting. */
+void umc_probe_set_file_speed(double factor);
+
+/* How long a started session of pushed transport stream (with a status
+ * callback) waits for its first packet before it reports an error; 5000 ms
+ * unless set. */
+void umc_probe_set_input_timeout(unsigned milliseconds);
+
 /* Forgets what the session was fed. */
 void umc_probe_reset(umc_session* session);
 

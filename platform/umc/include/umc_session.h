@@ -1,6 +1,8 @@
 /* Decoder sessions: each takes a transport stream or elementary streams and
  * shows them in a window. This stand-in decodes nothing: it keeps what it is
- * fed, so that tests can look at it (umc_probe.h). */
+ * fed, counts transport-stream packets per PID and follows their time
+ * stamps, so that tests can look at it (umc_probe.h). In file mode it reads
+ * the file itself, at the stream's pace. */
 #ifndef UMC_SESSION_H
 #define UMC_SESSION_H
 
@@ -31,8 +33,24 @@ enum umc_stream_code {
     UMC_STREAM_UNKNOWN = 0xFFFFFFF
 };
 
-/* Status reports: 0 started, 3 error, 4 stopped by itself. */
+typedef struct umc_session umc_session_t;
+
+/* Status reports: 0 started, 3 error, 4 stopped by itself. A file reports
+ * started when it opens, an error when it cannot be read or holds no
+ * transport stream, stopped at its end, all from a thread of its own. A
+ * pushed transport stream reports started with its first packet and an
+ * error on bytes that are no transport stream (on the pushing thread) or
+ * when no packet comes within a time-out (5 s) after start. No session lock
+ * is held during the call. */
+enum umc_status {
+    UMC_STATUS_STARTED = 0,
+    UMC_STATUS_ERROR = 3,
+    UMC_STATUS_STOPPED = 4
+};
 typedef void (*umc_status_callback)(int status);
+/* The same with the session and a word of the caller's, so that a caller
+ * with several sessions knows which one reports. */
+typedef void (*umc_status_report)(umc_session_t* session, int status, void* user);
 
 #define UMC_DEFAULT_BUFFER_SIZE 0x1D6000
 
@@ -58,6 +76,8 @@ typedef struct umc_session {
     int audio_only;
     int video_only;
     umc_status_callback status_callback;
+    umc_status_report status_report; /* called after status_callback, when set */
+    void* status_user;
     int display_form;              /* 1: the two further display words apply */
     uintptr_t display_first_word;
     struct umc_session_state* state; /* private */
@@ -81,10 +101,14 @@ int umc_session_setvolume(umc_session* session, int volume);
 int umc_session_resize_display(umc_session* session, int x, int y, int width, int height);
 int umc_session_set_fullscreen(umc_session* session, int flag);
 int umc_session_setposition(umc_session* session, int position);
+/* In file mode the position is clamped to the file's duration, and reading
+ * goes on from there. */
 /* 1 when done. */
 int umc_session_pause(umc_session* session);
 int umc_session_resume(umc_session* session);
-/* 1 when the value was stored. */
+/* 1 when the value was stored: seconds, from the stream's time stamps. A
+ * file's duration is known at start; a pushed stream's is the time it has
+ * covered so far. */
 int umc_session_getduration(umc_session* session, int* out);
 int umc_session_getposition(umc_session* session, int* out);
 /* The number of counter (error) entries; *values points to the session's own

@@ -3,6 +3,8 @@
 #ifndef VELK_EVENT_H
 #define VELK_EVENT_H
 
+#include <string.h>
+
 #include "velk_types.h"
 
 /* Client event ids. */
@@ -142,6 +144,14 @@ typedef struct velk_event_programs_changed {
     int32_t service_ids[VELK_EVENT_MAX_CHANGED_PROGRAMS];
 } velk_event_programs_changed;
 
+/* Events 38 to 41: a player's status. The player handle is a pointer, kept
+ * as bytes so that the record's 32-bit words stay where they are; every
+ * player event carries it in the same place. */
+typedef struct velk_event_player {
+    int32_t event_word; /* the playback context's event word */
+    uint8_t player[8];  /* the client's player handle (velk_event_player_get) */
+} velk_event_player;
+
 typedef struct velk_event_data {
     int32_t id;
     union {
@@ -157,8 +167,21 @@ typedef struct velk_event_data {
         velk_event_services_changed services_changed;
         velk_event_feeds_changed feeds_changed;
         velk_event_programs_changed programs_changed;
+        velk_event_player player;
     } u;
 } velk_event_data;
+
+static inline void velk_event_player_set(velk_event_data* event, const void* player)
+{
+    memcpy(event->u.player.player, &player, sizeof player);
+}
+
+static inline void* velk_event_player_get(const velk_event_data* event)
+{
+    void* player;
+    memcpy(&player, event->u.player.player, sizeof player);
+    return player;
+}
 
 #ifdef __cplusplus
 static_assert(sizeof(velk_event_data) == VELK_EVENT_DATA_SIZE, "client-event record size");
@@ -170,6 +193,7 @@ static_assert(offsetof(velk_event_data, u.statistics.quality) == 280, "statistic
 static_assert(offsetof(velk_event_data, u.statistics.battery_level) == 1306, "battery offset");
 static_assert(offsetof(velk_event_data, u.discover.count) == 16, "discover count offset");
 static_assert(offsetof(velk_event_data, u.discover.names) == 20, "discover names offset");
+static_assert(offsetof(velk_event_data, u.player.player) == 8, "player handle offset");
 #else
 _Static_assert(sizeof(velk_event_data) == VELK_EVENT_DATA_SIZE, "client-event record size");
 #endif

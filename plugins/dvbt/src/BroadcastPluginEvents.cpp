@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "BatteryLevel.h"
+#include "BroadcastPlayer.h"
 #include "BroadcastPluginImpl.h"
 #include "BroadcastProvider.h"
 #include "CeRecommendationUpdater.h"
@@ -55,18 +56,20 @@ void BroadcastPluginImpl::onEvent(velk_event_data* event)
         if (getState() == PLUGIN_ACTIVE)
             updateProgramList();
         break;
-    // The players hear their own events once players exist; the plug-in's
-    // listeners hear every one.
+    // The plug-in's listeners hear every player event, the player's own
+    // listener those of its player.
     case VELK_EVENT_PLAYER_STARTED:
-        notifyPlayer(this, true, false);
-        break;
     case VELK_EVENT_PLAYER_STOPPED:
     case VELK_EVENT_PLAYER_SESSION_STOPPED:
-        notifyPlayer(this, false, false);
+    case VELK_EVENT_PLAYER_ERROR: {
+        bool started = event->id == VELK_EVENT_PLAYER_STARTED;
+        bool error = event->id == VELK_EVENT_PLAYER_ERROR;
+        notifyPlayer(this, started, error);
+        // Every player event names its player in the same place.
+        BroadcastPlayer::sendNotifyPlayer(static_cast<velk_player*>(velk_event_player_get(event)), this, started,
+                                          error);
         break;
-    case VELK_EVENT_PLAYER_ERROR:
-        notifyPlayer(this, false, true);
-        break;
+    }
     default:
         break;
     }

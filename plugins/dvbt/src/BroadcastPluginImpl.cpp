@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "BroadcastPlayer.h"
 #include "BroadcastProvider.h"
 #include "CeProperties.h"
 #include "CeRecommendationUpdater.h"
@@ -18,6 +19,7 @@
 #include "ruda_mem.h"
 #include "velk_device.h"
 #include "velk_init.h"
+#include "velk_player.h"
 #include "velk_property.h"
 
 namespace {
@@ -160,6 +162,7 @@ bool BroadcastPluginImpl::init(const char* dataDir, const char* libDir)
     if (!started)
         ruda_debug_log("BroadcastPlugin: the middleware did not start over %s and %s", dataDir ? dataDir : "(none)",
                        libDir ? libDir : "(none)");
+    velk_player_init();
 
     setVelkProperty(kRecordAllAudio, "true");
     buildOptions();
@@ -269,7 +272,6 @@ void BroadcastPluginImpl::optionChanged(Option* option)
         return;
     std::string id = option->getId();
     if (id == kOptionEsgLanguage || id == kOptionAudioLanguage) {
-        // The current player follows the audio language once players exist.
         setVelkProperty(id, option->getValue());
     } else if (id == kOptionHideProtected || id == kOptionHideRadio) {
         setVelkProperty(id, Option::boolToString(option));
@@ -281,6 +283,7 @@ void BroadcastPluginImpl::optionChanged(Option* option)
         if (known != _scanConfigurations.end())
             _chosenConfiguration = known->second;
     }
+    playerOptionChanged(id);
 }
 
 void BroadcastPluginImpl::notifyPropertyChanged(std::string key, std::string value)
@@ -331,10 +334,35 @@ std::vector<Device*> BroadcastPluginImpl::getDevices()
     return _devices;
 }
 
-// Players come with the broadcast player; until then nothing plays.
-Player* BroadcastPluginImpl::createPlayer(AvContent*, void*, PlayerListener*)
+Player* BroadcastPluginImpl::createPlayer(AvContent* content, void* window, PlayerListener* listener)
 {
-    return nullptr;
+    auto* player = new BroadcastPlayer(this, content, window, listener, _subtitlesEnabled);
+    CeMutexLocker lock(&_playerLock);
+    _currentPlayer = player;
+    return player;
+}
+
+void BroadcastPluginImpl::forgetPlayer(BroadcastPlayer* player)
+{
+    CeMutexLocker lock(&_playerLock);
+    if (_currentPlayer == player)
+        _currentPlayer = nullptr;
+}
+
+// The current player follows the audio language and the subtitle options.
+void BroadcastPluginImpl::playerOptionChanged(const std::string& id)
+{
+    CeMutexLocker lock(&_playerLock);
+    if (!_currentPlayer)
+        return;
+    if (id == kOptionAudioLanguage) {
+        _currentPlayer->changeAudioLanguage(getPreferredAudioLanguage());
+    } else if (id == kOptionEnableSubtitles) {
+        _currentPlayer->enableSubtitles(_subtitlesEnabled);
+    } else if (id == kOptionSubtitleLanguage && _subtitlesEnabled) {
+        _currentPlayer->enableSubtitles(false);
+        _currentPlayer->enableSubtitles(true);
+    }
 }
 
 int BroadcastPluginImpl::getPlayerType(AvContent*)
@@ -384,6 +412,7 @@ void BroadcastPluginImpl::close()
 
     delete _recommendationUpdater;
     _recommendationUpdater = nullptr;
+    velk_player_deinit();
     if (_handle)
         velk_deinit(_handle);
     _handle = nullptr;

@@ -18,6 +18,7 @@
 #include "velk_callback.h"
 #include "velk_discover.h"
 
+class BroadcastPlayer;
 class BroadcastProvider;
 class CeRecommendationUpdater;
 class Option;
@@ -146,14 +147,19 @@ public:
 
     static const int kEventIds[25];
 
+    // A player being destroyed stops being the current one.
+    void forgetPlayer(BroadcastPlayer* player);
+
 private:
     friend class ProgramUpdater;
+    friend class BroadcastPlayer;
 
     BroadcastPluginImpl();
     ~BroadcastPluginImpl() override;
 
     bool isClosing();
     void optionChanged(Option* option);
+    void playerOptionChanged(const std::string& id);
     void setVelkProperty(const std::string& key, const std::string& value);
     void buildOptions();
     Option* makeBooleanOption(const char* id, const char* description, bool value);
@@ -227,6 +233,9 @@ private:
     velk_device* _deviceRecords;
     BroadcastOptionListener* _optionListener;
     ProgramUpdater* _programUpdater;
+    // The player most recently made; option changes reach it.
+    BroadcastPlayer* _currentPlayer = nullptr;
+    CeMutex _playerLock;
 };
 
 extern "C" Plugin* ce_init();

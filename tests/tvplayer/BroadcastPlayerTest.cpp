@@ -1,0 +1,372 @@
+// The broadcast player over the whole road: the engine loads the plug-in,
+// the middleware loads the provider, the tuner driver and the session
+// player, the virtual stick plays the sample multiplexes (a copy the test
+// may change), and the decoder stand-in shows what reached it. Recordings
+// play from a file through a recorder owner of the test's own.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "BroadcastPluginImpl.h"
+#include "ContentEngine.h"
+#include "Option.h"
+#include "OptionGroup.h"
+#include "Player.h"
+#include "PlayerListener.h"
+#include "RecordedFeeds.h"
+#include "Recording.h"
+#include "ServiceImpl.h"
+#include "TempDir.h"
+#include "ruda_mem.h"
+#include "sms_virtual_stick.h"
+#include "umc_probe.h"
+
+namespace {
+
+bool eventually(const std::function<bool()>& condition, int milliseconds = 20000)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// What a player told its listener, in order.
+class Heard : public PlayerListener {
+public:
+    enum Kind { Started, Stopped, Error, Blocked };
+    void playerStarted() override { add(Started); }
+    void playerStopped() override { add(Stopped); }
+    void playerError() override { add(Error); }
+    void playerBlocked() override { add(Blocked); }
+    bool waitFor(Kind kind, int milliseconds = 20000)
+    {
+        return eventually([&] { return count(kind) > 0; }, milliseconds);
+    }
+    int count(Kind kind)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return static_cast<int>(std::count(m_heard.begin(), m_heard.end(), kind));
+    }
+
+private:
+    void add(Kind kind)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_heard.push_back(kind);
+    }
+    std::mutex m_mutex;
+    std::vector<Kind> m_heard;
+};
+
+class StateLog : public PluginListener {
+public:
+    void pluginStateChanged(Plugin*, Plugin::PluginState, Plugin::PluginState state) override { last = state; }
+    std::atomic<int> last{-1};
+};
+
+int intAttribute(const velk_esg_object& object, int attribute)
+{
+    int value = -1;
+    velk_attribute_get_int(&object, attribute, &value);
+    return value;
+}
+
+std::string textAttribute(const velk_esg_object& object, int attribute)
+{
+    char* text = nullptr;
+    std::string out = velk_attribute_get_str(&object, attribute, &text) == VELK_OK && text ? text : "";
+    ruda_mem_free(text);
+    return out;
+}
+
+// The stream PID of the service's first feed of the type (and language).
+uint16_t pidOf(ServiceImpl* service, int type, const std::string& language = "")
+{
+    for (const velk_esg_object& feed : service->getFeeds()) {
+        if (intAttribute(feed, VELK_ATTRIBUTE_FEED_TYPE) == type &&
+            (language.empty() || textAttribute(feed, VELK_ATTRIBUTE_LANGUAGE) == language))
+            return static_cast<uint16_t>(intAttribute(feed, VELK_ATTRIBUTE_STREAM_ID));
+    }
+    return 0;
+}
+
+umc_session* sessionShowing(uintptr_t window)
+{
+    for (size_t i = 0; i < umc_probe_session_count(); ++i) {
+        umc_session* session = umc_probe_session(i);
+        if (session && session->display_target == window)
+            return session;
+    }
+    return nullptr;
+}
+
+std::set<uint16_t> pidsOf(const umc_session* session)
+{
+    std::vector<uint16_t> pids(umc_probe_pids(session, nullptr, 0));
+    umc_probe_pids(session, pids.data(), pids.size());
+    return std::set<uint16_t>(pids.begin(), pids.end());
+}
+
+// Recorded feeds answered by the test: a video and an audio feed of one file.
+struct RecordedFile {
+    static std::string& path()
+    {
+        static std::string file;
+        return file;
+    }
+    static int type(ruda_db_t*, int row, void* value)
+    {
+        *static_cast<int*>(value) = row == 1 ? VELK_FEED_RECORDED_VIDEO : VELK_FEED_RECORDED_AUDIO;
+        return VELK_OK;
+    }
+    static int pid(ruda_db_t*, int row, void* value)
+    {
+        *static_cast<int*>(value) = row == 1 ? 0x111 : 0x112;
+        return VELK_OK;
+    }
+    static int uri(ruda_db_t*, int, void* value)
+    {
+        char* text = static_cast<char*>(ruda_mem_calloc(path().size() + 1));
+        std::memcpy(text, path().c_str(), path().size());
+        *static_cast<char**>(value) = text;
+        return VELK_OK;
+    }
+};
+
+class TestRecording : public Recording, public RecordedFeeds {
+public:
+    explicit TestRecording(Plugin* plugin) : Recording(plugin, 1, AV_TYPE_RECORDING)
+    {
+        table.recording_feed[VELK_ATTRIBUTE_FEED_TYPE] = RecordedFile::type;
+        table.recording_feed[VELK_ATTRIBUTE_STREAM_ID] = RecordedFile::pid;
+        table.recording_feed[VELK_ATTRIBUTE_URI] = RecordedFile::uri;
+        owner = {VELK_OWNER_RECORDER, &table, nullptr};
+    }
+    bool isScheduled() override { return false; }
+    void setScheduled(bool) override {}
+    void fillMetadata() override {}
+    std::vector<velk_esg_object> getFeeds() override
+    {
+        return {{VELK_OBJECT_FEED, 1, &owner}, {VELK_OBJECT_FEED, 2, &owner}};
+    }
+
+private:
+    ruda_recorder_attribute_table table{};
+    velk_object_owner owner{};
+};
+
+class PlaybackRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* name : {"libtvplugin.so", "libsitables.so", "libtuner.so", "libumcsession.so"})
+            std::filesystem::create_symlink(std::string(ORVIK_LIBRARY_DIR) + "/" + name, library.file(name));
+        std::filesystem::create_directory(library.file("locations"));
+        std::ofstream(library.file("scan_conf.txt")) << "lang:por\nlang:eng\n";
+        std::ofstream(library.file("locations/sample.txt"))
+            << "COUNTRY:Sample\nFLAG:br.png\n473000000 6000000\n521000000 6000000\n";
+        for (const char* name : {"473142857.ts", "521142857.ts"})
+            std::filesystem::copy_file(std::string(ORVIK_SAMPLE_MULTIPLEX_DIR) + "/" + name, multiplexes.file(name));
+        sms_virtual_stick_reset();
+        sms_virtual_stick_set_folder(multiplexes.path().c_str());
+        sms_virtual_stick_set_speed(4);
+        umc_probe_set_file_speed(0);
+        ContentEngine* engine = ContentEngine::getInstance(library.path().c_str(), data.path().c_str());
+        for (Plugin* loaded : engine->getPluginsOfType(Plugin::BROADCAST_PLUGIN))
+            plugin = dynamic_cast<BroadcastPluginImpl*>(loaded);
+        ASSERT_NE(plugin, nullptr);
+        plugin->addListener(&states);
+        engine->setProperty("system.player_volume", "");
+        engine->setProperty("system.player_mute", "false");
+        plugin->init(data.path().c_str(), library.path().c_str());
+        ASSERT_TRUE(plugin->requestDiscover("Sample", true));
+        ASSERT_TRUE(eventually([&] { return states.last == Plugin::PLUGIN_ACTIVE; }, 90000)) << "scanned";
+        ASSERT_EQ(plugin->getServices().size(), 5u);
+    }
+    void TearDown() override
+    {
+        if (plugin)
+            plugin->removeListener(&states);
+        ContentEngine::getInstance()->close();
+        ContentEngine::freeInstance();
+        sms_virtual_stick_reset();
+        umc_probe_set_file_speed(-1);
+    }
+    // The elementary streams of any service of the samples that reached the session.
+    std::set<uint16_t> streamsOf(const umc_session* session)
+    {
+        std::set<uint16_t> all;
+        for (Service* each : plugin->getServices()) {
+            for (const velk_esg_object& feed : dynamic_cast<ServiceImpl*>(each)->getFeeds())
+                all.insert(static_cast<uint16_t>(intAttribute(feed, VELK_ATTRIBUTE_STREAM_ID)));
+        }
+        std::set<uint16_t> seen;
+        for (uint16_t pid : pidsOf(session)) {
+            if (all.count(pid))
+                seen.insert(pid);
+        }
+        return seen;
+    }
+    ServiceImpl* service(const std::string& name)
+    {
+        return dynamic_cast<ServiceImpl*>(plugin->getService(name));
+    }
+    Option* option(const std::string& id) { return (*plugin->getOptions())[0]->getOption(id); }
+
+    TempDir library;
+    TempDir data;
+    TempDir multiplexes;
+    BroadcastPluginImpl* plugin = nullptr;
+    StateLog states;
+};
+
+TEST_F(PlaybackRoad, AServicePlaysItsOwnStreamsWithTheChosenLanguageAndKeepsTheVolume)
+{
+    option("settings.option.id.enable.subtitles")->setValue(false);
+    option("settings.option.id.audio.language")->setValue(std::string("eng"));
+    ServiceImpl* hd = service("Orvik HD");
+    ASSERT_NE(hd, nullptr);
+    const uint16_t video = pidOf(hd, VELK_FEED_VIDEO);
+    const uint16_t english = pidOf(hd, VELK_FEED_AUDIO, "eng");
+    const uint16_t subtitles = pidOf(hd, VELK_FEED_SUBTITLE);
+    ASSERT_NE(video, 0);
+    ASSERT_NE(english, 0);
+    ASSERT_NE(english, pidOf(hd, VELK_FEED_AUDIO, "por"));
+
+    Heard heard;
+    std::unique_ptr<Player> player(Player::createPlayer(hd, reinterpret_cast<void*>(0x77), &heard));
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->getAudioLanguages(), (std::vector<std::string>{"por", "eng"}));
+    ASSERT_TRUE(player->start(false));
+    EXPECT_TRUE(hd->isPlaying());
+    ASSERT_TRUE(heard.waitFor(Heard::Started));
+    umc_session* session = sessionShowing(0x77);
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->mode, UMC_MODE_PUSH_TS);
+    EXPECT_EQ(session->video_pid, video);
+    EXPECT_EQ(session->audio_pid, english) << "the preferred language, though listed second";
+    ASSERT_TRUE(eventually([&] { return umc_probe_pid_packets(session, video) > 100 &&
+                                        umc_probe_pid_packets(session, english) > 10; }));
+    EXPECT_EQ(streamsOf(session), (std::set<uint16_t>{video, english})) << "nothing but the service's picture and sound";
+    EXPECT_LE(pidsOf(session).size(), 4u) << "besides them only the PAT and the service's PMT";
+
+    // Subtitles switched on while playing: their stream joins.
+    option("settings.option.id.enable.subtitles")->setValue(true);
+    EXPECT_EQ(session->subtitle_pid, subtitles);
+    ASSERT_TRUE(eventually([&] { return umc_probe_pid_packets(session, subtitles) > 0; }));
+    EXPECT_EQ(streamsOf(session), (std::set<uint16_t>{video, english, subtitles}));
+
+    // Volume: above 100 counts as 100; 0..100 maps onto the decoder's 0..255.
+    player->setVolume(150);
+    EXPECT_EQ(ContentEngine::getInstance()->getProperty("system.player_volume"), "100");
+    EXPECT_EQ(session->volume, 255);
+    player->setVolume(40);
+    EXPECT_EQ(session->volume, 102);
+    player->setMute(true);
+    EXPECT_EQ(session->volume, 0);
+    EXPECT_TRUE(player->isMuted());
+    EXPECT_EQ(ContentEngine::getInstance()->getProperty("system.player_mute"), "true");
+
+    ASSERT_TRUE(player->stop());
+    EXPECT_FALSE(hd->isPlaying());
+    ASSERT_TRUE(heard.waitFor(Heard::Stopped));
+    EXPECT_EQ(sessionShowing(0x77), nullptr) << "the decoder goes with the playback";
+    player.reset();
+
+    // The next player, on the other multiplex, keeps volume and mute.
+    ServiceImpl* sul = service("TV Sul");
+    ASSERT_NE(sul, nullptr);
+    Heard next;
+    player.reset(Player::createPlayer(sul, reinterpret_cast<void*>(0x78), &next));
+    EXPECT_TRUE(player->isMuted());
+    EXPECT_EQ(player->getVolume(), 40);
+    ASSERT_TRUE(player->start(false));
+    ASSERT_TRUE(next.waitFor(Heard::Started));
+    session = sessionShowing(0x78);
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->volume, 0) << "muted";
+    player->setMute(false);
+    EXPECT_EQ(session->volume, 102);
+    EXPECT_EQ(session->video_pid, pidOf(sul, VELK_FEED_VIDEO));
+    ASSERT_TRUE(eventually([&] { return umc_probe_pid_packets(session, pidOf(sul, VELK_FEED_VIDEO)) > 50; }));
+    player.reset();
+    EXPECT_EQ(next.count(Heard::Error), 0);
+}
+
+// The other multiplex gone from the stick: its tune finds no signal, no
+// packet comes, and the player's listener hears an error.
+TEST_F(PlaybackRoad, AServiceWithoutSignalEndsInAnError)
+{
+    umc_probe_set_input_timeout(300);
+    Heard first;
+    std::unique_ptr<Player> player(Player::createPlayer(service("Orvik HD"), reinterpret_cast<void*>(0x79), &first));
+    ASSERT_TRUE(player->start(false));
+    ASSERT_TRUE(first.waitFor(Heard::Started)) << "the multiplex with a signal plays";
+    ASSERT_TRUE(player->stop());
+    player.reset();
+
+    std::filesystem::remove(multiplexes.file("521142857.ts"));
+    Heard heard;
+    player.reset(Player::createPlayer(service("TV Sul"), reinterpret_cast<void*>(0x7A), &heard));
+    player->start(false);
+    EXPECT_TRUE(heard.waitFor(Heard::Error));
+    EXPECT_EQ(heard.count(Heard::Started), 0);
+    player.reset();
+    umc_probe_set_input_timeout(5000);
+}
+
+TEST_F(PlaybackRoad, ARecordingPlaysFromItsFileAndEndsOrFailsCleanly)
+{
+    TempDir recordings;
+    RecordedFile::path() = recordings.file("recording.ts");
+    std::filesystem::copy_file(std::string(ORVIK_SAMPLE_MULTIPLEX_DIR) + "/473142857.ts", RecordedFile::path());
+    TestRecording recording(plugin);
+
+    umc_probe_set_file_speed(1);
+    Heard heard;
+    std::unique_ptr<Player> player(Player::createPlayer(&recording, reinterpret_cast<void*>(0x80), &heard));
+    ASSERT_TRUE(player->start(false));
+    ASSERT_TRUE(heard.waitFor(Heard::Started));
+    umc_session* session = sessionShowing(0x80);
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->mode, UMC_MODE_FILE);
+    EXPECT_EQ(std::string(session->file_path), RecordedFile::path());
+    EXPECT_EQ(session->video_pid, 0x111u);
+    int duration = player->getDuration();
+    EXPECT_GT(duration, 0);
+    // A seek past the end stops at the end, and the file's end is reported
+    // to this player's listener.
+    player->seek(duration + 1000);
+    EXPECT_EQ(player->getCurrentPos(), duration);
+    ASSERT_TRUE(heard.waitFor(Heard::Stopped));
+    EXPECT_GT(umc_probe_pid_packets(session, 0x111), 0u);
+    EXPECT_TRUE(player->stop());
+    player.reset();
+
+    // The file deleted behind the player's back: the start fails and says so.
+    std::filesystem::remove(RecordedFile::path());
+    Heard gone;
+    player.reset(Player::createPlayer(&recording, reinterpret_cast<void*>(0x81), &gone));
+    EXPECT_FALSE(player->start(false));
+    EXPECT_TRUE(gone.waitFor(Heard::Error));
+    EXPECT_FALSE(recording.isPlaying());
+    player.reset();
+}
+
+}
