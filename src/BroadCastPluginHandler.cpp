@@ -94,7 +94,15 @@ void BroadCastPluginHandler::publishWifiReceiverNotifier()
     _wifiNotifierPublished = true;
 }
 
-void BroadCastPluginHandler::quit() { _active = false; }
+// The engine closes (and so destroys) the plug-in after the handlers quit:
+// the handler lets go of it here, so that its destructor touches no plug-in.
+void BroadCastPluginHandler::quit()
+{
+    _active = false;
+    if (_plugin)
+        _plugin->removeListener(this);
+    _plugin = nullptr;
+}
 
 QList<AbstractNotifier*>* BroadCastPluginHandler::getNotifiers() { return &_notifiers; }
 Plugin* BroadCastPluginHandler::getPluginPtr() { return _plugin; }

@@ -266,11 +266,19 @@ TEST_F(PlaybackRoad, AServicePlaysItsOwnStreamsWithTheChosenLanguageAndKeepsTheV
     EXPECT_EQ(streamsOf(session), (std::set<uint16_t>{video, english})) << "nothing but the service's picture and sound";
     EXPECT_LE(pidsOf(session).size(), 4u) << "besides them only the PAT and the service's PMT";
 
+    // Another audio language while playing: its stream takes the place of the first.
+    const uint16_t portuguese = pidOf(hd, VELK_FEED_AUDIO, "por");
+    option("settings.option.id.audio.language")->setValue(std::string("por"));
+    EXPECT_EQ(session->audio_pid, portuguese);
+    umc_probe_reset(session);
+    ASSERT_TRUE(eventually([&] { return umc_probe_pid_packets(session, portuguese) > 10; }));
+    EXPECT_EQ(streamsOf(session), (std::set<uint16_t>{video, portuguese}));
+
     // Subtitles switched on while playing: their stream joins.
     option("settings.option.id.enable.subtitles")->setValue(true);
     EXPECT_EQ(session->subtitle_pid, subtitles);
     ASSERT_TRUE(eventually([&] { return umc_probe_pid_packets(session, subtitles) > 0; }));
-    EXPECT_EQ(streamsOf(session), (std::set<uint16_t>{video, english, subtitles}));
+    EXPECT_EQ(streamsOf(session), (std::set<uint16_t>{video, portuguese, subtitles}));
 
     // Volume: above 100 counts as 100; 0..100 maps onto the decoder's 0..255.
     player->setVolume(150);
@@ -358,6 +366,25 @@ TEST_F(PlaybackRoad, ARecordingPlaysFromItsFileAndEndsOrFailsCleanly)
     EXPECT_GT(umc_probe_pid_packets(session, 0x111), 0u);
     EXPECT_TRUE(player->stop());
     player.reset();
+
+    // Two recordings at once: each decoder's start and end reach its own player.
+    std::filesystem::copy_file(std::string(ORVIK_SAMPLE_MULTIPLEX_DIR) + "/473142857.ts", RecordedFile::path(),
+                               std::filesystem::copy_options::overwrite_existing);
+    umc_probe_set_file_speed(4);
+    TestRecording other(plugin);
+    Heard first;
+    Heard second;
+    std::unique_ptr<Player> one(Player::createPlayer(&recording, reinterpret_cast<void*>(0x82), &first));
+    std::unique_ptr<Player> two(Player::createPlayer(&other, reinterpret_cast<void*>(0x83), &second));
+    ASSERT_TRUE(one->start(false));
+    ASSERT_TRUE(two->start(false));
+    ASSERT_TRUE(first.waitFor(Heard::Stopped));
+    ASSERT_TRUE(second.waitFor(Heard::Stopped));
+    EXPECT_EQ(first.count(Heard::Started), 1);
+    EXPECT_EQ(second.count(Heard::Started), 1);
+    EXPECT_EQ(first.count(Heard::Stopped), 1);
+    one.reset();
+    two.reset();
 
     // The file deleted behind the player's back: the start fails and says so.
     std::filesystem::remove(RecordedFile::path());
