@@ -336,7 +336,7 @@ TEST_F(PlaybackRoad, AServiceWithoutSignalEndsInAnError)
     EXPECT_TRUE(heard.waitFor(Heard::Error));
     EXPECT_EQ(heard.count(Heard::Started), 0);
     player.reset();
-    umc_probe_set_input_timeout(5000);
+    umc_probe_set_input_timeout(15000);
 }
 
 TEST_F(PlaybackRoad, ARecordingPlaysFromItsFileAndEndsOrFailsCleanly)

@@ -48,7 +48,7 @@ size_t umc_probe_pids(const umc_session* session, uint16_t* out, size_t size);
 void umc_probe_set_file_speed(double factor);
 
 /* How long a started session of pushed transport stream (with a status
- * callback) waits for its first packet before it reports an error; 5000 ms
+ * callback) waits for its first packet before it reports an error; 15000 ms
  * unless set. */
 void umc_probe_set_input_timeout(unsigned milliseconds);
 

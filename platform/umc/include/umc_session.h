@@ -40,7 +40,7 @@ typedef struct umc_session umc_session_t;
  * transport stream, stopped at its end, all from a thread of its own. A
  * pushed transport stream reports started with its first packet and an
  * error on bytes that are no transport stream (on the pushing thread) or
- * when no packet comes within a time-out (5 s) after start. No session lock
+ * when no packet comes within a time-out (15 s, longer than a tune) after start. No session lock
  * is held during the call. */
 enum umc_status {
     UMC_STATUS_STARTED = 0,

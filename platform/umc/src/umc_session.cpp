@@ -49,8 +49,8 @@ double fileSpeed()
 }
 
 // How long a pushed transport stream may stay without a packet after start
-// before the session reports an error (no signal).
-std::atomic<unsigned> g_inputTimeoutMs{5000};
+// before the session reports an error (no signal); longer than a tune may take.
+std::atomic<unsigned> g_inputTimeoutMs{15000};
 
 const size_t kFileChunk = 64 * TsReader::kPacketSize;
 const size_t kProbeBytes = 2u << 20;

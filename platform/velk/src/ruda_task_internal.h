@@ -5,6 +5,9 @@
 
 namespace ruda_internal {
 
+// Ends the timeout thread (velk_deinit); a later or pending timeout starts it again.
+void parkTimeouts();
+
 // Ids from here on are private ids of threads that are not tasks.
 constexpr int kFirstPrivateId = 0x10000000;
 

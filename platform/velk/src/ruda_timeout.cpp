@@ -32,7 +32,7 @@ public:
         if (m_nextId <= 0)
             m_nextId = 1;
         m_pending.emplace(*id, Pending{when, taskId, message});
-        if (!m_thread.joinable())
+        if (!m_thread.joinable() && !m_parking)
             m_thread = std::thread([this] { run(); });
         m_changed.notify_all();
         return RUDA_OK;
@@ -51,6 +51,26 @@ public:
         }
         ruda_mem_free(message);
         return RUDA_OK;
+    }
+
+    // Ends the thread (the middleware stops); a timeout requested later, or
+    // one still pending, starts it again.
+    void park()
+    {
+        std::thread ending;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_thread.joinable())
+                return;
+            m_parking = true;
+            ending = std::move(m_thread);
+        }
+        m_changed.notify_all();
+        ending.join();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_parking = false;
+        if (!m_pending.empty())
+            m_thread = std::thread([this] { run(); });
     }
 
 private:
@@ -72,7 +92,11 @@ private:
                     ++at;
                 }
             }
+            if (m_parking)
+                return;
             m_changed.wait_for(lock, kLongestSleep);
+            if (m_parking)
+                return;
         }
     }
 
@@ -80,6 +104,7 @@ private:
     std::condition_variable m_changed;
     std::map<int, Pending> m_pending;
     int m_nextId = 1;
+    bool m_parking = false;
     std::thread m_thread;
 };
 
@@ -107,6 +132,15 @@ int ruda_timeout_cancel(ruda_task_t* task, int id)
     if (!task)
         return RUDA_ERROR_INVALID_ARGUMENT;
     return timeouts().cancel(task->task_id, id);
+}
+
+}
+
+namespace ruda_internal {
+
+void parkTimeouts()
+{
+    timeouts().park();
 }
 
 }

@@ -116,6 +116,30 @@ public:
         return done ? RUDA_OK : RUDA_ERROR_TIMEOUT;
     }
 
+    // Ends the thread once everything queued is delivered (the middleware
+    // stops); the next event starts it again. Not from the thread itself.
+    void park()
+    {
+        if (std::this_thread::get_id() == m_threadId.load())
+            return;
+        std::thread ending;
+        {
+            std::lock_guard<std::mutex> lock(m_queueMutex);
+            if (!m_thread.joinable())
+                return;
+            m_parking = true;
+            ending = std::move(m_thread);
+        }
+        m_queueChanged.notify_all();
+        ending.join();
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        m_parking = false;
+        m_threadId.store(std::thread::id());
+        // What came while it ended gets a thread of its own.
+        if (!m_queue.empty() && !m_stopping)
+            m_thread = std::thread([this] { run(); });
+    }
+
 private:
     int enqueue(QueueItem item)
     {
@@ -123,7 +147,7 @@ private:
             std::lock_guard<std::mutex> lock(m_queueMutex);
             if (m_stopping)
                 return RUDA_ERROR;
-            if (!m_thread.joinable())
+            if (!m_thread.joinable() && !m_parking)
                 m_thread = std::thread([this] { run(); });
             m_queue.push_back(std::move(item));
             m_posted++;
@@ -139,7 +163,7 @@ private:
             QueueItem item;
             {
                 std::unique_lock<std::mutex> lock(m_queueMutex);
-                m_queueChanged.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
+                m_queueChanged.wait(lock, [&] { return m_stopping || m_parking || !m_queue.empty(); });
                 if (m_queue.empty())
                     return;
                 item = std::move(m_queue.front());
@@ -242,6 +266,7 @@ private:
     uint64_t m_posted = 0;
     uint64_t m_delivered = 0;
     bool m_stopping = false;
+    bool m_parking = false;
     std::thread m_thread;
     std::atomic<std::thread::id> m_threadId{};
 };
@@ -293,6 +318,11 @@ int addClientCallback(const void* client, int eventId, velk_callback callback)
     if (!callback || !client)
         return RUDA_ERROR_INVALID_ARGUMENT;
     return dispatcher().add(eventId, callback, nullptr, client);
+}
+
+void parkDispatcher()
+{
+    dispatcher().park();
 }
 
 void allowClient(const void* client)

@@ -103,19 +103,25 @@ int velk_init(velk_handle* handle, int flags, const char* data_dir, const char* 
 
 int velk_deinit(velk_handle handle)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (!handle || handle != g_context)
-        return RUDA_ERROR_INVALID_ARGUMENT;
-    for (int taskId : providerTasks())
-        stopProvider(taskId);
-    for (const velk_callback_entry& entry : handle->events)
-        velk_callback_remove(handle, entry.event_id, entry.callback, nullptr);
-    velk_internal::forgetClient(handle);
-    ruda_manager_internal::stopTask();
-    ruda_manager_internal::closeSession();
-    velk_internal::releaseMountedProviders();
-    delete handle;
-    g_context = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (!handle || handle != g_context)
+            return RUDA_ERROR_INVALID_ARGUMENT;
+        for (int taskId : providerTasks())
+            stopProvider(taskId);
+        for (const velk_callback_entry& entry : handle->events)
+            velk_callback_remove(handle, entry.event_id, entry.callback, nullptr);
+        velk_internal::forgetClient(handle);
+        ruda_manager_internal::stopTask();
+        ruda_manager_internal::closeSession();
+        velk_internal::releaseMountedProviders();
+        delete handle;
+        g_context = nullptr;
+    }
+    // No thread of the middleware outlives it; a callback still running may
+    // call into the middleware, so the lock is not held meanwhile.
+    ruda_internal::parkTimeouts();
+    velk_internal::parkDispatcher();
     return RUDA_OK;
 }
 

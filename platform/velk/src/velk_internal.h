@@ -13,6 +13,10 @@ void allowClient(const void* client);
 // Drops what is still held for the client; its callbacks must be removed first.
 void forgetClient(const void* client);
 
+// Ends the client-event thread once the queue is delivered (velk_deinit); the
+// next event starts it again.
+void parkDispatcher();
+
 // Frees the data of every provider mounted in this session (velk_deinit).
 void releaseMountedProviders();
 
