@@ -146,6 +146,7 @@ int velkMain(int argc, char** argv, const std::function<void(UIControl*)>& start
 
         result = QApplication::exec();
     }
+    ThemeResources::unregisterResources(options.themeDirectory);
     delete dictionary.data();
     return result;
 }
