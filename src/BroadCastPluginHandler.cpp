@@ -94,11 +94,14 @@ void BroadCastPluginHandler::publishWifiReceiverNotifier()
     _wifiNotifierPublished = true;
 }
 
-// The engine closes (and so destroys) the plug-in after the handlers quit:
-// the handler lets go of it here, so that its destructor touches no plug-in.
+// The engine closes the plug-in after this, and the plug-in frees itself on
+// close: the device controls are closed and the listener removed while it
+// lives, and nothing reaches it afterwards.
 void BroadCastPluginHandler::quit()
 {
     _active = false;
+    closeReceiverControl();
+    closeWifiReceiverControl();
     if (_plugin)
         _plugin->removeListener(this);
     _plugin = nullptr;

@@ -9,7 +9,7 @@ class ThemeResources {
 public:
     // Registers the theme's "icons.rcc" (root path empty).
     static bool registerResources(const QString& themeDirectory);
-    // Lets go of them again when the program ends.
+    // Undoes registerResources at the end of the program.
     static void unregisterResources(const QString& themeDirectory);
     // Installs the theme's "style.qss" as the application's style sheet.
     static bool loadStyleSheet(const QString& themeDirectory);

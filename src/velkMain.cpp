@@ -146,7 +146,7 @@ int velkMain(int argc, char** argv, const std::function<void(UIControl*)>& start
 
         result = QApplication::exec();
     }
-    ThemeResources::unregisterResources(options.themeDirectory);
     delete dictionary.data();
+    ThemeResources::unregisterResources(options.themeDirectory);
     return result;
 }

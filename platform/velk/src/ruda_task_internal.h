@@ -5,9 +5,6 @@
 
 namespace ruda_internal {
 
-// Ends the timeout thread (velk_deinit); a later or pending timeout starts it again.
-void parkTimeouts();
-
 // Ids from here on are private ids of threads that are not tasks.
 constexpr int kFirstPrivateId = 0x10000000;
 
@@ -34,5 +31,9 @@ bool joinTask(int taskId, unsigned milliseconds);
 
 // Drops the queue of taskId and frees its messages.
 void removeQueue(int taskId);
+
+// Ends the timeout thread (the middleware stops); the next timeout request
+// starts it again.
+void stopTimeoutThread();
 
 }

@@ -116,26 +116,24 @@ public:
         return done ? RUDA_OK : RUDA_ERROR_TIMEOUT;
     }
 
-    // Ends the thread once everything queued is delivered (the middleware
-    // stops); the next event starts it again. Not from the thread itself.
+    // Ends the delivery thread once the queue is delivered (the middleware
+    // stops: no thread of it outlives the session); the next post starts one
+    // again. Not from the delivery thread itself.
     void park()
     {
-        if (std::this_thread::get_id() == m_threadId.load())
-            return;
-        std::thread ending;
+        std::thread thread;
         {
             std::lock_guard<std::mutex> lock(m_queueMutex);
-            if (!m_thread.joinable())
+            if (!m_thread.joinable() || m_thread.get_id() == std::this_thread::get_id())
                 return;
             m_parking = true;
-            ending = std::move(m_thread);
+            thread = std::move(m_thread);
         }
         m_queueChanged.notify_all();
-        ending.join();
+        thread.join();
         std::lock_guard<std::mutex> lock(m_queueMutex);
         m_parking = false;
-        m_threadId.store(std::thread::id());
-        // What came while it ended gets a thread of its own.
+        // Posted after the thread saw the queue empty for the last time.
         if (!m_queue.empty() && !m_stopping)
             m_thread = std::thread([this] { run(); });
     }
@@ -147,6 +145,7 @@ private:
             std::lock_guard<std::mutex> lock(m_queueMutex);
             if (m_stopping)
                 return RUDA_ERROR;
+            // A parking thread still delivers what comes before it ends.
             if (!m_thread.joinable() && !m_parking)
                 m_thread = std::thread([this] { run(); });
             m_queue.push_back(std::move(item));
@@ -320,11 +319,6 @@ int addClientCallback(const void* client, int eventId, velk_callback callback)
     return dispatcher().add(eventId, callback, nullptr, client);
 }
 
-void parkDispatcher()
-{
-    dispatcher().park();
-}
-
 void allowClient(const void* client)
 {
     dispatcher().allow(client);
@@ -333,6 +327,11 @@ void allowClient(const void* client)
 void forgetClient(const void* client)
 {
     dispatcher().forget(client);
+}
+
+void stopCallbackThread()
+{
+    dispatcher().park();
 }
 
 }

@@ -118,10 +118,9 @@ int velk_deinit(velk_handle handle)
         delete handle;
         g_context = nullptr;
     }
-    // No thread of the middleware outlives it; a callback still running may
-    // call into the middleware, so the lock is not held meanwhile.
-    ruda_internal::parkTimeouts();
-    velk_internal::parkDispatcher();
+    // Outside the lock: a callback still delivered may call in.
+    velk_internal::stopCallbackThread();
+    ruda_internal::stopTimeoutThread();
     return RUDA_OK;
 }
 

@@ -12,10 +12,9 @@ int addClientCallback(const void* client, int eventId, velk_callback callback);
 void allowClient(const void* client);
 // Drops what is still held for the client; its callbacks must be removed first.
 void forgetClient(const void* client);
-
-// Ends the client-event thread once the queue is delivered (velk_deinit); the
+// Ends the callback delivery thread after what is queued (velk_deinit); the
 // next event starts it again.
-void parkDispatcher();
+void stopCallbackThread();
 
 // Frees the data of every provider mounted in this session (velk_deinit).
 void releaseMountedProviders();
