@@ -167,7 +167,14 @@ TEST_F(TvPluginOverTheStick, AStickPulledDuringAScanIsReportedAndCanComeBack)
             plugin()->requestDiscover("", true);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         return false;
-    }, 60000)) << "states: " << log().states().size();
+    }, 60000)) << [&] {
+        std::string seen = "states:";
+        for (int state : log().states())
+            seen += " " + std::to_string(state);
+        for (const std::string& line : capture.lines())
+            seen += "\n" + line;
+        return seen;
+    }();
     EXPECT_EQ(tvtest::namesOf(plugin()->getServices()), kSampleServices);
     stop();
 }
