@@ -246,7 +246,9 @@ TEST_F(HttpClientTest, AnswersAndTheirFailures)
         client.setListener(&listener);
         CeHttpQuery* query = makeQuery(cases[i].url, static_cast<unsigned int>(i));
         query->followLocation = cases[i].followLocation;
-        query->timeout = 2;
+        // Only the slow answer meets the limit; the others get room for a
+        // busy machine (40 clock seconds are 2 s).
+        query->timeout = cases[i].code == 28 ? 2 : 40;
         client.httpQuery(query);
         ASSERT_TRUE(listener.waitForEvents(1));
         RecordingListener::Event event = listener.events()[0];

@@ -117,16 +117,24 @@ TEST_F(TvPluginOverTheStick, TheFirstStartScansTheChosenLocationAndTheSecondFind
     EXPECT_TRUE(finished.finished && finished.successful);
     EXPECT_EQ(finished.found, 5u);
 
-    // Each programme notification names one service, one engine second apart.
-    ASSERT_TRUE(log().waitForCount(PluginLog::ProgramUpdate, services.size(), 20000));
+    // Each programme notification names one service, one engine second apart;
+    // every service is announced (a refresh may announce one again first).
+    auto announcedServices = [&] {
+        std::set<Service*> seen;
+        for (const PluginLog::Entry& update : log().entries(PluginLog::ProgramUpdate))
+            seen.insert(update.service);
+        return seen.size();
+    };
+    ASSERT_TRUE(log().waitUntil([&] { return announcedServices() >= services.size(); }, 20000));
     std::vector<PluginLog::Entry> updates = log().entries(PluginLog::ProgramUpdate);
     std::set<Service*> announced;
     for (size_t i = 0; i < updates.size(); ++i) {
         ASSERT_NE(updates[i].service, nullptr);
         announced.insert(updates[i].service);
+        // Deadlines one second apart; a late timer thread may deliver two at
+        // once, never ahead of their deadlines (the first may be late).
         if (i > 0) {
-            EXPECT_GE(updates[i].at, updates[i - 1].at + 1) << updates[i].service->getName() << " after "
-                                                             << updates[i - 1].service->getName();
+            EXPECT_GE(updates[i].at + 1, updates[0].at + static_cast<std::time_t>(i)) << updates[i].service->getName();
         }
     }
     EXPECT_EQ(announced.size(), services.size());
@@ -167,7 +175,14 @@ TEST_F(TvPluginOverTheStick, AStickPulledDuringAScanIsReportedAndCanComeBack)
             plugin()->requestDiscover("", true);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         return false;
-    }, 60000)) << "states: " << log().states().size();
+    }, 60000)) << [&] {
+        std::string seen = "states:";
+        for (int state : log().states())
+            seen += " " + std::to_string(state);
+        for (const std::string& line : capture.lines())
+            seen += "\n" + line;
+        return seen;
+    }();
     EXPECT_EQ(tvtest::namesOf(plugin()->getServices()), kSampleServices);
     stop();
 }

@@ -201,6 +201,14 @@ TEST_F(TvPluginTest, ALocationChosenBeforeTheReceiverIsScannedWhenItComes)
     guide->task().reportFinished();
     ASSERT_TRUE(log().waitForState(Plugin::PLUGIN_ACTIVE)) << "a scan that found nothing ends active all the same";
     EXPECT_TRUE(plugin()->getServices().empty());
+
+    // The receiver goes and comes back: still no services, so the location is
+    // scanned again, with the provider that the finished scan started stopped
+    // first (the middleware refuses a scan while it runs).
+    PluginRun::send(VELK_EVENT_FRONTEND_LOST);
+    ASSERT_TRUE(log().waitForState(Plugin::PLUGIN_OFFLINE));
+    receiverFound(Plugin::PLUGIN_DISCOVERING);
+    EXPECT_EQ(guide->task().countOf(VELK_MSG_PROVIDER_DISCOVER_START_REQUEST), 2);
 }
 
 TEST_F(TvPluginTest, AnUnknownLocationWithoutAnEarlierChoiceScansTheWholeBand)
@@ -278,8 +286,10 @@ TEST_F(TvPluginTest, ProgrammeUpdatesGoOutOneServiceAtATime)
     ASSERT_GE(updates.size(), 3u);
     for (size_t i = 0; i < 3; ++i)
         EXPECT_EQ(updates[i].service, services[i]) << "in queue order, which is channel order";
+    // One interval apart: the deadlines are; a late timer thread may deliver
+    // two at once, but never ahead of their deadlines (the first may be late).
     for (size_t i = 1; i < updates.size(); ++i)
-        EXPECT_GE(updates[i].at, updates[i - 1].at + 1) << "one interval apart";
+        EXPECT_GE(updates[i].at + 1, updates[0].at + static_cast<std::time_t>(i)) << i;
     std::vector<Program*> first = services[0]->getPrograms(true);
     ASSERT_EQ(first.size(), 2u);
     EXPECT_EQ(first[0]->getTitle(), "Jornal");

@@ -21,7 +21,9 @@
 
 namespace {
 
-const int kStartMs = 20000;
+// Room for a busy machine: the program now starts the middleware over the
+// virtual stick with the broadcast plug-in.
+const int kStartMs = 40000;
 
 class ShellProcessTest : public ::testing::Test {
 protected:

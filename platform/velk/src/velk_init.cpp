@@ -22,6 +22,8 @@ namespace {
 
 // How long velk_deinit waits for each provider to stop.
 constexpr unsigned kProviderStopMs = 5000;
+// And then, once more, for one that has not ended yet.
+constexpr unsigned kProviderLateMs = 60000;
 
 std::mutex g_mutex;
 velk_context* g_context = nullptr;
@@ -54,7 +56,10 @@ void stopProvider(int taskId)
     if (ruda_manager_wait_report(expectation, kProviderStopMs, &reply) != RUDA_OK)
         ruda_debug_log("velk_deinit: provider task %d did not stop", taskId);
     ruda_mem_free(reply);
-    ruda_internal::joinTask(taskId, kProviderStopMs);
+    // The session's databases are closed next: a task still running would
+    // write into freed ones, so a slow one (a busy machine) is waited for.
+    if (!ruda_internal::joinTask(taskId, kProviderStopMs) && !ruda_internal::joinTask(taskId, kProviderLateMs))
+        ruda_debug_log("velk_deinit: provider task %d has not ended", taskId);
 }
 
 }

@@ -173,14 +173,18 @@ bool BroadcastPluginImpl::discover(const velk_scan_configuration* configuration,
     discardPendingUpdates();
     _programChangedNotifier->clear();
 
+    // The middleware scans only with the provider stopped. It may run in any
+    // state: a scan that ended as the receiver went started it, and the
+    // receiver's return found no services. Only an active plug-in's provider
+    // is started again when the scan is refused.
     BroadcastProvider* provider = firstProvider();
     bool providerStopped = false;
-    if (before == PLUGIN_ACTIVE && provider) {
+    if (provider) {
         if (!provider->deactivate())
             setState(PLUGIN_FAILED);
-        if (!provider->unmount())
+        if ((before == PLUGIN_ACTIVE || provider->isMounted()) && !provider->unmount())
             setState(PLUGIN_FAILED);
-        providerStopped = true;
+        providerStopped = before == PLUGIN_ACTIVE;
     }
 
     if (velk_discover_start(_handle, configuration, incremental) != VELK_OK) {
