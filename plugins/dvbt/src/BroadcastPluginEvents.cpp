@@ -6,6 +6,7 @@
 #include "BatteryLevel.h"
 #include "BroadcastPluginImpl.h"
 #include "BroadcastProvider.h"
+#include "BroadcastRecorder.h"
 #include "CeRecommendationUpdater.h"
 #include "ContentEngine.h"
 #include "Service.h"
@@ -111,8 +112,15 @@ bool BroadcastPluginImpl::providerActivate(BroadcastProvider* provider)
     return true;
 }
 
-// The recorder arrives with recording; nothing to activate before it.
-void BroadcastPluginImpl::initializeRecorder() {}
+void BroadcastPluginImpl::initializeRecorder()
+{
+    BroadcastProvider* provider = firstProvider();
+    if (!_recorder || !provider)
+        return;
+    _recorder->activate(_handle, provider->getProviderData());
+    if (_favorites)
+        _recorder->updateFavoritePlaylist(_favorites);
+}
 
 void BroadcastPluginImpl::receiverReady()
 {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "BroadcastProvider.h"
+#include "BroadcastRecorder.h"
 #include "CeProperties.h"
 #include "CeRecommendationUpdater.h"
 #include "ContentEngine.h"
@@ -161,6 +162,8 @@ bool BroadcastPluginImpl::init(const char* dataDir, const char* libDir)
         ruda_debug_log("BroadcastPlugin: the middleware did not start over %s and %s", dataDir ? dataDir : "(none)",
                        libDir ? libDir : "(none)");
 
+    if (!_recorder)
+        _recorder = new BroadcastRecorder(this);
     setVelkProperty(kRecordAllAudio, "true");
     buildOptions();
     engine->addPropertyListener("plugin.broadcast", this);
@@ -344,15 +347,16 @@ int BroadcastPluginImpl::getPlayerType(AvContent*)
 
 void BroadcastPluginImpl::update() {}
 
-// The recorder comes with recording; until then there is none.
 Recorder* BroadcastPluginImpl::getRecorder()
 {
-    return nullptr;
+    return _recorder;
 }
 
 void BroadcastPluginImpl::updateFavoritePlaylist(Playlist* favorites)
 {
     _favorites = favorites;
+    if (_recorder)
+        _recorder->updateFavoritePlaylist(favorites);
 }
 
 void BroadcastPluginImpl::notifyPlayer(Plugin* plugin, bool started, bool error)
@@ -375,6 +379,11 @@ void BroadcastPluginImpl::close()
     for (int id : kEventIds)
         velk_callback_remove(_handle, id, &BroadcastPluginImpl::_mw_event, nullptr);
     ContentEngine::getInstance()->removePropertyListener(this);
+    if (_recorder) {
+        _recorder->deactivate();
+        delete _recorder;
+        _recorder = nullptr;
+    }
 
     _programUpdater->stopAndWait();
     if (_notificationTimer)

@@ -19,6 +19,7 @@
 #include "velk_discover.h"
 
 class BroadcastProvider;
+class BroadcastRecorder;
 class CeRecommendationUpdater;
 class Option;
 class OptionGroup;
@@ -227,6 +228,8 @@ private:
     velk_device* _deviceRecords;
     BroadcastOptionListener* _optionListener;
     ProgramUpdater* _programUpdater;
+    // Made in init, deleted in close.
+    BroadcastRecorder* _recorder = nullptr;
 };
 
 extern "C" Plugin* ce_init();
