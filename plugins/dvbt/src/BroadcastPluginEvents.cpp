@@ -32,6 +32,8 @@ void BroadcastPluginImpl::onEvent(velk_event_data* event)
     case VELK_EVENT_FRONTEND_LOST:
         ruda_debug_log_category(RUDA_DEBUG_INFO, "BroadcastPlugin: the receiver is gone");
         setState(PLUGIN_OFFLINE);
+        if (_recorder)
+            _recorder->receiverLost();
         break;
     case VELK_EVENT_STATISTICS: {
         const velk_event_statistics& statistics = event->u.statistics;

@@ -827,6 +827,19 @@ void BroadcastRecorder::recorderError(const velk_event_data* event)
     sendNotifyRecordingError(recording, ERROR_RECORDING);
 }
 
+// The timers run on to their end (a stick plugged in again feeds them), but
+// what they record has a gap, which the listeners hear of now.
+void BroadcastRecorder::receiverLost()
+{
+    CeMutexLocker lock(&_listLock);
+    for (Scheduling* scheduling : _schedulings) {
+        if (!scheduling->isActive())
+            continue;
+        ruda_debug_log("BroadcastRecorder: the receiver went away while timer %u recorded", scheduling->getContentId());
+        sendNotifyRecordingError(scheduling->getTargetRecording(), ERROR_RECORDING);
+    }
+}
+
 void BroadcastRecorder::handleSchedulingEnd(BroadcastScheduling* scheduling)
 {
     scheduling->setActive(false);

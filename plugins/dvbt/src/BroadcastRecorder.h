@@ -102,6 +102,8 @@ public:
     void timerDeactive(const velk_event_data* event);
     void deviceFull(const velk_event_data* event);
     void recorderError(const velk_event_data* event);
+    // The receiver is gone: every running recording stops getting packets.
+    void receiverLost();
 
     // Calendar of the local time zone, at the given instant.
     static std::time_t getStartOfDay(std::time_t now);
