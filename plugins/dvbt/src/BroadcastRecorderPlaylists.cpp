@@ -285,6 +285,7 @@ void BroadcastRecorder::refreshPlaylists()
         } else {
             week->setStartTime(-1);
             week->setEndTime(-1);
+            week->setName("");
         }
         week->addTag(_recorded);
     }
