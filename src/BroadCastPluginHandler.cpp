@@ -94,7 +94,18 @@ void BroadCastPluginHandler::publishWifiReceiverNotifier()
     _wifiNotifierPublished = true;
 }
 
-void BroadCastPluginHandler::quit() { _active = false; }
+// The engine closes the plug-in after this, and the plug-in frees itself on
+// close: the device controls are closed and the listener removed while it
+// lives, and nothing reaches it afterwards.
+void BroadCastPluginHandler::quit()
+{
+    _active = false;
+    closeReceiverControl();
+    closeWifiReceiverControl();
+    if (_plugin)
+        _plugin->removeListener(this);
+    _plugin = nullptr;
+}
 
 QList<AbstractNotifier*>* BroadCastPluginHandler::getNotifiers() { return &_notifiers; }
 Plugin* BroadCastPluginHandler::getPluginPtr() { return _plugin; }

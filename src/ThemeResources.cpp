@@ -21,6 +21,11 @@ bool ThemeResources::registerResources(const QString& themeDirectory)
     return false;
 }
 
+void ThemeResources::unregisterResources(const QString& themeDirectory)
+{
+    QResource::unregisterResource(themeDirectory + QStringLiteral("icons.rcc"));
+}
+
 bool ThemeResources::loadStyleSheet(const QString& themeDirectory)
 {
     QFile file(themeDirectory + QStringLiteral("style.qss"));

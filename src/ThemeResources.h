@@ -9,6 +9,8 @@ class ThemeResources {
 public:
     // Registers the theme's "icons.rcc" (root path empty).
     static bool registerResources(const QString& themeDirectory);
+    // Undoes registerResources at the end of the program.
+    static void unregisterResources(const QString& themeDirectory);
     // Installs the theme's "style.qss" as the application's style sheet.
     static bool loadStyleSheet(const QString& themeDirectory);
     // Adds ":/DISTROB_.ttf" and ":/DISTRO__.ttf" (family "Open Sans", bold)

@@ -147,5 +147,6 @@ int velkMain(int argc, char** argv, const std::function<void(UIControl*)>& start
         result = QApplication::exec();
     }
     delete dictionary.data();
+    ThemeResources::unregisterResources(options.themeDirectory);
     return result;
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FakeProviderTask.h"
 #include "LogCapture.h"
 #include "TempDir.h"
 #include "ruda_manager.h"
@@ -52,117 +53,6 @@ void send(int id, int word)
     ruda_manager_dispatch_client_event(&event, sizeof event);
 }
 
-// Answers the requests that reach the provider task's queue the way the
-// provider does; the test decides the scan answer and sees each request.
-class ProviderTask {
-public:
-    ProviderTask()
-    {
-        m_thread = std::thread([this] { run(); });
-    }
-    ~ProviderTask()
-    {
-        m_stop = true;
-        m_thread.join();
-        ruda_msg_queue_purge(kProviderTask);
-    }
-
-    std::atomic<int> refuseScans{0};
-    std::atomic<bool> answerStarts{true};
-
-    std::vector<int> requests()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_requests;
-    }
-    velk_msg_discover_start_request lastScan()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_lastScan;
-    }
-    ruda_db_t* startedWith()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_startDatabase;
-    }
-
-private:
-    void report(int id, int providerId)
-    {
-        auto* event = static_cast<velk_msg_provider_event*>(ruda_msg_alloc(id, sizeof(velk_msg_provider_event)));
-        event->provider_id = providerId;
-        ruda_msg_post_with_task_id(VELK_TASK_MANAGER, &event->header, kProviderTask);
-    }
-
-    void run()
-    {
-        int providerId = -1;
-        while (!m_stop) {
-            ruda_message* message = nullptr;
-            if (ruda_msg_recv_with_task_id(&message, 20, kProviderTask) != RUDA_OK || !message)
-                continue;
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_requests.push_back(message->id);
-            }
-            switch (message->id) {
-            case VELK_MSG_PROVIDER_START_REQUEST: {
-                auto* start = reinterpret_cast<velk_msg_provider_start_request*>(message);
-                providerId = start->provider_id;
-                {
-                    std::lock_guard<std::mutex> lock(m_mutex);
-                    m_startDatabase = start->database;
-                }
-                if (answerStarts)
-                    report(VELK_MSG_PROVIDER_START_RESPONSE, providerId);
-                break;
-            }
-            case VELK_MSG_PROVIDER_STOP_REQUEST:
-                report(VELK_MSG_PROVIDER_STOP_RESPONSE, providerId);
-                break;
-            case VELK_MSG_PROVIDER_DISCOVER_START_REQUEST: {
-                {
-                    std::lock_guard<std::mutex> lock(m_mutex);
-                    m_lastScan = *reinterpret_cast<velk_msg_discover_start_request*>(message);
-                }
-                auto* reply = static_cast<velk_msg_discover_start_response*>(ruda_msg_alloc(
-                    VELK_MSG_PROVIDER_DISCOVER_START_RESPONSE, sizeof(velk_msg_discover_start_response)));
-                reply->provider_type = kProviderType;
-                reply->failed = refuseScans;
-                ruda_msg_post_with_task_id(message->sender, &reply->header, kProviderTask);
-                break;
-            }
-            case VELK_MSG_PROVIDER_DISCOVER_CANCEL_REQUEST:
-                ruda_msg_post_with_task_id(VELK_TASK_MANAGER,
-                                           static_cast<ruda_message*>(ruda_msg_alloc(
-                                               VELK_MSG_PROVIDER_DISCOVER_FINISHED_EVENT, sizeof(ruda_message))),
-                                           kProviderTask);
-                ruda_msg_post_with_task_id(VELK_TASK_MANAGER,
-                                           static_cast<ruda_message*>(ruda_msg_alloc(
-                                               VELK_MSG_PROVIDER_DISCOVER_CANCEL_RESPONSE, sizeof(ruda_message))),
-                                           kProviderTask);
-                break;
-            case VELK_MSG_PROVIDER_DEINIT_REQUEST:
-                ruda_msg_post_with_task_id(VELK_TASK_MANAGER,
-                                           static_cast<ruda_message*>(ruda_msg_alloc(
-                                               VELK_MSG_PROVIDER_DEINIT_RESPONSE, sizeof(ruda_message))),
-                                           kProviderTask);
-                break;
-            default:
-                break;
-            }
-            ruda_mem_free(message);
-        }
-    }
-
-    std::atomic<bool> m_stop{false};
-    std::mutex m_mutex;
-    std::vector<int> m_requests;
-    velk_msg_discover_start_request m_lastScan{};
-    ruda_db_t* m_startDatabase = nullptr;
-    std::thread m_thread;
-};
-
 int createNothing(ruda_db_t*)
 {
     return 0;
@@ -179,7 +69,7 @@ protected:
     void SetUp() override
     {
         g_heard.clear();
-        m_task = std::make_unique<ProviderTask>();
+        m_task = std::make_unique<FakeProviderTask>(kProviderTask, kProviderType);
         ASSERT_EQ(velk_init(&m_handle, 0, m_data.path().c_str(), m_lib.path().c_str(), kTable,
                             sizeof kTable / sizeof kTable[0], nullptr),
                   RUDA_OK);
@@ -225,7 +115,7 @@ protected:
     TempDir m_data, m_lib;
     velk_handle m_handle = nullptr;
     velk_esg_interface* m_guide = nullptr;
-    std::unique_ptr<ProviderTask> m_task;
+    std::unique_ptr<FakeProviderTask> m_task;
 };
 
 TEST_F(VelkClient, TheTablesEventsWaitUntilTheClientAllowsUpdatesAndKeepTheirOrder)
@@ -254,7 +144,7 @@ TEST_F(VelkClient, ARemovedCallbackGetsNothingOfWhatWasHeldForIt)
 
 TEST_F(VelkClient, ProvidersAreListedMountedStartedAndStopped)
 {
-    ProviderTask& task = *m_task;
+    FakeProviderTask& task = *m_task;
     int id = addProvider("TEST");
     addProvider("ORPHAN"); // no plug-in serves it
     velk_provider* providers = nullptr;
@@ -315,7 +205,7 @@ TEST_F(VelkClient, NoProvidersAndNoGuideAreReported)
 // activation must ask it to start instead of taking it for running.
 TEST_F(VelkClient, AProviderThatLostItsReceiverIsStartedAgain)
 {
-    ProviderTask& task = *m_task;
+    FakeProviderTask& task = *m_task;
     addProvider("TEST");
     velk_provider* providers = nullptr;
     int count = 0;
@@ -341,7 +231,7 @@ TEST_F(VelkClient, AProviderThatLostItsReceiverIsStartedAgain)
 
 TEST_F(VelkClient, ScansStartOnceAndCanBeCancelled)
 {
-    ProviderTask& task = *m_task;
+    FakeProviderTask& task = *m_task;
     LogCapture log;
     velk_scan_configuration configuration{};
     configuration.count = 2;

@@ -440,12 +440,21 @@ Plugin* ContentEngine::findPlugin(std::string id)
     return nullptr;
 }
 
+// Each plug-in is taken from the list under the lock and closed without it:
+// a close joins the plug-in's threads, which may be waiting for the lock to
+// ask for the plug-ins (they then get none, the engine being closed).
 void ContentEngine::closePlugins()
 {
-    while (!_plugins.empty()) {
-        CeMutexLocker lock(_pluginMutex);
-        _plugins.front()->close();
-        _plugins.erase(_plugins.begin());
+    for (;;) {
+        Plugin* plugin = nullptr;
+        {
+            CeMutexLocker lock(_pluginMutex);
+            if (_plugins.empty())
+                return;
+            plugin = _plugins.front();
+            _plugins.erase(_plugins.begin());
+        }
+        plugin->close();
     }
 }
 

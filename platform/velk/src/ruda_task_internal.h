@@ -32,4 +32,8 @@ bool joinTask(int taskId, unsigned milliseconds);
 // Drops the queue of taskId and frees its messages.
 void removeQueue(int taskId);
 
+// Ends the timeout thread (the middleware stops); the next timeout request
+// starts it again.
+void stopTimeoutThread();
+
 }

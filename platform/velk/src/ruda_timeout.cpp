@@ -32,8 +32,10 @@ public:
         if (m_nextId <= 0)
             m_nextId = 1;
         m_pending.emplace(*id, Pending{when, taskId, message});
-        if (!m_thread.joinable())
-            m_thread = std::thread([this] { run(); });
+        if (!m_thread.joinable()) {
+            int generation = m_generation;
+            m_thread = std::thread([this, generation] { run(generation); });
+        }
         m_changed.notify_all();
         return RUDA_OK;
     }
@@ -53,12 +55,29 @@ public:
         return RUDA_OK;
     }
 
+    // Ends the thread (the middleware stops: no thread of it outlives the
+    // session); what is pending waits for the next request's thread.
+    void park()
+    {
+        std::thread thread;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_thread.joinable() || m_thread.get_id() == std::this_thread::get_id())
+                return;
+            ++m_generation;
+            thread = std::move(m_thread);
+        }
+        m_changed.notify_all();
+        thread.join();
+    }
+
 private:
-    // Runs on the timeout thread: posts every message whose time has come.
-    void run()
+    // Runs on the timeout thread: posts every message whose time has come,
+    // until the thread is parked.
+    void run(int generation)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        for (;;) {
+        while (generation == m_generation) {
             time_t now = 0;
             ruda_time_get_system_time(&now);
             for (auto at = m_pending.begin(); at != m_pending.end();) {
@@ -80,16 +99,22 @@ private:
     std::condition_variable m_changed;
     std::map<int, Pending> m_pending;
     int m_nextId = 1;
+    int m_generation = 0;
     std::thread m_thread;
 };
 
-// Never destroyed: the thread runs until the process ends.
+// Never destroyed: timeouts may be asked for until the process ends.
 Timeouts& timeouts()
 {
     static Timeouts* instance = new Timeouts;
     return *instance;
 }
 
+}
+
+void ruda_internal::stopTimeoutThread()
+{
+    timeouts().park();
 }
 
 extern "C" {

@@ -116,6 +116,28 @@ public:
         return done ? RUDA_OK : RUDA_ERROR_TIMEOUT;
     }
 
+    // Ends the delivery thread once the queue is delivered (the middleware
+    // stops: no thread of it outlives the session); the next post starts one
+    // again. Not from the delivery thread itself.
+    void park()
+    {
+        std::thread thread;
+        {
+            std::lock_guard<std::mutex> lock(m_queueMutex);
+            if (!m_thread.joinable() || m_thread.get_id() == std::this_thread::get_id())
+                return;
+            m_parking = true;
+            thread = std::move(m_thread);
+        }
+        m_queueChanged.notify_all();
+        thread.join();
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        m_parking = false;
+        // Posted after the thread saw the queue empty for the last time.
+        if (!m_queue.empty() && !m_stopping)
+            m_thread = std::thread([this] { run(); });
+    }
+
 private:
     int enqueue(QueueItem item)
     {
@@ -123,7 +145,8 @@ private:
             std::lock_guard<std::mutex> lock(m_queueMutex);
             if (m_stopping)
                 return RUDA_ERROR;
-            if (!m_thread.joinable())
+            // A parking thread still delivers what comes before it ends.
+            if (!m_thread.joinable() && !m_parking)
                 m_thread = std::thread([this] { run(); });
             m_queue.push_back(std::move(item));
             m_posted++;
@@ -139,7 +162,7 @@ private:
             QueueItem item;
             {
                 std::unique_lock<std::mutex> lock(m_queueMutex);
-                m_queueChanged.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
+                m_queueChanged.wait(lock, [&] { return m_stopping || m_parking || !m_queue.empty(); });
                 if (m_queue.empty())
                     return;
                 item = std::move(m_queue.front());
@@ -242,6 +265,7 @@ private:
     uint64_t m_posted = 0;
     uint64_t m_delivered = 0;
     bool m_stopping = false;
+    bool m_parking = false;
     std::thread m_thread;
     std::atomic<std::thread::id> m_threadId{};
 };
@@ -303,6 +327,11 @@ void allowClient(const void* client)
 void forgetClient(const void* client)
 {
     dispatcher().forget(client);
+}
+
+void stopCallbackThread()
+{
+    dispatcher().park();
 }
 
 }

@@ -103,19 +103,24 @@ int velk_init(velk_handle* handle, int flags, const char* data_dir, const char* 
 
 int velk_deinit(velk_handle handle)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (!handle || handle != g_context)
-        return RUDA_ERROR_INVALID_ARGUMENT;
-    for (int taskId : providerTasks())
-        stopProvider(taskId);
-    for (const velk_callback_entry& entry : handle->events)
-        velk_callback_remove(handle, entry.event_id, entry.callback, nullptr);
-    velk_internal::forgetClient(handle);
-    ruda_manager_internal::stopTask();
-    ruda_manager_internal::closeSession();
-    velk_internal::releaseMountedProviders();
-    delete handle;
-    g_context = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (!handle || handle != g_context)
+            return RUDA_ERROR_INVALID_ARGUMENT;
+        for (int taskId : providerTasks())
+            stopProvider(taskId);
+        for (const velk_callback_entry& entry : handle->events)
+            velk_callback_remove(handle, entry.event_id, entry.callback, nullptr);
+        velk_internal::forgetClient(handle);
+        ruda_manager_internal::stopTask();
+        ruda_manager_internal::closeSession();
+        velk_internal::releaseMountedProviders();
+        delete handle;
+        g_context = nullptr;
+    }
+    // Outside the lock: a callback still delivered may call in.
+    velk_internal::stopCallbackThread();
+    ruda_internal::stopTimeoutThread();
     return RUDA_OK;
 }
 

@@ -12,6 +12,9 @@ int addClientCallback(const void* client, int eventId, velk_callback callback);
 void allowClient(const void* client);
 // Drops what is still held for the client; its callbacks must be removed first.
 void forgetClient(const void* client);
+// Ends the callback delivery thread after what is queued (velk_deinit); the
+// next event starts it again.
+void stopCallbackThread();
 
 // Frees the data of every provider mounted in this session (velk_deinit).
 void releaseMountedProviders();

@@ -30,7 +30,8 @@ void BroadcastPluginImpl::onEvent(velk_event_data* event)
         receiverReady();
         break;
     case VELK_EVENT_FRONTEND_LOST:
-        ruda_debug_log_category(RUDA_DEBUG_INFO, "BroadcastPlugin: the receiver is gone");
+        ruda_debug_log_category(RUDA_DEBUG_WARNING, "BroadcastPlugin: the receiver is gone%s",
+                                getState() == PLUGIN_DISCOVERING ? " during a scan" : "");
         setState(PLUGIN_OFFLINE);
         if (_recorder)
             _recorder->receiverLost();

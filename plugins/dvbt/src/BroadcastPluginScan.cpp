@@ -52,8 +52,8 @@ bool BroadcastPluginImpl::loadEsgLanguages(std::string path)
     _esgLanguages.clear();
     std::string text;
     if (!readHead(path, &text)) {
-        ruda_debug_log_category(RUDA_DEBUG_INFO, "BroadcastPlugin: no %s; the guide languages are the built-in ones",
-                                path.c_str());
+        ruda_debug_log_category(RUDA_DEBUG_WARNING,
+                                "BroadcastPlugin: no %s; the guide languages are the built-in ones", path.c_str());
         return false;
     }
     _esgLanguages = ScanConfigurationParser::parseLanguages(text);

@@ -135,16 +135,24 @@ void BroadcastPluginImpl::updateProgramList(ServiceImpl* service)
 
 // Spaced one interval apart; a deadline that fell into the past during a
 // quiet spell would be dropped by the timer and its entry never sent, so
-// none is set earlier than the next second.
+// none is set earlier than the next second. A service already queued stays
+// queued once, and its entry takes the new programmes too: at activation the
+// refresh pass finds the programmes while the first entries wait.
 void BroadcastPluginImpl::notifyProgramUpdate(Plugin*, Service* service, std::vector<Program*>* programs)
 {
     if (!service)
         return;
     CeMutexLocker lock(&_pendingLock);
-    bool queued = std::any_of(_pendingUpdates.begin(), _pendingUpdates.end(),
-                              [service](UpdateData* entry) { return entry->service == service; });
-    if (queued)
+    auto queued = std::find_if(_pendingUpdates.begin(), _pendingUpdates.end(),
+                               [service](UpdateData* entry) { return entry->service == service; });
+    if (queued != _pendingUpdates.end()) {
+        std::vector<Program*>& listed = (*queued)->programs;
+        for (Program* program : programs ? *programs : std::vector<Program*>()) {
+            if (std::find(listed.begin(), listed.end(), program) == listed.end())
+                listed.push_back(program);
+        }
         return;
+    }
     std::string text;
     _configuration.getProperty("notification_interval", &text);
     long interval = std::strtol(text.c_str(), nullptr, 10);
@@ -153,8 +161,9 @@ void BroadcastPluginImpl::notifyProgramUpdate(Plugin*, Service* service, std::ve
         _nextNotificationTime = now;
     _nextNotificationTime = std::max<std::time_t>(_nextNotificationTime + interval, now + 1);
     _pendingUpdates.push_back(new UpdateData{service, programs ? *programs : std::vector<Program*>()});
-    if (_notificationTimer)
-        _notificationTimer->addTimeout(_nextNotificationTime, nullptr);
+    // The clock may turn between the read above and the timer's own read.
+    while (_notificationTimer && _notificationTimer->addTimeout(_nextNotificationTime, nullptr) == 1)
+        _nextNotificationTime = CeClock::now() + 1;
 }
 
 // The notification timer's thread.

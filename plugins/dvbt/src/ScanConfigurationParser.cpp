@@ -39,10 +39,25 @@ int32_t leadingNumber(const std::string& field, bool* clean)
 
 }
 
+// The part of the text that is read, without a last line that the read
+// limit cut (it would not be what the file says).
+std::string readPart(const std::string& text, std::string* cutLine)
+{
+    std::string read = text.substr(0, kReadLimit);
+    if (text.size() > kReadLimit && read.back() != '\n' && text[kReadLimit] != '\n' &&
+        read.find('\n') != std::string::npos) {
+        size_t lastLine = read.rfind('\n') + 1;
+        if (cutLine)
+            *cutLine = read.substr(lastLine);
+        read.erase(lastLine);
+    }
+    return read;
+}
+
 std::vector<std::string> parseLanguages(const std::string& text)
 {
     std::vector<std::string> languages;
-    for (const std::string& line : meaningfulLines(text.substr(0, kReadLimit))) {
+    for (const std::string& line : meaningfulLines(readPart(text, nullptr))) {
         std::vector<std::string> fields;
         tokenize(line, &fields, ":\n");
         if (fields.size() != 2 || fields[0] != "lang")
@@ -57,15 +72,11 @@ std::vector<std::string> parseLanguages(const std::string& text)
 Location parseLocation(const std::string& text)
 {
     Location location;
-    std::string read = text.substr(0, kReadLimit);
-    // A line cut by the read limit is not what the file says.
-    if (text.size() > kReadLimit && read.back() != '\n' && text[kReadLimit] != '\n' &&
-        read.find('\n') != std::string::npos) {
-        size_t lastLine = read.rfind('\n') + 1;
+    std::string cutLine;
+    std::string read = readPart(text, &cutLine);
+    if (!cutLine.empty())
         location.problems.push_back("only the first " + std::to_string(kReadLimit) + " bytes are read; the cut line \"" +
-                                    read.substr(lastLine) + "\" is left out");
-        read.erase(lastLine);
-    }
+                                    cutLine + "\" is left out");
     int ignored = 0;
     for (const std::string& line : meaningfulLines(read)) {
         if (line.compare(0, 7, "COUNTRY") == 0) {

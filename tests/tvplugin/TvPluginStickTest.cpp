@@ -1,0 +1,175 @@
+// The whole road without a screen: the engine loads libtvplugin from a
+// library directory that also holds the service-information provider and the
+// tuner driver; the virtual stick plays the sample multiplexes. The engine
+// clock runs 200 ms to the second, long enough that a busy machine's late
+// timer thread does not deliver two notification deadlines at once.
+#include <dirent.h>
+
+#include <set>
+
+#include "LogCapture.h"
+#include "Option.h"
+#include "OptionGroup.h"
+#include "TvPluginHarness.h"
+#include "sms_virtual_stick.h"
+
+namespace {
+
+using tvtest::PluginLog;
+using tvtest::PluginRun;
+
+const std::vector<std::string> kSampleServices = {"Orvik HD", "Orvik Not\xC3\xAD" "cias", "TV Sul",
+                                                  "Sul Educa\xC3\xA7\xC3\xA3o", "R\xC3\xA1" "dio Orvik"};
+
+// The names of the process's threads.
+std::vector<std::string> threadNames()
+{
+    std::vector<std::string> names;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (dirent* entry = readdir(tasks)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            std::string name;
+            std::getline(std::ifstream(std::string("/proc/self/task/") + entry->d_name + "/comm"), name);
+            names.push_back(name);
+        }
+        closedir(tasks);
+    }
+    return names;
+}
+
+int threadCount()
+{
+    return static_cast<int>(threadNames().size());
+}
+
+std::string joined(const std::vector<std::string>& names)
+{
+    std::string out;
+    for (const std::string& name : names)
+        out += (out.empty() ? "" : ", ") + name;
+    return out;
+}
+
+class TvPluginOverTheStick : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CeClock::setTestClock(CeClock::now(), 200);
+        sms_virtual_stick_reset();
+        sms_virtual_stick_set_folder(ORVIK_SAMPLE_MULTIPLEX_DIR);
+        sms_virtual_stick_set_speed(4);
+        library.copyFromBuild("scan_conf.txt");
+        library.copyFromBuild("locations/fullscan.txt");
+        library.copyFromBuild("locations/sample-multiplexes.txt");
+        threadsBefore = threadCount();
+    }
+    void TearDown() override
+    {
+        run.reset();
+        sms_virtual_stick_reset();
+        CeClock::useSystemClock();
+    }
+
+    void start()
+    {
+        run = std::make_unique<PluginRun>(library, data.path());
+        ASSERT_NE(run->plugin, nullptr) << "the engine loaded libtvplugin from the library directory";
+        ASSERT_TRUE(run->init());
+    }
+    // The engine's shut-down: every thread the run started has ended.
+    void stop()
+    {
+        run.reset();
+        EXPECT_TRUE(tvtest::waitFor([&] { return threadCount() <= threadsBefore; }, 5000))
+            << joined(threadNames()) << "; " << threadsBefore << " before the start";
+    }
+    BroadcastPluginImpl* plugin() { return run->plugin; }
+    PluginLog& log() { return run->log; }
+    void chooseSampleLocation()
+    {
+        (*plugin()->getOptions())[0]->getOption("settings.option.id.location")->setValue(
+            std::string("Sample multiplexes"));
+    }
+
+    tvtest::PluginLibrary library{true};
+    TempDir data;
+    std::unique_ptr<PluginRun> run;
+    int threadsBefore = 0;
+};
+
+TEST_F(TvPluginOverTheStick, TheFirstStartScansTheChosenLocationAndTheSecondFindsTheServices)
+{
+    start();
+    ASSERT_TRUE(log().waitForState(Plugin::PLUGIN_ACTIVE_NO_DB)) << "no database: a location is asked for";
+    chooseSampleLocation();
+    ASSERT_TRUE(plugin()->requestDiscover("", true));
+    ASSERT_TRUE(log().waitForState(Plugin::PLUGIN_ACTIVE, 50000));
+    EXPECT_EQ(log().states(), (std::vector<int>{Plugin::PLUGIN_ACTIVE_NO_DB, Plugin::PLUGIN_DISCOVERING,
+                                                Plugin::PLUGIN_ACTIVE}));
+    std::vector<Service*> services = plugin()->getServices();
+    EXPECT_EQ(tvtest::namesOf(services), kSampleServices) << "channel order, the radio last";
+    std::vector<int> channels;
+    for (Service* service : services)
+        channels.push_back(service->getChannelNumber());
+    EXPECT_EQ(channels, (std::vector<int>{1, 2, 5, 6, 3}));
+    PluginLog::Entry finished = log().entries(PluginLog::Discover).back();
+    EXPECT_TRUE(finished.finished && finished.successful);
+    EXPECT_EQ(finished.found, 5u);
+
+    // Each programme notification names one service, one engine second apart.
+    ASSERT_TRUE(log().waitForCount(PluginLog::ProgramUpdate, services.size(), 20000));
+    std::vector<PluginLog::Entry> updates = log().entries(PluginLog::ProgramUpdate);
+    std::set<Service*> announced;
+    for (size_t i = 0; i < updates.size(); ++i) {
+        ASSERT_NE(updates[i].service, nullptr);
+        announced.insert(updates[i].service);
+        if (i > 0) {
+            EXPECT_GE(updates[i].at, updates[i - 1].at + 1) << updates[i].service->getName() << " after "
+                                                             << updates[i - 1].service->getName();
+        }
+    }
+    EXPECT_EQ(announced.size(), services.size());
+    stop();
+
+    start();
+    ASSERT_TRUE(log().waitForState(Plugin::PLUGIN_ACTIVE, 20000));
+    EXPECT_EQ(log().states(), (std::vector<int>{Plugin::PLUGIN_ACTIVE})) << "no scan on the second start";
+    EXPECT_EQ(tvtest::namesOf(plugin()->getServices()), kSampleServices);
+    EXPECT_TRUE(log().entries(PluginLog::Discover).empty());
+    stop();
+}
+
+// The stick pulled out while a scan runs: the plug-in goes offline with a
+// log line, and once it is back the chosen location is scanned again.
+TEST_F(TvPluginOverTheStick, AStickPulledDuringAScanIsReportedAndCanComeBack)
+{
+    sms_virtual_stick_set_speed(1);
+    start();
+    ASSERT_TRUE(log().waitForState(Plugin::PLUGIN_ACTIVE_NO_DB));
+    chooseSampleLocation();
+    LogCapture capture;
+    ASSERT_TRUE(plugin()->requestDiscover("", true));
+    ASSERT_TRUE(log().waitForState(Plugin::PLUGIN_DISCOVERING));
+    sms_virtual_stick_set_present(0);
+    ASSERT_TRUE(log().waitForState(Plugin::PLUGIN_OFFLINE, 20000)) << "states: " << log().states().size();
+    EXPECT_TRUE(capture.contains("BroadcastPlugin: the receiver is gone"));
+
+    log().clear();
+    sms_virtual_stick_set_present(1);
+    // The location chosen before is scanned again once the receiver is back;
+    // while the middleware still winds the cut scan down it refuses a new one,
+    // the plug-in stays without channels, and the user asks again.
+    ASSERT_TRUE(tvtest::waitFor([&] {
+        if (plugin()->getState() == Plugin::PLUGIN_ACTIVE)
+            return true;
+        if (plugin()->getState() == Plugin::PLUGIN_ACTIVE_NO_DB)
+            plugin()->requestDiscover("", true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return false;
+    }, 60000)) << "states: " << log().states().size();
+    EXPECT_EQ(tvtest::namesOf(plugin()->getServices()), kSampleServices);
+    stop();
+}
+
+}
