@@ -60,9 +60,9 @@ public:
         }
         return out;
     }
-    bool waitFor(const std::string& what, unsigned id) const
+    bool waitFor(const std::string& what, unsigned id, int milliseconds = 5000) const
     {
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < milliseconds / 10; ++i) {
             for (const Note& note : notes(what)) {
                 if (note.id == id)
                     return true;

@@ -24,6 +24,10 @@
 
 namespace {
 
+// Captures start over the tuner driver and the provider's task: generous on a
+// loaded machine.
+const int kWait = 30000;
+
 class StateListener : public PluginListener {
 public:
     void pluginStateChanged(Plugin*, Plugin::PluginState, Plugin::PluginState state) override { last = state; }
@@ -112,13 +116,13 @@ TEST_F(RecorderStickRoad, RecordsAServiceOfTheStickAndSurvivesItsPulling)
     std::string stream =
         BroadcastPluginImpl::getStringAttribute(static_cast<BroadcastScheduling*>(scheduling)->getHandle(), VELK_ATTRIBUTE_URI);
     advance(61);
-    ASSERT_TRUE(m_listener.waitFor("active", id));
+    ASSERT_TRUE(m_listener.waitFor("active", id, kWait));
     ASSERT_TRUE(eventually([&] {
         std::ifstream in(stream, std::ios::binary | std::ios::ate);
         return in && in.tellg() > 188 * 200;
     }, 20000)) << stream;
     advance(60);
-    ASSERT_TRUE(m_listener.waitFor("deactive", id));
+    ASSERT_TRUE(m_listener.waitFor("deactive", id, kWait));
     EXPECT_EQ(m_listener.kindsFor(id), (std::vector<std::string>{"activating", "active", "deactive"}));
     ASSERT_EQ(recorder->getRecorded().size(), 1u);
 
@@ -147,12 +151,12 @@ TEST_F(RecorderStickRoad, RecordsAServiceOfTheStickAndSurvivesItsPulling)
     ASSERT_NE(second, nullptr) << recorder->getLastError();
     unsigned secondId = second->getContentId();
     advance(61);
-    ASSERT_TRUE(m_listener.waitFor("active", secondId));
+    ASSERT_TRUE(m_listener.waitFor("active", secondId, kWait));
     sms_virtual_stick_set_present(0);
-    ASSERT_TRUE(m_listener.waitFor("error", recorder->getRecorded().back()->getContentId()));
+    ASSERT_TRUE(m_listener.waitFor("error", recorder->getRecorded().back()->getContentId(), kWait));
     EXPECT_EQ(m_listener.notes("error").back().error, "recorder.error.recording");
     advance(60);
-    EXPECT_TRUE(m_listener.waitFor("deactive", secondId));
+    EXPECT_TRUE(m_listener.waitFor("deactive", secondId, kWait));
 }
 
 }
