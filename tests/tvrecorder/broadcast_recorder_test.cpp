@@ -125,6 +125,7 @@ TEST_F(BroadcastRecorderTest, AServiceIntervalMarksTheProgrammesItCovers)
     ASSERT_NE(wide, nullptr);
     std::vector<Program*> programs = cinco->getPrograms(false);
     m_recorder->notifyProgramUpdate(m_plugin, cinco, &programs);
+    ASSERT_TRUE(m_listener.waitFor("updated", wide->getContentId()));
     EXPECT_EQ(*wide->getTargetPrograms(), std::vector<AvContent*>{programNamed(cinco, "Filme")});
     EXPECT_EQ(m_listener.notes("updated").size(), 1u);
 }

@@ -8,6 +8,7 @@
 #include "BroadcastRecorderPlaylist.h"
 #include "BroadcastRecording.h"
 #include "BroadcastScheduling.h"
+#include "CeClock.h"
 #include "Program.h"
 #include "ServiceImpl.h"
 #include "ruda_debug.h"
@@ -126,7 +127,10 @@ BroadcastRecorder::BroadcastRecorder(Plugin* plugin)
     , _recorded("Recorded", "Recorded")
     , _isActiveRecording("IsActiveRecording", "IsActiveRecording")
     , _mwListener(nullptr)
+    , _markTimer(nullptr)
 {
+    _markTimer = new CeTimer;
+    _markTimer->addTimerListener(this);
     _mwListener = new MwListener(this);
     if (plugin)
         plugin->addListener(this);
@@ -143,6 +147,8 @@ BroadcastRecorder::~BroadcastRecorder()
 {
     if (_owner)
         _owner->removeListener(this);
+    delete _markTimer;
+    _markTimer = nullptr;
     // No event handler runs once the callbacks are gone.
     delete _mwListener;
     _mwListener = nullptr;
@@ -672,12 +678,32 @@ void BroadcastRecorder::notifyProgramUpdate(Plugin*, Service* service, std::vect
 {
     if (!service)
         return;
-    CeMutexLocker lock(&_listLock);
     std::string name = service->getName();
+    {
+        CeMutexLocker lock(&_pendingMarksLock);
+        if (std::find(_pendingMarks.begin(), _pendingMarks.end(), name) == _pendingMarks.end())
+            _pendingMarks.push_back(name);
+    }
+    if (_markTimer)
+        _markTimer->addTimeout(CeClock::now() + 1, nullptr);
+}
+
+void BroadcastRecorder::timerExpired(CeTimer*, void*)
+{
+    std::vector<std::string> names;
+    {
+        CeMutexLocker lock(&_pendingMarksLock);
+        names.swap(_pendingMarks);
+    }
+    if (names.empty())
+        return;
+    CeMutexLocker lock(&_listLock);
     for (Scheduling* scheduling : _schedulings) {
         auto* target = static_cast<Service*>(scheduling->getTargetService());
-        if (target && target->getName() == name && scheduling->getTargetPrograms()->empty())
-            setIfScheduled(service->getPrograms(false), scheduling);
+        if (!target || !scheduling->getTargetPrograms()->empty())
+            continue;
+        if (std::find(names.begin(), names.end(), target->getName()) != names.end())
+            setIfScheduled(target->getPrograms(false), scheduling);
     }
 }
 

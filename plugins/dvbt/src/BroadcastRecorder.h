@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CeMutex.h"
+#include "CeTimer.h"
 #include "PluginListener.h"
 #include "Recorder.h"
 #include "Tag.h"
@@ -24,7 +25,7 @@ class Playlist;
 // Threads: the GUI thread (requests, getters, init, refresh), the
 // middleware's callback thread (timer events 26-30, activate), the plug-in's
 // notification timer (notifyProgramUpdate, with the plug-in's listener lock
-// held). One list lock guards the lists, the time-shift reference and the
+// held) and the recorder's mark timer. One list lock guards the lists, the time-shift reference and the
 // flags; it is held while RecorderListener operations run and around every
 // call into the recording engine, whose replies are matched by message id
 // only. Nested locks go: this list lock, then the plug-in's locks.
@@ -32,7 +33,7 @@ class Playlist;
 // Ownership: every scheduling, recording and playlist handed out belongs to
 // the recorder. A scheduling passed to notifyRecordingDeactive or
 // notifyDeviceFull is deleted as soon as the listeners return.
-class BroadcastRecorder : public Recorder, public PluginListener {
+class BroadcastRecorder : public Recorder, public PluginListener, public TimerListener {
 public:
     // Refusals: translation ids the GUI shows.
     static const char* const ERROR_INSUFFICIENT_DISK_SPACE;
@@ -93,7 +94,12 @@ public:
 
     virtual bool activate(velk_handle handle, velk_provider* provider);
     virtual Scheduling* record(Service* service, int start, int end);
+    // Arrives with the plug-in's listener lock held, so it only notes the
+    // service: the marking runs a second later on the recorder's own timer,
+    // where taking the list lock cannot close a cycle with the plug-in's locks.
     void notifyProgramUpdate(Plugin* plugin, Service* service, std::vector<Program*>* programs) override;
+    // The mark timer's thread: marks the programmes of the noted services.
+    void timerExpired(CeTimer* timer, void* cookie) override;
     virtual void updateFavoritePlaylist(Playlist* playlist);
 
     // Event handlers (the middleware's callback thread).
@@ -175,4 +181,8 @@ private:
     Tag _recorded;
     Tag _isActiveRecording;
     MwListener* _mwListener;
+    // Names of services whose programmes changed, marked on _markTimer.
+    CeMutex _pendingMarksLock;
+    std::vector<std::string> _pendingMarks;
+    CeTimer* _markTimer;
 };
