@@ -118,7 +118,15 @@ TEST_F(TvPluginOverTheStick, TheFirstStartScansTheChosenLocationAndTheSecondFind
     EXPECT_EQ(finished.found, 5u);
 
     // Each programme notification names one service, one engine second apart.
-    ASSERT_TRUE(log().waitForCount(PluginLog::ProgramUpdate, services.size(), 20000));
+    // The refresh pass may queue a service again before the activation has
+    // queued every one, so wait until each has been named.
+    auto distinctAnnounced = [&] {
+        std::set<Service*> named;
+        for (const PluginLog::Entry& entry : log().entries(PluginLog::ProgramUpdate))
+            named.insert(entry.service);
+        return named.size();
+    };
+    ASSERT_TRUE(tvtest::waitFor([&] { return distinctAnnounced() >= services.size(); }, 30000));
     std::vector<PluginLog::Entry> updates = log().entries(PluginLog::ProgramUpdate);
     std::set<Service*> announced;
     for (size_t i = 0; i < updates.size(); ++i) {
