@@ -94,14 +94,16 @@ void BroadCastPluginHandler::publishWifiReceiverNotifier()
     _wifiNotifierPublished = true;
 }
 
-// The engine closes the plug-in after this, and the plug-in frees itself on
-// close: the device controls are closed and the listener removed while it
-// lives, and nothing reaches it afterwards.
+// The engine closes the plug-in after this, and the plug-in frees itself (and
+// its recorder) on close: the device controls are closed and the listeners
+// removed while they live, and nothing reaches them afterwards.
 void BroadCastPluginHandler::quit()
 {
     _active = false;
     closeReceiverControl();
     closeWifiReceiverControl();
+    if (_recorderHandler)
+        _recorderHandler->detach();
     if (_plugin)
         _plugin->removeListener(this);
     _plugin = nullptr;

@@ -88,6 +88,14 @@ PlaylistGroup* RecorderHandler::getRecordingsPtr() { return _recordings; }
 PlaylistGroup* RecorderHandler::getSchedulingsPtr() { return _schedulings; }
 void RecorderHandler::setFavoritePlaylist(PlaylistObject* favorites) { _favorites = favorites; }
 
+void RecorderHandler::detach()
+{
+    _refreshTimer.stop();
+    if (_recorder)
+        _recorder->removeRecorderListener(this);
+    _recorder = nullptr;
+}
+
 void RecorderHandler::init(Recorder* recorder, int index)
 {
     _index = index;

@@ -44,6 +44,9 @@ public:
     virtual QList<AbstractNotifier*>* getNotifiers();
 
     void init(Recorder* recorder, int index);
+    // Before the engine closes the plug-in that owns the recorder: the
+    // handler stops listening and calls the recorder no more.
+    void detach();
     void setFFServicesGroup(FFServices* services);
     void setFavoritePlaylist(PlaylistObject* favorites);
     PlaylistGroup* getRecordingsPtr();

@@ -411,6 +411,14 @@
         <source>recorder.error.init</source>
         <translation>The recorder is not ready.</translation>
     </message>
+    <message>
+        <source>recorder.error.internal</source>
+        <translation>The recorder could not do that.</translation>
+    </message>
+    <message>
+        <source>recorder.error.recording</source>
+        <translation>The recording failed.</translation>
+    </message>
 </context>
 <context>
     <name>SocialMediaPluginHandler</name>

@@ -411,6 +411,14 @@
         <source>recorder.error.init</source>
         <translation>O gravador não está pronto.</translation>
     </message>
+    <message>
+        <source>recorder.error.internal</source>
+        <translation>O gravador não conseguiu fazer isso.</translation>
+    </message>
+    <message>
+        <source>recorder.error.recording</source>
+        <translation>A gravação falhou.</translation>
+    </message>
 </context>
 <context>
     <name>SocialMediaPluginHandler</name>

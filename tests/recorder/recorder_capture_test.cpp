@@ -283,11 +283,11 @@ TEST_F(RecorderCapture, FullDiskEndsTheCaptureAndIsReported)
     advance(61);
     ASSERT_TRUE(m_events->waitFor(VELK_EVENT_RECORDER_TIMER_ACTIVE, timer));
     push({{21, 0x121}}, 0, 200);
-    ASSERT_TRUE(m_events->waitFor(VELK_EVENT_RECORDER_DEVICE_FULL, timer));
+    ASSERT_TRUE(m_events->waitFor(VELK_EVENT_RECORDER_TIMER_DEACTIVE, timer));
     EXPECT_EQ(m_events->idsFor(timer), (std::vector<int>{VELK_EVENT_RECORDER_TIMER_ACTIVATING,
                                                         VELK_EVENT_RECORDER_TIMER_ACTIVE,
-                                                        VELK_EVENT_RECORDER_TIMER_DEACTIVE,
-                                                        VELK_EVENT_RECORDER_DEVICE_FULL}));
+                                                        VELK_EVENT_RECORDER_DEVICE_FULL,
+                                                        VELK_EVENT_RECORDER_TIMER_DEACTIVE}));
     EXPECT_EQ(m_source->attachedCallbacks(21), 0);
 }
 

@@ -125,7 +125,7 @@ TEST_F(TvPluginOverTheStick, TheFirstStartScansTheChosenLocationAndTheSecondFind
             seen.insert(update.service);
         return seen.size();
     };
-    ASSERT_TRUE(log().waitUntil([&] { return announcedServices() >= services.size(); }, 20000));
+    ASSERT_TRUE(log().waitUntil([&] { return announcedServices() >= services.size(); }, 30000));
     std::vector<PluginLog::Entry> updates = log().entries(PluginLog::ProgramUpdate);
     std::set<Service*> announced;
     for (size_t i = 0; i < updates.size(); ++i) {

@@ -69,3 +69,9 @@ void Recorder::sendNotifyPlaylistUpdated(Playlist* playlist, std::vector<Clip*> 
     for (RecorderListener* listener : _listeners)
         listener->notifyPlaylistUpdated(playlist, clips);
 }
+
+void Recorder::sendNotifyRecordingError(Recording* recording, std::string error)
+{
+    for (RecorderListener* listener : _listeners)
+        listener->notifyRecordingError(recording, error);
+}

@@ -48,6 +48,7 @@ public:
     virtual void sendNotifyRecordingDeactive(Scheduling* scheduling);
     virtual void sendNotifyDeviceFull(Scheduling* scheduling);
     virtual void sendNotifyPlaylistUpdated(Playlist* playlist, std::vector<Clip*> clips);
+    virtual void sendNotifyRecordingError(Recording* recording, std::string error);
 
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 class Clip;
 class Playlist;
+class Recording;
 class Scheduling;
 
 // What a recorder reports, on the recorder implementation's threads.
@@ -19,4 +21,7 @@ public:
     virtual void notifyRecordingDeactive(Scheduling* scheduling) {}
     virtual void notifyDeviceFull(Scheduling* scheduling) {}
     virtual void notifyPlaylistUpdated(Playlist* playlist, std::vector<Clip*> clips) {}
+    // A recording failed while it ran (capture, file or feeds); recording is
+    // the one it left, or null. error is a translation id.
+    virtual void notifyRecordingError(Recording* recording, std::string error) {}
 };

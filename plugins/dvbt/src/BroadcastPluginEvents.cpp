@@ -7,6 +7,7 @@
 #include "BroadcastPlayer.h"
 #include "BroadcastPluginImpl.h"
 #include "BroadcastProvider.h"
+#include "BroadcastRecorder.h"
 #include "CeRecommendationUpdater.h"
 #include "ContentEngine.h"
 #include "Service.h"
@@ -33,6 +34,8 @@ void BroadcastPluginImpl::onEvent(velk_event_data* event)
         ruda_debug_log_category(RUDA_DEBUG_WARNING, "BroadcastPlugin: the receiver is gone%s",
                                 getState() == PLUGIN_DISCOVERING ? " during a scan" : "");
         setState(PLUGIN_OFFLINE);
+        if (_recorder)
+            _recorder->receiverLost();
         break;
     case VELK_EVENT_STATISTICS: {
         const velk_event_statistics& statistics = event->u.statistics;
@@ -115,8 +118,15 @@ bool BroadcastPluginImpl::providerActivate(BroadcastProvider* provider)
     return true;
 }
 
-// The recorder arrives with recording; nothing to activate before it.
-void BroadcastPluginImpl::initializeRecorder() {}
+void BroadcastPluginImpl::initializeRecorder()
+{
+    BroadcastProvider* provider = firstProvider();
+    if (!_recorder || !provider)
+        return;
+    _recorder->activate(_handle, provider->getProviderData());
+    if (_favorites)
+        _recorder->updateFavoritePlaylist(_favorites);
+}
 
 void BroadcastPluginImpl::receiverReady()
 {

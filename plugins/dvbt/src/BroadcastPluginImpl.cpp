@@ -6,6 +6,7 @@
 
 #include "BroadcastPlayer.h"
 #include "BroadcastProvider.h"
+#include "BroadcastRecorder.h"
 #include "CeProperties.h"
 #include "CeRecommendationUpdater.h"
 #include "ContentEngine.h"
@@ -164,6 +165,8 @@ bool BroadcastPluginImpl::init(const char* dataDir, const char* libDir)
                        libDir ? libDir : "(none)");
     velk_player_init();
 
+    if (!_recorder)
+        _recorder = new BroadcastRecorder(this);
     setVelkProperty(kRecordAllAudio, "true");
     buildOptions();
     engine->addPropertyListener("plugin.broadcast", this);
@@ -372,15 +375,16 @@ int BroadcastPluginImpl::getPlayerType(AvContent*)
 
 void BroadcastPluginImpl::update() {}
 
-// The recorder comes with recording; until then there is none.
 Recorder* BroadcastPluginImpl::getRecorder()
 {
-    return nullptr;
+    return _recorder;
 }
 
 void BroadcastPluginImpl::updateFavoritePlaylist(Playlist* favorites)
 {
     _favorites = favorites;
+    if (_recorder)
+        _recorder->updateFavoritePlaylist(favorites);
 }
 
 void BroadcastPluginImpl::notifyPlayer(Plugin* plugin, bool started, bool error)
@@ -403,6 +407,11 @@ void BroadcastPluginImpl::close()
     for (int id : kEventIds)
         velk_callback_remove(_handle, id, &BroadcastPluginImpl::_mw_event, nullptr);
     ContentEngine::getInstance()->removePropertyListener(this);
+    if (_recorder) {
+        _recorder->deactivate();
+        delete _recorder;
+        _recorder = nullptr;
+    }
 
     _programUpdater->stopAndWait();
     if (_notificationTimer)

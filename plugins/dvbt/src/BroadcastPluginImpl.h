@@ -20,6 +20,7 @@
 
 class BroadcastPlayer;
 class BroadcastProvider;
+class BroadcastRecorder;
 class CeRecommendationUpdater;
 class Option;
 class OptionGroup;
@@ -236,6 +237,8 @@ private:
     // The player most recently made; option changes reach it.
     BroadcastPlayer* _currentPlayer = nullptr;
     CeMutex _playerLock;
+    // Made in init, deleted in close.
+    BroadcastRecorder* _recorder = nullptr;
 };
 
 extern "C" Plugin* ce_init();

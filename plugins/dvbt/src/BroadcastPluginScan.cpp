@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "BroadcastPluginImpl.h"
+#include "BroadcastRecorder.h"
 #include "BroadcastProvider.h"
 #include "CeRecommendationUpdater.h"
 #include "ContentEngine.h"
@@ -166,6 +167,9 @@ bool BroadcastPluginImpl::discover(const velk_scan_configuration* configuration,
 {
     PluginState before = getState();
     bool refreshWasEnabled = _programUpdater->isEnabled();
+
+    if (_recorder)
+        _recorder->deactivate();
 
     _programUpdater->stopAndWait();
     if (_notificationTimer)

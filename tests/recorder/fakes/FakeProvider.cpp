@@ -5,6 +5,7 @@
 
 #include "ruda_manager.h"
 #include "ruda_mem.h"
+#include "ruda_time.h"
 
 namespace fake {
 
@@ -74,6 +75,8 @@ Provider::Provider()
     auto& event = m_esg.attribute_getters[velk_esg_attribute_group(VELK_OBJECT_PROGRAM_EVENT)];
     event.get[VELK_ATTRIBUTE_END_TIME] = eventGetter<VELK_ATTRIBUTE_END_TIME>;
     event.get[VELK_ATTRIBUTE_START_TIME] = eventGetter<VELK_ATTRIBUTE_START_TIME>;
+    event.get[VELK_ATTRIBUTE_END_TIME_STRING] = eventGetter<VELK_ATTRIBUTE_END_TIME_STRING>;
+    event.get[VELK_ATTRIBUTE_START_TIME_STRING] = eventGetter<VELK_ATTRIBUTE_START_TIME_STRING>;
     event.get[VELK_ATTRIBUTE_LANGUAGE] = eventGetter<VELK_ATTRIBUTE_LANGUAGE>;
     event.get[VELK_ATTRIBUTE_DESCRIPTION] = eventGetter<VELK_ATTRIBUTE_DESCRIPTION>;
     event.get[VELK_ATTRIBUTE_IS_FREE] = eventGetter<VELK_ATTRIBUTE_IS_FREE>;
@@ -274,6 +277,14 @@ int Provider::serviceAttribute(uint32_t id, int attribute, void* value)
     return VELK_ERROR;
 }
 
+// The provider's time texts: "YYYY-MM-DDTHH:MM:SS" in UTC.
+static std::string utcText(int time)
+{
+    char text[RUDA_DATE_TIME_STR_SIZE] = {};
+    ruda_time_to_date_time_str(static_cast<time_t>(time), text, sizeof text);
+    return text;
+}
+
 int Provider::eventAttribute(uint32_t id, int attribute, void* value)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -284,6 +295,8 @@ int Provider::eventAttribute(uint32_t id, int attribute, void* value)
             switch (attribute) {
             case VELK_ATTRIBUTE_END_TIME: return deliverInt(value, event.end);
             case VELK_ATTRIBUTE_START_TIME: return deliverInt(value, event.start);
+            case VELK_ATTRIBUTE_END_TIME_STRING: return deliverText(value, utcText(event.end));
+            case VELK_ATTRIBUTE_START_TIME_STRING: return deliverText(value, utcText(event.start));
             case VELK_ATTRIBUTE_LANGUAGE: return deliverText(value, event.language);
             case VELK_ATTRIBUTE_DESCRIPTION: return deliverText(value, event.description);
             case VELK_ATTRIBUTE_IS_FREE: return deliverInt(value, event.isFree);

@@ -348,10 +348,12 @@ void handleWriterReport(recorder_task_context* task, const velk_msg_recorder_wri
     cancelTimeouts(task, timer);
     bool closed = stopCapture(task, timer);
     finishCapture(task, timer);
-    sendTimerEvent(VELK_EVENT_RECORDER_TIMER_DEACTIVE, handle);
+    // A full disk is told first, so that a client still knows the timer when
+    // it hears why it ended.
     if (deviceFull)
         sendTimerEvent(VELK_EVENT_RECORDER_DEVICE_FULL, handle);
-    else
+    sendTimerEvent(VELK_EVENT_RECORDER_TIMER_DEACTIVE, handle);
+    if (!deviceFull)
         sendErrorEvent(report->code, handle);
     if (!closed)
         sendErrorEvent(VELK_RECORDER_ERROR_FEEDS_NOT_CLOSED, handle);
