@@ -1,10 +1,11 @@
 // The whole road over the virtual stick: the plug-in starts the middleware,
 // scans the sample multiplexes, and its recorder records a service through
-// the tuner driver into a file; pulling the stick during a recording is
+// the tuner driver into a file that plays back; pulling the stick during a recording is
 // reported to the listener.
 #include <atomic>
 #include <functional>
 #include <fstream>
+#include <memory>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 #include "BroadcastRecorder.h"
 #include "BroadcastScheduling.h"
 #include "ContentEngine.h"
+#include "Player.h"
+#include "PlayerListener.h"
 #include "PluginListener.h"
 #include "NoteListener.h"
 #include "ruda_manager.h"
@@ -21,6 +24,8 @@
 #include "TempDir.h"
 #include "ruda_time.h"
 #include "sms_virtual_stick.h"
+#include "umc_probe.h"
+#include "umc_session.h"
 
 namespace {
 
@@ -32,6 +37,16 @@ class StateListener : public PluginListener {
 public:
     void pluginStateChanged(Plugin*, Plugin::PluginState, Plugin::PluginState state) override { last = state; }
     std::atomic<int> last{-1};
+};
+
+class PlaybackHeard : public PlayerListener {
+public:
+    void playerStarted() override { ++started; }
+    void playerStopped() override { ++stopped; }
+    void playerError() override { ++errors; }
+    std::atomic<int> started{0};
+    std::atomic<int> stopped{0};
+    std::atomic<int> errors{0};
 };
 
 bool eventually(const std::function<bool()>& done, int milliseconds)
@@ -144,6 +159,27 @@ TEST_F(RecorderStickRoad, RecordsAServiceOfTheStickAndSurvivesItsPulling)
     }
     EXPECT_TRUE(others.count(0)) << "a PAT";
     EXPECT_LE(others.size(), 2u) << "the PAT and one PMT, no other service's streams";
+
+    // The recording plays back from its file through a decoder session.
+    {
+        PlaybackHeard heard;
+        std::unique_ptr<Player> player(
+            Player::createPlayer(recorder->getRecorded().front(), reinterpret_cast<void*>(0x90), &heard));
+        ASSERT_NE(player, nullptr);
+        ASSERT_TRUE(player->start(false));
+        ASSERT_TRUE(eventually([&] { return heard.started > 0; }, kWait));
+        umc_session* session = nullptr;
+        for (size_t i = 0; i < umc_probe_session_count(); ++i) {
+            if (umc_probe_session(i) && umc_probe_session(i)->display_target == 0x90)
+                session = umc_probe_session(i);
+        }
+        ASSERT_NE(session, nullptr);
+        EXPECT_EQ(session->mode, UMC_MODE_FILE);
+        EXPECT_EQ(std::string(session->file_path), stream);
+        EXPECT_TRUE(eventually([&] { return umc_probe_pid_packets(session, 0x111) > 0; }, kWait));
+        EXPECT_TRUE(player->stop());
+        EXPECT_EQ(heard.errors, 0);
+    }
 
     // Pulled while recording: the listener hears of it, nothing breaks.
     start = now() + 60;
