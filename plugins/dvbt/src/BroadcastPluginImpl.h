@@ -135,6 +135,8 @@ public:
     static int getIntAttribute(const velk_esg_object* object, int attribute);
     static bool getBoolAttribute(const velk_esg_object* object, int attribute);
     static std::vector<int> getIntArrayAttribute(const velk_esg_object* object, int attribute);
+    // The object's feeds; empty when the middleware cannot list them.
+    static std::vector<velk_esg_object> getFeeds(const velk_esg_object* object);
 
     // "scan_conf.txt" and the location files.
     static void tokenize(std::string text, std::vector<std::string>* out, std::string delimiters);

@@ -65,6 +65,17 @@ std::vector<int> BroadcastPluginImpl::getIntArrayAttribute(const velk_esg_object
     return out;
 }
 
+std::vector<velk_esg_object> BroadcastPluginImpl::getFeeds(const velk_esg_object* object)
+{
+    velk_esg_object* feeds = nullptr;
+    int count = 0;
+    std::vector<velk_esg_object> out;
+    if (velk_esg_object_feeds_get(object, &feeds, &count) == VELK_OK && feeds && count > 0)
+        out.assign(feeds, feeds + count);
+    ruda_mem_free(feeds);
+    return out;
+}
+
 bool BroadcastPluginImpl::logicalChannelNumberSorter(Service* a, Service* b)
 {
     int typeA = a->getStreamType();

@@ -61,13 +61,7 @@ void BroadcastRecording::fillMetadata()
 
 std::vector<velk_esg_object> BroadcastRecording::getFeeds()
 {
-    velk_esg_object* feeds = nullptr;
-    int count = 0;
-    std::vector<velk_esg_object> out;
-    if (velk_esg_object_feeds_get(_object, &feeds, &count) == VELK_OK && feeds)
-        out.assign(feeds, feeds + count);
-    ruda_mem_free(feeds);
-    return out;
+    return BroadcastPluginImpl::getFeeds(_object);
 }
 
 velk_esg_object* BroadcastRecording::getHandle()

@@ -87,13 +87,7 @@ std::time_t ProgramImpl::getEndTimeT()
 
 std::vector<velk_esg_object> ProgramImpl::getFeeds()
 {
-    velk_esg_object* feeds = nullptr;
-    int count = 0;
-    std::vector<velk_esg_object> out;
-    if (velk_esg_object_feeds_get(&_object, &feeds, &count) == VELK_OK)
-        out.assign(feeds, feeds + count);
-    ruda_mem_free(feeds);
-    return out;
+    return BroadcastPluginImpl::getFeeds(&_object);
 }
 
 void ProgramImpl::flushTexts()

@@ -167,13 +167,7 @@ Program* ServiceImpl::getCurrentProgram()
 
 std::vector<velk_esg_object> ServiceImpl::getFeeds()
 {
-    velk_esg_object* feeds = nullptr;
-    int count = 0;
-    std::vector<velk_esg_object> out;
-    if (velk_esg_object_feeds_get(&_object, &feeds, &count) == VELK_OK)
-        out.assign(feeds, feeds + count);
-    ruda_mem_free(feeds);
-    return out;
+    return BroadcastPluginImpl::getFeeds(&_object);
 }
 
 void ServiceImpl::addProgram(Program* program)
