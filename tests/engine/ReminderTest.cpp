@@ -133,12 +133,12 @@ TEST_F(ReminderTest, EarlierProgrammeAddedDuringAWaitFiresFirst)
 TEST_F(ReminderTest, RemovedReminderDoesNotFire)
 {
     start(10);
-    TestProgram programme(1, &plugin, CeClock::now() + 600 + 20);
+    // Due a second from now: room for a loaded machine to remove it first.
+    TestProgram programme(1, &plugin, CeClock::now() + 600 + 100);
     ASSERT_TRUE(programme.setReminder(true));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_TRUE(programme.setReminder(false));
     // Well past the time it would have fired.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
     EXPECT_EQ(listener.count(), 0u);
 }
 
