@@ -28,23 +28,13 @@
 #include "RecordedFeeds.h"
 #include "Recording.h"
 #include "ServiceImpl.h"
+#include "Eventually.h"
 #include "TempDir.h"
 #include "ruda_mem.h"
 #include "sms_virtual_stick.h"
 #include "umc_probe.h"
 
 namespace {
-
-bool eventually(const std::function<bool()>& condition, int milliseconds = 20000)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
 
 // What a player told its listener, in order.
 class Heard : public PlayerListener {

@@ -22,6 +22,7 @@
 #include "PluginListener.h"
 #include "Program.h"
 #include "Service.h"
+#include "Eventually.h"
 #include "TempDir.h"
 #include "ruda_manager.h"
 
@@ -258,18 +259,6 @@ private:
     std::string m_data;
     bool m_closed = false;
 };
-
-// Polls (real time) until the condition holds.
-inline bool waitFor(const std::function<bool()>& condition, int milliseconds)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 inline std::vector<std::string> namesOf(const std::vector<Service*>& services)
 {

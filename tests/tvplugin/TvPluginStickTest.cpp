@@ -81,7 +81,7 @@ protected:
     void stop()
     {
         run.reset();
-        EXPECT_TRUE(tvtest::waitFor([&] { return threadCount() <= threadsBefore; }, 5000))
+        EXPECT_TRUE(eventually([&] { return threadCount() <= threadsBefore; }, 5000))
             << joined(threadNames()) << "; " << threadsBefore << " before the start";
     }
     BroadcastPluginImpl* plugin() { return run->plugin; }
@@ -168,7 +168,7 @@ TEST_F(TvPluginOverTheStick, AStickPulledDuringAScanIsReportedAndCanComeBack)
     // The location chosen before is scanned again once the receiver is back;
     // while the middleware still winds the cut scan down it refuses a new one,
     // the plug-in stays without channels, and the user asks again.
-    ASSERT_TRUE(tvtest::waitFor([&] {
+    ASSERT_TRUE(eventually([&] {
         if (plugin()->getState() == Plugin::PLUGIN_ACTIVE)
             return true;
         if (plugin()->getState() == Plugin::PLUGIN_ACTIVE_NO_DB)

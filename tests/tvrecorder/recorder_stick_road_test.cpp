@@ -21,6 +21,7 @@
 #include "ruda_manager.h"
 #include "velk_property.h"
 #include "ServiceImpl.h"
+#include "Eventually.h"
 #include "TempDir.h"
 #include "ruda_time.h"
 #include "sms_virtual_stick.h"
@@ -48,16 +49,6 @@ public:
     std::atomic<int> stopped{0};
     std::atomic<int> errors{0};
 };
-
-bool eventually(const std::function<bool()>& done, int milliseconds)
-{
-    for (int waited = 0; waited < milliseconds; waited += 20) {
-        if (done())
-            return true;
-        ruda_time_sleep(20);
-    }
-    return done();
-}
 
 class RecorderStickRoad : public ::testing::Test {
 protected:
