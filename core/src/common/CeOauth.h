@@ -67,7 +67,7 @@ private:
     // The signed header; the extra parameters (a callback, a verifier) are signed with it.
     void prepare(int kind, CeHttpQuery* query, std::vector<std::string> extraParams,
                  std::vector<std::string> queryParams) override;
-    bool readTokenAnswer(int kind, const std::string& body) override;
+    bool readTokenAnswer(int kind, long status, const std::string& body) override;
     std::string authorizeAddress() override;
     std::string makeNonce();
 

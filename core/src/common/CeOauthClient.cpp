@@ -148,7 +148,7 @@ void CeOauthClient::httpQueryResponse(CeHttpQuery* query, std::string body)
         listener = _listener;
         useStorage = _useStorage;
         if (kind != OAUTH_QUERY_AUTHORIZED_QUERY) {
-            success = readTokenAnswer(kind, body);
+            success = readTokenAnswer(kind, query->responseCode, body);
             if (success)
                 address = authorizeAddress();
             else
