@@ -18,6 +18,7 @@
 #include "CeOauthListener.h"
 #include "CeSecretStore.h"
 #include "DbRows.h"
+#include "EngineTestSupport.h"
 #include "HttpTestServer.h"
 #include "LogCapture.h"
 #include "TempDir.h"
@@ -584,4 +585,61 @@ TEST_F(OauthTest, OAuth2TokenAnswersAreReadAsJsonOrForm)
     EXPECT_TRUE(log.contains("OAuth 2.0 token request refused (HTTP 400): invalid_grant"));
     EXPECT_TRUE(log.contains("OAuth 2.0 token request refused (HTTP 400): invalid_client"));
     CeOauth2::deleteInstance(oauth);
+}
+
+// Without a directory of their own the token stores and the key file lie in
+// the engine's data directory, never in the working directory.
+class OauthStoreDirectoryTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        before = std::filesystem::current_path();
+        std::filesystem::current_path(working.path());
+    }
+    void TearDown() override
+    {
+        std::filesystem::current_path(before);
+        EngineTest::TearDown();
+    }
+
+    TempDir working;
+    std::filesystem::path before;
+};
+
+TEST_F(OauthStoreDirectoryTest, TokenStoresLieInTheDataDirectory)
+{
+    startEngine();
+    CeOauthServiceParameters params{"http://127.0.0.1:1/r", "http://127.0.0.1:1/a", "http://127.0.0.1:1/t", "key",
+                                    consumerSecret};
+    CeOauth* oauth = CeOauth::getInstance("ana", "photos", params, true, true);
+    ASSERT_NE(oauth, nullptr);
+    CeOauth::deleteInstance(oauth);
+    CeOauth2ServiceParameters params2{"http://127.0.0.1:1/r", "http://127.0.0.1:1/a", "http://127.0.0.1:1/t", "key",
+                                      "client-secret", "client"};
+    // A relative directory lies below the data directory.
+    CeOauth2::setDataDir("tokens");
+    CeOauth2* oauth2 = CeOauth2::getInstance("ana", "videos", params2, true, true);
+    ASSERT_NE(oauth2, nullptr);
+    CeOauth2::deleteInstance(oauth2);
+
+    EXPECT_TRUE(std::filesystem::exists(dataDir.file("ce_oauthdb.dat")));
+    EXPECT_TRUE(std::filesystem::exists(dataDir.file("ce_oauth.key")));
+    EXPECT_TRUE(std::filesystem::exists(dataDir.file("tokens/ce_oauth2db.dat")));
+    EXPECT_TRUE(std::filesystem::exists(dataDir.file("tokens/ce_oauth.key")));
+    EXPECT_TRUE(std::filesystem::is_empty(working.path()));
+}
+
+TEST_F(OauthStoreDirectoryTest, WithoutDataDirectoryNothingIsStored)
+{
+    LogCapture log;
+    CeOauth2ServiceParameters params{"http://127.0.0.1:1/r", "http://127.0.0.1:1/a", "http://127.0.0.1:1/t", "key",
+                                     "client-secret", "client"};
+    EXPECT_EQ(CeOauth2::getInstance("ana", "videos", params, true, true), nullptr);
+    CeOauth2* unstored = CeOauth2::getInstance("ana", "videos", params, false, true);
+    ASSERT_NE(unstored, nullptr);
+    CeOauth2::deleteInstance(unstored);
+    CeOauth::clearAllStoredData();
+    EXPECT_TRUE(std::filesystem::is_empty(working.path()));
+    EXPECT_TRUE(log.contains("no data directory for the token store ce_oauth2db.dat"));
 }

@@ -31,7 +31,9 @@ public:
     static CeOauth* getInstance(std::string userId, std::string serviceId, CeOauthServiceParameters params,
                                 bool useStorage, bool escapeToken);
     static void deleteInstance(CeOauth* instance);
-    // Where the token database lies ("./" at first); a new directory closes the old one.
+    // Where the token database and its key file lie: the engine's data
+    // directory at first (or when empty), a relative directory below it, an
+    // absolute one as it is. A new directory closes the old database.
     static void setDataDir(std::string dir);
     static void clearAllStoredData();
     static void clearAllServiceData();

@@ -165,6 +165,11 @@ bool Pool::init(const char* dataDir, const char* libraryDir)
 
 bool Pool::openPoolDb(std::string fileName)
 {
+    // Never the working directory or the root: nothing is written outside the data directory.
+    if (_directory.empty()) {
+        ruda_debug_log("engine: no data directory for the pool %s; it keeps nothing", fileName.c_str());
+        return false;
+    }
     // The plug-in's id becomes part of one file name, never a path of its own.
     std::vector<char> name(fileName.begin(), fileName.end());
     name.resize(std::min<size_t>(fileName.size(), RUDA_FILE_PATH_SIZE - 1) + 1, '\0');

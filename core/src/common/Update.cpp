@@ -148,7 +148,8 @@ bool Update::downloadUpdate()
                             downloadSubdirectory;
     std::string target = directory + "/" + name;
     auto* query = new CeFileQuery();
-    if (!name.empty() && ruda_file_path_create((directory + "/").c_str()) == RUDA_OK)
+    // Without a data directory there is nowhere to keep a package ("/updates" is not one).
+    if (!name.empty() && !_directory.empty() && ruda_file_path_create((directory + "/").c_str()) == RUDA_OK)
         query->file = std::fopen((target + ".part").c_str(), "wb");
     if (!query->file) {
         ruda_debug_log("engine: update package from %s cannot be stored",
