@@ -9,6 +9,7 @@
 #include "Playlist.h"
 #include "Resource.h"
 #include "StreamingPlugin.h"
+#include "StringUtils.h"
 #include "Tag.h"
 #include "ruda_db.h"
 #include "ruda_debug.h"
@@ -583,7 +584,7 @@ bool Pool::savePlaylistDataPoolDb(bool strip)
                           sqlText(data->queryParams, 255) + ", " + sqlText(tagsText(playlist->getTags()), 255) + ", " +
                           std::to_string(lastRefreshedMark) + ");";
         if (!execute(sql))
-            ruda_debug_log("engine: playlist %s not stored in its pool", data->uri.c_str());
+            ruda_debug_log("engine: playlist %s not stored in its pool", loggableUrl(data->uri).c_str());
     }
     StreamingPlugin* plugin = streamingPlugin();
     for (RelationData* relation : _relations) {
