@@ -325,3 +325,33 @@ TEST_F(RecorderCapture, StoppingACaptureDoesNotWaitForTheWriter)
 }
 
 }
+
+// A listener the push source refuses is an error: the capture does not start
+// (rather than recording nothing), and a resume fails and stays paused with
+// nothing left attached.
+TEST_F(RecorderCapture, RefusedListenerFailsTheStartAndTheResume)
+{
+    startRecorder();
+    m_source->refuse(22, true);
+    uint32_t refused = 0;
+    ASSERT_EQ(addTimer(kCanalDois, currentTime() + 60, currentTime() + 600, "Sem lugar", &refused), VELK_OK);
+    advance(61);
+    EventLog::Entry error;
+    ASSERT_TRUE(m_events->waitFor(VELK_EVENT_RECORDER_ERROR, refused, &error));
+    EXPECT_EQ(error.value, VELK_RECORDER_ERROR_CAPTURE_NOT_STARTED);
+    EXPECT_EQ(m_source->attachedCallbacks(21), 0);
+    EXPECT_EQ(m_source->attachedCallbacks(22), 0);
+
+    m_source->refuse(22, false);
+    uint32_t timer = captureNow(kCanalDois);
+    velk_esg_object object = timerObject(timer);
+    ASSERT_EQ(velk_recorder_pause_timer(m_handle, &object), VELK_OK);
+    m_source->refuse(22, true);
+    EXPECT_EQ(velk_recorder_resume_timer(m_handle, &object), VELK_ERROR);
+    EXPECT_EQ(m_source->attachedCallbacks(21), 0) << "the feeds attached before the refusal were taken back";
+    EXPECT_EQ(push({{21, 0x121}}, 0, 5), 0);
+    m_source->refuse(22, false);
+    ASSERT_EQ(velk_recorder_resume_timer(m_handle, &object), VELK_OK);
+    EXPECT_EQ(push({{21, 0x121}}, 5, 8), 3);
+    endCapture(timer);
+}

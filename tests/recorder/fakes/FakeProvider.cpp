@@ -372,9 +372,23 @@ int PushSource::attachedCallbacks(uint32_t feedId) const
 int PushSource::attach(const uint32_t* feedIds, int count, velk_push_callback callback, void* user)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    // All or nothing, as the tuner's delivery table answers.
+    for (int i = 0; i < count; ++i) {
+        if (m_refused.count(feedIds[i]))
+            return 1;
+    }
     for (int i = 0; i < count; ++i)
         m_listeners.push_back({feedIds[i], callback, user});
     return 0;
+}
+
+void PushSource::refuse(uint32_t feedId, bool refused)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (refused)
+        m_refused.insert(feedId);
+    else
+        m_refused.erase(feedId);
 }
 
 int PushSource::detach(const uint32_t* feedIds, int count, velk_push_callback callback, void* user)
