@@ -355,3 +355,40 @@ TEST_F(RecorderCapture, RefusedListenerFailsTheStartAndTheResume)
     EXPECT_EQ(push({{21, 0x121}}, 5, 8), 3);
     endCapture(timer);
 }
+
+// Every row's language is the broadcast's own: the stream's language
+// descriptor, the programme's short event descriptor; "und" where none is.
+TEST_F(RecorderCapture, LanguagesComeFromTheBroadcastOrAreUndetermined)
+{
+    int now = currentTime();
+    m_provider.addService({5, "TV Muda", 400, 12,
+                           {{51, VELK_FEED_VIDEO, 0x511, ""}, {52, VELK_FEED_AUDIO, 0x512, ""},
+                            {53, VELK_FEED_SUBTITLE, 0x513, "por"}},
+                           {{501, now - 600, now + 3000, "Sem idioma", "Nada", "", 1, 0, "L"}}});
+    ruda_manager_set_property(VELK_PROPERTY_RECORD_ALL_AUDIO_CHANNELS, "false");
+    ruda_manager_set_property(VELK_PROPERTY_AUDIO_LANGUAGE, "");
+    startRecorder();
+    struct Case {
+        uint32_t service;
+        std::vector<std::string> feedLanguages;
+        std::string eventLanguage;
+    } cases[] = {
+        {kCanalUm, {"und", "por", "por"}, "por"},
+        {5, {"und", "und", "por"}, "und"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.service);
+        uint32_t timer = captureNow(c.service);
+        std::vector<std::string> languages;
+        for (const recorder_db::FeedRow& row : feedRows(timer))
+            languages.push_back(row.language);
+        EXPECT_EQ(languages, c.feedLanguages);
+        std::vector<recorder_db::EventRow> events;
+        ASSERT_EQ(recorder_db::readEvents(database(), timer, &events), RUDA_OK);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].language, c.eventLanguage);
+        std::string sidecar = fileText(std::filesystem::path(streamPath(timer)).replace_extension(".xml").string());
+        EXPECT_EQ(sidecar.find("<language_code>eng</language_code>"), std::string::npos) << sidecar;
+        endCapture(timer);
+    }
+}

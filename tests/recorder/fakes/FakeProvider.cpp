@@ -297,7 +297,9 @@ int Provider::eventAttribute(uint32_t id, int attribute, void* value)
             case VELK_ATTRIBUTE_START_TIME: return deliverInt(value, event.start);
             case VELK_ATTRIBUTE_END_TIME_STRING: return deliverText(value, utcText(event.end));
             case VELK_ATTRIBUTE_START_TIME_STRING: return deliverText(value, utcText(event.start));
-            case VELK_ATTRIBUTE_LANGUAGE: return deliverText(value, event.language);
+            // As the provider: no text without a language descriptor.
+            case VELK_ATTRIBUTE_LANGUAGE:
+                return event.language.empty() ? VELK_ERROR : deliverText(value, event.language);
             case VELK_ATTRIBUTE_DESCRIPTION: return deliverText(value, event.description);
             case VELK_ATTRIBUTE_IS_FREE: return deliverInt(value, event.isFree);
             case VELK_ATTRIBUTE_IS_PROTECTED: return deliverInt(value, event.isProtected);
