@@ -10,6 +10,7 @@
 #include "EngineTestSupport.h"
 #include "Playlist.h"
 #include "PlaylistListener.h"
+#include "StreamingPlugin.h"
 
 namespace {
 
@@ -210,7 +211,37 @@ TEST(Playlist, ReleasingWithoutNewClipsEmptiesIt)
     playlist.setPersistence(false);
     playlist.save();
     EXPECT_TRUE(playlist.getPersistence());
+    playlist.addClips(pointers(clips));
     playlist.release();
+    EXPECT_EQ(playlist.getSize(), 2);
+    EXPECT_EQ(clips[0]->getReferenceCount(), 1);
+    playlist.releaseClips();
+}
+
+// A streaming plug-in's playlist hands its saving and releasing to the plug-in.
+TEST(Playlist, SavingAndReleasingReachTheOwningStreamingPlugin)
+{
+    class Owner : public StreamingPlugin {
+    public:
+        void close() override {}
+        std::string getName() override { return "owner"; }
+        std::string getId() override { return "owner"; }
+        bool init() override { return true; }
+        bool init(const char*, const char*) override { return true; }
+        void update() override {}
+        void flush() override {}
+        std::vector<Playlist*> getPlaylists() override { return {}; }
+        std::string createFriendlyUri(std::string) override { return std::string(); }
+        std::vector<Provider*> getProviders() override { return {}; }
+        void addPlaylist(Playlist* playlist) override { calls.push_back({"add", playlist}); }
+        void release(Playlist* playlist) override { calls.push_back({"release", playlist}); }
+        std::vector<std::pair<std::string, Playlist*>> calls;
+    } owner;
+    Playlist playlist(2, &owner, 0);
+    playlist.save();
+    playlist.release();
+    EXPECT_EQ(owner.calls, (std::vector<std::pair<std::string, Playlist*>>{{"add", &playlist}, {"release", &playlist}}));
+    EXPECT_TRUE(playlist.getPersistence());
 }
 
 TEST_F(PlaylistEngineTest, FavouriteStateOfPlaylists)
