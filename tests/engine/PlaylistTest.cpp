@@ -10,7 +10,6 @@
 #include "EngineTestSupport.h"
 #include "Playlist.h"
 #include "PlaylistListener.h"
-#include "StreamingPlugin.h"
 
 namespace {
 
@@ -221,18 +220,8 @@ TEST(Playlist, ReleasingWithoutNewClipsEmptiesIt)
 // A streaming plug-in's playlist hands its saving and releasing to the plug-in.
 TEST(Playlist, SavingAndReleasingReachTheOwningStreamingPlugin)
 {
-    class Owner : public StreamingPlugin {
+    class Owner : public BareStreamingPlugin {
     public:
-        void close() override {}
-        std::string getName() override { return "owner"; }
-        std::string getId() override { return "owner"; }
-        bool init() override { return true; }
-        bool init(const char*, const char*) override { return true; }
-        void update() override {}
-        void flush() override {}
-        std::vector<Playlist*> getPlaylists() override { return {}; }
-        std::string createFriendlyUri(std::string) override { return std::string(); }
-        std::vector<Provider*> getProviders() override { return {}; }
         void addPlaylist(Playlist* playlist) override { calls.push_back({"add", playlist}); }
         void release(Playlist* playlist) override { calls.push_back({"release", playlist}); }
         std::vector<std::pair<std::string, Playlist*>> calls;

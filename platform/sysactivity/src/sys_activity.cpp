@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 
@@ -95,8 +96,22 @@ void dropIncoming(DBusConnection* connection)
         dbus_message_unref(message);
 }
 
-DBusMessage* call(DBusConnection* connection, DBusMessage* message)
+// Calls a method whose arguments are all texts; the reply, or null when the
+// call failed (no such service, an error, no answer in time).
+DBusMessage* callWithTexts(DBusConnection* connection, const char* service, const char* path, const char* interface,
+                           const char* method, std::initializer_list<const char*> texts)
 {
+    DBusMessage* message = dbus_message_new_method_call(service, path, interface, method);
+    if (!message)
+        return nullptr;
+    DBusMessageIter arguments;
+    dbus_message_iter_init_append(message, &arguments);
+    for (const char* text : texts) {
+        if (!dbus_message_iter_append_basic(&arguments, DBUS_TYPE_STRING, &text)) {
+            dbus_message_unref(message);
+            return nullptr;
+        }
+    }
     DBusError error;
     dbus_error_init(&error);
     DBusMessage* reply = dbus_connection_send_with_reply_and_block(connection, message, callTimeoutMs, &error);
@@ -106,26 +121,25 @@ DBusMessage* call(DBusConnection* connection, DBusMessage* message)
     return reply;
 }
 
+// The single value of the reply, of the type given; false without one.
+bool replyValue(DBusMessage* reply, int type, void* value)
+{
+    if (!reply)
+        return false;
+    bool read = dbus_message_get_args(reply, nullptr, type, value, DBUS_TYPE_INVALID);
+    dbus_message_unref(reply);
+    return read;
+}
+
 bool inhibitScreenSaver(State& s)
 {
     DBusConnection* connection = connectTo(sessionAddress());
     if (!connection)
         return false;
-    DBusMessage* message = dbus_message_new_method_call("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
-                                                        "org.freedesktop.ScreenSaver", "Inhibit");
-    const char* name = applicationName;
-    const char* reason = s.reason.c_str();
-    DBusMessage* reply = nullptr;
-    if (message &&
-        dbus_message_append_args(message, DBUS_TYPE_STRING, &name, DBUS_TYPE_STRING, &reason, DBUS_TYPE_INVALID))
-        reply = call(connection, message);
-    else if (message)
-        dbus_message_unref(message);
     dbus_uint32_t cookie = 0;
-    bool held = reply && dbus_message_get_args(reply, nullptr, DBUS_TYPE_UINT32, &cookie, DBUS_TYPE_INVALID);
-    if (reply)
-        dbus_message_unref(reply);
-    if (!held) {
+    if (!replyValue(callWithTexts(connection, "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
+                                  "org.freedesktop.ScreenSaver", "Inhibit", {applicationName, s.reason.c_str()}),
+                    DBUS_TYPE_UINT32, &cookie)) {
         closeConnection(connection);
         return false;
     }
@@ -141,22 +155,12 @@ bool inhibitThroughLogind(State& s)
     DBusConnection* connection = connectTo(systemAddress());
     if (!connection)
         return false;
-    DBusMessage* message = dbus_message_new_method_call("org.freedesktop.login1", "/org/freedesktop/login1",
-                                                        "org.freedesktop.login1.Manager", "Inhibit");
-    const char* what = "idle";
-    const char* who = applicationName;
-    const char* why = s.reason.c_str();
-    const char* mode = "block";
-    DBusMessage* reply = nullptr;
-    if (message && dbus_message_append_args(message, DBUS_TYPE_STRING, &what, DBUS_TYPE_STRING, &who,
-                                            DBUS_TYPE_STRING, &why, DBUS_TYPE_STRING, &mode, DBUS_TYPE_INVALID))
-        reply = call(connection, message);
-    else if (message)
-        dbus_message_unref(message);
     int fd = -1;
-    bool held = reply && dbus_message_get_args(reply, nullptr, DBUS_TYPE_UNIX_FD, &fd, DBUS_TYPE_INVALID) && fd >= 0;
-    if (reply)
-        dbus_message_unref(reply);
+    bool held = replyValue(callWithTexts(connection, "org.freedesktop.login1", "/org/freedesktop/login1",
+                                         "org.freedesktop.login1.Manager", "Inhibit",
+                                         {"idle", applicationName, s.reason.c_str(), "block"}),
+                           DBUS_TYPE_UNIX_FD, &fd) &&
+                fd >= 0;
     // The descriptor alone keeps the inhibitor.
     closeConnection(connection);
     if (!held)
