@@ -175,6 +175,25 @@ TEST_F(Sms12LiteDriver, RecordsAsRegistered)
     EXPECT_EQ(source->attach_push_callback(nullptr, 0, onPush, nullptr), 0);
 }
 
+// A listener the full delivery table refuses fails the whole attach, which
+// keeps none of the listeners it added: the caller hears of it and owns
+// nothing to undo.
+TEST_F(Sms12LiteDriver, ARefusedListenerFailsTheAttachAndKeepsNothingOfIt)
+{
+    std::vector<int> users(MPEG2_STREAM_LISTENERS + 1);
+    for (int i = 0; i < MPEG2_STREAM_LISTENERS - 1; ++i) {
+        uint32_t feed = 100 + i;
+        ASSERT_EQ(source->attach_push_callback(&feed, 1, onPush, &users[i]), 0) << i;
+    }
+    // One entry is left: the first of the two feeds takes it, the second is refused.
+    const uint32_t pair[] = {7, 8};
+    EXPECT_NE(source->attach_push_callback(pair, 2, onPush, &users.back()), 0);
+    uint32_t single = 9;
+    EXPECT_EQ(source->attach_push_callback(&single, 1, onPush, &users.back()), 0) << "the refused call kept an entry";
+    EXPECT_NE(source->attach_push_callback(&single, 1, onPush, &users[0]), 0);
+    ruda_mpeg2_clear_listeners();
+}
+
 TEST_F(Sms12LiteDriver, FindsTheStickOnlyOnceItIsPluggedIn)
 {
     sms_virtual_stick_set_present(0);
