@@ -83,7 +83,12 @@ TEST(H264Depacketiser, ReassemblesNalUnits)
         {"FU-A restarted", {{fuA(true, false, two), 3}, {fuA(true, false, one), 4}, {fuA(false, false, two), 5},
                             {fuA(false, true, three), 6}},
          {reassembled}},
-        {"payload of 8 bytes", {{pattern(0x61, 8), 1}}, {}},
+        // A still picture's P slices are a few bytes; end of stream is the header alone.
+        {"small single NAL units", {{pattern(0x61, 8), 1}, {{0x41, 0x9A}, 2}, {{0x0B}, 3}},
+         {pattern(0x61, 8), {0x41, 0x9A}, {0x0B}}},
+        {"a small unit in a STAP-A", {{stapA({{0x41, 0x9A, 0x02}, {0x0B}}), 1}}, {{0x41, 0x9A, 0x02}, {0x0B}}},
+        {"small FU-A fragments", {{fuA(true, false, {}), 1}, {fuA(false, true, {0x01}), 2}}, {{0x45, 0x01}}},
+        {"nothing but a header", {{{}, 1}, {{0x78}, 2}, {{0x5C}, 3}}, {}},
         {"reserved and unsupported types", {{concat({{0x00}, pattern(1, 9)}), 1}, {concat({{0x19}, pattern(1, 9)}), 2},
                                             {concat({{0x1D}, pattern(1, 9)}), 3}},
          {}},
