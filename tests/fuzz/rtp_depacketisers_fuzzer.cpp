@@ -90,6 +90,8 @@ void h264(const std::vector<std::vector<uint8_t>>& chunks)
     }
 }
 
+// The fmtp text, then RTP datagrams: their sequence numbers, timestamps and
+// marker bits drive the reassembly of fragmented units.
 void mpeg4(const std::vector<std::vector<uint8_t>>& chunks, bool isProtected)
 {
     if (chunks.empty())
@@ -104,7 +106,14 @@ void mpeg4(const std::vector<std::vector<uint8_t>>& chunks, bool isProtected)
     std::vector<mh::AccessUnit> units;
     const uint8_t key[16] = {};
     for (size_t i = 1; i < chunks.size(); ++i) {
-        depacketiser.split(chunks[i].data(), chunks[i].size(), &units);
+        mh::RtpHeader header;
+        if (mh::parseRtpHeader(chunks[i].data(), chunks[i].size(), &header) != mh::RtpRead::Ok)
+            continue;
+        mh::PayloadInfo info;
+        info.sequence = header.sequence;
+        info.timestamp = header.timestamp;
+        info.marker = header.marker != 0;
+        depacketiser.handle(chunks[i].data() + header.headerLength, header.payloadLength, info, &units);
         for (const mh::AccessUnit& unit : units) {
             std::vector<uint8_t> copy(unit.data, unit.data + unit.size);
             if (isProtected)
