@@ -50,6 +50,7 @@ Bytes rtcpPacket(uint8_t packetType, size_t length);
 struct Datagram {
     int destinationPort;
     Bytes bytes;
+    double time; // seconds, as recorded
 };
 std::vector<Datagram> readPcap(const std::string& path);
 
@@ -59,7 +60,9 @@ Bytes readFile(const std::string& path);
 std::vector<Bytes> annexBUnits(const Bytes& stream);
 // Access units of an ADTS stream (headers removed).
 std::vector<Bytes> adtsUnits(const Bytes& stream);
-// Presentation times of a framecrc listing, in seconds.
+// Presentation times of a framecrc listing: in ticks of its time base, and
+// in seconds.
+std::vector<int64_t> framecrcTicks(const std::string& path, int* ticksPerSecond = nullptr);
 std::vector<double> framecrcTimes(const std::string& path);
 
 // A consumer element that records what reaches it, on the pushing thread.

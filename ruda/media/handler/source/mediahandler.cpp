@@ -145,22 +145,24 @@ int basePopData(mh_inputstream* stream, mh_packet** out, int wait)
     }
 }
 
-int baseOutputToNext(mh_element* element, mh_packet* packet)
+// Pushes the packet into every open output stream of its data type. 0 when
+// one took it; 1 when none did, with *typeKnown telling whether any output
+// stream has the data type.
+int deliver(mh_element* element, mh_packet* packet, bool* typeKnown)
 {
-    if (!element || !packet || element->core->stopped.load())
-        return 1;
     mh_element_core* core = element->core;
     ruda_mutex_lock(&core->mutex);
     if (core->stopped.load()) {
         ruda_mutex_unlock(&core->mutex);
+        *typeKnown = true;
         return 1;
     }
-    bool typeKnown = false;
+    *typeKnown = false;
     std::vector<mh_inputstream*> targets;
     for (mh_inputstream* stream : core->outputs) {
         if (stream->datatype != packet->datatype)
             continue;
-        typeKnown = true;
+        *typeKnown = true;
         if (stream->owner && stream->owner->push_data && !mediahandler_stream_is_closed(stream))
             targets.push_back(stream);
     }
@@ -182,12 +184,27 @@ int baseOutputToNext(mh_element* element, mh_packet* packet)
     }
     // Nothing took it: it stays with its producer, as it came.
     __atomic_sub_fetch(&packet->reference_count, refused, __ATOMIC_ACQ_REL);
+    return 1;
+}
+
+int baseOutputToNext(mh_element* element, mh_packet* packet)
+{
+    if (!element || !packet || element->core->stopped.load())
+        return 1;
+    mh_element_core* core = element->core;
+    bool typeKnown = false;
+    if (deliver(element, packet, &typeKnown) == 0)
+        return 0;
     // Ask the controller for a consumer of a new data type, without holding
-    // the element's lock (the controller's lock comes first).
+    // the element's lock (the controller's lock comes first); the consumer it
+    // links takes this packet, so that routing loses none.
     if (!typeKnown && !core->stopped.load() && !core->routing.exchange(true)) {
+        int routed = 1;
         if (core->callbacks && core->callbacks->handle_new_stream)
-            core->callbacks->handle_new_stream(core->callbacks, element, packet->datatype);
+            routed = core->callbacks->handle_new_stream(core->callbacks, element, packet->datatype);
         core->routing.store(false);
+        if (routed == 0)
+            return deliver(element, packet, &typeKnown);
     }
     return 1;
 }
