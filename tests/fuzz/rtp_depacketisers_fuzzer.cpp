@@ -130,8 +130,8 @@ void mpeg4(const std::vector<std::vector<uint8_t>>& chunks, bool isProtected)
         depacketiser.handle(chunks[i].data() + header.headerLength, header.payloadLength, info, &units);
         for (const mh::AccessUnit& unit : units) {
             std::vector<uint8_t> copy(unit.data, unit.data + unit.size);
-            if (isProtected)
-                ruda_isma_decrypt(copy.data(), copy.size(), key, isma.salt, unit.isma.iv);
+            if (unit.isma)
+                ruda_isma_decrypt(copy.data(), copy.size(), key, isma.salt, unit.isma->iv);
         }
     }
 }

@@ -157,20 +157,25 @@ int deliver(mh_element* element, mh_packet* packet, bool* typeKnown)
         *typeKnown = true;
         return 1;
     }
+    // The last consumer may free the packet while the loop below goes on.
+    uint32_t datatype = packet->datatype;
     *typeKnown = false;
-    std::vector<mh_inputstream*> targets;
+    int targets = 0;
     for (mh_inputstream* stream : core->outputs) {
-        if (stream->datatype != packet->datatype)
+        if (stream->datatype != datatype)
             continue;
         *typeKnown = true;
-        if (stream->owner && stream->owner->push_data && !mediahandler_stream_is_closed(stream))
-            targets.push_back(stream);
+        if (stream->owner && stream->owner->push_data)
+            targets++;
     }
     // Every consumer's reference is counted before the first push: a consumer
-    // on another thread may be done with the packet before the next push.
+    // on another thread may be done with the packet before the next push. A
+    // closed stream refuses its push, and its reference goes back below.
     int delivered = 0, refused = 0;
-    __atomic_add_fetch(&packet->reference_count, static_cast<int>(targets.size()), __ATOMIC_ACQ_REL);
-    for (mh_inputstream* stream : targets) {
+    __atomic_add_fetch(&packet->reference_count, targets, __ATOMIC_ACQ_REL);
+    for (mh_inputstream* stream : core->outputs) {
+        if (stream->datatype != datatype || !stream->owner || !stream->owner->push_data)
+            continue;
         if (stream->owner->push_data(stream, packet) == 0)
             delivered++;
         else
@@ -430,6 +435,29 @@ int mediahandler_packet_move(mh_packet* from, mh_packet* to)
     }
     mediahandler_packet_release(from);
     return result;
+}
+
+mh_packet* mediahandler_packet_pass_on(mh_packet* packet, uint32_t datatype)
+{
+    if (!packet)
+        return nullptr;
+    // References are only added before a packet is queued, so a sole holder
+    // stays the sole holder.
+    if (__atomic_load_n(&packet->reference_count, __ATOMIC_ACQUIRE) <= 1) {
+        packet->reference_count = 0;
+        packet->datatype = datatype;
+        return packet;
+    }
+    mh_packet* out = mediahandler_packet_new(datatype, 0);
+    if (!out) {
+        mediahandler_packet_release(packet);
+        return nullptr;
+    }
+    if (mediahandler_packet_move(packet, out) != 0) {
+        mediahandler_packet_release(out);
+        return nullptr;
+    }
+    return out;
 }
 
 int mediahandler_stream_is_closed(mh_inputstream* stream)

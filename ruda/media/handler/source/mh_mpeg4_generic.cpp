@@ -131,13 +131,16 @@ bool Mpeg4GenericDepacketiser::readHeaders(const uint8_t* payload, size_t length
     section.position = 16;
     while (section.position < sectionEnd) {
         size_t headerStart = section.position;
-        AccessUnit unit;
-        uint32_t position = static_cast<uint32_t>(units->size());
+        units->emplace_back();
+        AccessUnit& unit = units->back();
+        uint32_t position = static_cast<uint32_t>(units->size() - 1);
         if (m_isma) {
+            m_ismaHeaders.emplace_back();
             if (position > 0)
-                ruda_isma_header_follow(&units->back().isma, units->back().size, &unit.isma);
+                ruda_isma_header_follow(&m_ismaHeaders[position - 1], (*units)[position - 1].size,
+                                        &m_ismaHeaders[position]);
             unsigned bits = 0;
-            ruda_isma_parse_header(m_isma, &section, position, &unit.isma, &bits);
+            ruda_isma_parse_header(m_isma, &section, position, &m_ismaHeaders[position], &bits);
         }
         unit.size = m_fmtp.constantSize ? static_cast<uint32_t>(m_fmtp.constantSize)
                                         : mh_bitreader_read(&section, static_cast<unsigned>(m_fmtp.sizeLength));
@@ -167,8 +170,9 @@ bool Mpeg4GenericDepacketiser::readHeaders(const uint8_t* payload, size_t length
             m_faults.note("mpeg4-generic: empty AU headers; payload dropped");
             return false;
         }
-        units->push_back(unit);
     }
+    for (size_t i = 0; i < m_ismaHeaders.size(); ++i)
+        (*units)[i].isma = &m_ismaHeaders[i];
     // The auxiliary section: its size field, then that many bits of data.
     reader.position = sectionEnd;
     if (m_fmtp.auxiliaryDataSizeLength) {
@@ -210,20 +214,27 @@ void Mpeg4GenericDepacketiser::handle(const uint8_t* payload, size_t length, con
                                       std::vector<AccessUnit>* units)
 {
     units->clear();
-    m_headers.clear();
+    m_ismaHeaders.clear();
     size_t at = 0;
-    if (!readHeaders(payload, length, &m_headers, &at))
+    if (!readHeaders(payload, length, units, &at)) {
+        units->clear();
         return;
+    }
     size_t available = at < length ? length - at : 0;
-    if (m_headers.size() == 1 && m_headers[0].size > available) {
-        handleFragment(m_headers[0], payload + at, available, info, units);
+    if (units->size() == 1 && (*units)[0].size > available) {
+        AccessUnit header = (*units)[0];
+        units->clear();
+        handleFragment(header, payload + at, available, info, units);
         return;
     }
     if (m_inProgress) {
         m_faults.note("mpeg4-generic: fragmented access unit without its last fragment dropped");
         m_inProgress = false;
     }
-    for (AccessUnit& unit : m_headers) {
+    // The units lie one after the other behind the headers; the first that
+    // does not fit ends the payload.
+    size_t kept = 0;
+    for (AccessUnit& unit : *units) {
         if (at >= length)
             break;
         size_t size = unit.size == 0 ? length - at : unit.size;
@@ -233,9 +244,10 @@ void Mpeg4GenericDepacketiser::handle(const uint8_t* payload, size_t length, con
         }
         unit.size = static_cast<uint32_t>(size);
         unit.data = payload + at;
-        units->push_back(unit);
         at += size;
+        kept++;
     }
+    units->resize(kept);
     timeUnits(units);
 }
 
@@ -265,6 +277,10 @@ void Mpeg4GenericDepacketiser::handleFragment(const AccessUnit& header, const ui
         m_abandoned = false;
         m_inProgress = true;
         m_fragmentHeader = header;
+        if (header.isma) {
+            m_fragmentIsma = *header.isma;
+            m_fragmentHeader.isma = &m_fragmentIsma;
+        }
         m_fragmentTimestamp = info.timestamp;
         m_unit.clear();
     }

@@ -53,7 +53,7 @@ struct AccessUnit {
     uint32_t dtsDelta = 0;
     int randomAccess = 0;
     uint32_t streamState = 0;
-    ruda_isma_au_header isma{};
+    const ruda_isma_au_header* isma = nullptr; // its ISMACryp header (protected streams), kept with the data
     const uint8_t* data = nullptr; // into the payload, or into the unit reassembled from fragments
     int64_t timeOffset = 0;        // RTP clock ticks after the payload's timestamp
 };
@@ -72,6 +72,8 @@ public:
 
     // isma: the stream's ISMACryp parameters, null for a clear stream.
     Mpeg4GenericDepacketiser(const Mpeg4Fmtp& fmtp, const ruda_isma_state* isma);
+    Mpeg4GenericDepacketiser(const Mpeg4GenericDepacketiser&) = delete;
+    Mpeg4GenericDepacketiser& operator=(const Mpeg4GenericDepacketiser&) = delete;
 
     // The access units of a payload in order, each with the offset of its
     // time: from the AU index (the SDP's constant duration, or the AAC frame
@@ -96,10 +98,11 @@ private:
     Mpeg4Fmtp m_fmtp;
     const ruda_isma_state* m_isma;
     uint32_t m_frameDuration = 0;
-    std::vector<AccessUnit> m_headers;
+    std::vector<ruda_isma_au_header> m_ismaHeaders; // of the units of the last payload, in order
     // The unit being reassembled from fragments.
     bool m_inProgress = false;
     AccessUnit m_fragmentHeader;
+    ruda_isma_au_header m_fragmentIsma{};
     uint32_t m_fragmentTimestamp = 0;
     uint16_t m_expected = 0;
     std::vector<uint8_t> m_unit;

@@ -84,11 +84,11 @@ private:
 
     void decrypt(const mh::AccessUnit& unit, uint8_t* bytes) const
     {
-        if (!m_protected || !unit.isma.encrypted)
+        if (!m_protected || !unit.isma || !unit.isma->encrypted)
             return;
         uint8_t key[RUDA_ISMA_KEY_SIZE];
-        if (ruda_isma_get_key(unit.isma.key_indicator, m_isma.key_indicator_length, key) == 0)
-            ruda_isma_decrypt(bytes, unit.size, key, m_isma.salt, unit.isma.iv);
+        if (ruda_isma_get_key(unit.isma->key_indicator, m_isma.key_indicator_length, key) == 0)
+            ruda_isma_decrypt(bytes, unit.size, key, m_isma.salt, unit.isma->iv);
     }
 
     bool m_configSent = false;

@@ -108,11 +108,9 @@ void handleRtcp(RtpParser* state, const mh_packet* datagram)
 // Offers the payload on; the datagram is given up either way.
 void passOn(RtpParser* state, mh_packet* datagram, const mh::RtpHeader& header, uint32_t datatype, double time)
 {
-    mh_packet* out = mediahandler_packet_new(datatype, 0);
-    if (!out) {
-        mediahandler_packet_release(datagram);
+    mh_packet* out = mediahandler_packet_pass_on(datagram, datatype);
+    if (!out)
         return;
-    }
     out->rtp_version = header.version;
     out->rtp_padding = header.padding;
     out->rtp_extension = header.extension;
@@ -127,10 +125,6 @@ void passOn(RtpParser* state, mh_packet* datagram, const mh::RtpHeader& header, 
     out->rtp_extension_profile = header.extensionProfile;
     out->rtp_extension_length = header.extensionLength;
     out->time_stamp = time;
-    if (mediahandler_packet_move(datagram, out) != 0) {
-        mediahandler_packet_release(out);
-        return;
-    }
     out->data += header.headerLength;
     out->length = header.payloadLength;
     if (state->element->output_to_next(state->element, out) != 0)
@@ -202,7 +196,7 @@ int parserStart(void* data, mh_element* element)
     if (state->rtcpRequested || !params || !params->address[0])
         return 0;
     state->rtcpRequested = true;
-    char text[MH_ADDRESS_SIZE + 16];
+    char text[MH_ADDRESS_SIZE + 24];
     long port = std::strtol(params->port, nullptr, 10);
     std::snprintf(text, sizeof text, "%s %ld", params->address, port + 1);
     mediahandler_request_inputstream(element, MH_KIND_UDP_SOURCE, text);
