@@ -25,9 +25,7 @@ bool waitUntil(const std::function<bool()>& predicate, int timeoutMs)
     return true;
 }
 
-namespace {
-
-int bindUdp(int port)
+int bindLoopbackPort(int port)
 {
     int fd = socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in address{};
@@ -41,19 +39,17 @@ int bindUdp(int port)
     return fd;
 }
 
-}
-
 int freePortPair()
 {
     for (int attempt = 0; attempt < 200; ++attempt) {
-        int probe = bindUdp(0);
+        int probe = bindLoopbackPort(0);
         sockaddr_in address{};
         socklen_t length = sizeof address;
         getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
         int port = ntohs(address.sin_port) & ~1;
         close(probe);
-        int first = bindUdp(port);
-        int second = first >= 0 ? bindUdp(port + 1) : -1;
+        int first = bindLoopbackPort(port);
+        int second = first >= 0 ? bindLoopbackPort(port + 1) : -1;
         if (first >= 0)
             close(first);
         if (second >= 0) {
@@ -226,16 +222,6 @@ std::vector<int64_t> framecrcTicks(const std::string& path, int* ticksPerSecond)
         }
     }
     return ticks;
-}
-
-std::vector<double> framecrcTimes(const std::string& path)
-{
-    int rate = 0;
-    std::vector<int64_t> ticks = framecrcTicks(path, &rate);
-    std::vector<double> times;
-    for (int64_t tick : ticks)
-        times.push_back(rate ? static_cast<double>(tick) / rate : 0.0);
-    return times;
 }
 
 Collector::Collector()

@@ -1,6 +1,3 @@
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -81,14 +78,10 @@ TEST(MhControl, HandsVolumeAndSizeToTheSinksHooks)
 
 bool portTaken(int port)
 {
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool taken = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0;
-    close(fd);
-    return taken;
+    int fd = bindLoopbackPort(port);
+    if (fd >= 0)
+        close(fd);
+    return fd < 0;
 }
 
 uint32_t kindOf(mh_element* element)
@@ -115,12 +108,8 @@ TEST(MhControl, AnInputListensOnItsMediaAndRtcpPortsOnceOpened)
     EXPECT_EQ(kinds, (std::vector<uint32_t>{MH_KIND_UDP_SOURCE, MH_KIND_RTP_PARSER, MH_KIND_UDP_SOURCE}));
 
     int taken = freePortPair();
-    int blocker = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(taken));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(blocker, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    int blocker = bindLoopbackPort(taken);
+    ASSERT_GE(blocker, 0);
     EXPECT_EQ(ruda_mhcontrol_open_udp(fixture.controller, ("127.0.0.1 " + std::to_string(taken)).c_str()), 1)
         << "a port that cannot be had is reported";
     close(blocker);

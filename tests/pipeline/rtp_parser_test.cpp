@@ -110,7 +110,8 @@ TEST(RtpStream, TimesPacketsFromTheFirstOneAndGoesOnAlongTheReports)
 }
 
 // The media of one description: the second stream's first report moves it
-// onto the time line the first one set, which keeps the two in step.
+// onto the time line the first one set, which keeps the two in step; the
+// pieces of a frame it was in the middle of keep their time.
 TEST(RtpStream, StreamsOfOneSessionShareTheirTimeLine)
 {
     const Event::Kind P = Event::Packet, R = Event::Report;
@@ -120,7 +121,8 @@ TEST(RtpStream, StreamsOfOneSessionShareTheirTimeLine)
     std::vector<Event> videoEvents = {{P, kSource, 1000, 10.0, 10.0}, {R, kSource, 1000, 500.0, 0},
                                       {P, kSource, 1400, 10.41, 10.4}};
     std::vector<Event> audioEvents = {{P, kOther, 0, 10.05, 10.05}, {R, kOther, 100, 500.2, 0},
-                                      {P, kOther, 100, 10.16, 10.2}, {P, kOther, 200, 10.25, 10.3}};
+                                      {P, kOther, 0, 10.06, 10.05}, {P, kOther, 100, 10.16, 10.2},
+                                      {P, kOther, 200, 10.25, 10.3}};
     expectTimes(timesOf(video, videoEvents), expectedOf(videoEvents), "video");
     expectTimes(timesOf(audio, audioEvents), expectedOf(audioEvents), "audio");
 }

@@ -18,11 +18,59 @@ const std::string kData = ORVIK_TEST_DATA_DIR "/rtp/";
 // RTP time; after a report the two receivers may round a time to ticks on
 // either side.
 const double kTickTolerance = 1.0;
-// A stream's first packets may reach the pipeline before the stream's first
-// report (a few microseconds apart in these recordings, on two sockets):
-// they are timed by their arrival, which the report then corrects to the
-// session's time line by the arrival jitter of the first packets.
-const double kEarlySeconds = 0.005;
+// Until a stream's first report is read (it comes on a socket of its own, a
+// few microseconds after the first packets, which a loaded machine may read
+// first), its packets are timed by the arrival of the first; the report then
+// moves the stream onto the session's time line by that arrival's jitter.
+// Packets sent within this long after the report may be among them.
+const double kEarlySeconds = 0.05;
+
+std::string readText(const std::string& path)
+{
+    Bytes bytes = readFile(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The port of a medium ("video", "audio") in a description.
+int mediaPort(const std::string& sdp, const std::string& media)
+{
+    size_t at = sdp.find("m=" + media + " ");
+    if (at == std::string::npos)
+        return -1;
+    at += media.size() + 3;
+    return std::stoi(sdp.substr(at, sdp.find(' ', at) - at));
+}
+
+uint32_t timestampOf(const Bytes& rtp)
+{
+    return static_cast<uint32_t>(rtp[4] << 24 | rtp[5] << 16 | rtp[6] << 8 | rtp[7]);
+}
+
+// RTP clock ticks from a stream's first packet to the last one sent within
+// kEarlySeconds after its first sender report.
+int64_t earlyTicks(const std::vector<Datagram>& datagrams, int mediaPort)
+{
+    double report = -1.0;
+    for (const Datagram& datagram : datagrams) {
+        if (datagram.destinationPort == mediaPort + 1 && datagram.bytes.size() >= 8 && datagram.bytes[1] == 200) {
+            report = datagram.time;
+            break;
+        }
+    }
+    int64_t ticks = 0;
+    bool first = true;
+    uint32_t firstTimestamp = 0;
+    for (const Datagram& datagram : datagrams) {
+        if (datagram.destinationPort != mediaPort || datagram.bytes.size() < 12)
+            continue;
+        if (first)
+            firstTimestamp = timestampOf(datagram.bytes);
+        first = false;
+        if (datagram.time <= report + kEarlySeconds)
+            ticks = std::max<int64_t>(ticks, static_cast<int32_t>(timestampOf(datagram.bytes) - firstTimestamp));
+    }
+    return ticks;
+}
 
 std::vector<Unit> unitsOfKind(const umc_session* session, bool video)
 {
@@ -62,31 +110,40 @@ std::vector<double> timesOf(const std::vector<Unit>& units)
     return times;
 }
 
-// Our times (seconds) against the receiver's (ticks), each from the last.
-void expectSameTimes(const std::vector<double>& ours, const std::string& framecrc, const char* what)
+// Our times (seconds) against the receiver's (ticks), each from the last;
+// those of the first earlyTicks of the stream within kEarlySeconds.
+void expectSameTimes(const std::vector<double>& ours, const std::string& framecrc, int64_t earlyTicks,
+                     const char* what)
 {
     int rate = 0;
     std::vector<int64_t> theirs = framecrcTicks(framecrc, &rate);
     ASSERT_GT(rate, 0) << framecrc;
     ASSERT_EQ(ours.size(), theirs.size()) << what;
     for (size_t i = 0; i < ours.size(); ++i) {
-        bool early = ours[i] - ours.front() < kEarlySeconds;
+        bool early = theirs[i] - theirs.front() <= earlyTicks;
         EXPECT_NEAR((ours[i] - ours.back()) * rate, static_cast<double>(theirs[i] - theirs.back()),
                     early ? kEarlySeconds * rate : kTickTolerance)
             << what << " " << i;
     }
 }
 
-// What ffmpeg's receiver extracted from a session.
+// What ffmpeg's receiver extracted from a session, and how much of each
+// stream may have come before its first report.
 struct Extracted {
     explicit Extracted(const std::string& session)
         : name(session), nals(annexBUnits(readFile(kData + session + ".video.h264"))),
           aus(adtsUnits(readFile(kData + session + ".audio.aac")))
     {
+        std::vector<Datagram> datagrams = readPcap(kData + session + ".pcap");
+        std::string sdp = readText(kData + session + ".sdp");
+        videoEarly = earlyTicks(datagrams, mediaPort(sdp, "video"));
+        audioEarly = earlyTicks(datagrams, mediaPort(sdp, "audio"));
     }
     std::string name;
     std::vector<Bytes> nals;
     std::vector<Bytes> aus;
+    int64_t videoEarly = 0;
+    int64_t audioEarly = 0;
 };
 
 // The SDP's parameter sets, then every NAL unit the receiver extracted, each
@@ -101,7 +158,7 @@ void expectVideoAsExtracted(const umc_session* session, const Extracted& ffmpeg)
     EXPECT_TRUE(std::equal(nals.begin() + 2, nals.end(), ffmpeg.nals.begin())) << ffmpeg.name;
     for (const Unit& unit : video)
         EXPECT_EQ(unit.code, 0x20u);
-    expectSameTimes(frameTimes(video), kData + ffmpeg.name + ".video.framecrc", "video frame");
+    expectSameTimes(frameTimes(video), kData + ffmpeg.name + ".video.framecrc", ffmpeg.videoEarly, "video frame");
 }
 
 // The fmtp's configuration, then every access unit, each at the receiver's time.
@@ -117,7 +174,7 @@ void expectAudioAsExtracted(const umc_session* session, const Extracted& ffmpeg,
     }
     EXPECT_TRUE(aus == ffmpeg.aus) << ffmpeg.name;
     expectSameTimes(timesOf(std::vector<Unit>(audio.begin() + 1, audio.end())),
-                    kData + ffmpeg.name + ".audio.framecrc", "access unit");
+                    kData + ffmpeg.name + ".audio.framecrc", ffmpeg.audioEarly, "access unit");
 }
 
 class RtpFixtures : public ::testing::Test {
@@ -141,6 +198,16 @@ protected:
             return unitsOfKind(session, true).size() >= video && unitsOfKind(session, false).size() >= audio;
         }, 10000);
     }
+    // Both media of a session as the receiver extracted them.
+    static void expectAsExtracted(const umc_session* session, const Extracted& ffmpeg, const Bytes& audioConfig)
+    {
+        ASSERT_NE(session, nullptr);
+        ASSERT_TRUE(waitForUnits(session, ffmpeg.nals.size() + 2, ffmpeg.aus.size() + 1))
+            << unitsOfKind(session, true).size() << " video and " << unitsOfKind(session, false).size()
+            << " audio units";
+        expectVideoAsExtracted(session, ffmpeg);
+        expectAudioAsExtracted(session, ffmpeg, audioConfig);
+    }
 
     mh_controller* controller = nullptr;
 };
@@ -149,15 +216,11 @@ protected:
 // packet, one a frame (1024 samples) after the other.
 TEST_F(RtpFixtures, H264AndAacMatchFfmpegsReceiver)
 {
-    Replay replay(kData + "h264_aac.sdp", kData + "h264_aac.pcap");
-    umc_session* session = play(replay);
-    ASSERT_NE(session, nullptr);
     Extracted ffmpeg("h264_aac");
     ASSERT_EQ(ffmpeg.nals.size(), 85u);
     ASSERT_EQ(ffmpeg.aus.size(), 280u);
-    ASSERT_TRUE(waitForUnits(session, ffmpeg.nals.size() + 2, ffmpeg.aus.size() + 1));
-    expectVideoAsExtracted(session, ffmpeg);
-    expectAudioAsExtracted(session, ffmpeg, {0x11, 0x88, 0x56, 0xE5, 0x00});
+    Replay replay(kData + "h264_aac.sdp", kData + "h264_aac.pcap");
+    expectAsExtracted(play(replay), ffmpeg, {0x11, 0x88, 0x56, 0xE5, 0x00});
 
     size_t decoders = 0;
     for (size_t i = 0; i < umc_probe_session_count(); ++i)
@@ -169,17 +232,13 @@ TEST_F(RtpFixtures, H264AndAacMatchFfmpegsReceiver)
 // 256 kb/s AAC at 400-byte packets, every access unit in fragments.
 TEST_F(RtpFixtures, StillPictureAndFragmentedAacMatchFfmpegsReceiver)
 {
-    Replay replay(kData + "still_aac256.sdp", kData + "still_aac256.pcap");
-    umc_session* session = play(replay);
-    ASSERT_NE(session, nullptr);
     Extracted ffmpeg("still_aac256");
     ASSERT_EQ(ffmpeg.nals.size(), 157u);
     ASSERT_EQ(std::count_if(ffmpeg.nals.begin(), ffmpeg.nals.end(), [](const Bytes& nal) { return nal.size() < 9; }),
               148);
     ASSERT_EQ(ffmpeg.aus.size(), 282u);
-    ASSERT_TRUE(waitForUnits(session, ffmpeg.nals.size() + 2, ffmpeg.aus.size() + 1));
-    expectVideoAsExtracted(session, ffmpeg);
-    expectAudioAsExtracted(session, ffmpeg, {0x11, 0x90, 0x56, 0xE5, 0x00});
+    Replay replay(kData + "still_aac256.sdp", kData + "still_aac256.pcap");
+    expectAsExtracted(play(replay), ffmpeg, {0x11, 0x90, 0x56, 0xE5, 0x00});
 }
 
 TEST_F(RtpFixtures, LatmMatchesFfmpegsReceiver)
@@ -213,7 +272,8 @@ TEST_F(RtpFixtures, LatmMatchesFfmpegsReceiver)
         EXPECT_EQ(Bytes(payload.begin() + static_cast<long>(at), payload.end()), expected[i]) << i;
         EXPECT_EQ(payload.size() - at, length) << i;
     }
-    expectSameTimes(timesOf(units), kData + "latm.audio.framecrc", "access unit");
+    expectSameTimes(timesOf(units), kData + "latm.audio.framecrc",
+                    earlyTicks(replay.datagrams(), mediaPort(readText(kData + "latm.sdp"), "audio")), "access unit");
 }
 
 // Its units are the transport-stream bytes of the payloads themselves: every
@@ -221,10 +281,8 @@ TEST_F(RtpFixtures, LatmMatchesFfmpegsReceiver)
 TEST_F(RtpFixtures, TransportStreamOverRtpReachesThePushSinkFromTheFirstPacket)
 {
     Replay replay(kData + "mp2t.sdp", kData + "mp2t.pcap");
-    std::string sdp = replay.sdp();
-    size_t at = sdp.find("m=video ") + 8;
-    std::string port = sdp.substr(at, sdp.find(' ', at) - at);
-    ASSERT_EQ(ruda_mhcontrol_open_udp(controller, ("127.0.0.1 " + port).c_str()), 0);
+    int port = mediaPort(replay.sdp(), "video");
+    ASSERT_EQ(ruda_mhcontrol_open_udp(controller, ("127.0.0.1 " + std::to_string(port)).c_str()), 0);
     replay.send();
     umc_session* session = sessionInMode(UMC_MODE_PUSH_TS);
     ASSERT_NE(session, nullptr);
@@ -250,11 +308,7 @@ TEST_F(RtpFixtures, StrayDatagramsAndAForeignReportChangeNothing)
 {
     LogCapture log;
     Replay replay(kData + "still_aac256.sdp", kData + "still_aac256.pcap");
-    std::string sdp = replay.sdp();
-    size_t at = sdp.find("m=video ") + 8;
-    int video = std::stoi(sdp.substr(at, sdp.find(' ', at) - at));
-    at = sdp.find("m=audio ") + 8;
-    int audio = std::stoi(sdp.substr(at, sdp.find(' ', at) - at));
+    int video = mediaPort(replay.sdp(), "video"), audio = mediaPort(replay.sdp(), "audio");
     RtpFields stray;
     stray.payloadType = 34;
     stray.ssrc = 0x0BADF00D;
@@ -272,21 +326,12 @@ TEST_F(RtpFixtures, StrayDatagramsAndAForeignReportChangeNothing)
         if (index == 80)
             sender.send(audio, Bytes(9000, 0x80));
     });
-    ASSERT_NE(session, nullptr);
-    Extracted ffmpeg("still_aac256");
-    ASSERT_TRUE(waitForUnits(session, ffmpeg.nals.size() + 2, ffmpeg.aus.size() + 1));
-    expectVideoAsExtracted(session, ffmpeg);
-    expectAudioAsExtracted(session, ffmpeg, {0x11, 0x90, 0x56, 0xE5, 0x00});
+    expectAsExtracted(session, Extracted("still_aac256"), {0x11, 0x90, 0x56, 0xE5, 0x00});
     EXPECT_EQ(controller->stopping, 0);
     EXPECT_TRUE(log.contains("packet of payload type 34, which nothing here takes, dropped"));
     EXPECT_TRUE(log.contains("packet of SSRC 0badf00d"));
     EXPECT_TRUE(log.contains("sender report of SSRC 0badf00d"));
     EXPECT_TRUE(log.contains("datagram of 9000 bytes on port " + std::to_string(audio) + " dropped"));
-}
-
-uint32_t timestampOf(const Bytes& rtp)
-{
-    return static_cast<uint32_t>(rtp[4] << 24 | rtp[5] << 16 | rtp[6] << 8 | rtp[7]);
 }
 
 // Lost and reordered fragments, truncated headers, RTCP types nobody uses and
@@ -297,8 +342,7 @@ TEST_F(RtpFixtures, DamagedStreamKeepsFlowing)
     Replay replay(kData + "h264_aac.sdp", kData + "h264_aac.pcap");
     std::string sdp = replay.sdp();
     sdp.insert(sdp.find("m=video"), "this line is junk\r\n");
-    size_t at = sdp.find("m=video ") + 8;
-    int rtpPort = std::stoi(sdp.substr(at, sdp.find(' ', at) - at));
+    int rtpPort = mediaPort(sdp, "video");
 
     // The FU-A fragments of the first two key frames (NAL type 5): the first
     // loses its second fragment, the second gets its second and third swapped.

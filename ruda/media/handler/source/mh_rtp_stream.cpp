@@ -59,7 +59,12 @@ bool RtpStream::accept(uint32_t ssrc, uint32_t rtpTimestamp, double now, double*
     else if (ssrc != m_ssrc)
         return false;
     m_lastSeen = now;
-    *time = timeOf(rtpTimestamp);
+    if (!m_delivered || rtpTimestamp != m_deliveredRtp) {
+        m_delivered = true;
+        m_deliveredRtp = rtpTimestamp;
+        m_deliveredTime = timeOf(rtpTimestamp);
+    }
+    *time = m_deliveredTime;
     return true;
 }
 
@@ -98,6 +103,7 @@ void RtpStream::follow(uint32_t ssrc, uint32_t rtpTimestamp, double now)
     m_reported = false;
     m_last = Mapping();
     m_previous = Mapping();
+    m_delivered = false;
     auto held = std::find_if(m_held.begin(), m_held.end(), [&](const Held& h) { return h.ssrc == ssrc; });
     if (held != m_held.end()) {
         Mapping mapping = held->mapping;

@@ -37,6 +37,8 @@ namespace mh {
 // since it; from the first report on it is the reports' NTP time plus an
 // offset fixed then, so that the time line goes on without a jump (the
 // session's offset when another stream set it, which keeps them in step).
+// Packets of one RTP timestamp in a row (the pieces of one frame) keep the
+// time of the first, also across a report.
 class RtpStream {
 public:
     // A packet of another source takes over once the followed one has said
@@ -90,6 +92,10 @@ private:
     double m_offset = 0.0;
     Mapping m_last;
     Mapping m_previous;
+    // The packet accepted last: its timestamp and time.
+    bool m_delivered = false;
+    uint32_t m_deliveredRtp = 0;
+    double m_deliveredTime = 0.0;
     std::vector<Held> m_held;
 };
 
