@@ -22,7 +22,7 @@ namespace {
 // every capability call rewrites.
 std::mutex g_modulesMutex;
 
-// Data types no element takes, asked for again with every packet of them.
+// Routing that cannot link a consumer: asked for again with every packet.
 mh::FaultLog g_routingFaults;
 
 // Open parameters made for an extra input of a pipeline; freed with it.
@@ -141,8 +141,8 @@ mh_element* attach(mh_capabilities* capabilities, mh_pipeline* pipeline, mh_elem
 {
     mh_element* made = nullptr;
     if (!capabilities->init || capabilities->init(&made, pipeline->params, &pipeline->callbacks) != 0 || !made) {
-        ruda_debug_log("mhcontrol: element of kind 0x%x for data type 0x%x could not be made", capabilities->kind,
-                       datatype);
+        g_routingFaults.note("mhcontrol: element of kind 0x%x for data type 0x%x could not be made",
+                             capabilities->kind, datatype);
         return nullptr;
     }
     if (remember)
