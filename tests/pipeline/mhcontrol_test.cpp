@@ -112,6 +112,7 @@ TEST(MhControl, AnInputListensOnItsMediaAndRtcpPortsOnceOpened)
     ASSERT_GE(blocker, 0);
     EXPECT_EQ(ruda_mhcontrol_open_udp(fixture.controller, ("127.0.0.1 " + std::to_string(taken)).c_str()), 1)
         << "a port that cannot be had is reported";
+    EXPECT_TRUE(waitUntil([&] { return !portTaken(taken + 1); })) << "and its RTCP input let go";
     close(blocker);
 }
 

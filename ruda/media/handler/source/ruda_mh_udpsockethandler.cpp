@@ -58,6 +58,8 @@ void* sourceThread(void* argument)
         if (!mh::offerUntilDelivered(state->element, packet, &state->stop, 50))
             break;
     }
+    // The port is free again once the source has stopped.
+    ruda_socket_close(&state->socket);
     return nullptr;
 }
 

@@ -133,6 +133,17 @@ std::vector<mh_pipeline*> pipelinesOf(mh_controller* controller)
     return found;
 }
 
+// Stops the elements of a pipeline, the source first: each stop closes the
+// streams the element feeds, which ends the threads of the elements behind it.
+void stopElements(const std::vector<mh_element*>& elements)
+{
+    if (elements.empty())
+        return;
+    elements.front()->stop(elements.front());
+    for (size_t i = elements.size() - 1; i >= 1; --i)
+        elements[i]->stop(elements[i]);
+}
+
 // Makes an element of the kind and links a new input stream of it (data type)
 // as an output of the asking element; on the asking element's thread, with
 // the controller and pipeline locks held.
@@ -354,7 +365,16 @@ int openPipeline(mh_controller* controller, uint32_t kind, uint32_t datatype, mh
     mh_list_append(&pipeline->elements, &element->link);
     ruda_mutex_unlock(&controller->mutex);
     linkConsumers(pipeline, element);
-    return element->start(element);
+    int started = element->start(element);
+    // An input that cannot start leaves nothing of it running (its RTCP
+    // input, say).
+    if (started != 0) {
+        ruda_mutex_lock(&controller->mutex);
+        std::vector<mh_element*> elements = elementsOf(pipeline);
+        ruda_mutex_unlock(&controller->mutex);
+        stopElements(elements);
+    }
+    return started;
 }
 
 void freeRecords(mh_list* list)
@@ -471,15 +491,8 @@ int ruda_mhcontrol_stop(mh_controller* controller)
     for (mh_pipeline* pipeline : pipelinesOf(controller))
         pipelines.push_back(elementsOf(pipeline));
     ruda_mutex_unlock(&controller->mutex);
-    // The source first: each stop closes the streams the element feeds, which
-    // ends the threads of the elements behind it.
-    for (const std::vector<mh_element*>& elements : pipelines) {
-        if (elements.empty())
-            continue;
-        elements.front()->stop(elements.front());
-        for (size_t i = elements.size() - 1; i >= 1; --i)
-            elements[i]->stop(elements[i]);
-    }
+    for (const std::vector<mh_element*>& elements : pipelines)
+        stopElements(elements);
     return 0;
 }
 
