@@ -37,15 +37,26 @@ public:
                                  "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n  </policy>\n"
                                  "</busconfig>\n";
         std::string configArgument = "--config-file=" + config;
-        const char* argv[] = {"dbus-daemon", configArgument.c_str(), "--nofork", "--nopidfile", nullptr};
-        if (posix_spawnp(&m_pid, "dbus-daemon", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
-            m_pid = -1;
+        // The daemon prints its address once it accepts connections; the
+        // socket file alone appears a moment before that.
+        const char* argv[] = {"dbus-daemon", configArgument.c_str(), "--nofork", "--nopidfile", "--print-address=1",
+                              nullptr};
+        int ready[2];
+        if (pipe(ready) != 0)
             return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, ready[1], 1);
+        posix_spawn_file_actions_addclose(&actions, ready[0]);
+        if (posix_spawnp(&m_pid, "dbus-daemon", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(ready[1]);
+        pollfd printed{ready[0], POLLIN, 0};
+        char byte = 0;
+        while (m_pid > 0 && poll(&printed, 1, 10000) == 1 && ::read(ready[0], &byte, 1) == 1 && byte != '\n') {
         }
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        struct stat info;
-        while (stat(socketPath().c_str(), &info) != 0 && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ::close(ready[0]);
     }
     ~PrivateDbus()
     {
