@@ -567,6 +567,75 @@ Bytes Packetizer::nullPacket()
     return packet;
 }
 
+namespace {
+
+// RS(204,188): the code RS(255,239) over GF(256) (x^8+x^4+x^3+x^2+1) shortened
+// by 51 leading zero bytes, which leave the parity as it is.
+class ReedSolomon {
+public:
+    ReedSolomon()
+    {
+        int value = 1;
+        for (int i = 0; i < 255; ++i) {
+            m_exp[i] = m_exp[i + 255] = static_cast<uint8_t>(value);
+            m_log[value] = static_cast<uint8_t>(i);
+            value <<= 1;
+            if (value & 0x100)
+                value ^= 0x11D;
+        }
+        // g(x) = (x - a^0)(x - a^1) ... (x - a^15), highest coefficient first.
+        m_generator.assign(1, 1);
+        for (int i = 0; i < 16; ++i) {
+            std::vector<uint8_t> next(m_generator.size() + 1, 0);
+            for (size_t k = 0; k < m_generator.size(); ++k) {
+                next[k] ^= m_generator[k];
+                next[k + 1] ^= multiply(m_generator[k], m_exp[i]);
+            }
+            m_generator = next;
+        }
+    }
+
+    // The parity: the remainder of packet(x) x^16 divided by g(x).
+    Bytes parity(const uint8_t* packet) const
+    {
+        Bytes remainder(16, 0);
+        for (size_t i = 0; i < kPacketSize; ++i) {
+            uint8_t factor = packet[i] ^ remainder[0];
+            std::rotate(remainder.begin(), remainder.begin() + 1, remainder.end());
+            remainder[15] = 0;
+            for (size_t k = 0; k < 16; ++k)
+                remainder[k] ^= multiply(m_generator[k + 1], factor);
+        }
+        return remainder;
+    }
+
+private:
+    uint8_t multiply(uint8_t a, uint8_t b) const { return a && b ? m_exp[m_log[a] + m_log[b]] : 0; }
+
+    uint8_t m_exp[510] = {};
+    uint8_t m_log[256] = {};
+    std::vector<uint8_t> m_generator;
+};
+
+}
+
+Bytes withUnitSize(const Bytes& packets, size_t unit, double bitsPerSecond)
+{
+    static const ReedSolomon code;
+    Bytes out;
+    for (size_t at = 0, index = 0; at + kPacketSize <= packets.size(); at += kPacketSize, ++index) {
+        const uint8_t* packet = packets.data() + at;
+        if (unit == 192) {
+            double seconds = bitsPerSecond > 0 ? static_cast<double>(at) * 8 / bitsPerSecond : 0;
+            put32(out, static_cast<uint32_t>(static_cast<uint64_t>(seconds * 27e6) & 0x3FFFFFFF));
+        }
+        out.insert(out.end(), packet, packet + kPacketSize);
+        if (unit == 204)
+            append(out, code.parity(packet));
+    }
+    return out;
+}
+
 Bytes join(const std::vector<Bytes>& packets)
 {
     Bytes out;

@@ -155,6 +155,10 @@ private:
 };
 
 Bytes join(const std::vector<Bytes>& packets);
+// The 188-byte packets of a stream in units of another size: 192 puts a
+// four-byte arrival time code (27 MHz, at the given rate) before each packet,
+// 204 the sixteen Reed-Solomon parity bytes of RS(204,188) after it.
+Bytes withUnitSize(const Bytes& packets, size_t unit, double bitsPerSecond = 0);
 // Writes the PCR of a packet that has an adaptation field with one.
 void writePcr(uint8_t* adaptation, int64_t pcr);
 
