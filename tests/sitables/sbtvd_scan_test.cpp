@@ -175,7 +175,8 @@ TEST_F(VirtualStickScan, ScansTheSampleMultiplexesAndReadsTheGuideBack)
     }
     EXPECT_EQ(first % 86400, 9 * 3600) << "the first programme begins at 06:00 in Brasília, 09:00 UTC";
     EXPECT_EQ(firstEnd - first, 90 * 60);
-    EXPECT_EQ(withSynopsis.rfind("Helena descobre que o irmão gêmeo", 0), 0u) << withSynopsis;
+    EXPECT_EQ(withSynopsis.rfind("Helena procura o irmão desaparecido.\nHelena descobre que o irmão gêmeo", 0), 0u)
+        << "the synopsis after the short text: " << withSynopsis;
     EXPECT_NE(withSynopsis.find("Orquestra Sinfônica de São Paulo."), std::string::npos) << withSynopsis;
 
     ASSERT_EQ(velk_feeds_close(&feeds[0], 1, 0), VELK_OK);

@@ -292,7 +292,7 @@ TEST_F(SiTables, BadSectionsAreSkippedWithALogLine)
     Bytes cut = sdt(kTs, kNetwork, {{0x0998, false, serviceDescriptor(1, "", "Cortado")}}, 4);
     cut.resize(cut.size() - 6); // shorter than its section_length says
     EXPECT_EQ(store(db.db(), info, cut), -1);
-    Bytes unknown = longSection({0x73, 0, 0, 0, 0}, {1, 2, 3});
+    Bytes unknown = longSection({0x74, 0, 0, 0, 0}, {1, 2, 3});
     EXPECT_EQ(store(db.db(), info, unknown), -1);
     EXPECT_EQ(ruda_sbtvd_store_section(db.db(), &info, nullptr, 20, 0, nullptr), -1);
     EXPECT_EQ(ruda_sbtvd_store_section(db.db(), &info, badCrc.data(), 5, 0, nullptr), -1);
@@ -320,7 +320,7 @@ TEST_F(SiTables, BadSectionsAreSkippedWithALogLine)
     EXPECT_EQ(db.number("SELECT count(*) AS n FROM program WHERE program_number > '2400';", "n"), 0);
     EXPECT_TRUE(log.contains("fails its CRC"));
     EXPECT_TRUE(log.contains("claims"));
-    EXPECT_TRUE(log.contains("0x73"));
+    EXPECT_TRUE(log.contains("0x74"));
     EXPECT_TRUE(log.contains("run past"));
     ruda_debug_set_level(level);
 }

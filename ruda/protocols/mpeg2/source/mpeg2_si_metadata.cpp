@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mpeg2_si_sql.h"
+#include "mpeg2_si_tables.h"
 #include "ruda_manager.h"
 #include "ruda_mem.h"
 #include "ruda_string.h"
@@ -45,7 +46,9 @@ struct EventCache {
     std::mutex lock;
     int id = -1;
     long long start = 0;
-    long long end = 0;
+    long long end = 0;       // MPEG2_SI_UNKNOWN_END: not known (a live event, the last of its service)
+    bool hasLocalOffset = false;
+    int localOffset = 0;     // seconds east of UTC of the times, as the broadcast's TOT gave it
     int rating = 0;
     std::string name;
     std::string description;
@@ -114,14 +117,32 @@ bool fillEventCache(EventCache& cache, ruda_db_t* database, int id)
         return true;
     cache.reset();
     Rows event;
-    if (!database || !event.run(database, format("SELECT * FROM events WHERE events.id = '%d';", id)) || !event.next())
+    if (!database ||
+        !event.run(database, format("SELECT events.*, multiplex_terrestrial.local_time_offset AS local_time_offset "
+                                    "FROM events LEFT JOIN program ON program.id = events.fk_program_id LEFT JOIN "
+                                    "multiplex_terrestrial ON multiplex_terrestrial.fk_multiplex_id = "
+                                    "program.fk_multiplex_id WHERE events.id = '%d';",
+                                    id)) ||
+        !event.next())
         return false;
     cache.id = event.integer("id");
     cache.start = event.integer("start_time");
     cache.end = event.integer("end_time");
     cache.rating = event.integer("parental_rating");
+    cache.hasLocalOffset = !event.isEmpty("local_time_offset");
+    cache.localOffset = cache.hasLocalOffset ? event.integer("local_time_offset") : 0;
+    if (cache.end == MPEG2_SI_UNKNOWN_END) {
+        // A live event lasts until the service's next event, when one is known.
+        Rows next;
+        if (next.run(database, format("SELECT MIN(start_time) AS next_start FROM events WHERE events.fk_program_id = "
+                                      "'%d' AND events.start_time > '%lld';",
+                                      event.integer("fk_program_id"), cache.start)) &&
+            next.next() && !next.isEmpty("next_start"))
+            cache.end = next.integer("next_start");
+    }
     ruda_time_to_date_time_str(static_cast<time_t>(cache.start), cache.startText, sizeof cache.startText);
-    ruda_time_to_date_time_str(static_cast<time_t>(cache.end), cache.endText, sizeof cache.endText);
+    if (cache.end != MPEG2_SI_UNKNOWN_END)
+        ruda_time_to_date_time_str(static_cast<time_t>(cache.end), cache.endText, sizeof cache.endText);
     return true;
 }
 
@@ -512,7 +533,21 @@ int ruda_mpeg2_program_event_end_time_get(ruda_db_t* database, int id, void* val
     if (!value)
         return 1;
     return withEvent(database, id, [value](const EventCache& c) {
+        if (c.end == MPEG2_SI_UNKNOWN_END)
+            return 1;
         *static_cast<int*>(value) = static_cast<int>(c.end);
+        return 0;
+    });
+}
+
+int ruda_mpeg2_program_event_local_offset_get(ruda_db_t* database, int id, void* value)
+{
+    if (!value)
+        return 1;
+    return withEvent(database, id, [value](const EventCache& c) {
+        if (!c.hasLocalOffset)
+            return 1;
+        *static_cast<int*>(value) = c.localOffset;
         return 0;
     });
 }
@@ -532,6 +567,8 @@ int ruda_mpeg2_program_event_end_time_string_get(ruda_db_t* database, int id, vo
     if (!value)
         return 1;
     return withEvent(database, id, [value](const EventCache& c) {
+        if (c.end == MPEG2_SI_UNKNOWN_END)
+            return 1;
         *static_cast<char**>(value) = copyText(c.endText);
         return *static_cast<char**>(value) ? 0 : 1;
     });
