@@ -229,7 +229,7 @@ TEST(SiText, NitDescriptorLoops)
     Bytes loop = networkNameDescriptor("Rede Orvik");
     Bytes more = terrestrialDeliveryDescriptor(473142857);
     loop.insert(loop.end(), more.begin(), more.end());
-    more = tsInformationDescriptor(7, "Orvik", {});
+    more = tsInformationDescriptor(7, "Orvik", std::vector<uint16_t>{});
     loop.insert(loop.end(), more.begin(), more.end());
     char name[256] = {};
     int nameLength = 0;

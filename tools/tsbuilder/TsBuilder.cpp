@@ -199,11 +199,19 @@ Bytes shortEventDescriptor(const std::string& language, const std::string& name,
     return descriptor(0x4D, body);
 }
 
-Bytes extendedEventDescriptors(const std::string& language, const std::string& selector, const std::string& whole)
+Bytes extendedEventDescriptors(const std::string& language, const std::string& selector, const std::string& whole,
+                               const std::vector<std::pair<std::string, std::string>>& items)
 {
+    Bytes itemLoop;
+    for (const auto& item : items) {
+        itemLoop.push_back(static_cast<uint8_t>(item.first.size()));
+        append(itemLoop, text(item.first));
+        itemLoop.push_back(static_cast<uint8_t>(item.second.size()));
+        append(itemLoop, text(item.second));
+    }
     // Two-byte texts are cut between characters.
     const size_t unit = !selector.empty() && (selector[0] == 0x14 || selector[0] == 0x11) ? 2 : 1;
-    const size_t piece = (240 - selector.size()) / unit * unit;
+    const size_t piece = (240 - selector.size() - itemLoop.size()) / unit * unit;
     std::vector<std::string> pieces;
     for (size_t at = 0; at < whole.size() || pieces.empty(); at += piece)
         pieces.push_back(selector + whole.substr(at, piece));
@@ -211,7 +219,10 @@ Bytes extendedEventDescriptors(const std::string& language, const std::string& s
     for (size_t number = 0; number < pieces.size() && number < 16; ++number) {
         Bytes body{static_cast<uint8_t>(number << 4 | std::min<size_t>(pieces.size() - 1, 15))};
         append(body, text(language.substr(0, 3)));
-        body.push_back(0); // no items
+        const Bytes none;
+        const Bytes& loop = number == 0 ? itemLoop : none;
+        body.push_back(static_cast<uint8_t>(loop.size()));
+        append(body, loop);
         body.push_back(static_cast<uint8_t>(pieces[number].size()));
         append(body, text(pieces[number]));
         append(out, descriptor(0x4E, body));
@@ -308,6 +319,62 @@ Bytes tsInformationDescriptor(uint8_t remoteControlKey, const std::string& name,
     for (uint16_t service : services)
         put16(body, service);
     return descriptor(0xCD, body);
+}
+
+Bytes tsInformationDescriptor(uint8_t remoteControlKey, const std::string& name,
+                              const std::vector<TransmissionType>& types)
+{
+    Bytes body{remoteControlKey, static_cast<uint8_t>((name.size() & 0x3F) << 2 | (types.size() & 0x03))};
+    append(body, text(name));
+    for (const TransmissionType& type : types) {
+        body.push_back(type.info);
+        body.push_back(static_cast<uint8_t>(type.services.size()));
+        for (uint16_t service : type.services)
+            put16(body, service);
+    }
+    return descriptor(0xCD, body);
+}
+
+Bytes isdbtDeliveryDescriptor(uint16_t areaCode, uint8_t guardInterval, uint8_t transmissionMode,
+                              const std::vector<uint32_t>& frequenciesHz)
+{
+    Bytes body;
+    put16(body, static_cast<uint16_t>((areaCode & 0x0FFF) << 4 | (guardInterval & 0x03) << 2 | (transmissionMode & 0x03)));
+    for (uint32_t frequency : frequenciesHz)
+        put16(body, static_cast<uint16_t>((static_cast<uint64_t>(frequency) * 7 + 500000) / 1000000));
+    return descriptor(0xFA, body);
+}
+
+Bytes partialReceptionDescriptor(const std::vector<uint16_t>& services)
+{
+    Bytes body;
+    for (uint16_t service : services)
+        put16(body, service);
+    return descriptor(0xFB, body);
+}
+
+Bytes systemManagementDescriptor(uint16_t systemManagementId)
+{
+    Bytes body;
+    put16(body, systemManagementId);
+    return descriptor(0xFE, body);
+}
+
+Bytes localTimeOffsetDescriptor(const std::vector<LocalTimeOffset>& entries)
+{
+    auto bcdOffset = [](int minutes) {
+        minutes = minutes < 0 ? -minutes : minutes;
+        return static_cast<uint16_t>(bcd(minutes / 60) << 8 | bcd(minutes % 60));
+    };
+    Bytes body;
+    for (const LocalTimeOffset& entry : entries) {
+        append(body, text(entry.country.substr(0, 3)));
+        body.push_back(static_cast<uint8_t>((entry.region & 0x3F) << 2 | 0x02 | (entry.offsetMinutes < 0 ? 1 : 0)));
+        put16(body, bcdOffset(entry.offsetMinutes));
+        putMjdTime(body, entry.change);
+        put16(body, bcdOffset(entry.nextOffsetMinutes));
+    }
+    return descriptor(0x58, body);
 }
 
 Bytes languageDescriptor(const std::string& language, uint8_t audioType)
@@ -437,6 +504,18 @@ Bytes tdt(int64_t utc)
     Bytes body;
     putMjdTime(body, utc);
     return shortSection(0x70, body);
+}
+
+Bytes tot(int64_t utc, const Bytes& descriptors)
+{
+    Bytes out{0x73, 0, 0};
+    putMjdTime(out, utc);
+    putLoop(out, descriptors);
+    size_t length = out.size() - 3 + 4;
+    out[1] = static_cast<uint8_t>(0x70 | (length >> 8 & 0x0F));
+    out[2] = static_cast<uint8_t>(length);
+    put32(out, crc32(out.data(), out.size()));
+    return out;
 }
 
 Bytes pes(uint8_t streamId, uint64_t pts, const Bytes& payload)

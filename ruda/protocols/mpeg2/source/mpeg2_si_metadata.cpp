@@ -540,6 +540,16 @@ int ruda_mpeg2_program_event_end_time_get(ruda_db_t* database, int id, void* val
     });
 }
 
+int ruda_mpeg2_service_id_get(ruda_db_t* database, int id, void* value)
+{
+    Rows rows;
+    if (!value || !database || !rows.run(database, format("SELECT * FROM program WHERE program.id = '%d';", id)) ||
+        !rows.next())
+        return 1;
+    *static_cast<int*>(value) = rows.integer("program_number");
+    return 0;
+}
+
 int ruda_mpeg2_program_event_local_offset_get(ruda_db_t* database, int id, void* value)
 {
     if (!value)
@@ -650,6 +660,7 @@ int ruda_mpeg2_feed_type_get(ruda_db_t* database, int id, void* value)
     case 0x11:
     case 0x81: type = VELK_FEED_AUDIO; break;
     case 0x06: type = VELK_FEED_SUBTITLE; break;
+    case MPEG2_SI_PCR_STREAM_TYPE: type = VELK_FEED_CLOCK; break;
     default: break;
     }
     *static_cast<int*>(value) = type;

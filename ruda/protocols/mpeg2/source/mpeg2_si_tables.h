@@ -9,6 +9,11 @@
 
 RUDA_EXTERN_C_BEGIN
 
+/* The stream type of the component that stands for a service's clock when
+ * its PCR travels on a PID without an elementary stream (0 is reserved for
+ * streams, so no stream has it). */
+#define MPEG2_SI_PCR_STREAM_TYPE 0
+
 /* The end_time of an event whose duration was not known (a live event). */
 #define MPEG2_SI_UNKNOWN_END (-1)
 

@@ -417,6 +417,13 @@ void handlePacket(int demuxId, const uint8_t* packet)
     bool bypass = g_bypass.load();
 
     if (adaptation == 2) {
+        {
+            // A PID that carries only a clock still reaches its PES filter.
+            std::lock_guard<std::mutex> pesLock(g_pesLock);
+            int index = findPes(demuxId, pid);
+            if (index >= 0)
+                deliverPes(index, demuxId, pid, packet);
+        }
         if (pid > kHighestPid)
             return;
         int index = findSlot(demuxId, pid);

@@ -146,6 +146,7 @@ int _init_esg_interface(velk_esg_interface** record)
     services[VELK_ATTRIBUTE_SERVICE_TYPES] = ruda_mpeg2_service_type_get;
     services[VELK_ATTRIBUTE_SOURCE_ID] = ruda_mpeg2_service_source_get;
     services[VELK_ATTRIBUTE_CHANNEL_NUMBER] = ruda_mpeg2_logical_channel_number_get;
+    services[VELK_ATTRIBUTE_STREAM_ID] = ruda_mpeg2_service_id_get;
     services[VELK_ATTRIBUTE_QUALITY] = ruda_mpeg2_service_signal_quality_get;
     services[VELK_ATTRIBUTE_ORIGINAL_NETWORK] = ruda_mpeg2_service_network_get;
 
