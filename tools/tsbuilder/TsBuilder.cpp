@@ -69,6 +69,10 @@ void putMjdTime(Bytes& out, int64_t utc)
 
 void putBcdDuration(Bytes& out, uint32_t duration)
 {
+    if (duration == kUndefinedDuration) {
+        out.insert(out.end(), {0xFF, 0xFF, 0xFF});
+        return;
+    }
     out.push_back(bcd(static_cast<int>(duration / 3600 % 100)));
     out.push_back(bcd(static_cast<int>(duration / 60 % 60)));
     out.push_back(bcd(static_cast<int>(duration % 60)));

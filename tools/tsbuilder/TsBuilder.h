@@ -142,10 +142,13 @@ struct SdtService {
 Bytes sdt(uint16_t transportStreamId, uint16_t originalNetworkId, const std::vector<SdtService>& services,
           uint8_t version = 0, uint8_t number = 0, uint8_t lastNumber = 0, uint8_t tableId = 0x42);
 
+// A duration not known when the event is described (a live event).
+constexpr uint32_t kUndefinedDuration = 0xFFFFFFFF;
+
 struct EitEvent {
     uint16_t eventId;
     int64_t start;          // seconds since the epoch of the time as broadcast
-    uint32_t duration;      // seconds
+    uint32_t duration;      // seconds, or kUndefinedDuration
     uint8_t runningStatus;  // 4 running, 1 not yet
     Bytes descriptors;
 };
