@@ -250,6 +250,17 @@ TEST(Mpeg2TsDemux, RemoveAllFreesEverySlotAndEntry)
     EXPECT_TRUE(probe.packets.empty());
     for (int pid = 0x600; pid < 0x600 + MPEG2_TS_SECTION_SLOTS; ++pid)
         ASSERT_GE(DemuxProbe::addFilter(pid, &g_client), 1) << "every slot is free again";
+
+    // Slots and entries taken again on other PIDs deliver; the freed PIDs stay silent.
+    ASSERT_EQ(ruda_mpeg2_ts_add_pes_filter(0, 0x601, nullptr), 2);
+    probe.feed(join({packetsOf(packetizer, 0x100, {tableSection(0x4E, 1, 10)}),
+                     packetsOf(packetizer, 0x67F, {tableSection(0x4E, 2, 10)}),
+                     join(packetizer.pes(0x101, pes(0xE0, 0, Bytes(100, 1)))),
+                     join(packetizer.pes(0x601, pes(0xE0, 0, Bytes(100, 2))))}));
+    ASSERT_EQ(probe.sections.size(), 1u);
+    EXPECT_EQ(probe.sections[0].pid, 0x67F);
+    ASSERT_EQ(probe.packets.size(), 1u);
+    EXPECT_EQ(probe.packets[0].first, 0x601);
 }
 
 TEST(Mpeg2TsDemux, PesFiltersAreCountedAndGapsStopDeliveryUntilTheNextStart)

@@ -102,11 +102,16 @@ struct PesEntry {
 };
 
 // The tables. The PIDs live apart from the big records so that the linear
-// searches of the packet path stay within a few cache lines.
+// searches stay within a few cache lines; per PID, how many slots and entries
+// it has, so that the packets of the many PIDs without one (most of a
+// multiplex) are passed without a search.
 int32_t g_slotPid[kSlots];
 Slot g_slots[kSlots];
 int32_t g_pesPid[kPesEntries];
 PesEntry g_pes[kPesEntries];
+uint8_t g_slotsOfPid[kNullPid + 1];
+uint8_t g_pesOfPid[kNullPid + 1];
+static_assert(kSlots <= 255 && kPesEntries <= 255, "the per-PID counts are bytes");
 
 std::mutex g_sectionLock;
 std::mutex g_pesLock;
@@ -132,6 +137,22 @@ int pidOf(const uint8_t* packet)
     return (packet[1] & 0x1F) << 8 | packet[2];
 }
 
+// Moves a table entry from one PID to another (-1: none) in the per-PID
+// counts; PIDs out of range are not counted and always searched.
+void countPid(uint8_t* counts, int32_t& entryPid, int pid)
+{
+    if (entryPid >= 0 && entryPid <= kNullPid && counts[entryPid] > 0)
+        counts[entryPid]--;
+    entryPid = pid;
+    if (pid >= 0 && pid <= kNullPid)
+        counts[pid]++;
+}
+
+bool mayHaveEntry(const uint8_t* counts, int pid)
+{
+    return pid < 0 || pid > kNullPid || counts[pid] != 0;
+}
+
 // Section slots (called with the section lock held).
 
 void emptyAssembly(Slot& slot)
@@ -142,7 +163,7 @@ void emptyAssembly(Slot& slot)
 
 void freeSlot(int index)
 {
-    g_slotPid[index] = -1;
+    countPid(g_slotsOfPid, g_slotPid[index], -1);
     Slot& slot = g_slots[index];
     slot.demuxId = 0;
     slot.continuity = kNoCounter;
@@ -153,6 +174,8 @@ void freeSlot(int index)
 
 int findSlot(int demuxId, int pid)
 {
+    if (!mayHaveEntry(g_slotsOfPid, pid))
+        return -1;
     for (int i = 0; i < kSlots; ++i) {
         if (g_slotPid[i] == pid && g_slots[i].demuxId == demuxId)
             return i;
@@ -165,7 +188,7 @@ int takeSlot(int demuxId, int pid)
     for (int i = 0; i < kSlots; ++i) {
         if (g_slotPid[i] == -1) {
             freeSlot(i);
-            g_slotPid[i] = pid;
+            countPid(g_slotsOfPid, g_slotPid[i], pid);
             g_slots[i].demuxId = demuxId;
             return i;
         }
@@ -177,13 +200,15 @@ int takeSlot(int demuxId, int pid)
 
 void freePesEntry(int index)
 {
-    g_pesPid[index] = -1;
+    countPid(g_pesOfPid, g_pesPid[index], -1);
     g_pes[index] = PesEntry{};
     g_pes[index].continuity = -1;
 }
 
 int findPes(int demuxId, int pid)
 {
+    if (!mayHaveEntry(g_pesOfPid, pid))
+        return -1;
     for (int i = 0; i < kPesEntries; ++i) {
         if (g_pesPid[i] == pid && g_pes[i].demuxId == demuxId)
             return i;
@@ -193,6 +218,8 @@ int findPes(int demuxId, int pid)
 
 int findPesByPid(int pid)
 {
+    if (!mayHaveEntry(g_pesOfPid, pid))
+        return -1;
     for (int i = 0; i < kPesEntries; ++i) {
         if (g_pesPid[i] == pid)
             return i;
@@ -205,7 +232,7 @@ int takePes(int demuxId, int pid)
     for (int i = 0; i < kPesEntries; ++i) {
         if (g_pesPid[i] == -1) {
             freePesEntry(i);
-            g_pesPid[i] = pid;
+            countPid(g_pesOfPid, g_pesPid[i], pid);
             g_pes[i].demuxId = demuxId;
             ruda_time_get_system_time(&g_pes[i].taken);
             return i;
@@ -491,6 +518,8 @@ void freeEverything()
         freeSlot(i);
     for (int i = 0; i < kPesEntries; ++i)
         freePesEntry(i);
+    std::memset(g_slotsOfPid, 0, sizeof g_slotsOfPid);
+    std::memset(g_pesOfPid, 0, sizeof g_pesOfPid);
 }
 
 // No PID has a slot or an entry before the first init.
