@@ -352,14 +352,16 @@ TEST_F(SiTables, AnAbntMultiplexIsReadWhole)
 
     // A TOT of Manaus (UTC-4) moves the multiplex's times by an hour; an
     // offset whose change has passed takes the next one.
+    // The readers' kept offsets follow each change without being told.
     store(db.db(), info, tot(start, localTimeOffsetDescriptor({{"BRA", 2, -240, start + 86400, -180}})));
-    ruda_mpeg2_metadata_drop_caches();
     EXPECT_EQ(ruda_sbtvd_program_event_start_time_get(db.db(), liveEvent, &startUtc), 0);
     EXPECT_EQ(startUtc, start + 4 * 3600);
     store(db.db(), info, tot(start, localTimeOffsetDescriptor({{"ARG", 0, 60, start + 60, 0},
                                                                 {"BRA", 0, -180, start - 60, -120}})));
     EXPECT_EQ(db.number("SELECT * FROM multiplex_terrestrial;", "local_time_offset"), -7200)
         << "the Brazilian entry, after its change";
+    EXPECT_EQ(ruda_sbtvd_program_event_start_time_get(db.db(), liveEvent, &startUtc), 0);
+    EXPECT_EQ(startUtc, start + 2 * 3600);
     Bytes broken = tot(start, localTimeOffsetDescriptor({{"BRA", 0, -300, start + 60, -300}}));
     broken.back() ^= 0xFF;
     store(db.db(), info, broken);

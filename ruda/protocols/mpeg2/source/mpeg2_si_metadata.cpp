@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "mpeg2_si_sql.h"
@@ -59,6 +61,12 @@ struct EventCache {
 
     bool textsLoaded = false;
 
+    // The local time offset of each program's multiplex (none: its TOT sent
+    // none), read once per program: a guide reads thousands of events of a
+    // few dozen programs. Forgotten whenever the tables change.
+    ruda_db_t* offsetsDatabase = nullptr;
+    std::unordered_map<int, std::optional<int>> programOffsets;
+
     void reset()
     {
         id = -1;
@@ -109,6 +117,30 @@ std::string preferredLanguage()
     return language;
 }
 
+// Under the event cache's lock: the local time offset of the program's
+// multiplex, none when its TOT sent none.
+std::optional<int> programLocalOffset(EventCache& cache, ruda_db_t* database, int programId)
+{
+    if (cache.offsetsDatabase != database) {
+        cache.programOffsets.clear();
+        cache.offsetsDatabase = database;
+    }
+    auto known = cache.programOffsets.find(programId);
+    if (known != cache.programOffsets.end())
+        return known->second;
+    Rows rows;
+    if (!rows.run(database, format("SELECT multiplex_terrestrial.local_time_offset AS local_time_offset FROM program "
+                                   "JOIN multiplex_terrestrial ON multiplex_terrestrial.fk_multiplex_id = "
+                                   "program.fk_multiplex_id WHERE program.id = '%d';",
+                                   programId)))
+        return std::nullopt; // not kept: the next read asks again
+    std::optional<int> offset;
+    if (rows.next() && !rows.isEmpty("local_time_offset"))
+        offset = rows.integer("local_time_offset");
+    cache.programOffsets.emplace(programId, offset);
+    return offset;
+}
+
 // The event's row; its texts are read when a text is asked for, since a guide
 // reads the times of thousands of events and the names of few.
 bool fillEventCache(EventCache& cache, ruda_db_t* database, int id)
@@ -117,20 +149,15 @@ bool fillEventCache(EventCache& cache, ruda_db_t* database, int id)
         return true;
     cache.reset();
     Rows event;
-    if (!database ||
-        !event.run(database, format("SELECT events.*, multiplex_terrestrial.local_time_offset AS local_time_offset "
-                                    "FROM events LEFT JOIN program ON program.id = events.fk_program_id LEFT JOIN "
-                                    "multiplex_terrestrial ON multiplex_terrestrial.fk_multiplex_id = "
-                                    "program.fk_multiplex_id WHERE events.id = '%d';",
-                                    id)) ||
-        !event.next())
+    if (!database || !event.run(database, format("SELECT * FROM events WHERE events.id = '%d';", id)) || !event.next())
         return false;
     cache.id = event.integer("id");
     cache.start = event.integer("start_time");
     cache.end = event.integer("end_time");
     cache.rating = event.integer("parental_rating");
-    cache.hasLocalOffset = !event.isEmpty("local_time_offset");
-    cache.localOffset = cache.hasLocalOffset ? event.integer("local_time_offset") : 0;
+    std::optional<int> offset = programLocalOffset(cache, database, event.integer("fk_program_id"));
+    cache.hasLocalOffset = offset.has_value();
+    cache.localOffset = offset.value_or(0);
     if (cache.end == MPEG2_SI_UNKNOWN_END) {
         // A live event lasts until the service's next event, when one is known.
         Rows next;
@@ -319,6 +346,7 @@ int ruda_mpeg2_reset_event_cache(void)
     EventCache& cache = eventCache();
     std::lock_guard<std::mutex> lock(cache.lock);
     cache.reset();
+    cache.programOffsets.clear();
     return 0;
 }
 

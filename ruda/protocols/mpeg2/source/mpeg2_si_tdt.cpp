@@ -96,6 +96,14 @@ int ruda_mpeg2_handle_tot(ruda_db_t* database, mpeg2_multiplex_info* info, const
     }
     if (!found || info->multiplex_id <= 0 || loop.failed())
         return -1;
+    // A TOT comes every few seconds: the readers' caches go only when the
+    // offset changes.
+    Rows stored;
+    if (stored.run(database, format("SELECT local_time_offset FROM multiplex_terrestrial WHERE "
+                                    "multiplex_terrestrial.fk_multiplex_id = '%d';",
+                                    info->multiplex_id)) &&
+        stored.next() && !stored.isEmpty("local_time_offset") && stored.integer("local_time_offset") == offset)
+        return -1;
     mpeg2_si_store_terrestrial(database, info->multiplex_id, format("local_time_offset = '%d'", offset).c_str());
     ruda_mpeg2_metadata_drop_caches();
     return -1;
