@@ -311,7 +311,8 @@ public:
                     add({m_packetizer.pcrOnly(service.pcrPid, 0)}, true); // the clock on a PID of its own
                 if (service.videoPid && static_cast<size_t>(tick) < streams.pictures.size()) {
                     Bytes video = pes(0xE0, pts, streams.pictures[static_cast<size_t>(tick)]);
-                    add(m_packetizer.pes(service.videoPid, video, &kPcrPlaceholder), true);
+                    bool clock = service.videoPid == pcrPid; // not when the clock has a PID of its own
+                    add(m_packetizer.pes(service.videoPid, video, clock ? &kPcrPlaceholder : nullptr), clock);
                 }
                 for (size_t a = 0; a < service.audio.size(); ++a) {
                     // The sound frames (1024 samples at 48 kHz) due in this tick.
