@@ -83,7 +83,7 @@ TEST_F(BroadcastRelayOverTheStick, TheScanOfTheChosenLocationReachesTheGuiAndEnd
             names.insert(name);
     }
     EXPECT_EQ(names, (std::set<QString>{QStringLiteral("Orvik HD"), QString::fromUtf8("Orvik Not\xC3\xAD" "cias"),
-                                        QString::fromUtf8("R\xC3\xA1" "dio Orvik"), QStringLiteral("TV Sul"),
+                                        QString::fromUtf8("R\xC3\xA1" "dio Orvik"), QStringLiteral("Orvik 1seg"), QStringLiteral("TV Sul"),
                                         QString::fromUtf8("Sul Educa\xC3\xA7\xC3\xA3o")}));
     ASSERT_TRUE(bridgetest::waitFor([&] { return handler->getPluginState() == Plugin::PLUGIN_ACTIVE; }, 20000));
     EXPECT_FALSE(handler->isDiscovering());

@@ -3,6 +3,7 @@
 // multiplexes, and the service guide reads back what their tables said.
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "ProviderHarness.h"
+#include "TempDir.h"
 #include "ruda_manager.h"
 #include "sms_virtual_stick.h"
 #include "velk_attribute.h"
@@ -52,12 +54,18 @@ std::vector<velk_esg_object> listed(int (*get)(const velk_esg_object*, velk_esg_
     return out;
 }
 
-class VirtualStickScan : public ::testing::Test {
+// The samples as they are (188-byte packets), and with channel 14 as an
+// ISDB-T capture gives it (204-byte packets).
+class VirtualStickScan : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override
     {
+        namespace fs = std::filesystem;
+        const std::string samples = ORVIK_SAMPLE_MULTIPLEX_DIR;
+        fs::create_symlink(samples + "/" + GetParam() + "473142857.ts", folder.file("473142857.ts"));
+        fs::create_symlink(samples + "/521142857.ts", folder.file("521142857.ts"));
         sms_virtual_stick_reset();
-        sms_virtual_stick_set_folder(ORVIK_SAMPLE_MULTIPLEX_DIR);
+        sms_virtual_stick_set_folder(folder.path().c_str());
         sms_virtual_stick_set_speed(4);
         middleware = std::make_unique<Middleware>(ORVIK_LIBRARY_DIR);
         ruda_manager_set_property(VELK_PROPERTY_ESG_LANGUAGE, "por");
@@ -69,10 +77,13 @@ protected:
         sms_virtual_stick_reset();
     }
 
+    TempDir folder;
     std::unique_ptr<Middleware> middleware;
 };
 
-TEST_F(VirtualStickScan, ScansTheSampleMultiplexesAndReadsTheGuideBack)
+INSTANTIATE_TEST_SUITE_P(PacketSizes, VirtualStickScan, ::testing::Values("", "204-byte/"));
+
+TEST_P(VirtualStickScan, ScansTheSampleMultiplexesAndReadsTheGuideBack)
 {
     auto* reply = middleware->scan({{473000000, 6000000}, {599000000, 6000000}, {521000000, 6000000}});
     ASSERT_NE(reply, nullptr);
@@ -87,7 +98,8 @@ TEST_F(VirtualStickScan, ScansTheSampleMultiplexesAndReadsTheGuideBack)
     std::vector<std::string> names;
     for (uint32_t i = 0; i < finished.u.discover.count; ++i)
         names.emplace_back(finished.u.discover.names[i]);
-    EXPECT_EQ(names, (std::vector<std::string>{"Orvik HD", "Orvik Notícias", "Rádio Orvik", "TV Sul", "Sul Educação"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Orvik HD", "Orvik Notícias", "Rádio Orvik", "Orvik 1seg", "TV Sul",
+                                               "Sul Educação"}));
 
     ASSERT_TRUE(middleware->startProvider());
     auto rows = [&](const char* sql) {
@@ -100,9 +112,15 @@ TEST_F(VirtualStickScan, ScansTheSampleMultiplexesAndReadsTheGuideBack)
     };
     EXPECT_EQ(rows("SELECT * FROM multiplex WHERE is_valid = '1' AND frequency IN ('473142857', '521142857');"), 2);
     EXPECT_EQ(rows("SELECT * FROM multiplex;"), 2);
-    EXPECT_EQ(rows("SELECT * FROM program WHERE present = '1';"), 5);
-    EXPECT_EQ(rows("SELECT * FROM program_text;"), 5);
-    EXPECT_EQ(rows("SELECT * FROM component WHERE present = '1';"), 11);
+    EXPECT_EQ(rows("SELECT * FROM program WHERE present = '1';"), 6);
+    EXPECT_EQ(rows("SELECT * FROM program_text;"), 6);
+    // Orvik Notícias' clock on a PID of its own is a feed of its own.
+    EXPECT_EQ(rows("SELECT * FROM component WHERE present = '1';"), 14);
+    EXPECT_EQ(rows("SELECT * FROM component WHERE stream_type = '0' AND pid = '511';"), 1);
+    EXPECT_EQ(rows("SELECT * FROM multiplex_text WHERE network_name IN ('Rede Orvik', 'TV Sul');"), 2);
+    EXPECT_EQ(rows("SELECT * FROM multiplex_terrestrial WHERE frequencies = '473142857' AND area_code = '1217' AND "
+                   "guard_interval = '2' AND transmission_mode = '2';"),
+              1);
     EXPECT_EQ(rows("SELECT * FROM component_subtitling WHERE language_code = 'por';"), 1);
     EXPECT_EQ(rows("SELECT * FROM state;"), 0);
     velk_esg_object* array = nullptr;
@@ -110,11 +128,17 @@ TEST_F(VirtualStickScan, ScansTheSampleMultiplexesAndReadsTheGuideBack)
     ASSERT_EQ(velk_services_get(&middleware->provider, &array, &count), VELK_OK);
     std::vector<velk_esg_object> services(array, array + count);
     ruda_mem_free(array);
-    std::map<int, std::string> byChannel;
+    // Every service of a multiplex has its remote control key.
+    std::vector<std::pair<int, std::string>> byChannel;
     for (const velk_esg_object& service : services)
-        byChannel[numberOf(service, VELK_ATTRIBUTE_CHANNEL_NUMBER)] = textOf(service, VELK_ATTRIBUTE_NAME);
-    EXPECT_EQ(byChannel, (std::map<int, std::string>{
-                             {1, "Orvik HD"}, {2, "Orvik Notícias"}, {3, "Rádio Orvik"}, {5, "TV Sul"}, {6, "Sul Educação"}}));
+        byChannel.emplace_back(numberOf(service, VELK_ATTRIBUTE_CHANNEL_NUMBER), textOf(service, VELK_ATTRIBUTE_NAME));
+    std::sort(byChannel.begin(), byChannel.end());
+    EXPECT_EQ(byChannel, (std::vector<std::pair<int, std::string>>{{1, "Orvik 1seg"},
+                                                                   {1, "Orvik HD"},
+                                                                   {1, "Orvik Notícias"},
+                                                                   {1, "Rádio Orvik"},
+                                                                   {5, "Sul Educação"},
+                                                                   {5, "TV Sul"}}));
     auto hd = std::find_if(services.begin(), services.end(),
                            [](const velk_esg_object& s) { return textOf(s, VELK_ATTRIBUTE_NAME) == "Orvik HD"; });
     ASSERT_NE(hd, services.end());
@@ -161,7 +185,7 @@ TEST_F(VirtualStickScan, ScansTheSampleMultiplexesAndReadsTheGuideBack)
         return events.size() > 100;
     }, 30000)) << "a week of guide: " << events.size() << " events";
     int first = -1, firstEnd = -1;
-    std::string withSynopsis;
+    std::string withSynopsis, flagged;
     for (const velk_esg_object& event : events) {
         int start = numberOf(event, VELK_ATTRIBUTE_START_TIME);
         if (first == -1 || start < first) {
@@ -173,11 +197,23 @@ TEST_F(VirtualStickScan, ScansTheSampleMultiplexesAndReadsTheGuideBack)
             EXPECT_EQ(textOf(event, VELK_ATTRIBUTE_PARENTAL_RATING), "12");
             EXPECT_EQ(textOf(event, VELK_ATTRIBUTE_LANGUAGE), "por") << "the short event descriptor's language";
         }
+        if (textOf(event, VELK_ATTRIBUTE_NAME) == "Cinema Orvik: Cidade Sombria")
+            flagged = textOf(event, VELK_ATTRIBUTE_PARENTAL_RATING);
     }
     EXPECT_EQ(first % 86400, 9 * 3600) << "the first programme begins at 06:00 in Brasília, 09:00 UTC";
     EXPECT_EQ(firstEnd - first, 90 * 60);
-    EXPECT_EQ(withSynopsis.rfind("Helena descobre que o irmão gêmeo", 0), 0u) << withSynopsis;
+    EXPECT_EQ(withSynopsis.rfind("Helena procura o irmão desaparecido.\nElenco: Helena Prado, Otávio Reis, Marta "
+                                 "Lins\nDireção: Carla Menezes\nHelena descobre que o irmão gêmeo",
+                                 0),
+              0u)
+        << "the items and the synopsis after the short text: " << withSynopsis;
+    EXPECT_EQ(flagged, "16 V") << "sixteen, for violence";
     EXPECT_NE(withSynopsis.find("Orquestra Sinfônica de São Paulo."), std::string::npos) << withSynopsis;
+
+    // The watched multiplex's TOT gave Brasília's offset.
+    EXPECT_TRUE(eventually([&] {
+        return rows("SELECT * FROM multiplex_terrestrial WHERE local_time_offset = '-10800';") == 1;
+    }, 10000));
 
     ASSERT_EQ(velk_feeds_close(&feeds[0], 1, 0), VELK_OK);
     source->detach_push_callback(&videoFeed, 1, countPacket, nullptr);

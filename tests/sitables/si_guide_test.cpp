@@ -189,11 +189,17 @@ TEST_F(SiGuide, ProgrammeEventAttributes)
     addText(untold, "", "Sem idioma", "");
     text(ruda_mpeg2_program_event_language_get, db.db(), untold, 1);
 
-    const std::pair<int, const char*> ratings[] = {{0, "0"}, {1, "0"}, {2, "10"}, {3, "12"},
-                                                   {4, "14"}, {5, "16"}, {6, "18"}, {0x42, "10"}};
+    // The age in the low nibble, content flags (drugs, violence, sex) in the
+    // high one; no rating answers nothing, so it is never taken for "L".
+    const std::pair<int, const char*> ratings[] = {{0, nullptr},  {1, "L"},        {2, "10"},   {3, "12"},
+                                                   {4, "14"},     {5, "16"},       {6, "18"},   {0x42, "10 S"},
+                                                   {0x34, "14 DV"}, {0x76, "18 DVS"}, {0x11, "L D"}, {7, nullptr},
+                                                   {0xF0, nullptr}};
     for (const auto& rating : ratings) {
         int rated = addEvent(program, start, start + 60, rating.first);
-        EXPECT_EQ(text(ruda_sbtvd_program_event_parental_rating_get, db.db(), rated), rating.second) << rating.first;
+        EXPECT_EQ(text(ruda_sbtvd_program_event_parental_rating_get, db.db(), rated, rating.second ? 0 : 1),
+                  rating.second ? rating.second : "<null>")
+            << rating.first;
     }
     EXPECT_EQ(text(ruda_mpeg2_program_event_parental_rating_get, db.db(), event), "7");
 

@@ -11,6 +11,7 @@
 #include "mpeg2_si_events_state.h"
 #include "mpeg2_si_metadata.h"
 #include "mpeg2_si_sql.h"
+#include "sbtvd_metadata.h"
 
 using namespace tsbuilder;
 using mpeg2_si::execute;
@@ -278,6 +279,95 @@ TEST_F(SiTables, EventsAreStoredOncePerVersionAndRewrittenByANewOne)
     EXPECT_EQ(db.text("SELECT * FROM events_text WHERE language_code = 'por';", "name"), "Novela 3");
 }
 
+// A multiplex shaped as Brazilian broadcasts are: the TS information key
+// numbers all three services (ordered within it by service id), a logical
+// channel descriptor wins for the service it names; the ISDB-T delivery
+// descriptor, the network name and the TOT's offset are kept; a live event
+// of undefined duration ends where the next begins; a clock on its own PID
+// is a feed.
+TEST_F(SiTables, AnAbntMultiplexIsReadWhole)
+{
+    const uint16_t one = 0x0401, two = 0x0402, oneSeg = 0x0419;
+    store(db.db(), info, pat(kTs, {{0, 0x10}, {one, kPmtPid}, {two, kPmtPid + 1}, {oneSeg, 0x1FC8}}));
+    storeOnPid(db.db(), info, pmt(one, 0x1FF, {{0x1B, 0x111, {}}, {0x11, 0x112, languageDescriptor("por")}}), kPmtPid);
+    storeOnPid(db.db(), info, pmt(two, 0x121, {{0x1B, 0x121, {}}}), kPmtPid + 1);
+    storeOnPid(db.db(), info, pmt(oneSeg, 0x181, {{0x1B, 0x181, {}}}), 0x1FC8);
+    store(db.db(), info,
+          sdt(kTs, kNetwork,
+              {{one, false, serviceDescriptor(1, "", "Um")},
+               {two, false, serviceDescriptor(1, "", "Dois")},
+               {oneSeg, false, serviceDescriptor(1, "", "Movel")}}));
+    auto nitOf = [&](const Bytes& channelDescriptors, uint8_t version) {
+        return nit(kNetwork, joined({networkNameDescriptor("Rede Orvik"), systemManagementDescriptor(0x0301)}),
+                   {{kTs, kNetwork,
+                     joined({channelDescriptors, isdbtDeliveryDescriptor(0x4C1, 2, 2, {473142857, 479142857}),
+                             partialReceptionDescriptor({oneSeg})})}},
+                   version);
+    };
+    Bytes key = tsInformationDescriptor(7, "Orvik", {{0x0F, {one, two}}, {0xAF, {oneSeg}}});
+    store(db.db(), info, nitOf(key, 0));
+    auto channels = [&] {
+        return db.texts("SELECT * FROM program ORDER BY program_number;", "logical_channel_number");
+    };
+    EXPECT_EQ(channels(), (std::vector<std::string>{"7", "7", "7"})) << "the key is every service's number";
+    // A per-service number wins, before or after the key.
+    for (const Bytes& loop : {joined({key, logicalChannelDescriptor({{two, 12}})}),
+                              joined({logicalChannelDescriptor({{two, 12}}), key})}) {
+        execute(db.db(), "UPDATE multiplex SET nit_version = '-1';");
+        store(db.db(), info, nitOf(loop, 1));
+        EXPECT_EQ(channels(), (std::vector<std::string>{"7", "12", "7"}));
+    }
+    EXPECT_EQ(db.text("SELECT * FROM multiplex_text;", "network_name"), "Rede Orvik");
+    EXPECT_EQ(db.text("SELECT * FROM multiplex_terrestrial;", "frequencies"), "473142857,479142857");
+    EXPECT_EQ(db.number("SELECT * FROM multiplex_terrestrial;", "area_code"), 0x4C1);
+    EXPECT_EQ(db.number("SELECT * FROM multiplex_terrestrial;", "guard_interval"), 2);
+    EXPECT_EQ(db.number("SELECT * FROM multiplex_terrestrial;", "transmission_mode"), 2);
+
+    // The clock of service one has a PID of its own.
+    int programOne = db.number("SELECT * FROM program WHERE program_number = '1025';", "id");
+    EXPECT_EQ(db.number(format("SELECT * FROM component WHERE fk_program_id = '%d' AND pid = '511';", programOne),
+                        "stream_type"),
+              0);
+    EXPECT_EQ(db.number("SELECT count(*) AS n FROM component WHERE stream_type = '0';", "n"), 1)
+        << "clocks on a stream's PID are no feed of their own";
+
+    // A live event (duration all ones) and the event after it.
+    const int64_t start = 1767268800;
+    Bytes live = eit(0x4E, one, kTs, kNetwork, 0, 1,
+                     {{1, start, kUndefinedDuration, 4, shortEventDescriptor("por", latin("Ao Vivo"), latin("Jogo"))}});
+    EXPECT_EQ(store(db.db(), info, live), programOne);
+    int liveEvent = db.number("SELECT * FROM events;", "id");
+    EXPECT_EQ(db.number("SELECT * FROM events;", "end_time"), -1) << "the end is not known";
+    int end = 0;
+    EXPECT_EQ(ruda_sbtvd_program_event_end_time_get(db.db(), liveEvent, &end), 1) << "nothing after it yet";
+    store(db.db(), info,
+          eit(0x4E, one, kTs, kNetwork, 1, 1,
+              {{2, start + 7200, 1800, 1, shortEventDescriptor("por", latin("Depois"), latin(""))}}));
+    ruda_mpeg2_metadata_drop_caches();
+    int startUtc = 0;
+    EXPECT_EQ(ruda_sbtvd_program_event_start_time_get(db.db(), liveEvent, &startUtc), 0);
+    EXPECT_EQ(ruda_sbtvd_program_event_end_time_get(db.db(), liveEvent, &end), 0);
+    EXPECT_EQ(startUtc, start + 10800) << "Brasília's offset until a TOT says otherwise";
+    EXPECT_EQ(end - startUtc, 7200) << "the live event lasts until the next";
+
+    // A TOT of Manaus (UTC-4) moves the multiplex's times by an hour; an
+    // offset whose change has passed takes the next one.
+    // The readers' kept offsets follow each change without being told.
+    store(db.db(), info, tot(start, localTimeOffsetDescriptor({{"BRA", 2, -240, start + 86400, -180}})));
+    EXPECT_EQ(ruda_sbtvd_program_event_start_time_get(db.db(), liveEvent, &startUtc), 0);
+    EXPECT_EQ(startUtc, start + 4 * 3600);
+    store(db.db(), info, tot(start, localTimeOffsetDescriptor({{"ARG", 0, 60, start + 60, 0},
+                                                                {"BRA", 0, -180, start - 60, -120}})));
+    EXPECT_EQ(db.number("SELECT * FROM multiplex_terrestrial;", "local_time_offset"), -7200)
+        << "the Brazilian entry, after its change";
+    EXPECT_EQ(ruda_sbtvd_program_event_start_time_get(db.db(), liveEvent, &startUtc), 0);
+    EXPECT_EQ(startUtc, start + 2 * 3600);
+    Bytes broken = tot(start, localTimeOffsetDescriptor({{"BRA", 0, -300, start + 60, -300}}));
+    broken.back() ^= 0xFF;
+    store(db.db(), info, broken);
+    EXPECT_EQ(db.number("SELECT * FROM multiplex_terrestrial;", "local_time_offset"), -7200) << "a bad CRC changes nothing";
+}
+
 TEST_F(SiTables, BadSectionsAreSkippedWithALogLine)
 {
     LogCapture log;
@@ -292,7 +382,7 @@ TEST_F(SiTables, BadSectionsAreSkippedWithALogLine)
     Bytes cut = sdt(kTs, kNetwork, {{0x0998, false, serviceDescriptor(1, "", "Cortado")}}, 4);
     cut.resize(cut.size() - 6); // shorter than its section_length says
     EXPECT_EQ(store(db.db(), info, cut), -1);
-    Bytes unknown = longSection({0x73, 0, 0, 0, 0}, {1, 2, 3});
+    Bytes unknown = longSection({0x74, 0, 0, 0, 0}, {1, 2, 3});
     EXPECT_EQ(store(db.db(), info, unknown), -1);
     EXPECT_EQ(ruda_sbtvd_store_section(db.db(), &info, nullptr, 20, 0, nullptr), -1);
     EXPECT_EQ(ruda_sbtvd_store_section(db.db(), &info, badCrc.data(), 5, 0, nullptr), -1);
@@ -320,7 +410,7 @@ TEST_F(SiTables, BadSectionsAreSkippedWithALogLine)
     EXPECT_EQ(db.number("SELECT count(*) AS n FROM program WHERE program_number > '2400';", "n"), 0);
     EXPECT_TRUE(log.contains("fails its CRC"));
     EXPECT_TRUE(log.contains("claims"));
-    EXPECT_TRUE(log.contains("0x73"));
+    EXPECT_TRUE(log.contains("0x74"));
     EXPECT_TRUE(log.contains("run past"));
     ruda_debug_set_level(level);
 }

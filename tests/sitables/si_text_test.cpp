@@ -108,11 +108,18 @@ struct TextList {
     }
     std::string description() const
     {
+        return textOf(ruda_mpeg2_event_description);
+    }
+    std::string name() const { return textOf(ruda_mpeg2_event_name); }
+
+private:
+    std::string textOf(char* (*get)(const mpeg2_event_text_element*)) const
+    {
         auto* element = static_cast<mpeg2_event_text_element*>(ruda_list_first(&list));
         if (!element)
             return "<none>";
-        char* utf8 = ruda_mpeg2_text_to_utf8(element->text, static_cast<size_t>(element->text_length));
-        std::string out = utf8;
+        char* utf8 = get(element);
+        std::string out = utf8 ? utf8 : "<null>";
         ruda_mem_free(utf8);
         return out;
     }
@@ -139,7 +146,59 @@ TEST(SiText, ExtendedEventTextsAreJoined)
         ASSERT_GT(extended.size(), 600u) << "several descriptors";
         texts.read(extended);
         EXPECT_EQ(ruda_list_len(&texts.list), 1) << c.what;
-        EXPECT_EQ(texts.description(), longText) << c.what;
+        EXPECT_EQ(texts.name(), "Novela") << c.what;
+        EXPECT_EQ(texts.description(), "curta\n" + longText) << c.what << ": the short text stays first";
+    }
+}
+
+// Extended items come after the short text as lines; an item without a
+// description continues the one before it; an event without a short event
+// takes the first line of its texts as its title.
+TEST(SiText, ExtendedItemsFollowTheTextAndEveryEventHasATitle)
+{
+    using tsbuilder::latin;
+    auto items = [](const std::vector<std::pair<std::string, std::string>>& pairs, const std::string& text,
+                    int number = 0, int last = 0) {
+        Bytes loop;
+        for (const auto& pair : pairs) {
+            loop.push_back(static_cast<uint8_t>(pair.first.size()));
+            loop.insert(loop.end(), pair.first.begin(), pair.first.end());
+            loop.push_back(static_cast<uint8_t>(pair.second.size()));
+            loop.insert(loop.end(), pair.second.begin(), pair.second.end());
+        }
+        Bytes body{static_cast<uint8_t>(number << 4 | last), 'p', 'o', 'r', static_cast<uint8_t>(loop.size())};
+        body.insert(body.end(), loop.begin(), loop.end());
+        body.push_back(static_cast<uint8_t>(text.size()));
+        body.insert(body.end(), text.begin(), text.end());
+        return tsbuilder::descriptor(0x4E, body);
+    };
+    struct Case {
+        const char* what;
+        Bytes descriptors;
+        std::string name, description;
+    } cases[] = {
+        {"short event only", tsbuilder::shortEventDescriptor("por", latin("Jornal"), latin("Notícias")), "Jornal",
+         "Notícias"},
+        {"items after the text",
+         tsbuilder::join({tsbuilder::shortEventDescriptor("por", latin("Filme"), latin("Drama.")),
+                          items({{latin("Elenco"), latin("Ana, João")}, {latin("Direção"), latin("Lúcia")}}, "")}),
+         "Filme", "Drama.\nElenco: Ana, João\nDireção: Lúcia"},
+        {"an item continued in the next descriptor",
+         tsbuilder::join({tsbuilder::shortEventDescriptor("por", latin("Filme"), ""),
+                          items({{latin("Elenco"), latin("Ana, ")}}, "", 0, 1), items({{"", latin("João")}}, "", 1, 1)}),
+         "Filme", "Elenco: Ana, João"},
+        {"no short event: the first line names it",
+         items({{latin("Sinopse"), latin("Uma longa história de amor e vingança no sertão nordestino dos anos trinta")}},
+               ""),
+         "Sinopse: Uma longa história de amor e vingança no sertão…",
+         "Sinopse: Uma longa história de amor e vingança no sertão nordestino dos anos trinta"},
+        {"no short event, extended text only", items({}, latin("Ao vivo")), "Ao vivo", "Ao vivo"},
+    };
+    for (const Case& c : cases) {
+        TextList texts;
+        texts.read(c.descriptors);
+        EXPECT_EQ(texts.name(), c.name) << c.what;
+        EXPECT_EQ(texts.description(), c.description) << c.what;
     }
 }
 
@@ -170,7 +229,7 @@ TEST(SiText, NitDescriptorLoops)
     Bytes loop = networkNameDescriptor("Rede Orvik");
     Bytes more = terrestrialDeliveryDescriptor(473142857);
     loop.insert(loop.end(), more.begin(), more.end());
-    more = tsInformationDescriptor(7, "Orvik", {});
+    more = tsInformationDescriptor(7, "Orvik", std::vector<uint16_t>{});
     loop.insert(loop.end(), more.begin(), more.end());
     char name[256] = {};
     int nameLength = 0;

@@ -21,6 +21,7 @@ extern "C" {
 #include <dvbpsi/dr_4e.h>
 #include <dvbpsi/dr_52.h>
 #include <dvbpsi/dr_55.h>
+#include <dvbpsi/dr_58.h>
 #include <dvbpsi/dr_59.h>
 #include <dvbpsi/dr_5a.h>
 #include <dvbpsi/dr_83.h>
@@ -97,7 +98,7 @@ void onSubtable(dvbpsi_t* handle, uint8_t tableId, uint16_t extension, void* use
         dvbpsi_sdt_attach(handle, tableId, extension, onSdt, user);
     else if (tableId == 0x4E || (tableId >= 0x50 && tableId <= 0x5F))
         dvbpsi_eit_attach(handle, tableId, extension, onEit, user);
-    else if (tableId == 0x70)
+    else if (tableId == 0x70 || tableId == 0x73)
         dvbpsi_tot_attach(handle, tableId, extension, onTot, user);
 }
 
@@ -117,6 +118,54 @@ struct Handle {
     }
 };
 
+// Feeds packets to one decoder per PID from the first packet on, as a
+// receiver would: the PAT's on PID 0, a PMT's on its PID, the rest to the
+// SI demultiplexer.
+class Decoders {
+public:
+    Decoders(Decoded& decoded, uint16_t pmtPid, uint16_t program)
+        : m_decoded(decoded), m_pmtPid(pmtPid), m_program(program)
+    {
+    }
+    void push(std::vector<Bytes>& packets)
+    {
+        for (Bytes& packet : packets)
+            dvbpsi_packet_push(handleFor(static_cast<uint16_t>((packet[1] & 0x1F) << 8 | packet[2]))->handle,
+                               packet.data());
+    }
+
+private:
+    Handle* handleFor(uint16_t pid)
+    {
+        auto& slot = m_handles[pid];
+        if (slot)
+            return slot.get();
+        slot = std::make_unique<Handle>();
+        if (pid == 0x0000)
+            dvbpsi_pat_attach(slot->handle, onPat, &m_decoded);
+        else if (pid == m_pmtPid)
+            dvbpsi_pmt_attach(slot->handle, m_program, onPmt, &m_decoded);
+        else {
+            dvbpsi_AttachDemux(slot->handle, onSubtable, &m_decoded);
+            slot->demux = true;
+        }
+        return slot.get();
+    }
+
+    Decoded& m_decoded;
+    uint16_t m_pmtPid;
+    uint16_t m_program;
+    std::map<uint16_t, std::unique_ptr<Handle>> m_handles;
+};
+
+Bytes joined(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const Bytes& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
 const dvbpsi_descriptor_t* find(const dvbpsi_descriptor_t* first, uint8_t tag, int skip = 0)
 {
     for (const dvbpsi_descriptor_t* at = first; at; at = at->p_next) {
@@ -128,12 +177,6 @@ const dvbpsi_descriptor_t* find(const dvbpsi_descriptor_t* first, uint8_t tag, i
 
 TEST(TsBuilderIndependentCheck, LibdvbpsiReadsWhatTheBuilderWrote)
 {
-    auto joined = [](std::initializer_list<Bytes> parts) {
-        Bytes out;
-        for (const Bytes& part : parts)
-            out.insert(out.end(), part.begin(), part.end());
-        return out;
-    };
     const std::string synopsis = latin(std::string(300, 'a') + " coração " + std::string(200, 'b'));
     std::vector<EitEvent> week;
     for (uint16_t k = 0; k < 40; ++k)
@@ -168,26 +211,8 @@ TEST(TsBuilderIndependentCheck, LibdvbpsiReadsWhatTheBuilderWrote)
     add(packetizer.sections(0x12, eitSchedule(0x0401, kTs, kNetwork, week)));
 
     Decoded decoded;
-    std::map<uint16_t, std::unique_ptr<Handle>> handles;
-    auto handleFor = [&](uint16_t pid) -> Handle* {
-        auto& slot = handles[pid];
-        if (slot)
-            return slot.get();
-        slot = std::make_unique<Handle>();
-        if (pid == 0x0000)
-            dvbpsi_pat_attach(slot->handle, onPat, &decoded);
-        else if (pid == kPmtPid)
-            dvbpsi_pmt_attach(slot->handle, 0x0401, onPmt, &decoded);
-        else {
-            dvbpsi_AttachDemux(slot->handle, onSubtable, &decoded);
-            slot->demux = true;
-        }
-        return slot.get();
-    };
-    for (Bytes& packet : packets) {
-        uint16_t pid = static_cast<uint16_t>((packet[1] & 0x1F) << 8 | packet[2]);
-        dvbpsi_packet_push(handleFor(pid)->handle, packet.data());
-    }
+    Decoders decoders(decoded, kPmtPid, 0x0401);
+    decoders.push(packets);
 
     ASSERT_FALSE(decoded.pats.empty());
     const dvbpsi_pat_t* patTable = decoded.pats[0];
@@ -292,6 +317,113 @@ TEST(TsBuilderIndependentCheck, LibdvbpsiReadsWhatTheBuilderWrote)
 
     ASSERT_FALSE(decoded.tots.empty());
     EXPECT_EQ(decoded.tots[0]->i_utc_time, mjdTime(kStart));
+}
+
+// The tables of a Brazilian multiplex as the builder writes them. libdvbpsi
+// decodes the TOT and its local time offsets, extended event items and the
+// undefined duration field; it has no decoder for the ISDB descriptors (TS
+// information 0xCD, ISDB-T delivery 0xFA, partial reception 0xFB, system
+// management 0xFE), so for those it checks only that the loops frame them
+// (tag, length, the descriptors after them) and that the tables' CRCs hold.
+TEST(TsBuilderIndependentCheck, LibdvbpsiReadsTheAbntTables)
+{
+    const uint16_t one = 0x0401, two = 0x0402, oneSeg = 0x0419;
+    const int64_t change = kStart + 120 * 86400;
+    Packetizer packetizer;
+    std::vector<Bytes> packets;
+    auto add = [&](const std::vector<Bytes>& more) { packets.insert(packets.end(), more.begin(), more.end()); };
+    add(packetizer.section(0x0000, pat(kTs, {{0, 0x10}, {one, kPmtPid}})));
+    add(packetizer.section(kPmtPid, pmt(one, 0x1FF, {{0x1B, 0x111, {}}, {0x0F, 0x112, languageDescriptor("por")}})));
+    add(packetizer.section(
+        0x10, nit(kNetwork, joined({networkNameDescriptor("Rede Orvik"), systemManagementDescriptor(0x0301)}),
+                  {{kTs, kNetwork,
+                    joined({tsInformationDescriptor(1, "Orvik", {{0x0F, {one, two}}, {0xAF, {oneSeg}}}),
+                            isdbtDeliveryDescriptor(0x4C1, 2, 2, {473142857, 479142857}),
+                            partialReceptionDescriptor({oneSeg}), networkNameDescriptor("fim")})}})));
+    const std::string synopsis = latin(std::string(150, 's') + " São Paulo");
+    const Bytes live = eit(0x4E, one, kTs, kNetwork, 0, 0,
+                           {{9, kStart, kUndefinedDuration, 4,
+                             joined({shortEventDescriptor("por", latin("Ao Vivo"), latin("Jogo")),
+                                     extendedEventDescriptors("por", "", synopsis,
+                                                              {{latin("Elenco"), latin("Helena Prado")},
+                                                               {latin("Direção"), latin("Carla Menezes")}})})}});
+    add(packetizer.section(0x12, live));
+    const Bytes offsets = localTimeOffsetDescriptor({{"ARG", 0, 60, change, 0}, {"BRA", 3, -180, change, -120}});
+    add(packetizer.section(0x14, tot(kStart, offsets)));
+    // The decoders hand a table over once its next repetition begins.
+    add(packetizer.section(0x10, nit(kNetwork, {}, {}, 1)));
+    add(packetizer.section(0x12, live));
+
+    Decoded decoded;
+    Decoders decoders(decoded, kPmtPid, one);
+    decoders.push(packets);
+
+    ASSERT_FALSE(decoded.pmts.empty());
+    EXPECT_EQ(decoded.pmts[0]->i_pcr_pid, 0x1FF) << "a clock on a PID of its own";
+    for (const dvbpsi_pmt_es_t* stream = decoded.pmts[0]->p_first_es; stream; stream = stream->p_next)
+        EXPECT_NE(stream->i_pid, 0x1FF);
+
+    ASSERT_FALSE(decoded.nits.empty());
+    const dvbpsi_nit_t* nitTable = decoded.nits[0];
+    auto tagsAndLengths = [](const dvbpsi_descriptor_t* first) {
+        std::vector<std::pair<int, int>> out;
+        for (const dvbpsi_descriptor_t* at = first; at; at = at->p_next)
+            out.emplace_back(at->i_tag, at->i_length);
+        return out;
+    };
+    EXPECT_EQ(tagsAndLengths(nitTable->p_first_descriptor),
+              (std::vector<std::pair<int, int>>{{0x40, 10}, {0xFE, 2}}));
+    ASSERT_NE(nitTable->p_first_ts, nullptr);
+    // 0xCD: key, name length and type count, the name, then per type its
+    // info byte, a count and the service ids; 0xFA: area, guard interval
+    // and mode in two bytes, two bytes a frequency; 0xFB: two bytes a service.
+    EXPECT_EQ(tagsAndLengths(nitTable->p_first_ts->p_first_descriptor),
+              (std::vector<std::pair<int, int>>{{0xCD, 2 + 5 + (2 + 4) + (2 + 2)}, {0xFA, 2 + 4}, {0xFB, 2}, {0x40, 3}}));
+
+    const dvbpsi_eit_t* present = nullptr;
+    for (const dvbpsi_eit_t* table : decoded.eits) {
+        if (table->i_table_id == 0x4E && table->p_first_event)
+            present = table;
+    }
+    ASSERT_NE(present, nullptr);
+    const dvbpsi_eit_event_t* event = present->p_first_event;
+    EXPECT_EQ(event->i_event_id, 9);
+    EXPECT_EQ(event->i_start_time, mjdTime(kStart));
+    EXPECT_EQ(event->i_duration, 0xFFFFFFu) << "all ones: not known";
+    std::vector<std::pair<std::string, std::string>> items;
+    std::string text;
+    int pieces = 0;
+    for (const dvbpsi_descriptor_t* at = find(event->p_first_descriptor, 0x4E); at; at = find(at->p_next, 0x4E)) {
+        auto* piece = dvbpsi_DecodeExtendedEventDr(const_cast<dvbpsi_descriptor_t*>(at));
+        ASSERT_NE(piece, nullptr);
+        EXPECT_EQ(piece->i_descriptor_number, pieces++);
+        for (int i = 0; i < piece->i_entry_count; ++i)
+            items.emplace_back(bytesOf(piece->i_item_description[i], piece->i_item_description_length[i]),
+                               bytesOf(piece->i_item[i], piece->i_item_length[i]));
+        text += bytesOf(piece->i_text, static_cast<size_t>(piece->i_text_length));
+    }
+    EXPECT_EQ(items, (std::vector<std::pair<std::string, std::string>>{{latin("Elenco"), latin("Helena Prado")},
+                                                                       {latin("Direção"), latin("Carla Menezes")}}));
+    EXPECT_EQ(text, synopsis);
+
+    ASSERT_FALSE(decoded.tots.empty()) << "a TOT whose CRC holds";
+    const dvbpsi_tot_t* totTable = decoded.tots[0];
+    EXPECT_EQ(totTable->i_table_id, 0x73);
+    EXPECT_EQ(totTable->i_utc_time, mjdTime(kStart));
+    auto* local = dvbpsi_DecodeLocalTimeOffsetDr(const_cast<dvbpsi_descriptor_t*>(find(totTable->p_first_descriptor, 0x58)));
+    ASSERT_NE(local, nullptr);
+    ASSERT_EQ(local->i_local_time_offsets_number, 2);
+    const dvbpsi_local_time_offset_t& argentina = local->p_local_time_offset[0];
+    EXPECT_EQ(bytesOf(argentina.i_country_code, 3), "ARG");
+    EXPECT_EQ(argentina.i_local_time_offset_polarity, 0);
+    EXPECT_EQ(argentina.i_local_time_offset, 0x0100);
+    const dvbpsi_local_time_offset_t& brazil = local->p_local_time_offset[1];
+    EXPECT_EQ(bytesOf(brazil.i_country_code, 3), "BRA");
+    EXPECT_EQ(brazil.i_country_region_id, 3);
+    EXPECT_EQ(brazil.i_local_time_offset_polarity, 1) << "west of UTC";
+    EXPECT_EQ(brazil.i_local_time_offset, 0x0300) << "03:00 in BCD";
+    EXPECT_EQ(brazil.i_time_of_change, mjdTime(change));
+    EXPECT_EQ(brazil.i_next_time_offset, 0x0200);
 }
 
 }

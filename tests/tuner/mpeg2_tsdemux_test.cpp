@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "DemuxProbe.h"
+#include "LogCapture.h"
 #include "mpeg2_stream_delivery.h"
 #include "TsBuilder.h"
 
@@ -249,6 +250,17 @@ TEST(Mpeg2TsDemux, RemoveAllFreesEverySlotAndEntry)
     EXPECT_TRUE(probe.packets.empty());
     for (int pid = 0x600; pid < 0x600 + MPEG2_TS_SECTION_SLOTS; ++pid)
         ASSERT_GE(DemuxProbe::addFilter(pid, &g_client), 1) << "every slot is free again";
+
+    // Slots and entries taken again on other PIDs deliver; the freed PIDs stay silent.
+    ASSERT_EQ(ruda_mpeg2_ts_add_pes_filter(0, 0x601, nullptr), 2);
+    probe.feed(join({packetsOf(packetizer, 0x100, {tableSection(0x4E, 1, 10)}),
+                     packetsOf(packetizer, 0x67F, {tableSection(0x4E, 2, 10)}),
+                     join(packetizer.pes(0x101, pes(0xE0, 0, Bytes(100, 1)))),
+                     join(packetizer.pes(0x601, pes(0xE0, 0, Bytes(100, 2))))}));
+    ASSERT_EQ(probe.sections.size(), 1u);
+    EXPECT_EQ(probe.sections[0].pid, 0x67F);
+    ASSERT_EQ(probe.packets.size(), 1u);
+    EXPECT_EQ(probe.packets[0].first, 0x601);
 }
 
 TEST(Mpeg2TsDemux, PesFiltersAreCountedAndGapsStopDeliveryUntilTheNextStart)
@@ -368,6 +380,85 @@ TEST(Mpeg2TsDemux, GivesTheSameResultWhateverTheChunking)
         EXPECT_TRUE(probe.sections == reference) << "chunks of " << chunk;
         EXPECT_EQ(probe.packets.size(), referencePackets) << "chunks of " << chunk;
     }
+}
+
+// Captures come in 188-byte packets, with a time code before each (192) or
+// Reed-Solomon bytes after it (204): every size gives what the 188-byte
+// stream gives, whatever the chunking, after leading garbage too.
+TEST(Mpeg2TsDemux, FindsThePacketSizeFromTheSyncBytes)
+{
+    std::ifstream in(std::string(ORVIK_SAMPLE_MULTIPLEX_DIR) + "/473142857.ts", std::ios::binary);
+    Bytes whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(whole.size(), 200u * 188);
+    Bytes stream(whole.begin(), whole.begin() + 2000 * 188);
+    auto run = [](const Bytes& input, size_t chunk) {
+        DemuxProbe probe;
+        DemuxProbe::addFilter(0xFFFF, &g_client);
+        ruda_mpeg2_ts_add_pes_filter(0, 0x111, nullptr);
+        probe.feed(input, chunk);
+        return std::make_pair(probe.sections, probe.packets);
+    };
+    auto reference = run(stream, 0);
+    ASSERT_GT(reference.first.size(), 10u);
+    ASSERT_GT(reference.second.size(), 100u);
+    for (size_t unit : {size_t{188}, size_t{192}, size_t{204}}) {
+        // The first five units only confirm the synchronisation, as in the
+        // reference: the same packets follow them.
+        Bytes input = withUnitSize(stream, unit, 2e6);
+        Bytes garbage(333);
+        for (size_t i = 0; i < garbage.size(); ++i)
+            garbage[i] = i % 100 == 0 ? 0x47 : static_cast<uint8_t>(i % 0x40); // sync bytes 100 apart
+        for (size_t chunk : {size_t{0}, size_t{1}, size_t{17}, size_t{204}, size_t{4096}}) {
+            auto got = run(input, chunk);
+            EXPECT_TRUE(got.first == reference.first) << unit << " in chunks of " << chunk;
+            EXPECT_TRUE(got.second == reference.second) << unit << " in chunks of " << chunk;
+        }
+        Bytes late = garbage;
+        late.insert(late.end(), input.begin(), input.end());
+        auto got = run(late, 1000);
+        EXPECT_TRUE(got.first == reference.first) << unit << " after garbage";
+        EXPECT_EQ(got.second.size(), reference.second.size()) << unit << " after garbage";
+    }
+}
+
+TEST(Mpeg2TsDemux, DataWithoutSyncAtAnySizeIsReportedOnce)
+{
+    std::mt19937 random(99);
+    Bytes noise(300000);
+    for (uint8_t& byte : noise)
+        byte = static_cast<uint8_t>(random() % 0x40); // never a sync byte
+    LogCapture log;
+    DemuxProbe probe;
+    DemuxProbe::addFilter(0xFFFF, &g_client);
+    probe.feed(noise, 4096);
+    probe.feed(noise, 777);
+    EXPECT_TRUE(probe.sections.empty());
+    std::vector<std::string> lines = log.lines();
+    size_t reports = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("no sync bytes") != std::string::npos;
+    });
+    EXPECT_EQ(reports, 1u);
+}
+
+// A section whose continuation packet begins with 00 00 01 is still a
+// section: only a payload unit start begins a PES packet.
+TEST(Mpeg2TsDemux, AContinuationStartingLikeAPesPacketKeepsItsSection)
+{
+    Bytes body(300, 0x55);
+    body[175] = 0x00; // section byte 183: the first byte of the second packet
+    body[176] = 0x00;
+    body[177] = 0x01;
+    Bytes section = longSection({0x4E, 7, 1, 0, 0}, body);
+    Packetizer packetizer;
+    std::vector<Bytes> packets = packetizer.sections(0x0012, {section});
+    ASSERT_EQ(packets.size(), 2u);
+    ASSERT_EQ(Bytes(packets[1].begin() + 4, packets[1].begin() + 7), (Bytes{0, 0, 1}));
+    DemuxProbe probe;
+    DemuxProbe::addFilter(0xFFFF, &g_client);
+    ruda_mpeg2_ts_add_pes_filter(0, 0x0012, nullptr);
+    probe.feed(DemuxProbe::synced(join(packets)));
+    ASSERT_EQ(probe.sections.size(), 1u);
+    EXPECT_EQ(probe.sections[0].bytes, section);
 }
 
 // Feeds the input with every section to one client and PES filters on many

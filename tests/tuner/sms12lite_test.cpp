@@ -1,5 +1,7 @@
 #include <atomic>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <sys/stat.h>
 #include <vector>
@@ -8,6 +10,7 @@
 
 #include "LogCapture.h"
 #include "TempDir.h"
+#include "TsBuilder.h"
 #include "mpeg2_stream_delivery.h"
 #include "mpeg2_tsdemux.h"
 #include "ruda_manager.h"
@@ -352,6 +355,53 @@ TEST_F(Sms12LiteDriver, AFolderWithoutMultiplexesIsReportedOnce)
         EXPECT_EQ(reports, c.line ? 1 : 0);
         if (c.line)
             EXPECT_TRUE(log.contains(c.line));
+    }
+}
+
+// Captures of 192- and 204-byte units lock and deliver their sections; bytes
+// without sync at any size do not lock, and the log says why.
+TEST_F(Sms12LiteDriver, PlaysEveryPacketSizeAndRefusesDataWithoutSync)
+{
+    std::ifstream in(std::string(ORVIK_SAMPLE_MULTIPLEX_DIR) + "/473142857.ts", std::ios::binary);
+    tsbuilder::Bytes sample((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(sample.size(), 1000u * 188);
+    TempDir folder;
+    sms_virtual_stick_set_folder(folder.path().c_str());
+    auto write = [&](uint32_t frequency, const tsbuilder::Bytes& bytes) {
+        std::ofstream out(folder.file(std::to_string(frequency) + ".ts"), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    tsbuilder::Bytes garbage(300000);
+    for (size_t i = 0; i < garbage.size(); ++i)
+        garbage[i] = static_cast<uint8_t>(i * 7 % 0x40);
+    write(kEmptyFrequency, garbage);
+    attach();
+    LogCapture log;
+    auto* tuned = tune(kEmptyFrequency);
+    ASSERT_NE(tuned, nullptr);
+    EXPECT_EQ(tuned->locked, 0);
+    EXPECT_TRUE(log.contains("no sync bytes 188, 192 or 204 bytes apart"));
+
+    for (size_t unit : {size_t{192}, size_t{204}}) {
+        write(kSampleFrequency, tsbuilder::withUnitSize(sample, unit, 1e6));
+        tuned = tune(kEmptyFrequency); // leaves the earlier file
+        tuned = tune(kSampleFrequency);
+        ASSERT_NE(tuned, nullptr);
+        EXPECT_EQ(tuned->locked, 1) << unit;
+        auto* patFilter = static_cast<velk_section_filter*>(ruda_mem_calloc(sizeof(velk_section_filter)));
+        patFilter->pid = 0;
+        patFilter->mask[0] = 0xFF;
+        patFilter->delivery_count = -1;
+        EXPECT_EQ(receiver->add_section_filter(0, receiver->context, patFilter), 0);
+        next<velk_msg_section_filter_response>(VELK_MSG_MPEG2_DMX_ADD_SECTION_FILTER_RESPONSE);
+        auto* section = next<velk_msg_section_event>(VELK_MSG_MPEG2_DMX_SECTION_EVENT, 3000, VELK_TASK_SBTVD);
+        ASSERT_NE(section, nullptr) << unit;
+        EXPECT_EQ(section->section[0], 0x00) << unit;
+        EXPECT_EQ(receiver->remove_section_filter(0, receiver->context, patFilter), 0);
+        auto* release = next<velk_msg_filter_free>(VELK_MSG_MPEG2_DMX_FILTER_FREE);
+        ASSERT_NE(release, nullptr);
+        ruda_mem_free(release->filter);
+        ruda_msg_queue_purge(VELK_TASK_SBTVD);
     }
 }
 

@@ -187,7 +187,7 @@ protected:
         plugin->init(data.path().c_str(), library.path().c_str());
         ASSERT_TRUE(plugin->requestDiscover("Sample", true));
         ASSERT_TRUE(eventually([&] { return states.last == Plugin::PLUGIN_ACTIVE; }, 90000)) << "scanned";
-        ASSERT_EQ(plugin->getServices().size(), 5u);
+        ASSERT_EQ(plugin->getServices().size(), 6u);
     }
     void TearDown() override
     {

@@ -178,7 +178,8 @@ TEST(GeneratedLocations, TheLibraryDirectoryHasItsOwnFilesToo)
     // The files of data/multiplexes, named by their frequency with the offset.
     std::vector<Entry> expected;
     for (const auto& file : std::filesystem::directory_iterator(std::string(ORVIK_SOURCE_DIR) + "/data/multiplexes"))
-        expected.push_back({std::stoi(file.path().stem().string()) - 142857, 6000000, 0, 0});
+        if (file.is_regular_file() && file.path().extension() == ".ts")
+            expected.push_back({std::stoi(file.path().stem().string()) - 142857, 6000000, 0, 0});
     std::sort(expected.begin(), expected.end(),
               [](const Entry& a, const Entry& b) { return a.frequency < b.frequency; });
     EXPECT_EQ(entriesOf(samples), expected);

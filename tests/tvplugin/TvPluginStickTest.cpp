@@ -18,7 +18,9 @@ namespace {
 using tvtest::PluginLog;
 using tvtest::PluginRun;
 
-const std::vector<std::string> kSampleServices = {"Orvik HD", "Orvik Not\xC3\xAD" "cias", "TV Sul",
+// Each multiplex's services share its remote control key and go by their
+// service ids; the radio comes last.
+const std::vector<std::string> kSampleServices = {"Orvik HD", "Orvik Not\xC3\xAD" "cias", "Orvik 1seg", "TV Sul",
                                                   "Sul Educa\xC3\xA7\xC3\xA3o", "R\xC3\xA1" "dio Orvik"};
 
 // The names of the process's threads.
@@ -112,10 +114,10 @@ TEST_F(TvPluginOverTheStick, TheFirstStartScansTheChosenLocationAndTheSecondFind
     std::vector<int> channels;
     for (Service* service : services)
         channels.push_back(service->getChannelNumber());
-    EXPECT_EQ(channels, (std::vector<int>{1, 2, 5, 6, 3}));
+    EXPECT_EQ(channels, (std::vector<int>{1, 1, 1, 5, 5, 1}));
     PluginLog::Entry finished = log().entries(PluginLog::Discover).back();
     EXPECT_TRUE(finished.finished && finished.successful);
-    EXPECT_EQ(finished.found, 5u);
+    EXPECT_EQ(finished.found, 6u);
 
     // Each programme notification names one service, one engine second apart;
     // every service is announced (a refresh may announce one again first).

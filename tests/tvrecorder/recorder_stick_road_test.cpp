@@ -5,8 +5,10 @@
 #include <atomic>
 #include <functional>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@
 #include "velk_property.h"
 #include "ServiceImpl.h"
 #include "Eventually.h"
+#include "ExternalTool.h"
 #include "TempDir.h"
 #include "ruda_time.h"
 #include "sms_virtual_stick.h"
@@ -85,6 +88,20 @@ protected:
         m_offset += seconds;
         ruda_time_set_offset(m_offset);
     }
+    // Scans the sample multiplexes and makes the recorder ready.
+    BroadcastRecorder* scannedRecorder()
+    {
+        if (!eventually([&] { return m_state.last == Plugin::PLUGIN_ACTIVE_NO_DB; }, 20000) ||
+            !m_plugin->requestDiscover("Sample multiplexes", false) ||
+            !eventually([&] { return m_state.last == Plugin::PLUGIN_ACTIVE; }, 60000))
+            return nullptr;
+        auto* recorder = static_cast<BroadcastRecorder*>(m_plugin->getRecorder());
+        if (!recorder)
+            return nullptr;
+        recorder->addRecorderListener(&m_listener);
+        recorder->init();
+        return recorder->isAvailable() ? recorder : nullptr;
+    }
 
     TempDir m_data;
     TempDir m_engineLibraries; // no content plug-in: the test made its own
@@ -96,14 +113,8 @@ protected:
 
 TEST_F(RecorderStickRoad, RecordsAServiceOfTheStickAndSurvivesItsPulling)
 {
-    ASSERT_TRUE(eventually([&] { return m_state.last == Plugin::PLUGIN_ACTIVE_NO_DB; }, 20000));
-    ASSERT_TRUE(m_plugin->requestDiscover("Sample multiplexes", false));
-    ASSERT_TRUE(eventually([&] { return m_state.last == Plugin::PLUGIN_ACTIVE; }, 60000));
-    auto* recorder = static_cast<BroadcastRecorder*>(m_plugin->getRecorder());
-    ASSERT_NE(recorder, nullptr);
-    recorder->addRecorderListener(&m_listener);
-    recorder->init();
-    ASSERT_TRUE(recorder->isAvailable());
+    BroadcastRecorder* recorder = scannedRecorder();
+    ASSERT_NE(recorder, nullptr) << "scanned, the recorder available";
 
     auto* hd = static_cast<ServiceImpl*>(m_plugin->getService("Orvik HD"));
     ASSERT_NE(hd, nullptr);
@@ -184,6 +195,101 @@ TEST_F(RecorderStickRoad, RecordsAServiceOfTheStickAndSurvivesItsPulling)
     EXPECT_EQ(m_listener.notes("error").back().error, "recorder.error.recording");
     advance(60);
     EXPECT_TRUE(m_listener.waitFor("deactive", secondId, kWait));
+}
+
+// The PIDs of a transport stream's packets and the clocks (PCR, 27 MHz) each
+// PID carries, in file order.
+std::map<int, std::vector<int64_t>> clocksByPid(const std::vector<uint8_t>& bytes, std::set<int>* pids)
+{
+    std::map<int, std::vector<int64_t>> clocks;
+    for (size_t at = 0; at + 188 <= bytes.size(); at += 188) {
+        const uint8_t* packet = bytes.data() + at;
+        int pid = (packet[1] & 0x1F) << 8 | packet[2];
+        pids->insert(pid);
+        if ((packet[3] & 0x20) && packet[4] >= 7 && (packet[5] & 0x10)) {
+            const uint8_t* pcr = packet + 6;
+            int64_t base = static_cast<int64_t>(pcr[0]) << 25 | pcr[1] << 17 | pcr[2] << 9 | pcr[3] << 1 | pcr[4] >> 7;
+            clocks[pid].push_back(base * 300 + ((pcr[4] & 1) << 8 | pcr[5]));
+        }
+    }
+    return clocks;
+}
+
+// Orvik Notícias sends its clock on a PID of its own (0x1FF), which none of
+// its streams uses: the recording takes that PID with the streams, so that
+// the program ffprobe finds in the file has its PCR.
+TEST_F(RecorderStickRoad, RecordsTheClockOfAServiceWhosePcrHasAPidOfItsOwn)
+{
+    BroadcastRecorder* recorder = scannedRecorder();
+    ASSERT_NE(recorder, nullptr) << "scanned, the recorder available";
+    auto* news = static_cast<ServiceImpl*>(m_plugin->getService("Orvik Not\xC3\xAD" "cias"));
+    ASSERT_NE(news, nullptr);
+    std::map<int, int> feedTypes; // PID -> feed type
+    for (const velk_esg_object& feed : news->getFeeds()) {
+        int pid = -1, type = -1;
+        velk_attribute_get_int(&feed, VELK_ATTRIBUTE_STREAM_ID, &pid);
+        velk_attribute_get_int(&feed, VELK_ATTRIBUTE_FEED_TYPE, &type);
+        feedTypes[pid] = type;
+    }
+    ASSERT_EQ(feedTypes[0x1FF], VELK_FEED_CLOCK) << "the provider offers the clock as a feed";
+
+    int start = now() + 60;
+    Scheduling* scheduling = recorder->record(news, start, start + 60);
+    ASSERT_NE(scheduling, nullptr) << recorder->getLastError();
+    unsigned id = scheduling->getContentId();
+    std::string stream = BroadcastPluginImpl::getStringAttribute(
+        static_cast<BroadcastScheduling*>(scheduling)->getHandle(), VELK_ATTRIBUTE_URI);
+    advance(61);
+    ASSERT_TRUE(m_listener.waitFor("active", id, kWait));
+    // A second of the stick's stream holds 25 clocks; a few are enough.
+    auto readFile = [&] {
+        std::ifstream in(stream, std::ios::binary);
+        return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
+    };
+    ASSERT_TRUE(eventually([&] {
+        std::set<int> ignored;
+        return clocksByPid(readFile(), &ignored)[0x1FF].size() >= 5;
+    }, 20000)) << "the clock's packets reach the file";
+    advance(60);
+    ASSERT_TRUE(m_listener.waitFor("deactive", id, kWait));
+
+    std::vector<uint8_t> bytes = readFile();
+    ASSERT_EQ(bytes.size() % 188, 0u);
+    std::set<int> pids;
+    std::map<int, std::vector<int64_t>> clocks = clocksByPid(bytes, &pids);
+    EXPECT_TRUE(pids.count(0x121) && pids.count(0x122)) << "pictures and sound";
+    EXPECT_EQ(clocks.size(), 1u) << "the clock travels only on its own PID";
+    // The stick loops its ten seconds, so the clock may jump back once.
+    const std::vector<int64_t>& pcr = clocks[0x1FF];
+    EXPECT_GE(std::set<int64_t>(pcr.begin(), pcr.end()).size(), 5u) << "a running clock";
+
+    std::string ffprobe = externaltool::find("ffprobe");
+    if (ffprobe.empty()) {
+        if (externaltool::requiredHere())
+            FAIL() << "ffprobe is missing (tools/install-deps installs ffmpeg)";
+        GTEST_SKIP() << "ffprobe is not installed: the file was checked by the test only";
+    }
+    externaltool::Result probe = externaltool::run(
+        ffprobe, {"-v", "error", "-show_programs", "-of", "flat", stream});
+    ASSERT_EQ(probe.status, 0) << probe.out;
+    // "programs.program.N.key=value": the program of service 0x0402.
+    std::map<std::string, std::string> program;
+    std::istringstream lines(probe.out);
+    std::string line, prefix;
+    while (std::getline(lines, line)) {
+        size_t equals = line.find('=');
+        if (equals == std::string::npos)
+            continue;
+        std::string key = line.substr(0, equals), value = line.substr(equals + 1);
+        if (key.size() > 11 && key.compare(key.size() - 11, 11, ".program_id") == 0 && value == "1026")
+            prefix = key.substr(0, key.size() - 10);
+        if (!prefix.empty() && key.compare(0, prefix.size(), prefix) == 0)
+            program[key.substr(prefix.size())] = value;
+    }
+    ASSERT_FALSE(program.empty()) << probe.out;
+    EXPECT_EQ(program["pcr_pid"], "511") << probe.out;
+    EXPECT_EQ(program["streams.stream.0.codec_name"], "\"h264\"") << probe.out;
+    EXPECT_EQ(program["streams.stream.1.codec_name"], "\"aac_latm\"") << probe.out;
 }
 
 }

@@ -1,9 +1,14 @@
 // Writes the sample multiplexes that the virtual tuner stick plays: two
-// SBTVD multiplexes on UHF channels 14 and 22, each with PAT, PMT, NIT, SDT,
-// EIT present/following and a week of EIT schedule in Portuguese, and TDT,
-// around H.264 pictures and AAC (LATM) sound made beforehand by ffmpeg
-// (tools/sample-multiplexes/make-samples.sh). The streams loop every
-// ten seconds; the programme guide begins on the given day.
+// SBTVD multiplexes on UHF channels 14 and 22 shaped as Brazilian broadcasts
+// are (ABNT NBR 15603): PAT, PMT, NIT with the TS information descriptor
+// naming every service under the multiplex's remote control key and the
+// ISDB-T delivery descriptor, SDT, EIT present/following and a week of EIT
+// schedule in Portuguese, and a TOT with the local time offset, around H.264
+// pictures and AAC (LATM) sound made beforehand by ffmpeg
+// (tools/sample-multiplexes/make-samples.sh). The streams loop every ten
+// seconds; the programme guide begins on the given day. Channel 14 is also
+// written in 204-byte packets (with Reed-Solomon bytes), as ISDB-T captures
+// come, under 204-byte/.
 //
 // Usage: make_sample_multiplexes <elementary-stream dir> <output dir> [YYYY-MM-DD]
 #include <algorithm>
@@ -14,6 +19,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "TsBuilder.h"
 
@@ -26,7 +33,8 @@ constexpr int kTicks = 250;         // ten seconds, the length of the elementary
 constexpr uint64_t kPtsBase = 900000;  // 10 s: no time stamp near zero
 constexpr uint64_t kPtsLead = 45000;   // pictures are stamped 0.5 s ahead of the clock
 constexpr int kBroadcastOffset = -3 * 3600; // Brasília time, as the guide is broadcast
-constexpr uint16_t kNitPid = 0x0010, kSdtPid = 0x0011, kEitPid = 0x0012, kTdtPid = 0x0014;
+constexpr uint16_t kNitPid = 0x0010, kSdtPid = 0x0011, kEitPid = 0x0012, kTotPid = 0x0014;
+constexpr uint8_t kFullSegment = 0x0F, kPartialReception = 0xAF; // TS information transmission types
 
 enum class Text { Plain, Selector };
 
@@ -34,8 +42,9 @@ struct Programme {
     const char* title;
     const char* description;
     int minutes;
-    uint8_t rating; // low nibble: 1 free, 2 ten years ... 6 eighteen
+    uint8_t rating; // low nibble: 1 free, 2 ten years ... 6 eighteen; 0x10 drugs, 0x20 violence, 0x40 sex
     const char* synopsis; // long text for extended event descriptors, or null
+    std::vector<std::pair<const char*, const char*>> items; // extended items (cast, direction), with the synopsis
 };
 
 struct Audio {
@@ -43,17 +52,21 @@ struct Audio {
     const char* language;
 };
 
+// Service ids as ISDB-T numbers them: the low bits tell the kind (0x18: a
+// one-segment service for handhelds) and the service's number.
 struct Service {
     uint16_t id;
     uint8_t type; // service descriptor: 0x01 TV, 0x02 radio
     const char* name;
-    uint16_t channel;
+    const char* es; // the elementary streams' file names (make-samples.sh)
     uint16_t pmtPid;
     uint16_t videoPid; // 0: radio
     std::vector<Audio> audio;
     uint16_t subtitlePid; // 0: none
+    uint16_t pcrPid;      // 0: the picture's (the sound's for radio)
     Text text;
     std::vector<Programme> lineup;
+    bool oneSegment = false;
 };
 
 struct Multiplex {
@@ -61,7 +74,8 @@ struct Multiplex {
     uint16_t transportStreamId;
     uint16_t networkId;
     const char* networkName;
-    uint8_t remoteControlKey;
+    uint8_t remoteControlKey; // the number of every service of the multiplex
+    uint16_t areaCode;
     std::vector<Service> services;
 };
 
@@ -72,53 +86,59 @@ const char* const kNovelaSynopsis =
     "Otávio percebe que a herança da avó esconde muito mais do que um casarão em ruínas: cartas, fotografias e "
     "um diário escrito em código. Capítulo com participação especial da Orquestra Sinfônica de São Paulo.";
 
+// Orvik HD's evenings, also on its one-segment service.
+const std::vector<Programme> kOrvikLineup = {
+    {"Bom Dia Brasil", "Notícias da manhã com previsão do tempo e trânsito.", 90, 1, nullptr, {}},
+    {"Sessão da Tarde: Aventura no Pantanal", "Três amigos se perdem na maior planície alagada do mundo.", 120, 2,
+     nullptr, {}},
+    {"Esporte Total", "Os gols da rodada e a preparação da seleção.", 60, 1, nullptr, {}},
+    {"Novela das Sete: Coração de Pedra", "Helena procura o irmão desaparecido.", 60, 3, kNovelaSynopsis,
+     {{"Elenco", "Helena Prado, Otávio Reis, Marta Lins"}, {"Direção", "Carla Menezes"}}},
+    {"Jornal da Noite", "As principais notícias do Brasil e do mundo.", 45, 1, nullptr, {}},
+    {"Cinema Orvik: Cidade Sombria", "Um detetive enfrenta a máfia de São Paulo nos anos 70.", 135, 0x25, nullptr,
+     {}},
+    {"Madrugada Musical", "Clipes e entrevistas com artistas brasileiros.", 90, 1, nullptr, {}},
+};
+
 const std::vector<Multiplex> kMultiplexes = {
-    {473142857, 0x0401, 0x0401, "Rede Orvik", 14,
+    {473142857, 0x0401, 0x0401, "Rede Orvik", 1, 0x4C1,
      {
-         {0x0401, 0x01, "Orvik HD", 1, 0x01F0, 0x0111, {{0x0112, "por"}, {0x0113, "eng"}}, 0x0114, Text::Plain,
+         {0x0401, 0x01, "Orvik HD", "0401", 0x01F0, 0x0111, {{0x0112, "por"}, {0x0113, "eng"}}, 0x0114, 0,
+          Text::Plain, kOrvikLineup},
+         {0x0402, 0x01, "Orvik Notícias", "0402", 0x01F1, 0x0121, {{0x0122, "por"}}, 0, 0x01FF, Text::Plain,
           {
-              {"Bom Dia Brasil", "Notícias da manhã com previsão do tempo e trânsito.", 90, 1, nullptr},
-              {"Sessão da Tarde: Aventura no Pantanal", "Três amigos se perdem na maior planície alagada do "
-               "mundo.", 120, 2, nullptr},
-              {"Esporte Total", "Os gols da rodada e a preparação da seleção.", 60, 1, nullptr},
-              {"Novela das Sete: Coração de Pedra", "Helena procura o irmão desaparecido.", 60, 3, kNovelaSynopsis},
-              {"Jornal da Noite", "As principais notícias do Brasil e do mundo.", 45, 1, nullptr},
-              {"Cinema Orvik: Cidade Sombria", "Um detetive enfrenta a máfia de São Paulo nos anos 70.", 135, 5,
-               nullptr},
-              {"Madrugada Musical", "Clipes e entrevistas com artistas brasileiros.", 90, 1, nullptr},
+              {"Primeira Edição", "Resumo das notícias da madrugada.", 60, 1, nullptr, {}},
+              {"Economia em Foco", "Mercado, câmbio e a inflação do mês.", 30, 1, nullptr, {}},
+              {"Entrevista Coletiva", "O ministro responde às perguntas dos jornalistas.", 60, 1, nullptr, {}},
+              {"Repórter Orvik", "Reportagens especiais de todo o país.", 45, 2, nullptr, {}},
+              {"Debate da Noite", "Especialistas discutem a reforma da previdência.", 75, 1, nullptr, {}},
           }},
-         {0x0402, 0x01, "Orvik Notícias", 2, 0x01F1, 0x0121, {{0x0122, "por"}}, 0, Text::Plain,
+         {0x0403, 0x02, "Rádio Orvik", "0418", 0x01F2, 0, {{0x0131, "por"}}, 0, 0, Text::Plain,
           {
-              {"Primeira Edição", "Resumo das notícias da madrugada.", 60, 1, nullptr},
-              {"Economia em Foco", "Mercado, câmbio e a inflação do mês.", 30, 1, nullptr},
-              {"Entrevista Coletiva", "O ministro responde às perguntas dos jornalistas.", 60, 1, nullptr},
-              {"Repórter Orvik", "Reportagens especiais de todo o país.", 45, 2, nullptr},
-              {"Debate da Noite", "Especialistas discutem a reforma da previdência.", 75, 1, nullptr},
+              {"Samba e Choro", "Clássicos de Cartola, Pixinguinha e Jacob do Bandolim.", 120, 1, nullptr, {}},
+              {"Bossa Nova ao Vivo", "Gravações históricas de João Gilberto e Tom Jobim.", 60, 1, nullptr, {}},
+              {"Forró Pé-de-Serra", "Sanfona, zabumba e triângulo direto do sertão.", 90, 1, nullptr, {}},
           }},
-         {0x0418, 0x02, "Rádio Orvik", 3, 0x01F2, 0, {{0x0131, "por"}}, 0, Text::Plain,
-          {
-              {"Samba e Choro", "Clássicos de Cartola, Pixinguinha e Jacob do Bandolim.", 120, 1, nullptr},
-              {"Bossa Nova ao Vivo", "Gravações históricas de João Gilberto e Tom Jobim.", 60, 1, nullptr},
-              {"Forró Pé-de-Serra", "Sanfona, zabumba e triângulo direto do sertão.", 90, 1, nullptr},
-          }},
+         {0x0419, 0x01, "Orvik 1seg", "0401", 0x1FC8, 0x0181, {{0x0183, "por"}}, 0, 0, Text::Plain, kOrvikLineup,
+          true},
      }},
-    {521142857, 0x0501, 0x0501, "TV Sul", 22,
+    {521142857, 0x0501, 0x0501, "TV Sul", 5, 0x4C2,
      {
-         {0x0501, 0x01, "TV Sul", 5, 0x01F0, 0x0211, {{0x0212, "por"}}, 0, Text::Selector,
+         {0x0501, 0x01, "TV Sul", "0501", 0x01F0, 0x0211, {{0x0212, "por"}}, 0, 0, Text::Selector,
           {
-              {"Jornal do Almoço", "As notícias do Rio Grande do Sul.", 60, 1, nullptr},
-              {"Galpão Crioulo", "Música e tradições gaúchas.", 60, 1, nullptr},
-              {"Série: Fronteira", "Contrabando na divisa com o Uruguai.", 50, 4, nullptr},
-              {"Futebol: Grêmio × Internacional", "O clássico gre-nal ao vivo do estádio.", 120, 1, nullptr},
-              {"Filme: O Pagador de Promessas", "Zé do Burro carrega uma cruz até Salvador.", 105, 3, nullptr},
+              {"Jornal do Almoço", "As notícias do Rio Grande do Sul.", 60, 1, nullptr, {}},
+              {"Galpão Crioulo", "Música e tradições gaúchas.", 60, 1, nullptr, {}},
+              {"Série: Fronteira", "Contrabando na divisa com o Uruguai.", 50, 0x34, nullptr, {}},
+              {"Futebol: Grêmio × Internacional", "O clássico gre-nal ao vivo do estádio.", 120, 1, nullptr, {}},
+              {"Filme: O Pagador de Promessas", "Zé do Burro carrega uma cruz até Salvador.", 105, 3, nullptr, {}},
           }},
-         {0x0502, 0x01, "Sul Educação", 6, 0x01F1, 0x0221, {{0x0222, "por"}}, 0, Text::Selector,
+         {0x0502, 0x01, "Sul Educação", "0502", 0x01F1, 0x0221, {{0x0222, "por"}}, 0, 0, Text::Selector,
           {
-              {"Aula de Matemática", "Frações e porcentagens no dia a dia.", 45, 1, nullptr},
-              {"História do Brasil", "A chegada da família real em 1808.", 45, 1, nullptr},
-              {"Ciências da Natureza", "O ciclo da água na Mata Atlântica.", 30, 1, nullptr},
-              {"Inglês Básico", "Saudações e apresentações.", 30, 1, nullptr},
-              {"Documentário: Amazônia", "Ribeirinhos e a pesca do pirarucu.", 60, 2, nullptr},
+              {"Aula de Matemática", "Frações e porcentagens no dia a dia.", 45, 1, nullptr, {}},
+              {"História do Brasil", "A chegada da família real em 1808.", 45, 1, nullptr, {}},
+              {"Ciências da Natureza", "O ciclo da água na Mata Atlântica.", 30, 1, nullptr, {}},
+              {"Inglês Básico", "Saudações e apresentações.", 30, 1, nullptr, {}},
+              {"Documentário: Amazônia", "Ribeirinhos e a pesca do pirarucu.", 60, 2, nullptr, {}},
           }},
      }},
 };
@@ -178,6 +198,11 @@ Bytes privatePes(uint64_t pts, const Bytes& payload)
     return pes(0xBD, pts, payload);
 }
 
+uint16_t pcrPidOf(const Service& service)
+{
+    return service.pcrPid ? service.pcrPid : service.videoPid ? service.videoPid : service.audio[0].pid;
+}
+
 std::string textOf(const Service& service, const std::string& utf8)
 {
     return service.text == Text::Selector ? latinWithSelector(utf8) : latin(utf8);
@@ -197,7 +222,10 @@ std::vector<EitEvent> schedule(const Service& service, int64_t firstDay)
                                                  textOf(service, programme.description));
         if (programme.synopsis) {
             std::string selector = service.text == Text::Selector ? std::string("\x10\x00\x0F", 3) : "";
-            Bytes extended = extendedEventDescriptors("por", selector, latin(programme.synopsis));
+            std::vector<std::pair<std::string, std::string>> items;
+            for (const auto& item : programme.items)
+                items.emplace_back(textOf(service, item.first), textOf(service, item.second));
+            Bytes extended = extendedEventDescriptors("por", selector, latin(programme.synopsis), items);
             descriptors.insert(descriptors.end(), extended.begin(), extended.end());
         }
         Bytes rating = parentalRatingDescriptor({{"BRA", programme.rating}});
@@ -223,12 +251,12 @@ public:
             ServiceStreams streams;
             if (service.videoPid) {
                 char name[64];
-                std::snprintf(name, sizeof name, "/%04x.h264", service.id);
+                std::snprintf(name, sizeof name, "/%s.h264", service.es);
                 streams.pictures = accessUnits(readFile(esDir + name));
             }
             for (const Audio& audio : service.audio) {
                 char name[64];
-                std::snprintf(name, sizeof name, "/%04x-%s.latm", service.id, audio.language);
+                std::snprintf(name, sizeof name, "/%s-%s.latm", service.es, audio.language);
                 streams.sound.push_back(loasFrames(readFile(esDir + name)));
             }
             streams.guide = schedule(service, firstDay);
@@ -265,8 +293,10 @@ public:
             }
             if (tick % kTicksPerSecond == 0) {
                 add(m_packetizer.sections(kEitPid, m_presentFollowing));
-                // ISDB-T carries the local time, like the guide.
-                add(m_packetizer.section(kTdtPid, tdt(m_now + kBroadcastOffset + tick / kTicksPerSecond)));
+                // ISDB-T carries the local time, like the guide, with the
+                // offset from UTC.
+                add(m_packetizer.section(kTotPid, tot(m_now + kBroadcastOffset + tick / kTicksPerSecond,
+                                                      m_timeOffset)));
             }
             // The whole schedule once per loop, spread over its ticks.
             size_t scheduleUntil = m_schedule.size() * static_cast<size_t>(tick + 1) / kTicks;
@@ -276,10 +306,13 @@ public:
             for (size_t s = 0; s < m_mux.services.size(); ++s) {
                 const Service& service = m_mux.services[s];
                 ServiceStreams& streams = m_streams[s];
-                const uint16_t pcrPid = service.videoPid ? service.videoPid : service.audio[0].pid;
+                const uint16_t pcrPid = pcrPidOf(service);
+                if (service.pcrPid)
+                    add({m_packetizer.pcrOnly(service.pcrPid, 0)}, true); // the clock on a PID of its own
                 if (service.videoPid && static_cast<size_t>(tick) < streams.pictures.size()) {
                     Bytes video = pes(0xE0, pts, streams.pictures[static_cast<size_t>(tick)]);
-                    add(m_packetizer.pes(service.videoPid, video, &kPcrPlaceholder), true);
+                    bool clock = service.videoPid == pcrPid; // not when the clock has a PID of its own
+                    add(m_packetizer.pes(service.videoPid, video, clock ? &kPcrPlaceholder : nullptr), clock);
                 }
                 for (size_t a = 0; a < service.audio.size(); ++a) {
                     // The sound frames (1024 samples at 48 kHz) due in this tick.
@@ -342,16 +375,14 @@ private:
     {
         std::vector<PatEntry> programs{{0, kNitPid}};
         std::vector<SdtService> services;
-        std::vector<std::pair<uint16_t, uint16_t>> channels;
-        std::vector<uint16_t> ids;
+        std::vector<uint16_t> fullSegment, oneSegment;
         for (size_t s = 0; s < m_mux.services.size(); ++s) {
             const Service& service = m_mux.services[s];
             programs.push_back({service.id, service.pmtPid});
             services.push_back({service.id, false,
                                 serviceDescriptor(service.type, textOf(service, m_mux.networkName),
                                                   textOf(service, service.name))});
-            channels.push_back({service.id, service.channel});
-            ids.push_back(service.id);
+            (service.oneSegment ? oneSegment : fullSegment).push_back(service.id);
 
             std::vector<PmtStream> streams;
             uint8_t tag = 0;
@@ -370,8 +401,7 @@ private:
                 descriptors.insert(descriptors.end(), subtitles.begin(), subtitles.end());
                 streams.push_back({0x06, service.subtitlePid, descriptors});
             }
-            uint16_t pcrPid = service.videoPid ? service.videoPid : service.audio[0].pid;
-            m_pmts.push_back(pmt(service.id, pcrPid, streams));
+            m_pmts.push_back(pmt(service.id, pcrPidOf(service), streams));
 
             // Present and following: the events on the air at the generation time.
             const std::vector<EitEvent>& guide = m_streams[s].guide;
@@ -390,13 +420,20 @@ private:
             m_schedule.insert(m_schedule.end(), week.begin(), week.end());
         }
         m_pat = pat(m_mux.transportStreamId, programs);
-        Bytes tsDescriptors = tsInformationDescriptor(m_mux.remoteControlKey, m_mux.networkName, ids);
-        Bytes more = logicalChannelDescriptor(channels);
-        tsDescriptors.insert(tsDescriptors.end(), more.begin(), more.end());
-        more = terrestrialDeliveryDescriptor(m_mux.frequency);
-        tsDescriptors.insert(tsDescriptors.end(), more.begin(), more.end());
-        m_nit = nit(m_mux.networkId, networkNameDescriptor(m_mux.networkName),
+        // Every service under the multiplex's key, by transmission type; no
+        // per-service numbers, no DVB delivery descriptor.
+        std::vector<TransmissionType> types{{kFullSegment, fullSegment}};
+        if (!oneSegment.empty())
+            types.push_back({kPartialReception, oneSegment});
+        Bytes tsDescriptors = join({tsInformationDescriptor(m_mux.remoteControlKey, m_mux.networkName, types),
+                                    isdbtDeliveryDescriptor(m_mux.areaCode, 2, 2, {m_mux.frequency})});
+        if (!oneSegment.empty())
+            tsDescriptors = join({tsDescriptors, partialReceptionDescriptor(oneSegment)});
+        m_nit = nit(m_mux.networkId,
+                    join({networkNameDescriptor(m_mux.networkName), systemManagementDescriptor(0x0301)}),
                     {{m_mux.transportStreamId, m_mux.networkId, tsDescriptors}});
+        // Brasília: three hours west, no change due within the guide's week.
+        m_timeOffset = localTimeOffsetDescriptor({{"BRA", 0, -180, m_now + 180 * 86400, -180}});
         m_sdt = sdt(m_mux.transportStreamId, m_mux.networkId, services);
     }
 
@@ -406,10 +443,19 @@ private:
     int64_t m_now;
     std::vector<ServiceStreams> m_streams;
     Packetizer m_packetizer;
-    Bytes m_pat, m_nit, m_sdt;
+    Bytes m_pat, m_nit, m_sdt, m_timeOffset;
     std::vector<Bytes> m_pmts, m_presentFollowing, m_schedule;
     size_t m_left = 0, m_backlog = 0;
 };
+
+bool write(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    return static_cast<bool>(out);
+}
 
 // Midnight (broadcast time) of the day, as the guide counts it.
 int64_t dayStart(const char* date, int64_t* now)
@@ -451,14 +497,17 @@ int main(int argc, char** argv)
             if (muxer.left() == 0 && static_cast<double>(muxer.backlog()) * kPacketSize * 8 / rate < 0.4)
                 break;
         }
-        std::string path = std::string(argv[2]) + "/" + std::to_string(mux.frequency) + ".ts";
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out) {
-            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        std::string name = "/" + std::to_string(mux.frequency) + ".ts";
+        if (!write(std::string(argv[2]) + name, bytes))
             return 1;
+        std::printf("%s: %zu bytes at %.1f Mbit/s\n", name.c_str(), bytes.size(), rate / 1e6);
+        if (&mux == &kMultiplexes.front()) {
+            // The same multiplex as captured from ISDB-T: 204-byte packets.
+            std::string folder = std::string(argv[2]) + "/204-byte";
+            mkdir(folder.c_str(), 0755);
+            if (!write(folder + name, withUnitSize(bytes, 204)))
+                return 1;
         }
-        std::printf("%s: %zu bytes at %.1f Mbit/s\n", path.c_str(), bytes.size(), rate / 1e6);
     }
     return 0;
 }

@@ -69,6 +69,10 @@ void putMjdTime(Bytes& out, int64_t utc)
 
 void putBcdDuration(Bytes& out, uint32_t duration)
 {
+    if (duration == kUndefinedDuration) {
+        out.insert(out.end(), {0xFF, 0xFF, 0xFF});
+        return;
+    }
     out.push_back(bcd(static_cast<int>(duration / 3600 % 100)));
     out.push_back(bcd(static_cast<int>(duration / 60 % 60)));
     out.push_back(bcd(static_cast<int>(duration % 60)));
@@ -199,11 +203,19 @@ Bytes shortEventDescriptor(const std::string& language, const std::string& name,
     return descriptor(0x4D, body);
 }
 
-Bytes extendedEventDescriptors(const std::string& language, const std::string& selector, const std::string& whole)
+Bytes extendedEventDescriptors(const std::string& language, const std::string& selector, const std::string& whole,
+                               const std::vector<std::pair<std::string, std::string>>& items)
 {
+    Bytes itemLoop;
+    for (const auto& item : items) {
+        itemLoop.push_back(static_cast<uint8_t>(item.first.size()));
+        append(itemLoop, text(item.first));
+        itemLoop.push_back(static_cast<uint8_t>(item.second.size()));
+        append(itemLoop, text(item.second));
+    }
     // Two-byte texts are cut between characters.
     const size_t unit = !selector.empty() && (selector[0] == 0x14 || selector[0] == 0x11) ? 2 : 1;
-    const size_t piece = (240 - selector.size()) / unit * unit;
+    const size_t piece = (240 - selector.size() - itemLoop.size()) / unit * unit;
     std::vector<std::string> pieces;
     for (size_t at = 0; at < whole.size() || pieces.empty(); at += piece)
         pieces.push_back(selector + whole.substr(at, piece));
@@ -211,7 +223,10 @@ Bytes extendedEventDescriptors(const std::string& language, const std::string& s
     for (size_t number = 0; number < pieces.size() && number < 16; ++number) {
         Bytes body{static_cast<uint8_t>(number << 4 | std::min<size_t>(pieces.size() - 1, 15))};
         append(body, text(language.substr(0, 3)));
-        body.push_back(0); // no items
+        const Bytes none;
+        const Bytes& loop = number == 0 ? itemLoop : none;
+        body.push_back(static_cast<uint8_t>(loop.size()));
+        append(body, loop);
         body.push_back(static_cast<uint8_t>(pieces[number].size()));
         append(body, text(pieces[number]));
         append(out, descriptor(0x4E, body));
@@ -308,6 +323,62 @@ Bytes tsInformationDescriptor(uint8_t remoteControlKey, const std::string& name,
     for (uint16_t service : services)
         put16(body, service);
     return descriptor(0xCD, body);
+}
+
+Bytes tsInformationDescriptor(uint8_t remoteControlKey, const std::string& name,
+                              const std::vector<TransmissionType>& types)
+{
+    Bytes body{remoteControlKey, static_cast<uint8_t>((name.size() & 0x3F) << 2 | (types.size() & 0x03))};
+    append(body, text(name));
+    for (const TransmissionType& type : types) {
+        body.push_back(type.info);
+        body.push_back(static_cast<uint8_t>(type.services.size()));
+        for (uint16_t service : type.services)
+            put16(body, service);
+    }
+    return descriptor(0xCD, body);
+}
+
+Bytes isdbtDeliveryDescriptor(uint16_t areaCode, uint8_t guardInterval, uint8_t transmissionMode,
+                              const std::vector<uint32_t>& frequenciesHz)
+{
+    Bytes body;
+    put16(body, static_cast<uint16_t>((areaCode & 0x0FFF) << 4 | (guardInterval & 0x03) << 2 | (transmissionMode & 0x03)));
+    for (uint32_t frequency : frequenciesHz)
+        put16(body, static_cast<uint16_t>((static_cast<uint64_t>(frequency) * 7 + 500000) / 1000000));
+    return descriptor(0xFA, body);
+}
+
+Bytes partialReceptionDescriptor(const std::vector<uint16_t>& services)
+{
+    Bytes body;
+    for (uint16_t service : services)
+        put16(body, service);
+    return descriptor(0xFB, body);
+}
+
+Bytes systemManagementDescriptor(uint16_t systemManagementId)
+{
+    Bytes body;
+    put16(body, systemManagementId);
+    return descriptor(0xFE, body);
+}
+
+Bytes localTimeOffsetDescriptor(const std::vector<LocalTimeOffset>& entries)
+{
+    auto bcdOffset = [](int minutes) {
+        minutes = minutes < 0 ? -minutes : minutes;
+        return static_cast<uint16_t>(bcd(minutes / 60) << 8 | bcd(minutes % 60));
+    };
+    Bytes body;
+    for (const LocalTimeOffset& entry : entries) {
+        append(body, text(entry.country.substr(0, 3)));
+        body.push_back(static_cast<uint8_t>((entry.region & 0x3F) << 2 | 0x02 | (entry.offsetMinutes < 0 ? 1 : 0)));
+        put16(body, bcdOffset(entry.offsetMinutes));
+        putMjdTime(body, entry.change);
+        put16(body, bcdOffset(entry.nextOffsetMinutes));
+    }
+    return descriptor(0x58, body);
 }
 
 Bytes languageDescriptor(const std::string& language, uint8_t audioType)
@@ -439,6 +510,18 @@ Bytes tdt(int64_t utc)
     return shortSection(0x70, body);
 }
 
+Bytes tot(int64_t utc, const Bytes& descriptors)
+{
+    Bytes out{0x73, 0, 0};
+    putMjdTime(out, utc);
+    putLoop(out, descriptors);
+    size_t length = out.size() - 3 + 4;
+    out[1] = static_cast<uint8_t>(0x70 | (length >> 8 & 0x0F));
+    out[2] = static_cast<uint8_t>(length);
+    put32(out, crc32(out.data(), out.size()));
+    return out;
+}
+
 Bytes pes(uint8_t streamId, uint64_t pts, const Bytes& payload)
 {
     Bytes out{0x00, 0x00, 0x01, streamId};
@@ -565,6 +648,75 @@ Bytes Packetizer::nullPacket()
     packet[2] = 0xFF;
     packet[3] = 0x10;
     return packet;
+}
+
+namespace {
+
+// RS(204,188): the code RS(255,239) over GF(256) (x^8+x^4+x^3+x^2+1) shortened
+// by 51 leading zero bytes, which leave the parity as it is.
+class ReedSolomon {
+public:
+    ReedSolomon()
+    {
+        int value = 1;
+        for (int i = 0; i < 255; ++i) {
+            m_exp[i] = m_exp[i + 255] = static_cast<uint8_t>(value);
+            m_log[value] = static_cast<uint8_t>(i);
+            value <<= 1;
+            if (value & 0x100)
+                value ^= 0x11D;
+        }
+        // g(x) = (x - a^0)(x - a^1) ... (x - a^15), highest coefficient first.
+        m_generator.assign(1, 1);
+        for (int i = 0; i < 16; ++i) {
+            std::vector<uint8_t> next(m_generator.size() + 1, 0);
+            for (size_t k = 0; k < m_generator.size(); ++k) {
+                next[k] ^= m_generator[k];
+                next[k + 1] ^= multiply(m_generator[k], m_exp[i]);
+            }
+            m_generator = next;
+        }
+    }
+
+    // The parity: the remainder of packet(x) x^16 divided by g(x).
+    Bytes parity(const uint8_t* packet) const
+    {
+        Bytes remainder(16, 0);
+        for (size_t i = 0; i < kPacketSize; ++i) {
+            uint8_t factor = packet[i] ^ remainder[0];
+            std::rotate(remainder.begin(), remainder.begin() + 1, remainder.end());
+            remainder[15] = 0;
+            for (size_t k = 0; k < 16; ++k)
+                remainder[k] ^= multiply(m_generator[k + 1], factor);
+        }
+        return remainder;
+    }
+
+private:
+    uint8_t multiply(uint8_t a, uint8_t b) const { return a && b ? m_exp[m_log[a] + m_log[b]] : 0; }
+
+    uint8_t m_exp[510] = {};
+    uint8_t m_log[256] = {};
+    std::vector<uint8_t> m_generator;
+};
+
+}
+
+Bytes withUnitSize(const Bytes& packets, size_t unit, double bitsPerSecond)
+{
+    static const ReedSolomon code;
+    Bytes out;
+    for (size_t at = 0, index = 0; at + kPacketSize <= packets.size(); at += kPacketSize, ++index) {
+        const uint8_t* packet = packets.data() + at;
+        if (unit == 192) {
+            double seconds = bitsPerSecond > 0 ? static_cast<double>(at) * 8 / bitsPerSecond : 0;
+            put32(out, static_cast<uint32_t>(static_cast<uint64_t>(seconds * 27e6) & 0x3FFFFFFF));
+        }
+        out.insert(out.end(), packet, packet + kPacketSize);
+        if (unit == 204)
+            append(out, code.parity(packet));
+    }
+    return out;
 }
 
 Bytes join(const std::vector<Bytes>& packets)

@@ -55,7 +55,9 @@ Bytes shortEventDescriptor(const std::string& language, const std::string& name,
 // A text too long for one descriptor in as many extended event descriptors
 // as it needs; each piece carries selector (the text's character-set bytes,
 // "" for none) in front.
-Bytes extendedEventDescriptors(const std::string& language, const std::string& selector, const std::string& text);
+// Items (description and text pairs, e.g. the cast) go in the first.
+Bytes extendedEventDescriptors(const std::string& language, const std::string& selector, const std::string& text,
+                               const std::vector<std::pair<std::string, std::string>>& items = {});
 struct Rating {
     std::string country;
     uint8_t rating;
@@ -67,6 +69,33 @@ Bytes terrestrialDeliveryDescriptor(uint32_t frequencyHz);
 Bytes satelliteDeliveryDescriptor();
 Bytes logicalChannelDescriptor(const std::vector<std::pair<uint16_t, uint16_t>>& serviceChannels);
 Bytes tsInformationDescriptor(uint8_t remoteControlKey, const std::string& name, const std::vector<uint16_t>& services);
+// The services of a transport stream by transmission type (0x0F full
+// segment, 0xAF partial reception), as ISDB-T broadcasts send them.
+struct TransmissionType {
+    uint8_t info;
+    std::vector<uint16_t> services;
+};
+Bytes tsInformationDescriptor(uint8_t remoteControlKey, const std::string& name,
+                              const std::vector<TransmissionType>& types);
+// ISDB-T delivery (0xFA): area code (12 bits), guard interval (0 1/32 .. 3
+// 1/4), transmission mode (0 mode 1 .. 2 mode 3), frequencies in Hz sent in
+// units of 1/7 MHz.
+Bytes isdbtDeliveryDescriptor(uint16_t areaCode, uint8_t guardInterval, uint8_t transmissionMode,
+                              const std::vector<uint32_t>& frequenciesHz);
+// Partial reception (0xFB): the one-segment services.
+Bytes partialReceptionDescriptor(const std::vector<uint16_t>& services);
+// System management (0xFE): broadcasting flag, identifier and additional id.
+Bytes systemManagementDescriptor(uint16_t systemManagementId);
+// Local time offset (0x58), one entry per region; offsets in minutes east
+// of UTC (negative west), the change at a UTC time.
+struct LocalTimeOffset {
+    std::string country;
+    uint8_t region;
+    int offsetMinutes;
+    int64_t change;
+    int nextOffsetMinutes;
+};
+Bytes localTimeOffsetDescriptor(const std::vector<LocalTimeOffset>& entries);
 Bytes languageDescriptor(const std::string& language, uint8_t audioType = 0);
 Bytes streamIdentifierDescriptor(uint8_t componentTag);
 Bytes caDescriptor(uint16_t systemId, uint16_t pid);
@@ -113,10 +142,13 @@ struct SdtService {
 Bytes sdt(uint16_t transportStreamId, uint16_t originalNetworkId, const std::vector<SdtService>& services,
           uint8_t version = 0, uint8_t number = 0, uint8_t lastNumber = 0, uint8_t tableId = 0x42);
 
+// A duration not known when the event is described (a live event).
+constexpr uint32_t kUndefinedDuration = 0xFFFFFFFF;
+
 struct EitEvent {
     uint16_t eventId;
     int64_t start;          // seconds since the epoch of the time as broadcast
-    uint32_t duration;      // seconds
+    uint32_t duration;      // seconds, or kUndefinedDuration
     uint8_t runningStatus;  // 4 running, 1 not yet
     Bytes descriptors;
 };
@@ -130,6 +162,8 @@ Bytes eit(uint8_t tableId, uint16_t serviceId, uint16_t transportStreamId, uint1
 std::vector<Bytes> eitSchedule(uint16_t serviceId, uint16_t transportStreamId, uint16_t originalNetworkId,
                                const std::vector<EitEvent>& events, uint8_t version = 0);
 Bytes tdt(int64_t utc);
+// TOT: the time and its descriptors, behind the short syntax with a CRC_32.
+Bytes tot(int64_t utc, const Bytes& descriptors);
 
 // A PES packet with a PTS (90 kHz).
 Bytes pes(uint8_t streamId, uint64_t pts, const Bytes& payload);
@@ -155,6 +189,10 @@ private:
 };
 
 Bytes join(const std::vector<Bytes>& packets);
+// The 188-byte packets of a stream in units of another size: 192 puts a
+// four-byte arrival time code (27 MHz, at the given rate) before each packet,
+// 204 the sixteen Reed-Solomon parity bytes of RS(204,188) after it.
+Bytes withUnitSize(const Bytes& packets, size_t unit, double bitsPerSecond = 0);
 // Writes the PCR of a packet that has an adaptation field with one.
 void writePcr(uint8_t* adaptation, int64_t pcr);
 

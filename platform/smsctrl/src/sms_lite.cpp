@@ -330,7 +330,9 @@ private:
         TransportFile file;
         bool loaded = !path.empty() && (path == m_file.path || loadTransportFile(path, file));
         if (!path.empty() && !loaded)
-            ruda_debug_log("virtual stick: cannot read %s", path.c_str());
+            ruda_debug_log("virtual stick: %s cannot be read or has no sync bytes 188, 192 or 204 bytes apart; "
+                           "no lock",
+                           path.c_str());
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_tuned != frequency || !isPresent())
             return false;

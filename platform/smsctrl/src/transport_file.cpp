@@ -3,6 +3,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "ruda_ts.h"
+
 namespace {
 
 constexpr size_t kPacket = 188;
@@ -24,12 +26,12 @@ bool readPcr(const uint8_t* packet, uint64_t& pcr)
 
 }
 
-double pcrBitRate(const std::vector<uint8_t>& bytes)
+double pcrBitRate(const std::vector<uint8_t>& bytes, size_t unit, size_t firstSync)
 {
     int pcrPid = -1;
     size_t firstAt = 0, lastAt = 0;
     uint64_t first = 0, last = 0;
-    for (size_t at = 0; at + kPacket <= bytes.size(); at += kPacket) {
+    for (size_t at = firstSync; at + kPacket <= bytes.size(); at += unit) {
         const uint8_t* packet = bytes.data() + at;
         if (packet[0] != 0x47)
             continue;
@@ -58,9 +60,14 @@ bool loadTransportFile(const std::string& path, TransportFile& file)
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (bytes.size() < kPacket)
         return false;
+    size_t first = 0, unit = 0;
+    if (!ruda_ts_find_sync(bytes.data(), bytes.size(), &first, &unit))
+        return false;
     file.path = path;
     file.bytes = std::move(bytes);
-    file.bitsPerSecond = pcrBitRate(file.bytes);
+    file.unit = unit;
+    file.firstSync = first;
+    file.bitsPerSecond = pcrBitRate(file.bytes, unit, first);
     file.rateFromPcr = file.bitsPerSecond > 0;
     return true;
 }

@@ -56,6 +56,8 @@ enum velk_feed_type {
     VELK_FEED_AUDIO = 1,
     VELK_FEED_VIDEO = 2,
     VELK_FEED_SUBTITLE = 3,
+    /* The PID of a service's PCR when no elementary stream carries it. */
+    VELK_FEED_CLOCK = 4,
     /* The feeds of a recording, as the recorder answers them. */
     VELK_FEED_RECORDED_VIDEO = 6,
     VELK_FEED_RECORDED_AUDIO = 7,

@@ -233,6 +233,9 @@ bool BroadcastPlayer::start(bool timeShift)
         choose(&_subtitleFeed, VELK_FEED_SUBTITLE, subtitleLanguage);
         choose(&_subtitleFeed, VELK_FEED_RECORDED_SUBTITLE, subtitleLanguage);
     }
+    // A clock on a PID of its own: the decoder paces by it.
+    velk_esg_object clock{};
+    choose(&clock, VELK_FEED_CLOCK, "");
     for (const velk_esg_object& feed : toAdd) {
         if (velk_player_feed_add(_handle, &feed) != VELK_OK)
             return false;

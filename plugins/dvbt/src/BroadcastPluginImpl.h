@@ -146,6 +146,9 @@ public:
 
     // Whether the logical-channel-number order puts a before b.
     static bool logicalChannelNumberSorter(Service* a, Service* b);
+    // The age of a rating attribute: "L" 0, "10" to "18" their ages (content
+    // letters after them are not ages), nothing -1 (not rated).
+    static int parseParentalRating(const std::string& text);
     static bool sortProgramsByTime(Program* a, Program* b);
 
     static const int kEventIds[25];

@@ -1,6 +1,7 @@
 // Services and programmes: the two service lists, their order, the
 // programme queries and the attribute readers.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "BroadcastPluginImpl.h"
@@ -87,6 +88,13 @@ bool BroadcastPluginImpl::logicalChannelNumberSorter(Service* a, Service* b)
         int channelB = b->getChannelNumber();
         if (channelA != channelB)
             return channelA < channelB;
+        // The services of one remote control key go by their service ids.
+        auto* serviceA = dynamic_cast<ServiceImpl*>(a);
+        auto* serviceB = dynamic_cast<ServiceImpl*>(b);
+        int idA = serviceA ? serviceA->getServiceId() : 0;
+        int idB = serviceB ? serviceB->getServiceId() : 0;
+        if (idA != idB && idA > 0 && idB > 0)
+            return idA < idB;
         std::string nameA = a->getName();
         std::string nameB = b->getName();
         return std::strcmp(nameA.c_str(), nameB.c_str()) < 0;
@@ -96,6 +104,17 @@ bool BroadcastPluginImpl::logicalChannelNumberSorter(Service* a, Service* b)
     if (knownA != knownB)
         return knownA;
     return static_cast<unsigned>(a->getChannelNumber()) < static_cast<unsigned>(b->getChannelNumber());
+}
+
+int BroadcastPluginImpl::parseParentalRating(const std::string& text)
+{
+    if (text.empty())
+        return -1;
+    if (text[0] == 'L')
+        return 0;
+    char* end = nullptr;
+    long age = std::strtol(text.c_str(), &end, 10);
+    return end == text.c_str() ? -1 : static_cast<int>(age);
 }
 
 bool BroadcastPluginImpl::sortProgramsByTime(Program* a, Program* b)

@@ -50,7 +50,8 @@ void BroadcastRecording::fillMetadata()
     setEndTime(BroadcastPluginImpl::getStringAttribute(_object, VELK_ATTRIBUTE_END_TIME_STRING) + "Z");
     _duration = static_cast<int>(_endTime - _startTime);
     setTargetServiceName(BroadcastPluginImpl::getStringAttribute(_object, VELK_ATTRIBUTE_SERVICE_NAME));
-    int rating = std::atoi(BroadcastPluginImpl::getStringAttribute(_object, VELK_ATTRIBUTE_PARENTAL_RATING).c_str());
+    int rating =
+        BroadcastPluginImpl::parseParentalRating(BroadcastPluginImpl::getStringAttribute(_object, VELK_ATTRIBUTE_PARENTAL_RATING));
     if (_parentalRating)
         _parentalRating->setValue(rating);
     else

@@ -46,7 +46,7 @@ ParentalRating* ProgramImpl::getParentalRating()
     if (!_ratingRead) {
         std::string text = BroadcastPluginImpl::getStringAttribute(&_object, VELK_ATTRIBUTE_PARENTAL_RATING);
         _parentalRating->setSystem(ParentalRating::PARENTAL_RATING_SYSTEM_AGE);
-        _parentalRating->setValue(static_cast<int>(std::strtol(text.c_str(), nullptr, 10)));
+        _parentalRating->setValue(BroadcastPluginImpl::parseParentalRating(text));
         _ratingRead = true;
     }
     return _parentalRating;

@@ -69,7 +69,7 @@ ParentalRating* ServiceImpl::getParentalRating()
     CeMutexLocker lock(&_lock);
     if (!_serviceRating) {
         std::string text = BroadcastPluginImpl::getStringAttribute(&_object, VELK_ATTRIBUTE_PARENTAL_RATING);
-        int value = text.empty() ? -1 : static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+        int value = BroadcastPluginImpl::parseParentalRating(text);
         _serviceRating = new ParentalRating(ParentalRating::PARENTAL_RATING_SYSTEM_AGE, value);
     }
     if (Program* current = getCurrentProgram()) {
@@ -129,6 +129,13 @@ unsigned int ServiceImpl::getQuality()
         _qualityCache = BroadcastPluginImpl::getIntAttribute(&_object, VELK_ATTRIBUTE_QUALITY);
     _quality = static_cast<unsigned int>(_qualityCache);
     return _quality;
+}
+
+int ServiceImpl::getServiceId()
+{
+    if (_serviceId < 0)
+        _serviceId = BroadcastPluginImpl::getIntAttribute(&_object, VELK_ATTRIBUTE_STREAM_ID);
+    return _serviceId;
 }
 
 int ServiceImpl::getChannelNumber()

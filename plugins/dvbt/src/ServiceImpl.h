@@ -30,6 +30,8 @@ public:
     using Service::getPrograms;
     unsigned int getQuality() override;
     int getChannelNumber() override;
+    // The broadcast's service id (0 when unknown), read once.
+    int getServiceId();
     int getOriginalNetwork() override;
     Program* getCurrentProgram() override;
 
@@ -55,4 +57,5 @@ private:
     std::vector<Program*> _programs;
     bool _unsorted;
     CeMutex _lock;
+    int _serviceId = -1;
 };

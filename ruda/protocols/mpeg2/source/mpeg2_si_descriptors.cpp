@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "mpeg2_si_reader.h"
 #include "mpeg2_si_sql.h"
+#include "mpeg2_si_text.h"
 #include "ruda_mem.h"
+#include "ruda_string.h"
 
 using mpeg2_si::SiReader;
 
@@ -151,48 +155,123 @@ int _handle_extended_event_descriptor(const uint8_t* payload, int length, ruda_l
     int number = in.u8() >> 4;
     char language[4] = {};
     readLanguage(in, language);
-    in.skip(in.u8()); // the items are not kept
+    SiReader items = in.sub(in.u8());
     uint8_t size = in.u8();
     const uint8_t* text = in.bytes(size);
     if (in.failed() || !text)
         return 1;
 
-    if (number == 0) {
-        auto* element = lastElement<mpeg2_event_text_element>(texts);
-        if (!element) {
-            element = newElement<mpeg2_event_text_element>();
-            if (append(texts, element) != 0)
-                return 1;
-        }
+    auto* element = lastElement<mpeg2_event_text_element>(texts);
+    if (!element) {
+        // Extended texts without a short event: the element takes their language.
+        element = newElement<mpeg2_event_text_element>();
+        if (append(texts, element) != 0)
+            return 1;
         std::memcpy(element->language, language, sizeof language);
-        std::memcpy(element->text, text, size);
-        element->text[size] = 0;
-        element->text_length = size > 0 && text[size - 1] == 0 && !isTwoByteText(text, size) ? size - 1 : size;
-        return 0;
+    }
+    if (number == 0)
+        element->items_length = element->extended_length = 0;
+
+    // Items, added as lines; an item without a description continues the
+    // one before it (a long item is cut over descriptors).
+    while (items.left() >= 2 && !items.failed()) {
+        uint8_t descriptionLength = items.u8();
+        const uint8_t* description = items.bytes(descriptionLength);
+        uint8_t itemLength = items.u8();
+        const uint8_t* item = items.bytes(itemLength);
+        if (items.failed())
+            return 1;
+        std::string line;
+        if (descriptionLength > 0) {
+            char* utf8 = ruda_mpeg2_text_to_utf8(description, descriptionLength);
+            line = std::string(element->items_length > 0 ? "\n" : "") + (utf8 ? utf8 : "") + ": ";
+            ruda_mem_free(utf8);
+        }
+        char* utf8 = ruda_mpeg2_text_to_utf8(item, itemLength);
+        line += utf8 ? utf8 : "";
+        ruda_mem_free(utf8);
+        size_t room = MPEG2_SI_TEXT_SIZE - 1 - static_cast<size_t>(element->items_length);
+        size_t count = std::min(room, line.size());
+        std::memcpy(element->items + element->items_length, line.data(), count);
+        element->items_length += static_cast<int32_t>(count);
+        element->items[element->items_length] = 0;
     }
 
-    auto* element = lastElement<mpeg2_event_text_element>(texts);
-    if (!element || size == 0)
-        return 0;
-    // A later piece repeats the text's character-set selector, which is
-    // dropped: three bytes for 0x10, one for the others. (Appending after
-    // the held text, not over its last byte, keeps every character.)
+    // The text: a later piece repeats the character-set selector, which is
+    // dropped (three bytes for 0x10, one for the others) and the piece is
+    // appended after what is held.
     const uint8_t* piece = text;
     int pieceLength = size;
-    if (text[0] < 0x20) {
+    if (element->extended_length > 0 && pieceLength > 0 && text[0] < 0x20) {
         int selector = size >= 3 && text[0] == 0x10 && text[1] == 0x00 ? 3 : 1;
         piece += selector;
         pieceLength -= selector;
     }
-    if (pieceLength > 0 && piece[pieceLength - 1] == 0 && !isTwoByteText(element->text, element->text_length))
+    const uint8_t* held = element->extended_length > 0 ? element->extended : piece;
+    if (pieceLength > 0 && piece[pieceLength - 1] == 0 && !isTwoByteText(held, element->extended_length > 0
+                                                                                   ? element->extended_length
+                                                                                   : pieceLength))
         pieceLength--;
-    int held = element->text_length;
-    if (pieceLength <= 0 || held + pieceLength > MPEG2_SI_TEXT_SIZE - 1)
+    int have = element->extended_length;
+    if (pieceLength <= 0 || have + pieceLength > MPEG2_SI_TEXT_SIZE - 1)
         return 0;
-    std::memcpy(element->text + held, piece, static_cast<size_t>(pieceLength));
-    element->text_length = held + pieceLength;
-    element->text[element->text_length] = 0;
+    std::memcpy(element->extended + have, piece, static_cast<size_t>(pieceLength));
+    element->extended_length = have + pieceLength;
+    element->extended[element->extended_length] = 0;
     return 0;
+}
+
+char* ruda_mpeg2_event_description(const mpeg2_event_text_element* element)
+{
+    if (!element)
+        return nullptr;
+    std::string description;
+    auto add = [&description](const std::string& part) {
+        if (part.empty())
+            return;
+        if (!description.empty())
+            description += "\n";
+        description += part;
+    };
+    char* utf8 = ruda_mpeg2_text_to_utf8(element->text, static_cast<size_t>(element->text_length));
+    add(utf8 ? utf8 : "");
+    ruda_mem_free(utf8);
+    add(std::string(element->items, static_cast<size_t>(element->items_length)));
+    utf8 = ruda_mpeg2_text_to_utf8(element->extended, static_cast<size_t>(element->extended_length));
+    add(utf8 ? utf8 : "");
+    ruda_mem_free(utf8);
+    char* copy = nullptr;
+    ruda_string_duplicate(&copy, description.c_str());
+    return copy;
+}
+
+char* ruda_mpeg2_event_name(const mpeg2_event_text_element* element)
+{
+    if (!element)
+        return nullptr;
+    char* name = ruda_mpeg2_text_to_utf8(element->name, static_cast<size_t>(element->name_length));
+    if (!name || name[0] != '\0')
+        return name;
+    ruda_mem_free(name);
+    // No title was sent: the first line of the description, cut at a word
+    // end when long, stands for it.
+    constexpr size_t kLongest = 60;
+    char* description = ruda_mpeg2_event_description(element);
+    std::string line = description ? description : "";
+    ruda_mem_free(description);
+    line = line.substr(0, line.find('\n'));
+    if (line.size() > kLongest) {
+        size_t cut = line.rfind(' ', kLongest);
+        if (cut == std::string::npos || cut < kLongest / 2) {
+            cut = kLongest;
+            while (cut > 0 && (static_cast<uint8_t>(line[cut]) & 0xC0) == 0x80)
+                cut--; // not inside a UTF-8 character
+        }
+        line = line.substr(0, cut) + "…";
+    }
+    char* copy = nullptr;
+    ruda_string_duplicate(&copy, line.c_str());
+    return copy;
 }
 
 int _handle_component_descriptor(const uint8_t* payload, int length, ruda_list_t* components)
@@ -299,12 +378,31 @@ int _handle_terrestrial_delivery_system_descriptor(const uint8_t* payload, int l
     return 0;
 }
 
+int _handle_isdbt_delivery_system_descriptor(const uint8_t* payload, int length, mpeg2_isdbt_delivery* delivery)
+{
+    if (!payload || length < 2 || !delivery)
+        return 1;
+    SiReader in(payload, static_cast<size_t>(length));
+    uint16_t head = in.u16();
+    *delivery = mpeg2_isdbt_delivery{};
+    delivery->area_code = static_cast<uint16_t>(head >> 4);
+    delivery->guard_interval = static_cast<uint8_t>(head >> 2 & 0x03);
+    delivery->transmission_mode = static_cast<uint8_t>(head & 0x03);
+    while (in.left() >= 2 && delivery->frequency_count < MPEG2_SI_MAX_FREQUENCIES)
+        delivery->frequencies[delivery->frequency_count++] =
+            static_cast<uint32_t>((static_cast<uint64_t>(in.u16()) * 1000000 + 3) / 7);
+    return 0;
+}
+
 int _handle_nit_descriptors(const uint8_t* descriptors, int length, int receiver_word, char* name, int name_size,
                             int* name_length, uint32_t* frequency, mpeg2_logical_channel** channels, int* skip)
 {
     if (length < 0 || (length > 0 && !descriptors))
         return 1;
     SiReader in(descriptors, static_cast<size_t>(length));
+    std::vector<mpeg2_logical_channel> logical;
+    bool keyed = false;
+    uint16_t key = 0;
     while (in.left() > 2) {
         uint8_t tag = in.u8();
         uint8_t size = in.u8();
@@ -340,52 +438,47 @@ int _handle_nit_descriptors(const uint8_t* descriptors, int length, int receiver
                 *frequency = found;
             break;
         }
+        case 0xFA: { // ISDB-T delivery: the first of its frequencies
+            mpeg2_isdbt_delivery delivery;
+            if (_handle_isdbt_delivery_system_descriptor(payload, size, &delivery) == 0 &&
+                delivery.frequency_count > 0 && frequency)
+                *frequency = inBand(delivery.frequencies[0]);
+            break;
+        }
         case 0x83: { // logical channels: {service id, 6 flag bits and 10 bits of number} per entry
             if (!channels || size < 4)
                 break;
-            int count = size / 4;
-            auto* list = static_cast<mpeg2_logical_channel*>(ruda_mem_calloc(sizeof(mpeg2_logical_channel) * count));
-            if (!list)
-                break;
+            logical.clear();
             SiReader entries(payload, size);
-            for (int i = 0; i < count; ++i) {
-                list[i].service_id = entries.u16();
-                list[i].logical_channel_number = entries.u16() & 0x03FF;
-                list[i].last = i == count - 1;
+            for (int i = 0; i < size / 4; ++i) {
+                uint16_t service = entries.u16();
+                logical.push_back({service, static_cast<uint16_t>(entries.u16() & 0x03FF), 0});
             }
-            ruda_mem_free(*channels);
-            *channels = list;
             break;
         }
-        case 0xCD: { // TS information: the remote control key as the channel number
-            if (!channels || size < 2)
+        case 0xCD: { // TS information: the remote control key, the whole transport stream's number
+            if (!channels || size < 1)
                 break;
-            SiReader info(payload, size);
-            uint8_t key = info.u8();
-            uint8_t lengths = info.u8();
-            info.skip(lengths >> 2);
-            uint16_t service = 0;
-            for (int type = 0; type < (lengths & 0x03) && !info.failed(); ++type) {
-                info.u8(); // transmission type info
-                int services = info.u8();
-                for (int i = 0; i < services && !info.failed(); ++i) {
-                    uint16_t id = info.u16();
-                    if (!info.failed())
-                        service = id;
-                }
-            }
-            auto* list = static_cast<mpeg2_logical_channel*>(ruda_mem_calloc(sizeof(mpeg2_logical_channel)));
-            if (!list)
-                break;
-            list->service_id = service;
-            list->logical_channel_number = key;
-            list->last = 1;
-            ruda_mem_free(*channels);
-            *channels = list;
+            keyed = true;
+            key = payload[0];
             break;
         }
         default:
             break;
+        }
+    }
+    if (channels && (keyed || !logical.empty())) {
+        // The key first, for every service; the per-service numbers after it.
+        if (keyed) {
+            mpeg2_logical_channel everyService{0, key, 0};
+            logical.insert(logical.begin(), everyService);
+        }
+        logical.back().last = 1;
+        auto* list = static_cast<mpeg2_logical_channel*>(ruda_mem_calloc(sizeof(mpeg2_logical_channel) * logical.size()));
+        if (list) {
+            std::copy(logical.begin(), logical.end(), list);
+            ruda_mem_free(*channels);
+            *channels = list;
         }
     }
     return 0;
@@ -398,7 +491,7 @@ int _update_program_logical_numbers(ruda_db_t* database, int multiplex_id, const
         return 0;
     bool answered = false;
     for (const mpeg2_logical_channel* entry = channels;; ++entry) {
-        bool everyProgram = entry == channels && entry->last && entry->service_id == 0;
+        bool everyProgram = entry->service_id == 0;
         Rows programs;
         std::string select =
             everyProgram

@@ -29,8 +29,9 @@ typedef struct mpeg2_name_element {
     int32_t provider_name_length;
 } mpeg2_name_element;
 
-/* The name and text of an event in one language (short and extended event
- * descriptors). */
+/* The name and text of an event in one language (short event descriptor),
+ * with what extended event descriptors add after the text: their items, as
+ * UTF-8 lines "description: item", and their text as broadcast. */
 typedef struct mpeg2_event_text_element {
     ruda_list_link link;
     char language[4];
@@ -38,7 +39,21 @@ typedef struct mpeg2_event_text_element {
     uint8_t text[MPEG2_SI_TEXT_SIZE];
     int32_t name_length;
     int32_t text_length;
+    char items[MPEG2_SI_TEXT_SIZE];
+    int32_t items_length;
+    uint8_t extended[MPEG2_SI_TEXT_SIZE];
+    int32_t extended_length;
 } mpeg2_event_text_element;
+
+/* ISDB-T terrestrial delivery system descriptor (0xFA). */
+#define MPEG2_SI_MAX_FREQUENCIES 16
+typedef struct mpeg2_isdbt_delivery {
+    uint16_t area_code;           /* 12 bits */
+    uint8_t guard_interval;       /* 0 1/32, 1 1/16, 2 1/8, 3 1/4 */
+    uint8_t transmission_mode;    /* 0 mode 1, 1 mode 2, 2 mode 3 */
+    int32_t frequency_count;
+    uint32_t frequencies[MPEG2_SI_MAX_FREQUENCIES]; /* Hz (broadcast in units of 1/7 MHz) */
+} mpeg2_isdbt_delivery;
 
 typedef struct mpeg2_subtitling_element {
     ruda_list_link link;
@@ -94,18 +109,31 @@ int _handle_logo_transmission_descriptor(const uint8_t* payload, int length);
  * (units of 10 Hz) delivery descriptor, 0 outside 177.5 to 862 MHz. */
 int _handle_cable_delivery_system_descriptor(const uint8_t* payload, int length, uint32_t* frequency);
 int _handle_terrestrial_delivery_system_descriptor(const uint8_t* payload, int length, uint32_t* frequency);
+/* The ISDB-T delivery descriptor (0xFA); 1 when shorter than its fixed part. */
+int _handle_isdbt_delivery_system_descriptor(const uint8_t* payload, int length, mpeg2_isdbt_delivery* delivery);
+
+/* New UTF-8 texts (ruda_mem_free) of an event text element: the description
+ * is the short event's text followed by the extended items and text; the
+ * name is the short event's, or, without one, the first line of the
+ * description. */
+char* ruda_mpeg2_event_description(const mpeg2_event_text_element* element);
+char* ruda_mpeg2_event_name(const mpeg2_event_text_element* element);
 
 /* Walks a NIT descriptor loop (whole descriptors): the network name into
  * name (NUL-terminated, name_size bytes of room) and *name_length, a delivery
  * frequency into *frequency, a new logical channel list into *channels (when
  * channels is not null; freed with ruda_mem_free), and *skip set for a
  * satellite delivery, or a cable one when the receiver word is not 2.
+ * The remote control key of a TS information descriptor belongs to every
+ * service of the transport stream (an entry of service id 0); logical
+ * channel descriptor entries follow it and win for the services they name.
  * 1 when a descriptor runs past the loop. */
 int _handle_nit_descriptors(const uint8_t* descriptors, int length, int receiver_word, char* name, int name_size,
                             int* name_length, uint32_t* frequency, mpeg2_logical_channel** channels, int* skip);
 
 /* Gives the programs of the multiplex that the list names their logical
- * channel numbers; 1 when no program answered any entry. */
+ * channel numbers, in list order (an entry of service id 0 names every
+ * program); 1 when no program answered any entry. */
 int _update_program_logical_numbers(ruda_db_t* database, int multiplex_id, const mpeg2_logical_channel* channels);
 
 RUDA_EXTERN_C_END

@@ -10,6 +10,7 @@
 #include "mpeg2_si_sql.h"
 #include "mpeg2_si_tables.h"
 #include "ruda_debug.h"
+#include "ruda_mem.h"
 
 using namespace mpeg2_si;
 
@@ -26,6 +27,9 @@ bool isEitTable(int tableId)
 {
     return tableId == 0x4E || tableId == 0x4F || (tableId >= 0x50 && tableId <= 0x6F);
 }
+
+// A duration of all ones: not known when the event is described (live).
+constexpr uint32_t kUndefinedDuration = 0xFFFFFF;
 
 struct EventDescriptors {
     ruda_list_t texts{};
@@ -68,12 +72,30 @@ std::string language3(const mpeg2_event_text_element* text)
     return escaped(std::string(text->language, strnlen(text->language, 3)).c_str());
 }
 
-// Replaces the text in the element's language, or adds it.
-bool storeText(ruda_db_t* database, int eventsId, const mpeg2_event_text_element* text, bool replace)
+// An event's texts in one language, escaped for a statement.
+struct EventTexts {
+    std::string language, name, description;
+};
+
+EventTexts textsOf(const mpeg2_event_text_element* text)
 {
-    std::string language = language3(text);
-    std::string name = escapedText(text->name, static_cast<size_t>(text->name_length));
-    std::string description = escapedText(text->text, static_cast<size_t>(text->text_length));
+    EventTexts texts;
+    texts.language = language3(text);
+    char* utf8 = ruda_mpeg2_event_name(text);
+    texts.name = utf8 && utf8[0] ? escaped(utf8) : "";
+    ruda_mem_free(utf8);
+    utf8 = ruda_mpeg2_event_description(text);
+    texts.description = escaped(utf8);
+    ruda_mem_free(utf8);
+    return texts;
+}
+
+// Replaces the text in the element's language, or adds it.
+bool storeText(ruda_db_t* database, int eventsId, const EventTexts& texts, bool replace)
+{
+    const std::string& language = texts.language;
+    const std::string& name = texts.name;
+    const std::string& description = texts.description;
     if (replace) {
         Rows rows;
         if (!rows.run(database, format("SELECT * FROM events_text WHERE events_text.fk_events_id = '%d' AND "
@@ -101,6 +123,9 @@ int storeEvent(ruda_db_t* database, int programId, const EventRow& row, const ru
     int changed = 0;
     for (auto* text = static_cast<const mpeg2_event_text_element*>(ruda_list_first(texts)); text;
          text = static_cast<const mpeg2_event_text_element*>(ruda_list_next(text))) {
+        EventTexts texts = textsOf(text);
+        if (texts.name.empty())
+            continue; // no title at all: not offered
         Rows known;
         if (!known.run(database, format("SELECT * FROM events WHERE events.fk_program_id = '%d' AND "
                                         "(events.event_id = '%d' OR events.start_time = '%lld') ORDER BY events.id;",
@@ -120,14 +145,14 @@ int storeEvent(ruda_db_t* database, int programId, const EventRow& row, const ru
                 .number("eit_version", row.eitVersion)
                 .number("section_number", row.sectionNumber)
                 .number("table_id", row.tableId);
-            if (insertRow(database, "events", values, &eventsId) != 0 || !storeText(database, eventsId, text, false))
+            if (insertRow(database, "events", values, &eventsId) != 0 || !storeText(database, eventsId, texts, false))
                 return -1;
             changed = 1;
         } else if (describesActualStream(row.tableId)) {
             if (ruda_mpeg2_update_event(database, eventsId, row.eventId, static_cast<int>(row.start),
                                         static_cast<int>(row.end), row.rating, row.runningStatus, row.eitVersion,
                                         row.sectionNumber, row.tableId) != 0 ||
-                !storeText(database, eventsId, text, true))
+                !storeText(database, eventsId, texts, true))
                 return -1;
             changed = 1;
         }
@@ -205,10 +230,14 @@ int ruda_mpeg2_handle_eit(ruda_db_t* database, mpeg2_multiplex_info* info, const
                 break;
             }
             int64_t duration = 0;
-            if (mpeg2_si_mjd_bcd_to_time(mjd, startBcd, &row.start) != 0 ||
-                !bcdDuration(durationBcd, &duration))
-                continue; // start or duration unknown or not decimal
-            row.end = row.start + duration;
+            if (mpeg2_si_mjd_bcd_to_time(mjd, startBcd, &row.start) != 0)
+                continue; // start unknown or not decimal
+            if (durationBcd == kUndefinedDuration)
+                row.end = MPEG2_SI_UNKNOWN_END; // a live event: its end is not known yet
+            else if (bcdDuration(durationBcd, &duration))
+                row.end = row.start + duration;
+            else
+                continue;
             row.runningStatus = status >> 13;
             row.eitVersion = tableId << 24 | eit.version;
             row.sectionNumber = eit.number;
@@ -231,7 +260,7 @@ int ruda_mpeg2_handle_eit(ruda_db_t* database, mpeg2_multiplex_info* info, const
                     _handle_component_descriptor(payload, size, &found.components);
             }
             if (!ruda_list_first(&found.texts))
-                continue; // an event without a name is not offered
+                continue; // an event without any text is not offered
             auto* lastRating = reinterpret_cast<mpeg2_parental_rating_element*>(found.ratings.tail);
             row.rating = lastRating ? lastRating->rating : 0;
             int stored = storeEvent(database, programId, row, &found.texts);

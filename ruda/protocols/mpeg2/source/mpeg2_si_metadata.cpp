@@ -4,10 +4,13 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "mpeg2_si_sql.h"
+#include "mpeg2_si_tables.h"
 #include "ruda_manager.h"
 #include "ruda_mem.h"
 #include "ruda_string.h"
@@ -45,7 +48,9 @@ struct EventCache {
     std::mutex lock;
     int id = -1;
     long long start = 0;
-    long long end = 0;
+    long long end = 0;       // MPEG2_SI_UNKNOWN_END: not known (a live event, the last of its service)
+    bool hasLocalOffset = false;
+    int localOffset = 0;     // seconds east of UTC of the times, as the broadcast's TOT gave it
     int rating = 0;
     std::string name;
     std::string description;
@@ -57,6 +62,12 @@ struct EventCache {
     char endText[kTimeStringSize] = {};
 
     bool textsLoaded = false;
+
+    // The local time offset of each program's multiplex (none: its TOT sent
+    // none), read once per program: a guide reads thousands of events of a
+    // few dozen programs. Forgotten whenever the tables change.
+    ruda_db_t* offsetsDatabase = nullptr;
+    std::unordered_map<int, std::optional<int>> programOffsets;
 
     void reset()
     {
@@ -109,6 +120,30 @@ std::string preferredLanguage()
     return language;
 }
 
+// Under the event cache's lock: the local time offset of the program's
+// multiplex, none when its TOT sent none.
+std::optional<int> programLocalOffset(EventCache& cache, ruda_db_t* database, int programId)
+{
+    if (cache.offsetsDatabase != database) {
+        cache.programOffsets.clear();
+        cache.offsetsDatabase = database;
+    }
+    auto known = cache.programOffsets.find(programId);
+    if (known != cache.programOffsets.end())
+        return known->second;
+    Rows rows;
+    if (!rows.run(database, format("SELECT multiplex_terrestrial.local_time_offset AS local_time_offset FROM program "
+                                   "JOIN multiplex_terrestrial ON multiplex_terrestrial.fk_multiplex_id = "
+                                   "program.fk_multiplex_id WHERE program.id = '%d';",
+                                   programId)))
+        return std::nullopt; // not kept: the next read asks again
+    std::optional<int> offset;
+    if (rows.next() && !rows.isEmpty("local_time_offset"))
+        offset = rows.integer("local_time_offset");
+    cache.programOffsets.emplace(programId, offset);
+    return offset;
+}
+
 // The event's row; its texts are read when a text is asked for, since a guide
 // reads the times of thousands of events and the names of few.
 bool fillEventCache(EventCache& cache, ruda_db_t* database, int id)
@@ -123,8 +158,21 @@ bool fillEventCache(EventCache& cache, ruda_db_t* database, int id)
     cache.start = event.integer("start_time");
     cache.end = event.integer("end_time");
     cache.rating = event.integer("parental_rating");
+    std::optional<int> offset = programLocalOffset(cache, database, event.integer("fk_program_id"));
+    cache.hasLocalOffset = offset.has_value();
+    cache.localOffset = offset.value_or(0);
+    if (cache.end == MPEG2_SI_UNKNOWN_END) {
+        // A live event lasts until the service's next event, when one is known.
+        Rows next;
+        if (next.run(database, format("SELECT MIN(start_time) AS next_start FROM events WHERE events.fk_program_id = "
+                                      "'%d' AND events.start_time > '%lld';",
+                                      event.integer("fk_program_id"), cache.start)) &&
+            next.next() && !next.isEmpty("next_start"))
+            cache.end = next.integer("next_start");
+    }
     ruda_time_to_date_time_str(static_cast<time_t>(cache.start), cache.startText, sizeof cache.startText);
-    ruda_time_to_date_time_str(static_cast<time_t>(cache.end), cache.endText, sizeof cache.endText);
+    if (cache.end != MPEG2_SI_UNKNOWN_END)
+        ruda_time_to_date_time_str(static_cast<time_t>(cache.end), cache.endText, sizeof cache.endText);
     return true;
 }
 
@@ -302,6 +350,7 @@ int ruda_mpeg2_reset_event_cache(void)
     EventCache& cache = eventCache();
     std::lock_guard<std::mutex> lock(cache.lock);
     cache.reset();
+    cache.programOffsets.clear();
     return 0;
 }
 
@@ -516,7 +565,31 @@ int ruda_mpeg2_program_event_end_time_get(ruda_db_t* database, int id, void* val
     if (!value)
         return 1;
     return withEvent(database, id, [value](const EventCache& c) {
+        if (c.end == MPEG2_SI_UNKNOWN_END)
+            return 1;
         *static_cast<int*>(value) = static_cast<int>(c.end);
+        return 0;
+    });
+}
+
+int ruda_mpeg2_service_id_get(ruda_db_t* database, int id, void* value)
+{
+    Rows rows;
+    if (!value || !database || !rows.run(database, format("SELECT * FROM program WHERE program.id = '%d';", id)) ||
+        !rows.next())
+        return 1;
+    *static_cast<int*>(value) = rows.integer("program_number");
+    return 0;
+}
+
+int ruda_mpeg2_program_event_local_offset_get(ruda_db_t* database, int id, void* value)
+{
+    if (!value)
+        return 1;
+    return withEvent(database, id, [value](const EventCache& c) {
+        if (!c.hasLocalOffset)
+            return 1;
+        *static_cast<int*>(value) = c.localOffset;
         return 0;
     });
 }
@@ -536,6 +609,8 @@ int ruda_mpeg2_program_event_end_time_string_get(ruda_db_t* database, int id, vo
     if (!value)
         return 1;
     return withEvent(database, id, [value](const EventCache& c) {
+        if (c.end == MPEG2_SI_UNKNOWN_END)
+            return 1;
         *static_cast<char**>(value) = copyText(c.endText);
         return *static_cast<char**>(value) ? 0 : 1;
     });
@@ -633,6 +708,7 @@ int ruda_mpeg2_feed_type_get(ruda_db_t* database, int id, void* value)
     case 0x11:
     case 0x81: type = VELK_FEED_AUDIO; break;
     case 0x06: type = VELK_FEED_SUBTITLE; break;
+    case MPEG2_SI_PCR_STREAM_TYPE: type = VELK_FEED_CLOCK; break;
     default: break;
     }
     *static_cast<int*>(value) = type;

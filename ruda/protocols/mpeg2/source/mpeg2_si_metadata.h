@@ -49,6 +49,11 @@ int ruda_mpeg2_service_network_get(ruda_db_t* database, int id, void* value);
 
 /* Attribute getters of programme events (group 1), times as stored. */
 int ruda_mpeg2_program_event_start_time_get(ruda_db_t* database, int id, void* value);
+/* The service id (program_number) of a program row. */
+int ruda_mpeg2_service_id_get(ruda_db_t* database, int id, void* value);
+/* The local time offset (seconds east of UTC) that the TOT of the event's
+ * multiplex gave; 1 when the broadcast sent none. */
+int ruda_mpeg2_program_event_local_offset_get(ruda_db_t* database, int id, void* value);
 int ruda_mpeg2_program_event_end_time_get(ruda_db_t* database, int id, void* value);
 int ruda_mpeg2_program_event_start_time_string_get(ruda_db_t* database, int id, void* value);
 int ruda_mpeg2_program_event_end_time_string_get(ruda_db_t* database, int id, void* value);

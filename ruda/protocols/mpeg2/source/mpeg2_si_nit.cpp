@@ -1,5 +1,6 @@
 // NIT: network ids and names of the multiplexes, logical channel numbers.
 #include <cstring>
+#include <string>
 
 #include "mpeg2_si_descriptors.h"
 #include "mpeg2_si_metadata.h"
@@ -26,6 +27,30 @@ bool nitAlreadyStored(ruda_db_t* database, int multiplexId, int version)
         return false;
     int stored = rows.integer("nit_version");
     return stored != -1 && (stored & 0xFF) == version;
+}
+
+// The entry's ISDB-T delivery descriptor, kept with the multiplex.
+void storeIsdbtDelivery(ruda_db_t* database, int multiplexId, const uint8_t* descriptors, int length)
+{
+    SiReader loop(descriptors, static_cast<size_t>(length));
+    while (loop.left() >= 2) {
+        uint8_t tag = loop.u8();
+        uint8_t size = loop.u8();
+        const uint8_t* payload = loop.bytes(size);
+        mpeg2_isdbt_delivery delivery;
+        if (!payload || tag != 0xFA || _handle_isdbt_delivery_system_descriptor(payload, size, &delivery) != 0)
+            continue;
+        std::string frequencies;
+        for (int i = 0; i < delivery.frequency_count; ++i)
+            frequencies += (i ? "," : "") + std::to_string(delivery.frequencies[i]);
+        mpeg2_si_store_terrestrial(database, multiplexId,
+                                   format("area_code = '%d', guard_interval = '%d', transmission_mode = '%d', "
+                                          "frequencies = '%s'",
+                                          delivery.area_code, delivery.guard_interval, delivery.transmission_mode,
+                                          frequencies.c_str())
+                                       .c_str());
+        return;
+    }
 }
 
 }
@@ -101,6 +126,8 @@ int ruda_mpeg2_handle_nit(ruda_db_t* database, mpeg2_multiplex_info* info, const
         }
         if (channels && (multiplexId == -1 || _update_program_logical_numbers(database, multiplexId, channels) != 0))
             takeAgain = true;
+        if (multiplexId > 0)
+            storeIsdbtDelivery(database, multiplexId, descriptors, loopLength);
         ruda_mem_free(channels);
     }
 

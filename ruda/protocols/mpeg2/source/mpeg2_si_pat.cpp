@@ -1,4 +1,5 @@
 // PAT and PMT: the multiplex, its services and their elementary streams.
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -240,6 +241,20 @@ int ruda_mpeg2_handle_pmt(ruda_db_t* database, mpeg2_multiplex_info* info, const
             serviceType = 2;
         else if (isAudio(stream->type) && serviceType == 0)
             serviceType = 1;
+    }
+
+    // A clock on a PID of its own is a feed too, so that players and
+    // recordings of the service take it with its streams.
+    bool clockAlone = pcrPid != 0x1FFF && !streams.empty() &&
+                      std::none_of(streams.begin(), streams.end(), [pcrPid](const std::unique_ptr<StreamInfo>& stream) {
+                          return stream->pid == pcrPid;
+                      });
+    if (clockAlone) {
+        StreamInfo clock;
+        clock.type = MPEG2_SI_PCR_STREAM_TYPE;
+        clock.pid = pcrPid;
+        if (!storeStream(database, programId, clock))
+            return -1;
     }
 
     ruda_list_t record{};

@@ -151,7 +151,16 @@ int _update_multiplex(ruda_db_t* database, int id, int network_id, int cell_id, 
     if (!values.empty() && execute(database, values.update("multiplex", id)) != 0)
         return 1;
     if (network_name && name_length > 0) {
+        // The name is kept: rewritten where the multiplex has one, else added.
         std::string name = escapedText(network_name, static_cast<size_t>(name_length));
+        Rows texts;
+        if (!texts.run(database, format("SELECT * FROM multiplex_text WHERE multiplex_text.fk_multiplex_id = '%d';", id)))
+            return 1;
+        if (!texts.next())
+            return insertRow(database, "multiplex_text",
+                             RowValues().number("fk_multiplex_id", id).text("network_name", name), nullptr) == 0
+                       ? 0
+                       : 1;
         if (execute(database, format("UPDATE multiplex_text SET network_name = '%s' WHERE "
                                      "multiplex_text.fk_multiplex_id = '%d';",
                                      name.c_str(), id)) != 0)

@@ -14,6 +14,25 @@ const char* const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS events_text_by_event ON events_text (fk_events_id);",
 };
 
+// What ISDB-T broadcasts add to a multiplex: its delivery descriptor (area
+// code, guard interval, transmission mode, frequencies in Hz separated by
+// commas) and the local time offset of its TOT (seconds east of UTC, NULL
+// until one came). A table of its own, so that databases made before it
+// only gain it.
+const char* const kAdditions[] = {
+    "CREATE TABLE IF NOT EXISTS multiplex_terrestrial (id UNSIGNED INTEGER AUTOINCREMENT,fk_multiplex_id UNSIGNED "
+    "INTEGER,area_code UNSIGNED INTEGER,guard_interval UNSIGNED INTEGER,transmission_mode UNSIGNED "
+    "INTEGER,frequencies TEXT,local_time_offset INTEGER);",
+    "CREATE INDEX IF NOT EXISTS multiplex_terrestrial_by_multiplex ON multiplex_terrestrial (fk_multiplex_id);",
+};
+
+void run(ruda_db_t* database, const char* statement)
+{
+    ruda_db_result_t* result = nullptr;
+    ruda_db_execute(database, statement, &result);
+    ruda_db_result_free(result);
+}
+
 }
 
 extern "C" {
@@ -58,11 +77,15 @@ int mpeg2_si_create_tables(ruda_db_t* database, const char* const* schema, int c
         ruda_db_execute(database, schema[i], &result);
         ruda_db_result_free(result);
     }
-    for (const char* index : kIndexes) {
-        ruda_db_result_t* result = nullptr;
-        ruda_db_execute(database, index, &result);
-        ruda_db_result_free(result);
-    }
+    for (const char* index : kIndexes)
+        run(database, index);
+    return mpeg2_si_add_tables(database);
+}
+
+int mpeg2_si_add_tables(ruda_db_t* database)
+{
+    for (const char* statement : kAdditions)
+        run(database, statement);
     return 0;
 }
 

@@ -15,6 +15,9 @@ int ruda_mpeg2_create_db(ruda_db_t* database);
 /* Runs the count CREATE TABLE statements in order, then makes the indexes
  * that the handlers' and guide queries' lookups need; failures are ignored. */
 int mpeg2_si_create_tables(ruda_db_t* database, const char* const* schema, int count);
+/* Makes the tables that later versions added, where they are missing; run
+ * whenever the provider takes a database. */
+int mpeg2_si_add_tables(ruda_db_t* database);
 
 RUDA_EXTERN_C_END
 

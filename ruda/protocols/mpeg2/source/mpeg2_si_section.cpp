@@ -97,6 +97,14 @@ int mpeg2_si_section_crc_ok(const uint8_t* section, int length)
         return 0;
     if (!(section[1] & 0x80))
         return 1; // short syntax: no CRC
+    return mpeg2_si_crc_matches(section, length);
+}
+
+int mpeg2_si_crc_matches(const uint8_t* section, int length)
+{
+    static const CrcTable table;
+    if (!section || length < 4)
+        return 0;
     uint32_t crc = 0xFFFFFFFFu;
     for (int i = 0; i < length; ++i)
         crc = crc << 8 ^ table.values[(crc >> 24 ^ section[i]) & 0xFF];

@@ -9,6 +9,14 @@
 
 RUDA_EXTERN_C_BEGIN
 
+/* The stream type of the component that stands for a service's clock when
+ * its PCR travels on a PID without an elementary stream (0 is reserved for
+ * streams, so no stream has it). */
+#define MPEG2_SI_PCR_STREAM_TYPE 0
+
+/* The end_time of an event whose duration was not known (a live event). */
+#define MPEG2_SI_UNKNOWN_END (-1)
+
 /* What every handler knows of the multiplex being received. -1: none or not
  * yet known. The tuned frequency is frequency + tune_offset. */
 typedef struct mpeg2_multiplex_info {
@@ -58,6 +66,17 @@ int mpeg2_si_mjd_bcd_to_time(uint16_t mjd, uint32_t bcd_time, int64_t* seconds);
 
 /* 1 when the section's CRC_32 is right (sections without one: always). */
 int mpeg2_si_section_crc_ok(const uint8_t* section, int length);
+/* 1 when the bytes end in their right CRC_32 (the TOT has one behind the
+ * short syntax). */
+int mpeg2_si_crc_matches(const uint8_t* section, int length);
+
+/* TOT: the broadcast's time, and the local time offset of the received
+ * multiplex's events where a local time offset descriptor gives one. */
+int ruda_mpeg2_handle_tot(ruda_db_t* database, mpeg2_multiplex_info* info, const uint8_t* section, int length);
+
+/* The multiplex's row of ISDB-T additions is written with these values (made
+ * when missing); 1 on a database failure. */
+int mpeg2_si_store_terrestrial(ruda_db_t* database, int multiplex_id, const char* assignments);
 
 RUDA_EXTERN_C_END
 

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <mutex>
 
+#include "ruda_debug.h"
 #include "ruda_time.h"
+#include "ruda_ts.h"
 
 extern "C" const uint32_t crc_table[256] = {
     0x00000000, 0x04C11DB7, 0x09823B6E, 0x0D4326D9, 0x130476DC, 0x17C56B6B,
@@ -64,7 +66,10 @@ constexpr int kHighestPid = 0x1FFE;
 // The longest section (12-bit length) plus one packet payload.
 constexpr int kAssembly = 4098 + 186;
 constexpr int kNoCounter = 255;
-constexpr int kSyncPackets = 5;
+// Units in a row without a sync byte that count as a lost synchronisation.
+constexpr int kLostSync = 3;
+// Bytes without synchronisation after which the data is reported.
+constexpr long long kUnsyncedReport = 64 * 1024;
 
 struct Filter {
     int32_t demuxId;
@@ -97,11 +102,16 @@ struct PesEntry {
 };
 
 // The tables. The PIDs live apart from the big records so that the linear
-// searches of the packet path stay within a few cache lines.
+// searches stay within a few cache lines; per PID, how many slots and entries
+// it has, so that the packets of the many PIDs without one (most of a
+// multiplex) are passed without a search.
 int32_t g_slotPid[kSlots];
 Slot g_slots[kSlots];
 int32_t g_pesPid[kPesEntries];
 PesEntry g_pes[kPesEntries];
+uint8_t g_slotsOfPid[kNullPid + 1];
+uint8_t g_pesOfPid[kNullPid + 1];
+static_assert(kSlots <= 255 && kPesEntries <= 255, "the per-PID counts are bytes");
 
 std::mutex g_sectionLock;
 std::mutex g_pesLock;
@@ -110,15 +120,37 @@ std::atomic<void*> g_bypassClient{nullptr};
 ruda_mpeg2_section_callback g_sectionCallback = nullptr;
 ruda_mpeg2_pes_callback g_pesCallback = nullptr;
 
-// Framing state of the data thread.
-uint8_t g_carry[kPacket];
+// Framing state of the data thread. Units are 188, 192 or 204 bytes; the
+// packet is the 188 bytes from a unit's sync byte, the rest is passed over.
+int g_unit = 0;                            // 0: looking for the sync bytes
+uint8_t g_window[4 * RUDA_TS_MAX_UNIT * RUDA_TS_SYNC_RUN / 2]; // bytes kept while looking
+int g_windowLength = 0;
+uint8_t g_carry[kPacket];                  // the start of a packet cut by the buffer's end
 int g_carryLength = 0;
-bool g_carryWhileSyncing = false;
-int g_syncing = kSyncPackets;
+int g_pass = 0;                            // bytes still to pass before the next unit
+int g_misses = 0;                          // units in a row without their sync byte
+long long g_unsynced = 0;                  // bytes dropped while looking
+bool g_unsyncedReported = false;
 
 int pidOf(const uint8_t* packet)
 {
     return (packet[1] & 0x1F) << 8 | packet[2];
+}
+
+// Moves a table entry from one PID to another (-1: none) in the per-PID
+// counts; PIDs out of range are not counted and always searched.
+void countPid(uint8_t* counts, int32_t& entryPid, int pid)
+{
+    if (entryPid >= 0 && entryPid <= kNullPid && counts[entryPid] > 0)
+        counts[entryPid]--;
+    entryPid = pid;
+    if (pid >= 0 && pid <= kNullPid)
+        counts[pid]++;
+}
+
+bool mayHaveEntry(const uint8_t* counts, int pid)
+{
+    return pid < 0 || pid > kNullPid || counts[pid] != 0;
 }
 
 // Section slots (called with the section lock held).
@@ -131,7 +163,7 @@ void emptyAssembly(Slot& slot)
 
 void freeSlot(int index)
 {
-    g_slotPid[index] = -1;
+    countPid(g_slotsOfPid, g_slotPid[index], -1);
     Slot& slot = g_slots[index];
     slot.demuxId = 0;
     slot.continuity = kNoCounter;
@@ -142,6 +174,8 @@ void freeSlot(int index)
 
 int findSlot(int demuxId, int pid)
 {
+    if (!mayHaveEntry(g_slotsOfPid, pid))
+        return -1;
     for (int i = 0; i < kSlots; ++i) {
         if (g_slotPid[i] == pid && g_slots[i].demuxId == demuxId)
             return i;
@@ -154,7 +188,7 @@ int takeSlot(int demuxId, int pid)
     for (int i = 0; i < kSlots; ++i) {
         if (g_slotPid[i] == -1) {
             freeSlot(i);
-            g_slotPid[i] = pid;
+            countPid(g_slotsOfPid, g_slotPid[i], pid);
             g_slots[i].demuxId = demuxId;
             return i;
         }
@@ -166,13 +200,15 @@ int takeSlot(int demuxId, int pid)
 
 void freePesEntry(int index)
 {
-    g_pesPid[index] = -1;
+    countPid(g_pesOfPid, g_pesPid[index], -1);
     g_pes[index] = PesEntry{};
     g_pes[index].continuity = -1;
 }
 
 int findPes(int demuxId, int pid)
 {
+    if (!mayHaveEntry(g_pesOfPid, pid))
+        return -1;
     for (int i = 0; i < kPesEntries; ++i) {
         if (g_pesPid[i] == pid && g_pes[i].demuxId == demuxId)
             return i;
@@ -182,6 +218,8 @@ int findPes(int demuxId, int pid)
 
 int findPesByPid(int pid)
 {
+    if (!mayHaveEntry(g_pesOfPid, pid))
+        return -1;
     for (int i = 0; i < kPesEntries; ++i) {
         if (g_pesPid[i] == pid)
             return i;
@@ -194,7 +232,7 @@ int takePes(int demuxId, int pid)
     for (int i = 0; i < kPesEntries; ++i) {
         if (g_pesPid[i] == -1) {
             freePesEntry(i);
-            g_pesPid[i] = pid;
+            countPid(g_pesOfPid, g_pesPid[i], pid);
             g_pes[i].demuxId = demuxId;
             ruda_time_get_system_time(&g_pes[i].taken);
             return i;
@@ -406,6 +444,13 @@ void handlePacket(int demuxId, const uint8_t* packet)
     bool bypass = g_bypass.load();
 
     if (adaptation == 2) {
+        {
+            // A PID that carries only a clock still reaches its PES filter.
+            std::lock_guard<std::mutex> pesLock(g_pesLock);
+            int index = findPes(demuxId, pid);
+            if (index >= 0)
+                deliverPes(index, demuxId, pid, packet);
+        }
         if (pid > kHighestPid)
             return;
         int index = findSlot(demuxId, pid);
@@ -425,7 +470,9 @@ void handlePacket(int demuxId, const uint8_t* packet)
     int payloadLength = kPacket - headerLength;
     {
         std::lock_guard<std::mutex> pesLock(g_pesLock);
-        if (payloadLength >= 3 && payload[0] == 0 && payload[1] == 0 && payload[2] == 1) {
+        // Only a payload unit start begins a PES packet: a section's or a
+        // PES packet's continuation may begin with 00 00 01 too.
+        if (unitStart && payloadLength >= 3 && payload[0] == 0 && payload[1] == 0 && payload[2] == 1) {
             int index = findPes(demuxId, pid);
             if (index < 0)
                 index = takePes(demuxId, pid);
@@ -471,12 +518,137 @@ void freeEverything()
         freeSlot(i);
     for (int i = 0; i < kPesEntries; ++i)
         freePesEntry(i);
+    std::memset(g_slotsOfPid, 0, sizeof g_slotsOfPid);
+    std::memset(g_pesOfPid, 0, sizeof g_pesOfPid);
 }
 
 // No PID has a slot or an entry before the first init.
 struct FreeTablesAtStart {
     FreeTablesAtStart() { freeEverything(); }
 } g_freeTablesAtStart;
+
+void resetFraming()
+{
+    g_unit = 0;
+    g_windowLength = 0;
+    g_carryLength = 0;
+    g_pass = 0;
+    g_misses = 0;
+    g_unsynced = 0;
+    g_unsyncedReported = false;
+}
+
+// One unit's packet; false when it lacks its sync byte.
+bool handleUnit(int demuxId, const uint8_t* packet)
+{
+    if (packet[0] != 0x47)
+        return ++g_misses < kLostSync;
+    g_misses = 0;
+    if (pidOf(packet) != kNullPid)
+        handleLocked(demuxId, packet);
+    return true;
+}
+
+// With the unit size known: handles the packets of the bytes and answers how
+// many it took; fewer than length when the synchronisation was lost, the rest
+// then being looked through again.
+int frameSynced(int demuxId, const uint8_t* bytes, int length)
+{
+    int at = std::min(g_pass, length);
+    g_pass -= at;
+    if (g_carryLength > 0 && at < length) {
+        int take = std::min(kPacket - g_carryLength, length - at);
+        std::memcpy(g_carry + g_carryLength, bytes + at, take);
+        g_carryLength += take;
+        at += take;
+        if (g_carryLength < kPacket)
+            return at;
+        g_carryLength = 0;
+        g_pass = g_unit - kPacket;
+        if (!handleUnit(demuxId, g_carry)) {
+            // The carried bytes are looked through again with the rest.
+            g_unit = 0;
+            g_pass = 0;
+            std::memcpy(g_window, g_carry, kPacket);
+            g_windowLength = kPacket;
+            return at;
+        }
+        int passed = std::min(g_pass, length - at);
+        g_pass -= passed;
+        at += passed;
+    }
+    while (length - at >= kPacket) {
+        if (!handleUnit(demuxId, bytes + at)) {
+            g_unit = 0;
+            g_pass = 0;
+            return at;
+        }
+        int step = std::min(g_unit, length - at);
+        g_pass = g_unit - step;
+        at += step;
+    }
+    if (at < length && g_pass == 0) {
+        g_carryLength = length - at;
+        std::memcpy(g_carry, bytes + at, g_carryLength);
+        at = length;
+    }
+    return at;
+}
+
+void frame(int demuxId, const uint8_t* bytes, int length);
+
+// Looks for the unit size in the window. The sync bytes that confirm it are
+// not handled; the first packet handled is the one after them.
+void lookForSync(int demuxId)
+{
+    size_t at = 0;
+    size_t unit = 0;
+    if (!ruda_ts_find_sync(g_window, static_cast<size_t>(g_windowLength), &at, &unit)) {
+        g_unsynced += static_cast<long long>(at);
+        if (g_unsynced >= kUnsyncedReport && !g_unsyncedReported) {
+            g_unsyncedReported = true;
+            ruda_debug_log("mpeg2 demux: no sync bytes at 188, 192 or 204 bytes apart in %lld bytes", g_unsynced);
+        }
+        std::memmove(g_window, g_window + at, static_cast<size_t>(g_windowLength) - at);
+        g_windowLength -= static_cast<int>(at);
+        return;
+    }
+    g_unsynced = 0;
+    g_unsyncedReported = false;
+    g_unit = static_cast<int>(unit);
+    g_misses = 0;
+    g_carryLength = 0;
+    int first = static_cast<int>(at + unit * RUDA_TS_SYNC_RUN);
+    if (first >= g_windowLength) {
+        g_pass = first - g_windowLength;
+        g_windowLength = 0;
+        return;
+    }
+    // The rest of the window goes round again (it may hold a lost sync too).
+    uint8_t rest[sizeof g_window];
+    int count = g_windowLength - first;
+    std::memcpy(rest, g_window + first, static_cast<size_t>(count));
+    g_windowLength = 0;
+    g_pass = 0;
+    frame(demuxId, rest, count);
+}
+
+void frame(int demuxId, const uint8_t* bytes, int length)
+{
+    int at = 0;
+    while (at < length) {
+        if (g_unit > 0) {
+            at += frameSynced(demuxId, bytes + at, length - at);
+            continue;
+        }
+        int room = static_cast<int>(sizeof g_window) - g_windowLength;
+        int take = std::min(room, length - at);
+        std::memcpy(g_window + g_windowLength, bytes + at, static_cast<size_t>(take));
+        g_windowLength += take;
+        at += take;
+        lookForSync(demuxId);
+    }
+}
 
 bool sameKey(const Filter& filter, const uint8_t* match, const uint8_t* mask, const uint8_t* mode)
 {
@@ -497,9 +669,7 @@ int ruda_mpeg2_ts_init(ruda_mpeg2_section_callback section_callback, ruda_mpeg2_
     g_bypassClient = nullptr;
     g_sectionCallback = section_callback;
     g_pesCallback = pes_callback;
-    g_carryLength = 0;
-    g_carryWhileSyncing = false;
-    g_syncing = kSyncPackets;
+    resetFraming();
     return 0;
 }
 
@@ -507,48 +677,8 @@ int ruda_mpeg2_ts_handle_buffer(int demux_id, const uint8_t* bytes, int length)
 {
     if (!bytes)
         return 1;
-    int at = 0;
-    if (g_carryLength > 0) {
-        int take = std::min(kPacket - g_carryLength, length);
-        std::memcpy(g_carry + g_carryLength, bytes, take);
-        g_carryLength += take;
-        at = take;
-        if (g_carryLength < kPacket)
-            return 0; // the packet waits for the next buffer
-        g_carryLength = 0;
-        if (g_carryWhileSyncing)
-            g_syncing--; // one of the packets that confirm the synchronisation
-        else if (g_carry[0] == 0x47 && pidOf(g_carry) != kNullPid)
-            handleLocked(demux_id, g_carry);
-    }
-    if (at < length && bytes[at] != 0x47)
-        g_syncing = kSyncPackets;
-    while (g_syncing > 0 && at < length) {
-        if (bytes[at] == 0x47) {
-            if (length - at < kPacket) {
-                g_carryLength = length - at;
-                g_carryWhileSyncing = true;
-                std::memcpy(g_carry, bytes + at, g_carryLength);
-                return 0;
-            }
-            at += kPacket;
-            g_syncing--;
-        } else {
-            at++;
-            g_syncing = kSyncPackets;
-        }
-    }
-    while (length - at >= kPacket) {
-        const uint8_t* packet = bytes + at;
-        if (packet[0] == 0x47 && pidOf(packet) != kNullPid)
-            handleLocked(demux_id, packet);
-        at += kPacket;
-    }
-    if (at < length) {
-        g_carryLength = length - at;
-        g_carryWhileSyncing = false;
-        std::memcpy(g_carry, bytes + at, g_carryLength);
-    }
+    if (length > 0)
+        frame(demux_id, bytes, length);
     return 0;
 }
 

@@ -9,6 +9,7 @@
 
 #include "mpeg2_si_maintenance.h"
 #include "mpeg2_si_metadata.h"
+#include "mpeg2_si_schema.h"
 #include "mpeg2_si_sql.h"
 #include "ruda_debug.h"
 #include "ruda_manager.h"
@@ -91,6 +92,7 @@ bool readProvider(sbtvd_task_context* context)
             if (ruda_manager_get_provider(providers[i].id, nullptr, &database) == RUDA_OK && database) {
                 context->provider_id = providers[i].id;
                 context->database = database;
+                mpeg2_si_add_tables(database);
                 found = true;
             }
         }
@@ -145,6 +147,7 @@ int _add_provider(sbtvd_task_context* context)
     }
     context->provider_id = id;
     context->database = database;
+    mpeg2_si_add_tables(database);
     return 0;
 }
 

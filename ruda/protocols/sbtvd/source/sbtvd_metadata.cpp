@@ -2,11 +2,13 @@
 
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 #include "mpeg2_si_metadata.h"
 #include "mpeg2_si_sql.h"
 #include "ruda_manager.h"
 #include "ruda_mem.h"
+#include "ruda_string.h"
 #include "ruda_time.h"
 #include "sbtvd_schema.h"
 #include "velk_attribute.h"
@@ -18,12 +20,20 @@ namespace {
 constexpr size_t kTimeStringSize = 22;
 const char* const kProviderName = "SBTVD";
 
+// Seconds from the broadcast's local times to UTC: the TOT's offset where the
+// multiplex sent one, else Brasília's.
+int toUtc(ruda_db_t* database, int id)
+{
+    int offset = 0;
+    return ruda_mpeg2_program_event_local_offset_get(database, id, &offset) == 0 ? -offset : SBTVD_TIME_OFFSET;
+}
+
 int shiftedTime(int (*get)(ruda_db_t*, int, void*), ruda_db_t* database, int id, void* value)
 {
     int stored = 0;
     if (!value || get(database, id, &stored) != 0)
         return 1;
-    *static_cast<int*>(value) = stored + SBTVD_TIME_OFFSET;
+    *static_cast<int*>(value) = stored + toUtc(database, id);
     return 0;
 }
 
@@ -35,7 +45,7 @@ int shiftedTimeString(int (*get)(ruda_db_t*, int, void*), ruda_db_t* database, i
     auto* text = static_cast<char*>(ruda_mem_calloc(kTimeStringSize));
     if (!text)
         return 1;
-    if (ruda_time_to_date_time_str(static_cast<time_t>(stored) + SBTVD_TIME_OFFSET, text, kTimeStringSize) != 0) {
+    if (ruda_time_to_date_time_str(static_cast<time_t>(stored) + toUtc(database, id), text, kTimeStringSize) != 0) {
         ruda_mem_free(text);
         return 1;
     }
@@ -43,6 +53,10 @@ int shiftedTimeString(int (*get)(ruda_db_t*, int, void*), ruda_db_t* database, i
     return 0;
 }
 
+// The Brazilian rating byte: the age in the low nibble (1 "L", 2 to 6 the
+// ages 10 to 18), content flags in the high one (drugs, violence, sex), given
+// as letters after the age ("14 DV"). Any other age is no rating: nothing is
+// answered, so that it cannot be taken for "L".
 int sbtvdRating(ruda_db_t* database, const char* table, int id, void* value)
 {
     Rows rows;
@@ -50,10 +64,23 @@ int sbtvdRating(ruda_db_t* database, const char* table, int id, void* value)
         !rows.next())
         return 1;
     int rating = rows.integer("parental_rating");
-    char* text = ruda_mpeg2_rating_string(rating > 1 ? (rating & 15) * 2 + 6 : 0);
-    if (!text)
+    int age = rating & 0x0F;
+    if (age < 1 || age > 6)
         return 1;
-    *static_cast<char**>(value) = text;
+    std::string text = age == 1 ? "L" : std::to_string(age * 2 + 6);
+    std::string flags;
+    if (rating & 0x10)
+        flags += "D";
+    if (rating & 0x20)
+        flags += "V";
+    if (rating & 0x40)
+        flags += "S";
+    if (!flags.empty())
+        text += " " + flags;
+    char* copy = nullptr;
+    if (ruda_string_duplicate(&copy, text.c_str()) != RUDA_OK || !copy)
+        return 1;
+    *static_cast<char**>(value) = copy;
     return 0;
 }
 
@@ -119,6 +146,7 @@ int _init_esg_interface(velk_esg_interface** record)
     services[VELK_ATTRIBUTE_SERVICE_TYPES] = ruda_mpeg2_service_type_get;
     services[VELK_ATTRIBUTE_SOURCE_ID] = ruda_mpeg2_service_source_get;
     services[VELK_ATTRIBUTE_CHANNEL_NUMBER] = ruda_mpeg2_logical_channel_number_get;
+    services[VELK_ATTRIBUTE_STREAM_ID] = ruda_mpeg2_service_id_get;
     services[VELK_ATTRIBUTE_QUALITY] = ruda_mpeg2_service_signal_quality_get;
     services[VELK_ATTRIBUTE_ORIGINAL_NETWORK] = ruda_mpeg2_service_network_get;
 

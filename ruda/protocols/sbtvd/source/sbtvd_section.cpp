@@ -70,6 +70,7 @@ int ruda_sbtvd_store_section(ruda_db_t* database, mpeg2_multiplex_info* info, co
     case 0x42:
     case 0x46: ruda_mpeg2_handle_sdt(database, info, section, length, filter); return -1;
     case 0x70: ruda_mpeg2_handle_tdt(database, info, section, length); return -1;
+    case 0x73: ruda_mpeg2_handle_tot(database, info, section, length); return -1;
     default:
         if (tableId == 0x4E || tableId == 0x4F || (tableId >= 0x50 && tableId <= 0x6F))
             return ruda_mpeg2_handle_eit(database, info, section, length);

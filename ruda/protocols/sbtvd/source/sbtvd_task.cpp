@@ -7,6 +7,7 @@
 #include "mpeg2_si_events_state.h"
 #include "mpeg2_si_maintenance.h"
 #include "mpeg2_si_metadata.h"
+#include "mpeg2_si_schema.h"
 #include "mpeg2_si_sql.h"
 #include "ruda_debug.h"
 #include "ruda_manager.h"
@@ -491,6 +492,7 @@ int _idle_action(ruda_task_t* task)
         if (auto* request = as<velk_msg_provider_start_request>(message)) {
             context->provider_id = request->provider_id;
             context->database = request->database;
+            mpeg2_si_add_tables(context->database);
             postProviderEvent(VELK_MSG_PROVIDER_START_RESPONSE, context->provider_id, 0);
             postProviderEvent(VELK_MSG_PROVIDER_PROGRESS_EVENT, context->provider_id, 100);
             next = SBTVD_STATE_RUN;
