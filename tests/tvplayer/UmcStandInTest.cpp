@@ -32,12 +32,18 @@ struct Reports {
     std::condition_variable changed;
     std::vector<int> statuses;
 
+    int firstPictures = 0;
+
+    // The first picture is kept apart: it comes when decoding gets there.
     static void record(umc_session*, int status, void* user)
     {
         auto* self = static_cast<Reports*>(user);
         {
             std::lock_guard<std::mutex> lock(self->mutex);
-            self->statuses.push_back(status);
+            if (status == UMC_STATUS_FIRST_PICTURE)
+                self->firstPictures++;
+            else
+                self->statuses.push_back(status);
         }
         self->changed.notify_all();
     }
