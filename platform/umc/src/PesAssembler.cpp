@@ -71,6 +71,13 @@ void PesAssembler::packet(const uint8_t* p, bool wanted)
         finish(pid, stream);
 }
 
+void PesAssembler::finishAll()
+{
+    for (auto& [pid, stream] : _streams)
+        if (stream.started)
+            finish(pid, stream);
+}
+
 void PesAssembler::finish(uint16_t pid, Stream& stream)
 {
     stream.started = false;

@@ -29,6 +29,8 @@ public:
 
     // Takes one packet; those of PIDs not wanted are ignored.
     void packet(const uint8_t* packet, bool wanted);
+    // Gives out every PES begun, as far as it came (at the end of a file).
+    void finishAll();
     // Forgets every PES begun (after a seek or a change of PIDs).
     void reset() { _streams.clear(); }
     uint64_t droppedPes() const { return _dropped; }

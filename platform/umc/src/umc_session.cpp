@@ -10,6 +10,10 @@
 #include <thread>
 #include <vector>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 #include "PesAssembler.h"
 #include "Playback.h"
 #include "Timeline.h"
@@ -224,7 +228,7 @@ int fileDuration(std::FILE* file, long long size, bool* packets)
     if (!head.hasClock())
         return 0;
     if (size <= static_cast<long long>(kProbeBytes))
-        return static_cast<int>(head.seconds());
+        return static_cast<int>(head.seconds() + 0.5);
     uint64_t first = head.lastClock() - static_cast<uint64_t>(head.seconds() * 90000.0 + 0.5);
     TsReader tail;
     if (std::fseek(file, static_cast<long>(size - static_cast<long long>(kProbeBytes)), SEEK_SET) != 0 ||
@@ -237,7 +241,7 @@ int fileDuration(std::FILE* file, long long size, bool* packets)
     // A file whose clock jumps has no length that its time stamps can tell.
     if (span > uint64_t{24} * 3600 * 90000)
         return 0;
-    return static_cast<int>(span / 90000);
+    return static_cast<int>((span + 45000) / 90000);
 }
 
 // Where the file mode's position stands: the last seek plus the time played
@@ -297,8 +301,12 @@ void readFile(umc_session* session)
                 ending = UMC_STATUS_ERROR;
                 break;
             }
-            state->playback->endOfInput();
+            state->assembler.finishAll();
+            uint64_t generation = 0;
+            std::vector<Playback::Unit> units = takePending(state, &generation);
             lock.unlock();
+            handOver(state, units, generation, true);
+            state->playback->endOfInput();
             bool playedOut = state->playback->waitUntilPlayedOut();
             lock.lock();
             if (playedOut || state->stopping)
@@ -419,6 +427,13 @@ int umc_session_create(umc_session** out)
 {
     if (!out)
         return 0;
+    static std::once_flag quieter;
+    std::call_once(quieter, [] {
+        // FFmpeg's notes on every stream opened are noise in the program's
+        // log; its errors (damaged input) stay.
+        if (av_log_get_level() == AV_LOG_INFO)
+            av_log_set_level(AV_LOG_ERROR);
+    });
     auto* session = new umc_session{};
     session->state = new umc_session_state;
     session->state->owner = session;
