@@ -1,5 +1,6 @@
 #include "TestStreams.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <stdexcept>
@@ -45,6 +46,7 @@ void drainInto(Encoder& encoder, AVFormatContext* muxer, AVPacket* packet)
 
 std::vector<uint8_t> TestStream::make() const
 {
+    av_log_set_level(AV_LOG_ERROR); // the encoders' reports are noise in a test's output
     std::vector<uint8_t> out;
     AVFormatContext* muxer = nullptr;
     check(avformat_alloc_output_context2(&muxer, nullptr, "mpegts", nullptr), "muxer");
@@ -163,6 +165,39 @@ void writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                  static_cast<std::streamsize>(bytes.size()));
+}
+
+bool writePng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height)
+{
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_PNG);
+    if (!codec || rgb.size() < size_t(width) * size_t(height) * 3)
+        return false;
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    context->width = width;
+    context->height = height;
+    context->pix_fmt = AV_PIX_FMT_RGB24;
+    context->time_base = AVRational{1, 25};
+    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    bool written = false;
+    if (avcodec_open2(context, codec, nullptr) == 0) {
+        frame->format = AV_PIX_FMT_RGB24;
+        frame->width = width;
+        frame->height = height;
+        if (av_frame_get_buffer(frame, 0) == 0) {
+            for (int row = 0; row < height; ++row)
+                std::copy_n(rgb.data() + size_t(row) * width * 3, size_t(width) * 3,
+                            frame->data[0] + size_t(row) * frame->linesize[0]);
+            if (avcodec_send_frame(context, frame) == 0 && avcodec_receive_packet(context, packet) == 0) {
+                writeFile(path, std::vector<uint8_t>(packet->data, packet->data + packet->size));
+                written = true;
+            }
+        }
+    }
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&context);
+    return written;
 }
 
 double toneFrequency(const std::vector<int16_t>& stereo, int rate)

@@ -26,6 +26,8 @@ struct TestStream {
 };
 
 void writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
+// Writes 24-bit RGB rows as a PNG file, for a person to look at.
+bool writePng(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height);
 
 // Crossings of zero per second of the left channel, halved: the tone's
 // frequency.

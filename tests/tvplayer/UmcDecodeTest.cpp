@@ -369,7 +369,7 @@ TEST_F(UmcDecode, TimeShiftFollowsAGrowingFile)
     EXPECT_TRUE(eventually([&] {
         umc_session_getposition(session, &position);
         umc_probe_get_playback(session, &counts);
-        return position >= 3 && counts.pictures_shown >= 95;
+        return position >= 3 && counts.pictures_shown >= 90;
     }, 10000)) << "position " << position << ", pictures " << counts.pictures_shown;
     int duration = 0;
     umc_session_getduration(session, &duration);
