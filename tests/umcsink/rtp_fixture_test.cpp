@@ -142,6 +142,13 @@ TEST_F(RtpFixtures, H264AndAacMatchFfmpegsExtraction)
     for (size_t i = 0; i < umc_probe_session_count(); ++i)
         decoders += umc_probe_session(i)->mode == UMC_MODE_PUSH_ES;
     EXPECT_EQ(decoders, 1u) << "audio and video share the controller's stream sink";
+
+    // The decoder makes pictures and sound of the units.
+    umc_probe_playback counts{};
+    EXPECT_TRUE(waitUntil([&] {
+        umc_probe_get_playback(session, &counts);
+        return counts.pictures > 0 && counts.sound_frames > 0;
+    }, 10000)) << counts.pictures << " pictures, " << counts.sound_frames << " sample frames";
 }
 
 TEST_F(RtpFixtures, LatmMatchesFfmpegsExtraction)
@@ -185,6 +192,13 @@ TEST_F(RtpFixtures, LatmMatchesFfmpegsExtraction)
         EXPECT_EQ(payload.size() - at, length) << i;
         EXPECT_NEAR(units[i].timeStamp - units[0].timeStamp, auTimes[i] - auTimes[0], 1e-6) << i;
     }
+    // The payloads decode with the configuration that came apart.
+    umc_probe_playback counts{};
+    EXPECT_TRUE(waitUntil([&] {
+        umc_probe_get_playback(session, &counts);
+        return counts.sound_frames >= 1024 * (expectedAus.size() - 2);
+    }, 10000)) << counts.sound_frames << " sample frames";
+    EXPECT_EQ(counts.decode_errors, 0u);
 }
 
 TEST_F(RtpFixtures, TransportStreamOverRtpReachesThePushSinkUnchanged)

@@ -22,8 +22,6 @@ using Clock = std::chrono::steady_clock;
 // Decoded pictures and sound held ahead of the clock.
 const size_t kMaxPictures = 12;
 const double kMaxSoundQueued = 1.5;
-// Units waiting to be decoded, in bytes, when the caller does not say.
-const size_t kDefaultUnitBytes = 0x1D6000;
 // How long the first picture waits for sound to start the clock.
 const auto kSoundWait = std::chrono::milliseconds(500);
 // Off by more than this, sound is dropped or waited for; a picture this late is dropped.
@@ -133,7 +131,7 @@ uint64_t Playback::generation() const
 bool Playback::push(Unit&& unit, bool wait, uint64_t generation)
 {
     std::unique_lock<std::mutex> lock(_mutex);
-    size_t limit = kDefaultUnitBytes;
+    size_t limit = _options.unitBytes;
     if (wait)
         _changed.wait(lock, [&] {
             return stale(generation) || _unitBytes + unit.bytes.size() <= limit || _units.empty();

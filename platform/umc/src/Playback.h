@@ -41,6 +41,8 @@ public:
     };
 
     struct Options {
+        // Bytes of units waiting to be decoded (the session's buffer size).
+        size_t unitBytes = 0x1D6000;
         // Pace of the clock: 1 real time, n times that, 0 no waiting at all.
         double speed = 1.0;
         // Sound output: "" the sound server, else the sound card, else none.

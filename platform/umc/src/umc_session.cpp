@@ -459,6 +459,9 @@ int umc_session_start(umc_session* session)
     state->paused = session->pause == 1;
     Playback::Options options;
     options.speed = session->mode == UMC_MODE_FILE ? fileSpeed() : 1.0;
+    // A buffer too small for one picture's units would stall nothing but
+    // drop every unit: keep a floor.
+    options.unitBytes = std::max<size_t>(session->buffer_size, 256u << 10);
     options.audio = audioChoice();
     options.window = windowsShown() ? static_cast<uint32_t>(session->display_target) : 0;
     options.x = session->x;
