@@ -6,6 +6,8 @@
 // new decoder session shows. "Same multiplex" changes between the two
 // services of one multiplex, "across" between services of the two
 // multiplexes (a tune each time).
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +19,7 @@
 
 #include "BroadcastPluginImpl.h"
 #include "ContentEngine.h"
+#include "Eventually.h"
 #include "Player.h"
 #include "PlayerListener.h"
 #include "ServiceImpl.h"
@@ -35,17 +38,6 @@ public:
     void pluginStateChanged(Plugin*, Plugin::PluginState, Plugin::PluginState state) override { last = state; }
     std::atomic<int> last{-1};
 };
-
-bool waitUntil(const std::function<bool()>& condition, int milliseconds)
-{
-    auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!condition()) {
-        if (Clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 umc_session* sessionShowing(uintptr_t window)
 {
@@ -88,7 +80,7 @@ struct Road {
         plugin->addListener(&states);
         plugin->init(data.path().c_str(), library.path().c_str());
         if (!plugin->requestDiscover("Sample", true) ||
-            !waitUntil([&] { return states.last == Plugin::PLUGIN_ACTIVE; }, 90000))
+            !eventually([&] { return states.last == Plugin::PLUGIN_ACTIVE; }, 90000))
             plugin = nullptr;
         sms_virtual_stick_set_speed(1); // zapping at the broadcast's own pace
     }
@@ -107,7 +99,7 @@ struct Road {
         if (!player || !player->start(false))
             return -1;
         umc_probe_playback counts{};
-        bool shown = waitUntil(
+        bool shown = eventually(
             [&] {
                 umc_session* session = sessionShowing(window);
                 return session && umc_probe_get_playback(session, &counts) && counts.pictures_shown > 0;

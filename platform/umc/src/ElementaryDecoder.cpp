@@ -1,22 +1,10 @@
 #include "ElementaryDecoder.h"
 
 #include <algorithm>
-#include <thread>
+#include <climits>
 
 extern "C" {
 #include <libavutil/mem.h>
-}
-
-namespace {
-
-// Decoding threads of a picture decoder: enough for a broadcast picture,
-// few enough that frame threading adds little delay before the first picture.
-int pictureThreads()
-{
-    unsigned cores = std::thread::hardware_concurrency();
-    return static_cast<int>(std::clamp(cores, 1u, 4u));
-}
-
 }
 
 ElementaryDecoder::~ElementaryDecoder()
@@ -65,7 +53,7 @@ AVCodecID ElementaryDecoder::detect(bool video, const uint8_t* data, size_t size
     return AV_CODEC_ID_NONE;
 }
 
-bool ElementaryDecoder::open(AVCodecID codec, const std::vector<uint8_t>& config)
+bool ElementaryDecoder::open(AVCodecID codec, const std::vector<uint8_t>& config, int pictureThreads)
 {
     close();
     const AVCodec* decoder = avcodec_find_decoder(codec);
@@ -87,7 +75,7 @@ bool ElementaryDecoder::open(AVCodecID codec, const std::vector<uint8_t>& config
     }
     _context->pkt_timebase = AVRational{1, 90000};
     if (decoder->type == AVMEDIA_TYPE_VIDEO) {
-        _context->thread_count = pictureThreads();
+        _context->thread_count = pictureThreads;
         _context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     }
     if (avcodec_open2(_context, decoder, nullptr) < 0) {
@@ -115,7 +103,8 @@ void ElementaryDecoder::close()
 int ElementaryDecoder::decode(const uint8_t* data, size_t size, int64_t pts,
                               const std::function<void(AVFrame*)>& onFrame)
 {
-    if (!_context || !data || size == 0)
+    // libavcodec counts bytes in int.
+    if (!_context || !data || size == 0 || size > static_cast<size_t>(INT_MAX / 2))
         return 0;
     int made = 0;
     if (!_parser) {

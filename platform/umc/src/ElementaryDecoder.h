@@ -26,7 +26,10 @@ public:
 
     // Opens the decoder (closing any before); config is the codec's
     // configuration (AAC's AudioSpecificConfig), when it travels apart.
-    bool open(AVCodecID codec, const std::vector<uint8_t>& config = {});
+    // A picture decoder decodes that many frames at once (0: one per core
+    // and one more): each holds back the first picture by a frame when the
+    // units come at the stream's pace, so a live stream wants few.
+    bool open(AVCodecID codec, const std::vector<uint8_t>& config = {}, int pictureThreads = 0);
     void close();
     bool isOpen() const { return _context != nullptr; }
     AVCodecID codec() const { return _codec; }

@@ -112,8 +112,8 @@ Playback::~Playback()
     {
         std::lock_guard<std::mutex> lock(_mutex);
         _stopping = true;
+        wakeAll();
     }
-    _changed.notify_all();
     _decodeThread.join();
     _soundThread.join();
     _pictureThread.join();
@@ -133,7 +133,7 @@ bool Playback::push(Unit&& unit, bool wait, uint64_t generation)
     std::unique_lock<std::mutex> lock(_mutex);
     size_t limit = _options.unitBytes;
     if (wait)
-        _changed.wait(lock, [&] {
+        _inputRoom.wait(lock, [&] {
             return stale(generation) || _unitBytes + unit.bytes.size() <= limit || _units.empty();
         });
     if (stale(generation))
@@ -145,7 +145,7 @@ bool Playback::push(Unit&& unit, bool wait, uint64_t generation)
     }
     _unitBytes += unit.bytes.size();
     _units.push_back(std::move(unit));
-    _changed.notify_all();
+    _decodeWake.notify_one();
     return true;
 }
 
@@ -153,14 +153,14 @@ void Playback::endOfInput()
 {
     std::lock_guard<std::mutex> lock(_mutex);
     _inputEnded = true;
-    _changed.notify_all();
+    _decodeWake.notify_one();
 }
 
 bool Playback::waitUntilPlayedOut()
 {
     std::unique_lock<std::mutex> lock(_mutex);
     uint64_t generation = _generation;
-    _changed.wait(lock, [&] {
+    _idle.wait(lock, [&] {
         return stale(generation) || (_inputEnded && _drained && _units.empty() && !_decoderBusy &&
                                      _pictures.empty() && !_pictureBusy && _sounds.empty() && !_soundPlaying);
     });
@@ -184,7 +184,7 @@ void Playback::flush()
     _drained = false;
     _lastShownTime = NAN;
     _lastSoundTime = NAN;
-    _changed.notify_all();
+    wakeAll();
 }
 
 void Playback::setPaused(bool paused)
@@ -196,7 +196,7 @@ void Playback::setPaused(bool paused)
     if (!paused && _paused)
         _clockWall = now;
     _paused = paused;
-    _changed.notify_all();
+    wakeAll();
 }
 
 void Playback::setVolume(int volume)
@@ -267,6 +267,12 @@ std::vector<int16_t> Playback::recentSound() const
     return out;
 }
 
+void Playback::wakeAll()
+{
+    for (std::condition_variable* each : {&_decodeWake, &_inputRoom, &_outputRoom, &_pictureWake, &_soundWake, &_idle})
+        each->notify_all();
+}
+
 double Playback::clockNow(Clock::time_point at) const
 {
     if (!_anchored)
@@ -281,7 +287,8 @@ void Playback::setClock(double media)
     _anchored = true;
     _clockMedia = media;
     _clockWall = Clock::now();
-    _changed.notify_all();
+    _pictureWake.notify_one();
+    _soundWake.notify_one();
 }
 
 // Decoding thread: units in, pictures and sound out.
@@ -290,7 +297,7 @@ void Playback::decodeLoop()
     uint64_t decodersGeneration = 0;
     std::unique_lock<std::mutex> lock(_mutex);
     for (;;) {
-        _changed.wait(lock, [&] { return _stopping || !_units.empty() || (_inputEnded && !_drained); });
+        _decodeWake.wait(lock, [&] { return _stopping || !_units.empty() || (_inputEnded && !_drained); });
         if (_stopping)
             break;
         uint64_t generation = _generation;
@@ -302,13 +309,13 @@ void Playback::decodeLoop()
             lock.lock();
             _drained = _generation == generation;
             _decoderBusy = false;
-            _changed.notify_all();
+            _idle.notify_all();
             continue;
         }
         Unit unit = std::move(_units.front());
         _units.pop_front();
         _unitBytes -= unit.bytes.size();
-        _changed.notify_all();
+        _inputRoom.notify_all();
         lock.unlock();
         if (generation != decodersGeneration) {
             // A seek: what the decoders hold belongs to the old place.
@@ -324,7 +331,7 @@ void Playback::decodeLoop()
         lock.lock();
         _decodeErrors = errors;
         _decoderBusy = false;
-        _changed.notify_all();
+        _idle.notify_all();
         if (++_unitsDecoded >= kUndecodableUnits && _framesSeen == 0 && !_undecodableReported) {
             _undecodableReported = true;
             if (_options.undecodable) {
@@ -379,7 +386,7 @@ void Playback::decodeUnit(Slot& slot, Unit& unit)
         slot.reopen = false;
         slot.pid = unit.pid;
         slot.nextTime = NAN;
-        if (!slot.decoder.open(codec, config))
+        if (!slot.decoder.open(codec, config, _options.pictureThreads))
             return;
         if (!slot.video) {
             std::lock_guard<std::mutex> lock(_mutex);
@@ -418,13 +425,13 @@ void Playback::takePicture(AVFrame* decoded)
     std::unique_lock<std::mutex> lock(_mutex);
     _counts.pictures++;
     _framesSeen++;
-    _changed.wait(lock, [&] { return stale(generation) || _pictures.size() < kMaxPictures; });
+    _outputRoom.wait(lock, [&] { return stale(generation) || _pictures.size() < kMaxPictures; });
     if (stale(generation)) {
         av_frame_free(&frame);
         return;
     }
     _pictures.push_back({frame, time, generation});
-    _changed.notify_all();
+    _pictureWake.notify_one();
 }
 
 void Playback::takeSound(Slot& slot, AVFrame* frame)
@@ -476,12 +483,12 @@ void Playback::takeSound(Slot& slot, AVFrame* frame)
     std::unique_lock<std::mutex> lock(_mutex);
     _counts.soundFrames += static_cast<uint64_t>(frame->nb_samples);
     _framesSeen++;
-    _changed.wait(lock, [&] { return stale(generation) || _soundQueued < kMaxSoundQueued; });
+    _outputRoom.wait(lock, [&] { return stale(generation) || _soundQueued < kMaxSoundQueued; });
     if (stale(generation))
         return;
     _soundQueued += duration;
     _sounds.push_back(std::move(sound));
-    _changed.notify_all();
+    _soundWake.notify_one();
 }
 
 // Sound thread: plays the sound and, on a device that keeps time, sets the clock.
@@ -494,7 +501,7 @@ void Playback::soundLoop()
     const bool keepsTime = speed == 1.0;
     std::unique_lock<std::mutex> lock(_mutex);
     for (;;) {
-        _changed.wait(lock, [&] { return _stopping || (!_sounds.empty() && !_paused); });
+        _soundWake.wait(lock, [&] { return _stopping || (!_sounds.empty() && !_paused); });
         if (_stopping)
             break;
         Sound sound = std::move(_sounds.front());
@@ -502,7 +509,7 @@ void Playback::soundLoop()
         double duration = static_cast<double>(sound.samples.size() / 2) / sound.rate;
         _soundQueued -= duration;
         _soundPlaying = true;
-        _changed.notify_all();
+        _outputRoom.notify_one();
         bool play = !stale(sound.generation);
         double latency = sink ? _sinkLatency : 0.0;
         while (play && speed > 0 && _anchored) {
@@ -511,7 +518,7 @@ void Playback::soundLoop()
                 _counts.soundLate++;
                 play = false;
             } else if (ahead > kSoundSlack) {
-                _changed.wait_for(lock, std::chrono::duration<double>(std::min(ahead / speed, 0.05)));
+                _soundWake.wait_for(lock, std::chrono::duration<double>(std::min(ahead / speed, 0.05)));
                 play = !stale(sound.generation) && !_paused;
             } else {
                 break;
@@ -519,7 +526,7 @@ void Playback::soundLoop()
         }
         if (!play) {
             _soundPlaying = false;
-            _changed.notify_all();
+            _idle.notify_all();
             continue;
         }
         int volume = _volume;
@@ -559,7 +566,7 @@ void Playback::soundLoop()
                 setClock(sound.time);
         }
         _soundPlaying = false;
-        _changed.notify_all();
+        _idle.notify_all();
     }
 }
 
@@ -576,7 +583,7 @@ void Playback::pictureLoop()
     }
     std::unique_lock<std::mutex> lock(_mutex);
     for (;;) {
-        _changed.wait(lock, [&] { return _stopping || (!_pictures.empty() && !_paused); });
+        _pictureWake.wait(lock, [&] { return _stopping || (!_pictures.empty() && !_paused); });
         if (_stopping)
             break;
         Picture& next = _pictures.front();
@@ -590,7 +597,7 @@ void Playback::pictureLoop()
                 }
                 bool soundComing = !_sounds.empty() || _soundPlaying || _soundDecoding;
                 if (soundComing && now - _firstPictureReady < kSoundWait) {
-                    _changed.wait_for(lock, std::chrono::milliseconds(10));
+                    _pictureWake.wait_for(lock, std::chrono::milliseconds(10));
                     continue;
                 }
                 setClock(next.time);
@@ -601,14 +608,15 @@ void Playback::pictureLoop()
                 ahead = 0;
             }
             if (ahead > 0.002) {
-                _changed.wait_for(lock, std::chrono::duration<double>(std::min(ahead / speed, 0.05)));
+                _pictureWake.wait_for(lock, std::chrono::duration<double>(std::min(ahead / speed, 0.05)));
                 continue;
             }
             if (ahead < -kPictureLate && _pictures.size() > 1) {
                 av_frame_free(&next.frame);
                 _pictures.pop_front();
                 _counts.picturesLate++;
-                _changed.notify_all();
+                _outputRoom.notify_one();
+                _idle.notify_all();
                 continue;
             }
         }
@@ -618,7 +626,7 @@ void Playback::pictureLoop()
         bool areaChanged = _areaChanged;
         _areaChanged = false;
         int x = _options.x, y = _options.y, width = _options.width, height = _options.height;
-        _changed.notify_all();
+        _outputRoom.notify_one();
         lock.unlock();
         if (_windowOut) {
             if (areaChanged)
@@ -636,7 +644,7 @@ void Playback::pictureLoop()
             _counts.firstPictureMs =
                 static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - _begun).count());
         _pictureBusy = false;
-        _changed.notify_all();
+        _idle.notify_all();
         if (first && _options.firstPicture) {
             lock.unlock();
             _options.firstPicture();

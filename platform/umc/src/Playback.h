@@ -43,6 +43,8 @@ public:
     struct Options {
         // Bytes of units waiting to be decoded (the session's buffer size).
         size_t unitBytes = 0x1D6000;
+        // Pictures decoded at once (ElementaryDecoder::open).
+        int pictureThreads = 0;
         // Pace of the clock: 1 real time, n times that, 0 no waiting at all.
         double speed = 1.0;
         // Sound output: "" the sound server, else the sound card, else none.
@@ -131,12 +133,20 @@ private:
     void drainDecoders();
     double clockNow(std::chrono::steady_clock::time_point at) const; // mutex held
     void setClock(double media);                                      // mutex held
+    void wakeAll();                                                   // mutex held
     bool stale(uint64_t generation) const { return generation != _generation || _stopping; }
 
     Options _options;
     std::chrono::steady_clock::time_point _begun;
     mutable std::mutex _mutex;
-    std::condition_variable _changed;
+    // Each thread, and each kind of waiter, has its own: a change wakes only
+    // who waits for it.
+    std::condition_variable _decodeWake;  // units or the input's end for the decoding thread
+    std::condition_variable _inputRoom;   // room for units
+    std::condition_variable _outputRoom;  // room for pictures or sound
+    std::condition_variable _pictureWake; // pictures, or the clock moved
+    std::condition_variable _soundWake;   // sound, or the clock moved
+    std::condition_variable _idle;        // something finished (played out?)
     bool _stopping = false;
     uint64_t _generation = 0;
     bool _paused = false;
