@@ -5,13 +5,17 @@
 // starts the next; the time runs from the stop to the first picture the
 // new decoder session shows. "Same multiplex" changes between the two
 // services of one multiplex, "across" between services of the two
-// multiplexes (a tune each time).
+// multiplexes (a tune each time). Before each change the bench watches for
+// a while (up to a second, drawn from a fixed seed): the samples have a key
+// picture every second, and a change made always right after one would
+// always wait the longest for the next.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -125,7 +129,12 @@ void zap(benchmark::State& state, const char* first, const char* second)
     r.zapTo(first);
     bool toSecond = true;
     double worst = 0;
+    std::mt19937 random(19);
+    std::uniform_int_distribution<int> watch(0, 1000);
     for (auto _ : state) {
+        state.PauseTiming();
+        std::this_thread::sleep_for(std::chrono::milliseconds(watch(random)));
+        state.ResumeTiming();
         double seconds = r.zapTo(toSecond ? second : first);
         toSecond = !toSecond;
         if (seconds < 0) {
@@ -143,5 +152,5 @@ void BM_ZapAcrossMultiplexes(benchmark::State& state) { zap(state, "Orvik HD", "
 
 }
 
-BENCHMARK(BM_ZapSameMultiplex)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
-BENCHMARK(BM_ZapAcrossMultiplexes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_ZapSameMultiplex)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ZapAcrossMultiplexes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);

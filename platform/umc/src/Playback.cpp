@@ -37,6 +37,25 @@ double seconds(int64_t ticks)
     return static_cast<double>(ticks) / 90000.0;
 }
 
+// Whether a picture unit holds where decoding can begin: H.264's sequence
+// parameters or an IDR slice, MPEG-2's sequence header, MPEG-4's object
+// layer. Decoding from elsewhere only makes errors until one comes.
+bool startsDecoding(AVCodecID codec, const uint8_t* data, size_t size)
+{
+    for (size_t at = 0; at + 3 < size; ++at) {
+        if (data[at] != 0 || data[at + 1] != 0 || data[at + 2] != 1)
+            continue;
+        uint8_t code = data[at + 3];
+        if (codec == AV_CODEC_ID_H264 && ((code & 0x1F) == 7 || (code & 0x1F) == 5))
+            return true;
+        if (codec == AV_CODEC_ID_MPEG2VIDEO && code == 0xB3)
+            return true;
+        if (codec == AV_CODEC_ID_MPEG4 && (code == 0xB0 || (code >= 0x20 && code <= 0x2F)))
+            return true;
+    }
+    return codec != AV_CODEC_ID_H264 && codec != AV_CODEC_ID_MPEG2VIDEO && codec != AV_CODEC_ID_MPEG4;
+}
+
 bool adtsSync(const std::vector<uint8_t>& bytes)
 {
     return bytes.size() >= 2 && bytes[0] == 0xFF && (bytes[1] & 0xF6) == 0xF0;
@@ -86,6 +105,7 @@ struct Playback::Slot {
     int resampledFormat = -1;
     AVChannelLayout resampledLayout{};
     double nextTime = NAN; // where the next frame without a time stamp goes
+    bool waitingForStart = true; // no unit where decoding can begin came yet
     ~Slot()
     {
         swr_free(&resampler);
@@ -184,6 +204,7 @@ void Playback::flush()
     _drained = false;
     _lastShownTime = NAN;
     _lastSoundTime = NAN;
+    _shownSinceFlush = false;
     wakeAll();
 }
 
@@ -324,6 +345,7 @@ void Playback::decodeLoop()
             _audioSlot->decoder.flush();
             _videoSlot->nextTime = NAN;
             _audioSlot->nextTime = NAN;
+            _videoSlot->waitingForStart = true;
         }
         _decodingGeneration = generation;
         decodeUnit(unit.video ? *_videoSlot : *_audioSlot, unit);
@@ -386,12 +408,18 @@ void Playback::decodeUnit(Slot& slot, Unit& unit)
         slot.reopen = false;
         slot.pid = unit.pid;
         slot.nextTime = NAN;
+        slot.waitingForStart = true;
         if (!slot.decoder.open(codec, config, _options.pictureThreads))
             return;
         if (!slot.video) {
             std::lock_guard<std::mutex> lock(_mutex);
             _soundDecoding = true;
         }
+    }
+    if (slot.video && slot.waitingForStart) {
+        if (!startsDecoding(codec, data, size))
+            return;
+        slot.waitingForStart = false;
     }
     slot.decoder.decode(data, size, unit.time, [&](AVFrame* frame) {
         if (slot.video)
@@ -587,7 +615,10 @@ void Playback::pictureLoop()
         if (_stopping)
             break;
         Picture& next = _pictures.front();
-        if (speed > 0) {
+        // The first picture after a start or a seek is shown at once and held
+        // until the clock reaches the next: a channel change shows its
+        // picture as soon as there is one.
+        if (speed > 0 && _shownSinceFlush) {
             auto now = Clock::now();
             if (!_anchored) {
                 // Sound keeps the clock when there is some: give it a moment to start.
@@ -638,6 +669,7 @@ void Playback::pictureLoop()
         av_frame_free(&_shown);
         _shown = picture.frame;
         _counts.picturesShown++;
+        _shownSinceFlush = !stale(picture.generation);
         _lastShownTime = picture.time;
         bool first = _counts.firstPictureMs < 0;
         if (first)

@@ -175,6 +175,7 @@ private:
     std::chrono::steady_clock::time_point _clockWall;
     std::chrono::steady_clock::time_point _firstPictureReady;
     bool _waitingForSound = false;
+    bool _shownSinceFlush = false;
     bool _soundDecoding = false; // a sound decoder was opened
 
     Counts _counts;
