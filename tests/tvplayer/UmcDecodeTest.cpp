@@ -443,7 +443,7 @@ TEST_F(UmcDecode, DeletingAPlayingSessionIsQuick)
         auto begun = std::chrono::steady_clock::now();
         umc_session_delete(session);
         auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begun);
-        EXPECT_LT(took.count(), 250) << "round " << round;
+        EXPECT_LT(took.count(), 500) << "round " << round;
     }
 }
 

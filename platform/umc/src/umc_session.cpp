@@ -459,11 +459,11 @@ int umc_session_start(umc_session* session)
     state->paused = session->pause == 1;
     Playback::Options options;
     options.speed = session->mode == UMC_MODE_FILE ? fileSpeed() : 1.0;
-    // A file's units are there at once: every core may decode. Pushed ones
-    // come at the stream's pace, and each frame decoded at once would hold
-    // the first picture of a channel change back by a frame.
-    options.pictureThreads =
-        session->mode == UMC_MODE_FILE ? 0 : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    // A file's units are there at once: every core may decode. Pushed ones,
+    // and a growing file's last ones, come at the stream's pace, and each
+    // frame decoded at once would hold the newest picture back by a frame.
+    bool wholeFile = session->mode == UMC_MODE_FILE && !session->growing_file;
+    options.pictureThreads = wholeFile ? 0 : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
     // A buffer too small for one picture's units would stall nothing but
     // drop every unit: keep a floor.
     options.unitBytes = std::max<size_t>(session->buffer_size, 256u << 10);
