@@ -2,7 +2,6 @@
 // plain window made here as the playback widget makes its native one, and
 // a grab of that window after the session showed its pictures there.
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include "Eventually.h"
 #include "PatternKind.h"
 #include "TempDir.h"
 #include "TestStreams.h"
@@ -25,7 +25,9 @@
 
 namespace {
 
-// An Xvfb server on a display number it picks itself; gone with the object.
+// An Xvfb server of the test's own; gone with the object. Display numbers
+// are tried from one the process id picks, away from the low ones other
+// servers on the machine take (Xvfb's own choice races with them).
 class VirtualDisplay {
 public:
     VirtualDisplay()
@@ -34,26 +36,38 @@ public:
         for (const char* dir : {"/usr/bin", "/usr/local/bin"})
             if (access((std::string(dir) + "/Xvfb").c_str(), X_OK) == 0)
                 program = std::string(dir) + "/Xvfb";
-        int fds[2];
-        if (program.empty() || pipe(fds) != 0)
+        if (program.empty())
             return;
-        _pid = fork();
-        if (_pid == 0) {
-            close(fds[0]);
-            std::string fd = std::to_string(fds[1]);
-            int null = open("/dev/null", O_WRONLY);
-            dup2(null, 2);
-            execl(program.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                  static_cast<char*>(nullptr));
-            _exit(127);
+        for (int attempt = 0; attempt < 8 && _name.empty(); ++attempt) {
+            int number = 200 + (getpid() * 7 + attempt * 131) % 5000;
+            std::string name = ":" + std::to_string(number);
+            if (access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0)
+                continue;
+            _pid = fork();
+            if (_pid == 0) {
+                int null = open("/dev/null", O_WRONLY);
+                dup2(null, 1);
+                dup2(null, 2);
+                execl(program.c_str(), "Xvfb", name.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+                      "-noreset", static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            // Up once it answers; gone when the number was taken after all.
+            bool up = eventually(
+                [&] {
+                    if (waitpid(_pid, nullptr, WNOHANG) == _pid) {
+                        _pid = -1;
+                        return true;
+                    }
+                    xcb_connection_t* probe = xcb_connect(name.c_str(), nullptr);
+                    bool answers = xcb_connection_has_error(probe) == 0;
+                    xcb_disconnect(probe);
+                    return answers;
+                },
+                10000);
+            if (up && _pid > 0)
+                _name = name;
         }
-        close(fds[1]);
-        // The server writes its display number once it listens.
-        pollfd ready{fds[0], POLLIN, 0};
-        char text[16] = {};
-        if (_pid > 0 && poll(&ready, 1, 10000) == 1 && read(fds[0], text, sizeof text - 1) > 0)
-            _name = ":" + std::string(text, std::strcspn(text, "\n"));
-        close(fds[0]);
     }
     ~VirtualDisplay()
     {

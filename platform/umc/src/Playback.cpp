@@ -352,8 +352,8 @@ void Playback::decodeLoop()
         uint64_t errors = _videoSlot->decoder.errors() + _audioSlot->decoder.errors();
         lock.lock();
         _decodeErrors = errors;
-        _decoderBusy = false;
-        _idle.notify_all();
+        // Said before the decoder counts as idle, so that it comes before
+        // the end of what was played.
         if (++_unitsDecoded >= kUndecodableUnits && _framesSeen == 0 && !_undecodableReported) {
             _undecodableReported = true;
             if (_options.undecodable) {
@@ -362,6 +362,8 @@ void Playback::decodeLoop()
                 lock.lock();
             }
         }
+        _decoderBusy = false;
+        _idle.notify_all();
     }
 }
 

@@ -325,11 +325,11 @@ void readFile(umc_session* session)
         handOver(state, units, generation, true);
         lock.lock();
     }
-    if (ending == UMC_STATUS_ERROR) {
-        if (state->reportedError)
-            ending = -1; // said already
+    // One ending: after an error (nothing decodable) the end is not news.
+    if (ending >= 0 && state->reportedError)
+        ending = -1;
+    if (ending == UMC_STATUS_ERROR)
         state->reportedError = true;
-    }
     if (ending == UMC_STATUS_STOPPED)
         state->ended = true;
     lock.unlock();
