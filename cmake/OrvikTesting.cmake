@@ -12,6 +12,9 @@ function(orvik_add_test name)
   find_package(GTest REQUIRED)
   include(GoogleTest)
   add_executable(${name} ${ARG_SOURCES})
+  # Test code is heavy to compile and light to run: it is not optimised,
+  # the code under test keeps the build's level.
+  target_compile_options(${name} PRIVATE -O0)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     ORVIK_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
@@ -37,7 +40,7 @@ function(orvik_add_fuzz_target name)
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   set(corpus ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name})
-  add_executable(${name}_replay ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/FuzzReplayMain.cpp)
+  add_executable(${name}_replay ${ARG_SOURCES} $<TARGET_OBJECTS:orvik_fuzz_replay_main>)
   target_link_libraries(${name}_replay PRIVATE ${ARG_LIBS})
   add_test(NAME fuzz_replay.${name} COMMAND ${name}_replay ${corpus})
   set_tests_properties(fuzz_replay.${name} PROPERTIES TIMEOUT 120)

@@ -18,6 +18,7 @@ const char* const kSource = "src/ThemeReader/ThemeHandler";
 const char* const kConfigurationKeys[] = {
     "program-guide-conf", "extras-view-conf", "video-catalog-conf", "maintenance-view-conf",
     "streaming-playback-view-conf", "search-view-conf", "settings-view-conf", "broadcast-playback-view-conf",
+    "rec-view-conf",
 };
 
 QString stringOf(Properties* file, const char* key)
@@ -49,6 +50,9 @@ ThemeHandler::ThemeHandler()
     _viewConfKeys.insert(QStringLiteral("orvik-search-view-control"), QStringLiteral("search-view-conf"));
     _viewConfKeys.insert(QStringLiteral("orvik-settings-view-control"), QStringLiteral("settings-view-conf"));
     _viewConfKeys.insert(QStringLiteral("orvik-broadcast-playback-view-control"), QStringLiteral("broadcast-playback-view-conf"));
+    // The recordings view too, so that every view of the program gets at
+    // least the default configuration.
+    _viewConfKeys.insert(QStringLiteral("orvik-rec-view-control"), QStringLiteral("rec-view-conf"));
 }
 
 ThemeHandler::~ThemeHandler()

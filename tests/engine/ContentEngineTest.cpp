@@ -6,8 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include "AudienceMonitor.h"
+#include "CeOauth2.h"
+#include "CeResourceLoader.h"
 #include "DbRows.h"
 #include "EngineTestSupport.h"
+#include "Logger.h"
+#include "LogoDatabase.h"
+#include "Pool.h"
+#include "Resource.h"
+#include "Updater.h"
 #include "LogCapture.h"
 #include "PropertyListener.h"
 #include "ruda_db.h"
@@ -181,9 +189,15 @@ TEST_F(ContentEngineTest, SmallServices)
     EXPECT_EQ(engine->createPool(nullptr, static_cast<poolType>(7)), nullptr);
     EXPECT_NE(engine->createPool(nullptr, POOL_TYPE_CLIP), nullptr);
 
+    // The monitor carries the device id of the moment it is first asked for.
     engine->setProperty("dev_id", "device-7");
     AudienceMonitor* monitor = engine->getAudienceMonitor();
     ASSERT_NE(monitor, nullptr);
+    EXPECT_EQ(monitor->getParameter("dev_id"), "device-7");
+    engine->setProperty("dev_id", "device-8");
+    EXPECT_EQ(engine->getAudienceMonitor(), monitor);
+    EXPECT_EQ(monitor->getParameter("dev_id"), "device-7");
+    EXPECT_EQ(monitor->getParameter("unknown"), "device-8");
 
     CeClock::setTestClock(0, 1000);
     EXPECT_EQ(engine->getTime(false), "1970-01-01T00:00:00");
@@ -212,4 +226,47 @@ TEST_F(ContentEngineTest, ProfileNamesAreTheLocationFiles)
     std::vector<std::string> names = engine->loadProfileNames(profiles);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"Brasil.location", "Global.location"}));
+}
+
+// An engine without a data directory writes nothing anywhere: not in the
+// working directory, not at the file system's root.
+TEST_F(ContentEngineTest, WithoutDataDirectoryNoFileIsWritten)
+{
+    TempDir working;
+    TempDir logoRoot;
+    std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(working.path());
+    const std::vector<std::string> rootFiles = {"/ce_debug.log", "/options.dat", "/ce_db.dat", "/cerl_db.dat",
+                                                "/clippool_p.dat", "/updates"};
+    std::vector<bool> existed;
+    for (const std::string& file : rootFiles)
+        existed.push_back(std::filesystem::exists(file));
+
+    Logger::setWriteToFile(true);
+    ContentEngine* engine = ContentEngine::getInstance(libraryDir.path().c_str(), "");
+    Logger::loggerFactory("no-data-directory")->_log("INFO", __FILE__, __LINE__, "a line");
+    EXPECT_FALSE(engine->setProperty("a", "b"));
+    TestBroadcastPlugin plugin("p");
+    engine->createPool(&plugin, POOL_TYPE_CLIP)->init();
+    {
+        LogoDatabase logos;
+        logos.setPath(logoRoot.path());
+        TestService service(1, nullptr, 1, AvContent::STREAM_TYPE_VIDEO, "Missing");
+        EXPECT_EQ(logos.getFilename(&service), "");
+    }
+    CeOauth2ServiceParameters params{"http://127.0.0.1:1/r", "", "", "key", "secret", "client"};
+    EXPECT_EQ(CeOauth2::getInstance("u", "s", params, true, true), nullptr);
+    Resource* picture = CeResourceLoader::getResource("http://127.0.0.1:1/logo.png", 0);
+    EXPECT_TRUE(picture->load(1, nullptr, 2, ""));
+    EXPECT_TRUE(picture->load(1, nullptr, 0, ""));
+    EXPECT_FALSE(engine->getUpdater()->downloadUpdate());
+    engine->close();
+    ContentEngine::freeInstance();
+    Logger::setWriteToFile(false);
+
+    std::filesystem::current_path(before);
+    EXPECT_TRUE(std::filesystem::is_empty(working.path()));
+    EXPECT_TRUE(std::filesystem::is_empty(logoRoot.path()));
+    for (size_t i = 0; i < rootFiles.size(); ++i)
+        EXPECT_EQ(std::filesystem::exists(rootFiles[i]), existed[i]) << rootFiles[i];
 }

@@ -50,11 +50,15 @@ TEST_F(ContentQueriesTest, ServicesOfActiveBroadcastPluginsInChannelOrder)
     std::vector<Service*> services = engine->getServices({&first, &second, &inactive}, {});
     EXPECT_EQ(services, (std::vector<Service*>{&v1, &v3, &v3b, &v5, &a1, &a2}));
     EXPECT_EQ(channelsOf(engine->sortServices({&a2, &v5, &v1}, true, false)), (std::vector<int>{1, 2, 5}));
-    // No loaded broadcast plug-in: no first or last shown service.
+    // The last shown service is kept by name; without a loaded broadcast
+    // plug-in that has it, there is no first or last shown service.
     EXPECT_EQ(engine->getFirstService(), nullptr);
-    engine->setLastShownService(&v3);
-    EXPECT_EQ(engine->getSystemProperty("system.last_shown_service"), "");
+    TestService named(9, &first, 9, AvContent::STREAM_TYPE_VIDEO, "Canal Tr\xC3\xAAs");
+    engine->setLastShownService(&named);
+    EXPECT_EQ(engine->getSystemProperty("system.last_shown_service"), "Canal Tr\xC3\xAAs");
     EXPECT_EQ(engine->getLastShownService(), nullptr);
+    engine->setLastShownService(nullptr);
+    EXPECT_EQ(engine->getSystemProperty("system.last_shown_service"), "Canal Tr\xC3\xAAs") << "null changes nothing";
 }
 
 TEST_F(ContentQueriesTest, BuiltInPlaylists)

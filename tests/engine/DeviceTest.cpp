@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CeClock.h"
 #include "CeMutex.h"
 #include "Device.h"
 #include "DeviceEvent.h"
@@ -17,6 +18,8 @@
 #include "ReceiverControlListener.h"
 #include "WifiReceiverControl.h"
 #include "WifiReceiverControlListener.h"
+#include "EngineTestSupport.h"
+#include "LogCapture.h"
 #include "ruda_manager.h"
 #include "ruda_mem.h"
 #include "velk_fake_device.h"
@@ -293,6 +296,34 @@ TEST_F(DeviceTest, EachDeviceHearsOnlyItsOwnAnswers)
 
     EXPECT_EQ(first.journal.lines(), (std::vector<std::string>{"first selected ok"}));
     EXPECT_EQ(second.journal.lines(), (std::vector<std::string>{"second selected failed", "second defaults ok"}));
+}
+
+TEST_F(DeviceTest, AnUnansweredRequestIsWithdrawnAndLaterAnswersFindTheirDevices)
+{
+    LogCapture log;
+    // One clock second lasts 5 ms: the 30-second time-out passes in 150 ms.
+    CeClock::setTestClock(1700000000, 5);
+    ReceiverListener first("first"), second("second");
+    addDevices({{"Stick A", allRequests}, {"Stick B", allRequests}});
+    // Stick A takes its request and never answers it.
+    velk_fake_device_set_silent(ids[0], VELK_DEVICE_REQUEST_LIST_RECEIVERS, 1);
+    Device a(record(0));
+    Device b(record(1));
+    ReceiverControl* controlA = a.openReceiverControl(&first);
+    ReceiverControl* controlB = b.openReceiverControl(&second);
+
+    ASSERT_TRUE(controlA->listReceivers());
+    std::time_t asked = CeClock::now();
+    ASSERT_TRUE(waitUntil([&] { return CeClock::now() > asked + 30; }));
+    ASSERT_TRUE(controlB->listReceivers());
+    ASSERT_TRUE(controlB->selectReceiver(RECEIVER_TYPE_ISDB_T, "x", 1));
+    ASSERT_TRUE(controlB->listReceivers());
+
+    const std::string list = "second receivers Virtual ISDB-T/5/0/current Virtual ISDB-T (second)/5/1";
+    EXPECT_EQ(second.journal.lines(), (std::vector<std::string>{list, "second selected ok", list}));
+    EXPECT_TRUE(first.journal.lines().empty());
+    EXPECT_TRUE(log.contains("a device request awaiting event 52 was not answered in time; withdrawn"));
+    CeClock::useSystemClock();
 }
 
 TEST_F(DeviceTest, EventsWithoutRequestOrListenerAreDropped)

@@ -1,4 +1,8 @@
 #include <cstdarg>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <type_traits>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -56,6 +60,25 @@ TEST(DiagnosticsTest, LoggerWritesTheDebugFile)
     EXPECT_NE(written.find(" file-category DiagnosticsTest.cpp:11 WARN:second\n"), std::string::npos);
 }
 
+TEST(DiagnosticsTest, WithoutDataDirectoryTheLoggerWritesNoFile)
+{
+    TempDir working;
+    std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(working.path());
+    bool rootFileBefore = std::filesystem::exists("/ce_debug.log");
+    Logger::setDataDir("");
+    Logger::setWriteToFile(true);
+    testing::internal::CaptureStdout();
+    Logger::loggerFactory("no-directory")->_log("INFO", __FILE__, 12, "kept");
+    std::string printed = testing::internal::GetCapturedStdout();
+    Logger::setWriteToFile(false);
+    std::filesystem::current_path(before);
+    // The line is not lost: it goes to standard output.
+    EXPECT_NE(printed.find(" no-directory DiagnosticsTest.cpp:12 INFO:kept\n"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_empty(working.path()));
+    EXPECT_EQ(std::filesystem::exists("/ce_debug.log"), rootFileBefore);
+}
+
 TEST(DiagnosticsTest, ProfilerCountsAndSumsItsSections)
 {
     long before = Profiler::getTotalTime("section");
@@ -68,12 +91,33 @@ TEST(DiagnosticsTest, ProfilerCountsAndSumsItsSections)
     EXPECT_EQ(Profiler::getCallCount("section"), 2);
     EXPECT_GE(Profiler::getTotalTime("section") - before, 2);
     EXPECT_EQ(Profiler::getCallCount("never"), 0);
+
+    // A section that keeps the processor busy is charged what it took: at
+    // least the busy ticks, at most the ticks around it (plus the one added).
+    std::clock_t outerStart = std::clock();
+    std::clock_t busy;
+    {
+        Profiler section("busy");
+        std::clock_t start = std::clock();
+        while ((busy = std::clock() - start) < CLOCKS_PER_SEC / 50) {
+        }
+    }
+    std::clock_t outer = std::clock() - outerStart;
+    EXPECT_GE(Profiler::getTotalTime("busy"), static_cast<long>(busy));
+    EXPECT_LE(Profiler::getTotalTime("busy"), static_cast<long>(outer) + 1);
+    EXPECT_GE(Profiler::getTime(), static_cast<double>(outerStart + outer));
+
+    // The report is empty and changes nothing.
+    testing::internal::CaptureStdout();
     Profiler::output();
-    EXPECT_GE(Profiler::getTime(), 0.0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(Profiler::getCallCount("section"), 2);
 }
 
 TEST(DiagnosticsTest, BatteryIsAlwaysFull)
 {
-    BatteryLevel battery;
-    EXPECT_EQ(battery.getLevel(), 100);
+    static_assert(std::has_virtual_destructor<BatteryLevel>::value, "deleted through its base");
+    std::unique_ptr<BatteryLevel> battery(new BatteryLevel());
+    EXPECT_EQ(battery->getLevel(), 100);
+    EXPECT_EQ(BatteryLevel().getLevel(), battery->getLevel());
 }

@@ -14,6 +14,7 @@
 #include "ContentEngine.h"
 #include "Program.h"
 #include "Service.h"
+#include "StreamingPlugin.h"
 #include "TempDir.h"
 
 // Polls until the condition holds or the time is up.
@@ -119,4 +120,20 @@ public:
 
 private:
     std::string _id;
+};
+
+// A streaming plug-in with nothing of its own; tests derive the ones whose
+// calls they watch.
+class BareStreamingPlugin : public StreamingPlugin {
+public:
+    void close() override {}
+    std::string getName() override { return "owner"; }
+    std::string getId() override { return "owner"; }
+    bool init() override { return true; }
+    bool init(const char*, const char*) override { return true; }
+    void update() override {}
+    void flush() override {}
+    std::vector<Playlist*> getPlaylists() override { return {}; }
+    std::string createFriendlyUri(std::string) override { return std::string(); }
+    std::vector<Provider*> getProviders() override { return {}; }
 };

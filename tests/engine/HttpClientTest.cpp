@@ -236,8 +236,11 @@ TEST_F(HttpClientTest, AnswersAndTheirFailures)
         {server.url("/truncated"), false, "queryError", 200, 18, ""},
         {server.url("/slow"), false, "queryError", 0, 28, ""},
         {"http://127.0.0.1:" + std::to_string(refused) + "/", false, "queryError", 0, 7, ""},
-        // Only HTTP(S): an address from outside never reads a local file.
+        // Only HTTP(S): an address from outside never reads a local file, and
+        // a bare name is not taken for a host to look up.
         {"file:///etc/hostname", false, "queryError", 0, 1, ""},
+        {"logo.png", false, "queryError", 0, 1, ""},
+        {"../ce_db.dat", false, "queryError", 0, 1, ""},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].url);
@@ -295,6 +298,9 @@ TEST_F(HttpClientTest, PlainRequestsCarryHeadersBodiesAndForms)
     EXPECT_EQ(listener.events()[3].text, "");
     std::vector<std::string> headers = listener.owned().back()->responseHeaders;
     EXPECT_NE(std::find(headers.begin(), headers.end(), "X-Answer: 42\r\n"), headers.end());
+    EXPECT_EQ(listener.owned().back()->responseHeader("x-answer"), "42");
+    EXPECT_EQ(listener.owned().back()->responseHeader("CONTENT-LENGTH"), "5");
+    EXPECT_EQ(listener.owned().back()->responseHeader("X-Missing"), "");
     EXPECT_EQ(listener.owned().back()->contentLength, 5.0);
     FILE* written = std::fopen(dir.file("body").c_str(), "rb");
     char text[32] = {};

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -26,17 +27,31 @@ std::string readFile(const std::string& path)
 
 }
 
-TEST(LogoDatabase, ServiceLogoByNetworkAndName)
+// Where the reports of a root go: its whole path made one file name, under
+// the data directory.
+std::string reportDirectory(const TempDir& data, const TempDir& root)
 {
+    std::string name = root.path();
+    std::replace(name.begin(), name.end(), '/', '_');
+    return data.file("missing_logos/" + name);
+}
+
+class LogoDatabaseTest : public EngineTest {};
+
+TEST_F(LogoDatabaseTest, ServiceLogoByNetworkAndName)
+{
+    startEngine();
     TempDir root;
     NetworkService brasil("TV Brasil HD", 1580);
+    std::string reports = reportDirectory(dataDir, root);
     {
         LogoDatabase logos;
         logos.setPath(root.path());
         EXPECT_EQ(logos.getFilename(&brasil), "");
         EXPECT_EQ(logos.getFilename(&brasil), "");
-        EXPECT_TRUE(std::filesystem::exists(root.file("1580/tv_brasil_hd.png.missing")));
+        EXPECT_TRUE(std::filesystem::exists(reports + "/1580/tv_brasil_hd.png.missing"));
 
+        std::filesystem::create_directories(root.file("1580"));
         std::ofstream(root.file("1580/tv_brasil_hd.png")) << "png";
         EXPECT_EQ(logos.getFilename(&brasil), root.file("1580/tv_brasil_hd.png"));
 
@@ -46,11 +61,19 @@ TEST(LogoDatabase, ServiceLogoByNetworkAndName)
         AvContent programme(1, nullptr, AvContent::AV_TYPE_PROGRAM);
         EXPECT_EQ(logos.getFilename(&programme), "");
     }
-    EXPECT_EQ(readFile(root.file("missing_logos.txt")), "1580/tv_brasil_hd.png // for service: TV Brasil HD\n");
+    EXPECT_EQ(readFile(reports + "/missing_logos.txt"), "1580/tv_brasil_hd.png // for service: TV Brasil HD\n");
+    // The logo directory (a theme's, often not the user's to write) holds
+    // only what was put there.
+    std::vector<std::string> inRoot;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root.path()))
+        inRoot.push_back(entry.path().string());
+    std::sort(inRoot.begin(), inRoot.end());
+    EXPECT_EQ(inRoot, (std::vector<std::string>{root.file("1580"), root.file("1580/tv_brasil_hd.png")}));
 }
 
-TEST(LogoDatabase, WithoutReportingNothingIsWritten)
+TEST_F(LogoDatabaseTest, WithoutReportingNothingIsWritten)
 {
+    startEngine();
     TempDir root;
     NetworkService brasil("TV Brasil HD", 1580);
     {
@@ -60,6 +83,26 @@ TEST(LogoDatabase, WithoutReportingNothingIsWritten)
         EXPECT_EQ(logos.getFilename(&brasil), "");
     }
     EXPECT_TRUE(std::filesystem::is_empty(root.path()));
+    EXPECT_FALSE(std::filesystem::exists(dataDir.file("missing_logos")));
+}
+
+// Without a data directory the report goes nowhere: no file is written,
+// neither in the logo directory nor in the working directory.
+TEST(LogoDatabase, WithoutDataDirectoryNothingIsReported)
+{
+    TempDir root;
+    TempDir working;
+    std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(working.path());
+    {
+        LogoDatabase logos;
+        logos.setPath(root.path());
+        NetworkService brasil("TV Brasil HD", 1580);
+        EXPECT_EQ(logos.getFilename(&brasil), "");
+    }
+    std::filesystem::current_path(before);
+    EXPECT_TRUE(std::filesystem::is_empty(root.path()));
+    EXPECT_TRUE(std::filesystem::is_empty(working.path()));
 }
 
 // Without a root there is no logo directory: nothing is looked up or written.

@@ -18,6 +18,7 @@
 #include "CeOauthListener.h"
 #include "CeSecretStore.h"
 #include "DbRows.h"
+#include "EngineTestSupport.h"
 #include "HttpTestServer.h"
 #include "LogCapture.h"
 #include "TempDir.h"
@@ -460,7 +461,8 @@ TEST_F(OauthTest, OAuth2SecretTravelsOnlyInTheTokenRequestBody)
     oauth->setListener(&listener);
 
     ASSERT_TRUE(oauth->oauthGetRequestToken(nullptr, {"grant_type=client_credentials"}));
-    EXPECT_EQ(listener.next(), "request ok " + server.url("/authorize") + "?oauth_token=first");
+    // The browser's address is the authorization request: no token in it.
+    EXPECT_EQ(listener.next(), "request ok " + server.url("/authorize") + "?response_type=code&client_id=client%201");
     EXPECT_EQ(oauth->getState(), 1);
     HttpTestServer::Request request = server.requests().back();
     EXPECT_EQ(request.method, "POST");
@@ -506,4 +508,138 @@ TEST_F(OauthTest, OAuth2SecretTravelsOnlyInTheTokenRequestBody)
     for (const std::string& line : log.lines())
         EXPECT_EQ(line.find("client-secret-55"), std::string::npos) << line;
     CeOauth2::deleteInstance(oauth);
+}
+
+TEST_F(OauthTest, OAuth2TokenAnswersAreReadAsJsonOrForm)
+{
+    LogCapture log;
+    struct Case {
+        const char* name;
+        int status;
+        std::string contentType;
+        std::string body;
+        bool ok;
+        std::string bearer; // the token the next authorized query carries
+    } cases[] = {
+        {"json", 200, "application/json", R"({"access_token":"j-1","token_type":"Bearer","expires_in":3600})", true,
+         "j-1"},
+        {"json with blanks and a string expiry", 200, "application/json;charset=UTF-8",
+         " \n{ \"token_type\" : \"bearer\", \"access_token\" : \"j-2\", \"expires_in\" : \"60\" }", true, "j-2"},
+        {"json error", 400, "application/json", R"({"error":"invalid_grant","error_description":"code used"})", false,
+         "j-2"},
+        {"json error with status 200", 200, "application/json", R"({"error":"invalid_request","access_token":"x"})",
+         false, "j-2"},
+        {"json token of another type", 200, "application/json", R"({"access_token":17})", false, "j-2"},
+        {"damaged json", 200, "application/json", R"({"access_token":"j-3")", false, "j-2"},
+        {"form", 200, "application/x-www-form-urlencoded", "access_token=f%2B1&expires_in=60", true, "f+1"},
+        {"form error", 400, "application/x-www-form-urlencoded", "error=invalid_client", false, "f+1"},
+        {"server error page", 500, "text/html", "<html>access_token=h</html>", false, "f+1"},
+    };
+    std::mutex mutex;
+    const Case* current = nullptr;
+    HttpTestServer server([&](const HttpTestServer::Request& request) {
+        std::lock_guard<std::mutex> lock(mutex);
+        HttpTestServer::Response response;
+        if (request.target == "/token" && current) {
+            response.status = current->status;
+            response.headers.push_back("Content-Type: " + current->contentType);
+            response.body = current->body;
+        } else {
+            response.body = "resource";
+        }
+        return response;
+    });
+    CeOauth2ServiceParameters params{server.url("/token"), server.url("/authorize?scope=videos"),
+                                     server.url("/token"), "key", "client-secret-55", "client-1"};
+    CeOauth2* oauth = CeOauth2::getInstance("bia", "videos", params, false, true);
+    ASSERT_NE(oauth, nullptr);
+    RecordingOauthListener listener;
+    oauth->setListener(&listener);
+    ASSERT_TRUE(oauth->oauthGetRequestToken(nullptr, {}));
+    EXPECT_EQ(listener.next(), "request failed ");
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            current = &c;
+        }
+        // An access-token request needs state 1: a request-token answer
+        // brings it, and its address names the client, never a token.
+        ASSERT_TRUE(oauth->oauthGetRequestToken(nullptr, {}));
+        std::string answer = listener.next();
+        EXPECT_EQ(answer, c.ok ? "request ok " + server.url("/authorize?scope=videos") +
+                                     "&response_type=code&client_id=client-1"
+                               : "request failed ");
+        ASSERT_TRUE(oauth->oauthGetAccessToken(nullptr, {"code=9"}));
+        EXPECT_EQ(listener.next(), c.ok ? "access ok" : "access failed");
+        EXPECT_EQ(oauth->getState(), c.ok ? 2 : 1);
+        if (!c.ok)
+            continue;
+        auto* query = new CeHttpQuery();
+        query->url = server.url("/feed");
+        ASSERT_TRUE(oauth->oauthMakeAuthorizedQuery(query));
+        EXPECT_EQ(listener.next(), "answer resource");
+        EXPECT_EQ(server.requests().back().header("authorization"), "Bearer " + c.bearer);
+    }
+    EXPECT_TRUE(log.contains("OAuth 2.0 token request refused (HTTP 400): invalid_grant"));
+    EXPECT_TRUE(log.contains("OAuth 2.0 token request refused (HTTP 400): invalid_client"));
+    CeOauth2::deleteInstance(oauth);
+}
+
+// Without a directory of their own the token stores and the key file lie in
+// the engine's data directory, never in the working directory.
+class OauthStoreDirectoryTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        before = std::filesystem::current_path();
+        std::filesystem::current_path(working.path());
+    }
+    void TearDown() override
+    {
+        std::filesystem::current_path(before);
+        EngineTest::TearDown();
+    }
+
+    TempDir working;
+    std::filesystem::path before;
+};
+
+TEST_F(OauthStoreDirectoryTest, TokenStoresLieInTheDataDirectory)
+{
+    startEngine();
+    CeOauthServiceParameters params{"http://127.0.0.1:1/r", "http://127.0.0.1:1/a", "http://127.0.0.1:1/t", "key",
+                                    consumerSecret};
+    CeOauth* oauth = CeOauth::getInstance("ana", "photos", params, true, true);
+    ASSERT_NE(oauth, nullptr);
+    CeOauth::deleteInstance(oauth);
+    CeOauth2ServiceParameters params2{"http://127.0.0.1:1/r", "http://127.0.0.1:1/a", "http://127.0.0.1:1/t", "key",
+                                      "client-secret", "client"};
+    // A relative directory lies below the data directory.
+    CeOauth2::setDataDir("tokens");
+    CeOauth2* oauth2 = CeOauth2::getInstance("ana", "videos", params2, true, true);
+    ASSERT_NE(oauth2, nullptr);
+    CeOauth2::deleteInstance(oauth2);
+
+    EXPECT_TRUE(std::filesystem::exists(dataDir.file("ce_oauthdb.dat")));
+    EXPECT_TRUE(std::filesystem::exists(dataDir.file("ce_oauth.key")));
+    EXPECT_TRUE(std::filesystem::exists(dataDir.file("tokens/ce_oauth2db.dat")));
+    EXPECT_TRUE(std::filesystem::exists(dataDir.file("tokens/ce_oauth.key")));
+    EXPECT_TRUE(std::filesystem::is_empty(working.path()));
+}
+
+TEST_F(OauthStoreDirectoryTest, WithoutDataDirectoryNothingIsStored)
+{
+    LogCapture log;
+    CeOauth2ServiceParameters params{"http://127.0.0.1:1/r", "http://127.0.0.1:1/a", "http://127.0.0.1:1/t", "key",
+                                     "client-secret", "client"};
+    EXPECT_EQ(CeOauth2::getInstance("ana", "videos", params, true, true), nullptr);
+    CeOauth2* unstored = CeOauth2::getInstance("ana", "videos", params, false, true);
+    ASSERT_NE(unstored, nullptr);
+    CeOauth2::deleteInstance(unstored);
+    CeOauth::clearAllStoredData();
+    EXPECT_TRUE(std::filesystem::is_empty(working.path()));
+    EXPECT_TRUE(log.contains("no data directory for the token store ce_oauth2db.dat"));
 }

@@ -215,7 +215,15 @@ TEST_F(OptionStoreTest, HandlerWithoutDatabase)
     EXPECT_TRUE(handler.addOptionGroup(&tv.group));
     EXPECT_FALSE(handler.loadOptionValues(&tv.group));
     EXPECT_FALSE(handler.storeOptions());
+    // Nothing to load from: the values stay as they are and nobody is told.
+    tv.language.setValue("por");
+    CountingOptionListener listener;
+    tv.language.addOptionListener(&listener);
     handler.loadOptions();
+    EXPECT_EQ(tv.language.getStringValue(), "por");
+    EXPECT_TRUE(listener.changed.empty());
+    ASSERT_EQ(handler.getOptions()->size(), 1u);
+    EXPECT_EQ(handler.getOptions()->front(), &tv.group);
 }
 
 TEST_F(OptionStoreTest, DamagedStoreIsKeptAsideAndReplaced)

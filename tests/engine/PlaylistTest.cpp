@@ -210,7 +210,27 @@ TEST(Playlist, ReleasingWithoutNewClipsEmptiesIt)
     playlist.setPersistence(false);
     playlist.save();
     EXPECT_TRUE(playlist.getPersistence());
+    playlist.addClips(pointers(clips));
     playlist.release();
+    EXPECT_EQ(playlist.getSize(), 2);
+    EXPECT_EQ(clips[0]->getReferenceCount(), 1);
+    playlist.releaseClips();
+}
+
+// A streaming plug-in's playlist hands its saving and releasing to the plug-in.
+TEST(Playlist, SavingAndReleasingReachTheOwningStreamingPlugin)
+{
+    class Owner : public BareStreamingPlugin {
+    public:
+        void addPlaylist(Playlist* playlist) override { calls.push_back({"add", playlist}); }
+        void release(Playlist* playlist) override { calls.push_back({"release", playlist}); }
+        std::vector<std::pair<std::string, Playlist*>> calls;
+    } owner;
+    Playlist playlist(2, &owner, 0);
+    playlist.save();
+    playlist.release();
+    EXPECT_EQ(owner.calls, (std::vector<std::pair<std::string, Playlist*>>{{"add", &playlist}, {"release", &playlist}}));
+    EXPECT_TRUE(playlist.getPersistence());
 }
 
 TEST_F(PlaylistEngineTest, FavouriteStateOfPlaylists)

@@ -259,18 +259,11 @@ TEST(Recorder, FanOutsReachListenersInRegistrationOrder)
 
 namespace {
 
-class TestStreamingPlugin : public StreamingPlugin {
+class TestStreamingPlugin : public BareStreamingPlugin {
 public:
-    void close() override {}
     std::string getName() override { return "streaming"; }
     std::string getId() override { return "streaming"; }
-    bool init() override { return true; }
-    bool init(const char*, const char*) override { return true; }
-    void update() override {}
-    void flush() override {}
     std::vector<Playlist*> getPlaylists() override { return _playlists; }
-    std::string createFriendlyUri(std::string) override { return std::string(); }
-    std::vector<Provider*> getProviders() override { return {}; }
     using StreamingPlugin::search;
     Playlist* search(std::string text, std::vector<std::string> keywords) override
     {

@@ -23,18 +23,8 @@ namespace {
 using Recommendation = FixtureSocialPlugin::Recommendation;
 
 // A streaming owner that refuses the addresses it is told to refuse.
-class StreamingOwner : public StreamingPlugin {
+class StreamingOwner : public BareStreamingPlugin {
 public:
-    void close() override {}
-    std::string getName() override { return "owner"; }
-    std::string getId() override { return "owner"; }
-    bool init() override { return true; }
-    bool init(const char*, const char*) override { return true; }
-    void update() override {}
-    void flush() override {}
-    std::vector<Playlist*> getPlaylists() override { return {}; }
-    std::string createFriendlyUri(std::string) override { return ""; }
-    std::vector<Provider*> getProviders() override { return {}; }
     bool createClip(std::string uri, Playlist* playlist) override
     {
         std::lock_guard<std::mutex> lock(mutex);

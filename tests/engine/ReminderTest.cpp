@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -175,13 +176,41 @@ TEST_F(ReminderTest, DeletedProgrammeIsNotReminded)
 // before it goes or not at all; its deletion waits for a running delivery.
 TEST_F(ReminderTest, DeletingAProgrammeWhileItIsRemindedIsSafe)
 {
+    // Reads the programme it is handed: a delivery to a deleted programme is
+    // a use after free that AddressSanitizer reports.
+    class ReadingListener : public PluginListener {
+    public:
+        void notifyReminder(Plugin*, AvContent* content) override
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ids.push_back(content->getId());
+            EXPECT_EQ(content->getAvType(), AvContent::AV_TYPE_PROGRAM);
+        }
+        std::vector<unsigned int> taken()
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            return ids;
+        }
+        std::mutex mutex;
+        std::vector<unsigned int> ids;
+    } reading;
     start(1);
+    plugin.addListener(&reading);
     for (int i = 0; i < 20; ++i) {
         auto* programme = new TestProgram(static_cast<unsigned int>(i), &plugin, CeClock::now() + 600 + 2);
         ASSERT_TRUE(Reminder::getInstance()->addReminder(programme));
         std::this_thread::sleep_for(std::chrono::microseconds(1000 + 100 * i));
         delete programme;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_LE(listener.count(), 20u);
+    // Whatever was reminded was reminded once, and nothing comes after the
+    // programmes are gone (their due times are long past by then).
+    std::vector<unsigned int> ids = reading.taken();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(reading.taken(), ids);
+    std::vector<unsigned int> sorted = ids;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "a programme reminded twice";
+    for (unsigned int id : ids)
+        EXPECT_LT(id, 20u);
+    plugin.removeListener(&reading);
 }

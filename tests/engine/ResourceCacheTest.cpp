@@ -4,11 +4,14 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <openssl/sha.h>
 
 #include "CeResourceLoader.h"
 #include "DbRows.h"
@@ -74,6 +77,24 @@ void writeFile(const std::string& path, size_t size)
     std::ofstream(path, std::ios::binary) << std::string(size, 'f');
 }
 
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The cache names its files by the SHA-256 of the address and the extension
+// of the address's last path component.
+std::string cacheName(const std::string& url, const std::string& extension)
+{
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(url.data()), url.size(), digest);
+    char hex[2 * SHA256_DIGEST_LENGTH + 1];
+    for (int i = 0; i < SHA256_DIGEST_LENGTH; ++i)
+        std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+    return std::string(hex) + (extension.empty() ? "" : "." + extension);
+}
+
 // Sets the time the file was last read, in seconds since the epoch.
 void setAccessTime(const std::string& path, std::time_t accessed)
 {
@@ -115,6 +136,10 @@ protected:
                 response.body = std::string(4000, 's');
                 response.chunkSize = 200;
                 response.chunkDelayMs = 15;
+            } else if (target.find("/crawl") == 0) {
+                response.body = std::string(4000, 'c');
+                response.chunkSize = 100;
+                response.chunkDelayMs = 100;
             } else {
                 // "/size/N/name": N bytes.
                 size_t size = 1000;
@@ -205,7 +230,7 @@ TEST_F(ResourceCacheTest, PersistentPreviewIsDownloadedAndRecorded)
     EXPECT_LT(percents.back(), 100);
 
     std::string path = preview->getPath();
-    EXPECT_EQ(std::filesystem::path(path).parent_path(), std::filesystem::path(resourceDir));
+    EXPECT_EQ(path, resourceDir + "/" + cacheName(server->url("/slow/picture.jpg"), "jpg"));
     EXPECT_EQ(std::filesystem::file_size(path), 4000u);
     EXPECT_EQ(CeResourceLoader::getCurrentCacheSize(2, true), 4000);
     EXPECT_EQ(CeResourceLoader::getCurrentCacheSize(2, false), 0);
@@ -317,23 +342,123 @@ TEST_F(ResourceCacheTest, CancelAndPauseReachOnlyTheirOwnDownload)
 TEST_F(ResourceCacheTest, StoredRowsComeBackWhileTheirFilesExist)
 {
     std::filesystem::create_directories(resourceDir);
-    writeFile(resourceDir + "/kept.jpg", 300);
-    writeFile(resourceDir + "/video.mp4", 500);
-    addRow(resourceDir + "/cerl_db.dat", "http://host/kept.jpg", resourceDir + "/kept.jpg", 2);
-    addRow(resourceDir + "/cerl_db.dat", "http://host/gone.jpg", resourceDir + "/gone.jpg", 2);
-    addRow(resourceDir + "/cerl_db.dat", "http://host/video.mp4", resourceDir + "/video.mp4", 2);
+    std::string db = resourceDir + "/cerl_db.dat";
+    std::string kept = resourceDir + "/" + cacheName("http://host/kept.jpg", "jpg");
+    std::string video = resourceDir + "/" + cacheName("http://host/video.mp4", "mp4");
+    writeFile(kept, 300);
+    writeFile(video, 500);
+    addRow(db, "http://host/kept.jpg", kept, 2);
+    addRow(db, "http://host/gone.jpg", resourceDir + "/" + cacheName("http://host/gone.jpg", "jpg"), 2);
+    addRow(db, "http://host/video.mp4", video, 2);
+    // A row naming a file the cache did not name (here its own database) is not taken.
+    writeFile(resourceDir + "/options.dat", 50);
+    addRow(db, "options.dat", resourceDir + "/options.dat", 2);
+    addRow(db, "http://host/named.jpg", resourceDir + "/options.dat", 2);
     Resource::setWorkingDirectory(resourceDir);
 
-    Resource* kept = CeResourceLoader::getResource("http://host/kept.jpg", 0);
-    EXPECT_TRUE(kept->isLoaded());
-    EXPECT_EQ(kept->getPath(), resourceDir + "/kept.jpg");
+    Resource* keptResource = CeResourceLoader::getResource("http://host/kept.jpg", 0);
+    EXPECT_TRUE(keptResource->isLoaded());
+    EXPECT_EQ(keptResource->getPath(), kept);
     EXPECT_FALSE(CeResourceLoader::getResource("http://host/gone.jpg", 0)->isLoaded());
+    EXPECT_FALSE(CeResourceLoader::getResource("options.dat", 0)->isLoaded());
+    EXPECT_FALSE(CeResourceLoader::getResource("http://host/named.jpg", 0)->isLoaded());
     EXPECT_EQ(CeResourceLoader::getCurrentCacheSize(2, true), 300);
     EXPECT_EQ(CeResourceLoader::getCurrentCacheSize(2, false), 500);
 
-    writeFile(resourceDir + "/kept.jpg", 700);
-    CeResourceLoader::resourceFileSizeChanged(resourceDir + "/kept.jpg");
+    writeFile(kept, 700);
+    CeResourceLoader::resourceFileSizeChanged(kept);
     EXPECT_EQ(CeResourceLoader::getCurrentCacheSize(2, true), 700);
+}
+
+TEST_F(ResourceCacheTest, AddressesNamingEngineFilesLeaveThemIntact)
+{
+    // No working directory: the cache writes into the data directory, beside
+    // the engine's own databases.
+    ContentEngine* engine = ContentEngine::getInstance();
+    ASSERT_TRUE(engine->setProperty("kept", "value"));
+    // Opens "cerl_db.dat" there.
+    ASSERT_NE(CeResourceLoader::getResourceLoader(2, false), nullptr);
+    const std::vector<std::string> names = {"ce_db.dat",      "options.dat",     "cerl_db.dat", "ce_oauthdb.dat",
+                                            "ce_oauth2db.dat", "ce_oauth.key",    "ce_debug.log"};
+    std::vector<std::string> urls;
+    for (const std::string& name : names) {
+        if (!std::filesystem::exists(dataDir.file(name)))
+            std::ofstream(dataDir.file(name), std::ios::binary) << "engine file " << name;
+        for (const std::string& form : {std::string(), std::string("./"), std::string("../"),
+                                        std::string("resources/../"), std::string("/../")})
+            urls.push_back(form + name);
+        urls.push_back(server->url("/" + name));
+        urls.push_back(server->url("/../" + name));
+    }
+    std::map<std::string, std::string> before;
+    // The resource database itself changes as downloads are recorded; it is
+    // checked as a database below.
+    for (const auto& entry : std::filesystem::directory_iterator(dataDir.path())) {
+        std::string name = entry.path().filename().string();
+        if (name != "cerl_db.dat" && name.find(".dat-") == std::string::npos)
+            before[name] = readFile(entry.path().string());
+    }
+
+    int policy = 0;
+    for (const std::string& url : urls) {
+        SCOPED_TRACE(url);
+        RecordingResourceListener listener;
+        Resource* named = CeResourceLoader::getResource(url, 0);
+        ASSERT_TRUE(named->load(1, &listener, policy, ""));
+        policy = policy == 0 ? 2 : 0;
+        ASSERT_TRUE(listener.waitLoaded(1));
+        if (named->isLoaded()) {
+            EXPECT_EQ(std::filesystem::path(named->getPath()).filename().string().substr(0, 64),
+                      cacheName(url, "").substr(0, 64));
+        }
+    }
+    for (const auto& file : before)
+        EXPECT_TRUE(readFile(dataDir.file(file.first)) == file.second) << file.first << " changed";
+    EXPECT_EQ(engine->getProperty("kept"), "value");
+    EXPECT_FALSE(dbRows(dataDir.file("cerl_db.dat"), "SELECT url FROM resource;").empty());
+    // The disk-policy downloads go at close, the engine's files stay (close
+    // stores the options).
+    engine->close();
+    for (const auto& file : before) {
+        if (file.first != "options.dat") {
+            EXPECT_TRUE(readFile(dataDir.file(file.first)) == file.second) << file.first << " changed";
+        }
+    }
+    EXPECT_FALSE(dbRows(dataDir.file("options.dat"), "SELECT name FROM sqlite_master;").empty());
+}
+
+TEST(ResourceCacheNames, AreTheDigestOfTheAddressAndItsExtension)
+{
+    struct Case {
+        std::string url;
+        std::string extension;
+    } cases[] = {
+        {"http://host/a/picture.jpg", "jpg"},
+        {"http://host/a/picture.jpg?size=2&v=.png", "jpg"},
+        {"http://host/a/picture.JPG#part", "JPG"},
+        {"http://host/a.b/noextension", ""},
+        {"http://host", ""},
+        {"http://host/clip.mp4/", ""},
+        {"http://host/odd.j%70g", ""},
+        {"http://host/long.abcdefghi", ""},
+        {"cerl_db.dat", "dat"},
+        {"../options.dat", "dat"},
+    };
+    TempDir dir;
+    Resource::setWorkingDirectory(dir.path());
+    HttpTestServer server([](const HttpTestServer::Request&) {
+        HttpTestServer::Response response;
+        response.body = "body";
+        return response;
+    });
+    for (const Case& c : cases) {
+        std::string url = c.url.find("http://host") == 0 ? server.url(c.url.substr(11)) : c.url;
+        RecordingResourceListener listener;
+        Resource* resource = CeResourceLoader::getResource(url, 0);
+        resource->load(1, &listener, 0, "");
+        ASSERT_TRUE(listener.waitLoaded(1)) << url;
+        EXPECT_EQ(resource->getPath(), dir.path() + "/" + cacheName(url, c.extension)) << url;
+    }
 }
 
 TEST_F(ResourceCacheTest, CleaningRemovesOldestPreviewsOfItsOwnDirectoryOnly)
@@ -343,19 +468,24 @@ TEST_F(ResourceCacheTest, CleaningRemovesOldestPreviewsOfItsOwnDirectoryOnly)
     std::string db = resourceDir + "/cerl_db.dat";
     // Four stored previews of 2000 bytes, read 400 to 100 seconds ago, and a video.
     std::time_t now = std::time(nullptr);
+    auto stored = [&](const std::string& dir, const std::string& name, const std::string& extension) {
+        return dir + "/" + cacheName("http://host/" + name, extension);
+    };
     for (int i = 0; i < 4; ++i) {
-        std::string name = resourceDir + "/old" + std::to_string(i) + ".jpg";
+        std::string name = stored(resourceDir, "old" + std::to_string(i) + ".jpg", "jpg");
         writeFile(name, 2000);
         setAccessTime(name, now - 400 + i * 100);
         addRow(db, "http://host/old" + std::to_string(i) + ".jpg", name, 2);
     }
-    writeFile(resourceDir + "/clip.mp4", 5000);
-    setAccessTime(resourceDir + "/clip.mp4", now - 10000);
-    addRow(db, "http://host/clip.mp4", resourceDir + "/clip.mp4", 2);
+    std::string clip = stored(resourceDir, "clip.mp4", "mp4");
+    writeFile(clip, 5000);
+    setAccessTime(clip, now - 10000);
+    addRow(db, "http://host/clip.mp4", clip, 2);
     // A row whose path leads out of the resource directory, and a local picture.
-    writeFile(outside.file("victim.jpg"), 2000);
-    setAccessTime(outside.file("victim.jpg"), now - 100000);
-    addRow(db, "http://host/victim.jpg", outside.file("victim.jpg"), 2);
+    std::string victim = stored(outside.path(), "victim.jpg", "jpg");
+    writeFile(victim, 2000);
+    setAccessTime(victim, now - 100000);
+    addRow(db, "http://host/victim.jpg", victim, 2);
     writeFile(outside.file("local.jpg"), 2000);
     setAccessTime(outside.file("local.jpg"), now - 100000);
 
@@ -375,12 +505,13 @@ TEST_F(ResourceCacheTest, CleaningRemovesOldestPreviewsOfItsOwnDirectoryOnly)
     EXPECT_EQ(CeResourceLoader::getCurrentCacheSize(2, true), 6000);
     for (int i = 0; i < 4; ++i) {
         bool removed = i < 3;
-        EXPECT_EQ(std::filesystem::exists(resourceDir + "/old" + std::to_string(i) + ".jpg"), !removed) << i;
+        EXPECT_EQ(std::filesystem::exists(stored(resourceDir, "old" + std::to_string(i) + ".jpg", "jpg")), !removed)
+            << i;
         EXPECT_EQ(CeResourceLoader::getResource("http://host/old" + std::to_string(i) + ".jpg", 0)->isLoaded(),
                   !removed);
     }
     EXPECT_TRUE(std::filesystem::exists(fresh->getPath()));
-    EXPECT_TRUE(std::filesystem::exists(outside.file("victim.jpg")));
+    EXPECT_TRUE(std::filesystem::exists(victim));
     EXPECT_TRUE(std::filesystem::exists(outside.file("local.jpg")));
     EXPECT_TRUE(local->isLoaded());
     EXPECT_EQ(dbRows(db, "SELECT url FROM resource ORDER BY url;"),
@@ -389,7 +520,7 @@ TEST_F(ResourceCacheTest, CleaningRemovesOldestPreviewsOfItsOwnDirectoryOnly)
     // Downloaded videos are never removed to make room, even above their limit.
     EXPECT_TRUE(CeResourceLoader::isCacheFull(2, false));
     CeResourceLoader::cleanCache(2, false);
-    EXPECT_TRUE(std::filesystem::exists(resourceDir + "/clip.mp4"));
+    EXPECT_TRUE(std::filesystem::exists(clip));
 }
 
 TEST_F(ResourceCacheTest, DeletingNeverReachesFilesOutsideTheResourceDirectory)
@@ -426,8 +557,6 @@ TEST_F(ResourceCacheTest, DiskFilesGoWhenTheEngineCloses)
     ASSERT_TRUE(listener.waitLoaded(1));
     ASSERT_TRUE(std::filesystem::exists(temporary->getPath()));
     EXPECT_TRUE(dbRows(resourceDir + "/cerl_db.dat", "SELECT url FROM resource;").empty());
-    ContentEngine::getInstance()->close();
-    EXPECT_FALSE(std::filesystem::exists(temporary->getPath()));
 
     // Memory loads keep nothing and report the answer.
     RecordingResourceListener memory;
@@ -436,4 +565,51 @@ TEST_F(ResourceCacheTest, DiskFilesGoWhenTheEngineCloses)
     ASSERT_TRUE(memory.waitLoaded(1));
     EXPECT_TRUE(memory.loaded()[0].ok);
     EXPECT_EQ(inMemory->getData(), nullptr);
+
+    ContentEngine::getInstance()->close();
+    EXPECT_FALSE(std::filesystem::exists(temporary->getPath()));
 }
+
+// Both ways an engine ends stop the downloads in flight before anything
+// their callbacks reach goes; ASan sees any callback that runs later.
+class ResourceCacheEndTest : public ResourceCacheTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ResourceCacheEndTest, DownloadsInFlightStopWithTheEngine)
+{
+    bool closeFirst = GetParam();
+    Resource::setWorkingDirectory(resourceDir);
+    RecordingResourceListener listener;
+    Resource* slow = resource("/crawl/film.mp4", 3);
+    Resource* queued = resource("/crawl/second.mp4", 3);
+    CeResourceLoader* loader = CeResourceLoader::getResourceLoader(2, false);
+    ASSERT_TRUE(loader->load(slow, &listener, false, ""));
+    ASSERT_TRUE(loader->load(queued, &listener, false, ""));
+    ASSERT_TRUE(waitUntil([&] { return !listener.percents().empty(); }));
+    std::string partial = slow->getPath();
+    ASSERT_TRUE(std::filesystem::exists(partial));
+
+    if (closeFirst)
+        ContentEngine::getInstance()->close();
+    ContentEngine::freeInstance();
+    size_t heard = listener.percents().size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(listener.percents().size(), heard) << "a callback ran after the engine ended";
+    EXPECT_TRUE(listener.loaded().empty());
+    EXPECT_EQ(ContentEngine::currentInstance(), nullptr) << "a late callback made a bare engine";
+    EXPECT_EQ(slow->getDownloadState(), 0);
+    EXPECT_EQ(queued->getDownloadState(), 0);
+    EXPECT_FALSE(std::filesystem::exists(partial));
+    // A closed cache takes no load.
+    EXPECT_FALSE(loader->load(slow, &listener, false, ""));
+    EXPECT_EQ(CeResourceLoader::getResourceLoader(2, false), nullptr);
+
+    // A new engine downloads again.
+    startEngine();
+    RecordingResourceListener again;
+    Resource* later = resource("/size/20/later.png");
+    ASSERT_TRUE(later->load(1, &again, 0, ""));
+    ASSERT_TRUE(again.waitLoaded(1));
+    EXPECT_TRUE(again.loaded()[0].ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(CloseOrFree, ResourceCacheEndTest, ::testing::Values(true, false));

@@ -55,3 +55,18 @@ TEST(Tokenize, SplitsOnRunsOfDelimiters)
     tokenize("x y", &tokens, " ");
     EXPECT_EQ(tokens, (std::vector<std::string>{"kept", "x", "y"}));
 }
+
+TEST(StringUtils, LoggableUrlLeavesOutQueryFragmentAndCredentials)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"http://host/update.xml?uuid=install-1", "http://host/update.xml"},
+        {"https://host/a#token=x", "https://host/a"},
+        {"https://user:secret@host:8080/p?q=1", "https://host:8080/p"},
+        {"http://host/path@version", "http://host/path@version"},
+        {"http://host", "http://host"},
+        {"logo.png?x=1", "logo.png"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(loggableUrl(c.first), c.second) << c.first;
+}

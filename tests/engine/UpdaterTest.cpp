@@ -117,9 +117,11 @@ protected:
             if (request.target == checkPath) {
                 response.status = checkStatus;
                 response.body = description;
-            } else if (request.target.find("/pkg/") == 0) {
+            } else if (request.target.find("/pkg/") == 0 || request.target.find("/http2/") == 0) {
                 response.body = packageBytes;
                 response.contentLength = packageLength;
+                // Header names as an HTTP/2 answer carries them.
+                response.lowerCaseNames = request.target.find("/http2/") == 0;
             } else if (request.target.find("/short/") == 0) {
                 response.body = packageBytes.substr(0, 100);
                 response.contentLength = -2;
@@ -198,7 +200,10 @@ TEST_F(UpdaterTest, CheckReportsTheFirstPackageWithAVersionCode)
         EXPECT_EQ(result.versionCode, c.versionCode);
     }
     EXPECT_EQ(server->requests().back().target, checkPath);
-    EXPECT_TRUE(log.contains("update check at " + server->url(checkPath) + " answered HTTP 500"));
+    // Logged addresses leave out the query, which carries the installation id.
+    std::string checkAddress = server->url(checkPath.substr(0, checkPath.find('?')));
+    EXPECT_TRUE(log.contains("update check at " + checkAddress + " answered HTTP 500"));
+    EXPECT_FALSE(log.contains("install-1"));
     EXPECT_TRUE(log.contains("update description is not XML"));
     EXPECT_EQ(updater->getCurrentVersion(), 1336996085);
 }
@@ -226,6 +231,7 @@ TEST_F(UpdaterTest, PackageIsReportedOnlyWhenLengthAndDigestCheckOut)
     const std::vector<Case> cases = {
         {"/pkg/orvik-1.1.pkg", sha256Hex(packageBytes), -1, true, "orvik-1.1.pkg"},
         {"/pkg/orvik-1.1.pkg", "", -1, true, "orvik-1.1.pkg"},
+        {"/http2/orvik-1.2.pkg", sha256Hex(packageBytes), -1, true, "orvik-1.2.pkg"},
         {"/pkg/bad-digest.pkg", sha256Hex("something else"), -1, false, ""},
         {"/short/orvik.pkg", "", -1, false, ""},
         {"/pkg/truncated.pkg", "", 3001, false, ""},
@@ -311,4 +317,5 @@ TEST_F(UpdaterTest, ParsesPackageEntries)
     EXPECT_EQ(Update::getUpdateServerVersion("<u><package id='b' versionCode='3'/></u>", "b").versionCode, 3);
     EXPECT_EQ(Update::getHeaderString({"Content-Type: a\r\n", "Content-Length: 42\r\n"}, "Content-Length"), "42");
     EXPECT_EQ(Update::getHeaderString({"Content-Length: \r\n"}, "Content-Length"), "");
+    EXPECT_EQ(Update::getHeaderString({"content-length: 7\r\n"}, "Content-Length"), "7");
 }

@@ -11,6 +11,7 @@
 #include "mh_h264_depacketiser.h"
 #include "mh_mpeg4_generic.h"
 #include "mh_rtp.h"
+#include "mh_rtp_stream.h"
 #include "ruda_debug.h"
 #include "ruda_isma.h"
 #include "ruda_mem.h"
@@ -38,17 +39,30 @@ std::string textOf(const std::vector<uint8_t>& chunk)
     return std::string(chunk.begin(), chunk.end()).c_str();
 }
 
+// Headers, compound RTCP and the stream's timing, with the receiver's clock
+// moving on 10 ms a datagram.
 void rtpHeaders(const std::vector<std::vector<uint8_t>>& chunks)
 {
-    mh::RtpClock clock(90000.0);
+    mh::RtpStream stream(90000.0, nullptr);
+    std::vector<mh::RtcpPacket> rtcp;
+    double now = 100.0;
     for (const auto& chunk : chunks) {
+        now += 0.01;
         mh::RtpHeader header;
-        mh::parseRtpHeader(chunk.data(), chunk.size(), &header);
-        mh::SenderReport report;
-        if (mh::parseSenderReport(chunk.data(), chunk.size(), &report))
-            clock.addReport(report.rtpTimestamp, report.ntpTime());
-        if (clock.ready())
-            clock.timeOf(header.timestamp);
+        if (mh::parseRtpHeader(chunk.data(), chunk.size(), &header) == mh::RtpRead::Ok) {
+            double time = 0.0;
+            stream.accept(header.ssrc, header.timestamp, now, &time);
+        }
+        mh::splitRtcp(chunk.data(), chunk.size(), &rtcp);
+        for (const mh::RtcpPacket& packet : rtcp) {
+            mh::SenderReport report;
+            if (packet.packetType == mh::kRtcpSenderReport && mh::parseSenderReport(packet.data, packet.length, &report))
+                stream.addReport(report, now);
+            if (packet.packetType == mh::kRtcpBye) {
+                for (uint32_t source : mh::byeSources(packet))
+                    stream.bye(source);
+            }
+        }
         mh::datatypeForPayloadType(header.payloadType, MH_DATATYPE_RTP_H264);
     }
 }
@@ -90,6 +104,8 @@ void h264(const std::vector<std::vector<uint8_t>>& chunks)
     }
 }
 
+// The fmtp text, then RTP datagrams: their sequence numbers, timestamps and
+// marker bits drive the reassembly of fragmented units.
 void mpeg4(const std::vector<std::vector<uint8_t>>& chunks, bool isProtected)
 {
     if (chunks.empty())
@@ -104,11 +120,18 @@ void mpeg4(const std::vector<std::vector<uint8_t>>& chunks, bool isProtected)
     std::vector<mh::AccessUnit> units;
     const uint8_t key[16] = {};
     for (size_t i = 1; i < chunks.size(); ++i) {
-        depacketiser.split(chunks[i].data(), chunks[i].size(), &units);
+        mh::RtpHeader header;
+        if (mh::parseRtpHeader(chunks[i].data(), chunks[i].size(), &header) != mh::RtpRead::Ok)
+            continue;
+        mh::PayloadInfo info;
+        info.sequence = header.sequence;
+        info.timestamp = header.timestamp;
+        info.marker = header.marker != 0;
+        depacketiser.handle(chunks[i].data() + header.headerLength, header.payloadLength, info, &units);
         for (const mh::AccessUnit& unit : units) {
             std::vector<uint8_t> copy(unit.data, unit.data + unit.size);
-            if (isProtected)
-                ruda_isma_decrypt(copy.data(), copy.size(), key, isma.salt, unit.isma.iv);
+            if (unit.isma)
+                ruda_isma_decrypt(copy.data(), copy.size(), key, isma.salt, unit.isma->iv);
         }
     }
 }

@@ -25,9 +25,7 @@ bool waitUntil(const std::function<bool()>& predicate, int timeoutMs)
     return true;
 }
 
-namespace {
-
-int bindUdp(int port)
+int bindLoopbackPort(int port)
 {
     int fd = socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in address{};
@@ -41,19 +39,17 @@ int bindUdp(int port)
     return fd;
 }
 
-}
-
 int freePortPair()
 {
     for (int attempt = 0; attempt < 200; ++attempt) {
-        int probe = bindUdp(0);
+        int probe = bindLoopbackPort(0);
         sockaddr_in address{};
         socklen_t length = sizeof address;
         getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
         int port = ntohs(address.sin_port) & ~1;
         close(probe);
-        int first = bindUdp(port);
-        int second = first >= 0 ? bindUdp(port + 1) : -1;
+        int first = bindLoopbackPort(port);
+        int second = first >= 0 ? bindLoopbackPort(port + 1) : -1;
         if (first >= 0)
             close(first);
         if (second >= 0) {
@@ -152,7 +148,9 @@ std::vector<Datagram> readPcap(const std::string& path)
     std::vector<Datagram> datagrams;
     size_t at = 24; // file header; records hold raw IPv4
     while (at + 16 <= file.size()) {
-        uint32_t length;
+        uint32_t seconds, microseconds, length;
+        std::memcpy(&seconds, &file[at], 4);
+        std::memcpy(&microseconds, &file[at + 4], 4);
         std::memcpy(&length, &file[at + 8], 4);
         at += 16;
         if (at + length > file.size() || length < 28)
@@ -160,7 +158,7 @@ std::vector<Datagram> readPcap(const std::string& path)
         const uint8_t* ip = &file[at];
         size_t ipHeader = (ip[0] & 0x0F) * 4u;
         int port = ip[ipHeader + 2] << 8 | ip[ipHeader + 3];
-        datagrams.push_back({port, Bytes(ip + ipHeader + 8, ip + length)});
+        datagrams.push_back({port, Bytes(ip + ipHeader + 8, ip + length), seconds + microseconds / 1e6});
         at += length;
     }
     return datagrams;
@@ -206,24 +204,24 @@ std::vector<Bytes> adtsUnits(const Bytes& stream)
     return units;
 }
 
-std::vector<double> framecrcTimes(const std::string& path)
+std::vector<int64_t> framecrcTicks(const std::string& path, int* ticksPerSecond)
 {
     std::ifstream in(path);
     std::string line;
-    double timeBase = 1.0;
-    std::vector<double> times;
+    std::vector<int64_t> ticks;
     while (std::getline(in, line)) {
         if (line.rfind("#tb 0: ", 0) == 0) {
             int numerator = 1, denominator = 1;
             std::sscanf(line.c_str() + 7, "%d/%d", &numerator, &denominator);
-            timeBase = static_cast<double>(numerator) / denominator;
+            if (ticksPerSecond)
+                *ticksPerSecond = numerator == 1 ? denominator : 0;
         } else if (!line.empty() && line[0] != '#') {
             long stream, dts, pts;
             if (std::sscanf(line.c_str(), "%ld, %ld, %ld", &stream, &dts, &pts) == 3)
-                times.push_back(pts * timeBase);
+                ticks.push_back(pts);
         }
     }
-    return times;
+    return ticks;
 }
 
 Collector::Collector()

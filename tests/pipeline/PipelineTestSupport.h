@@ -17,6 +17,8 @@ bool waitUntil(const std::function<bool()>& predicate, int timeoutMs = 5000);
 
 // An even port P such that P and P + 1 are free on 127.0.0.1 (RTP and RTCP).
 int freePortPair();
+// A datagram socket bound to the port on 127.0.0.1; -1 when the port is taken.
+int bindLoopbackPort(int port);
 
 // Sends datagrams to 127.0.0.1.
 class UdpSender {
@@ -50,6 +52,7 @@ Bytes rtcpPacket(uint8_t packetType, size_t length);
 struct Datagram {
     int destinationPort;
     Bytes bytes;
+    double time; // seconds, as recorded
 };
 std::vector<Datagram> readPcap(const std::string& path);
 
@@ -59,8 +62,9 @@ Bytes readFile(const std::string& path);
 std::vector<Bytes> annexBUnits(const Bytes& stream);
 // Access units of an ADTS stream (headers removed).
 std::vector<Bytes> adtsUnits(const Bytes& stream);
-// Presentation times of a framecrc listing, in seconds.
-std::vector<double> framecrcTimes(const std::string& path);
+// Presentation times of a framecrc listing, in ticks of its time base (a
+// time base of 1/n gives n ticks a second).
+std::vector<int64_t> framecrcTicks(const std::string& path, int* ticksPerSecond = nullptr);
 
 // A consumer element that records what reaches it, on the pushing thread.
 class Collector {

@@ -83,7 +83,12 @@ TEST(H264Depacketiser, ReassemblesNalUnits)
         {"FU-A restarted", {{fuA(true, false, two), 3}, {fuA(true, false, one), 4}, {fuA(false, false, two), 5},
                             {fuA(false, true, three), 6}},
          {reassembled}},
-        {"payload of 8 bytes", {{pattern(0x61, 8), 1}}, {}},
+        // A still picture's P slices are a few bytes; end of stream is the header alone.
+        {"small single NAL units", {{pattern(0x61, 8), 1}, {{0x41, 0x9A}, 2}, {{0x0B}, 3}},
+         {pattern(0x61, 8), {0x41, 0x9A}, {0x0B}}},
+        {"a small unit in a STAP-A", {{stapA({{0x41, 0x9A, 0x02}, {0x0B}}), 1}}, {{0x41, 0x9A, 0x02}, {0x0B}}},
+        {"small FU-A fragments", {{fuA(true, false, {}), 1}, {fuA(false, true, {0x01}), 2}}, {{0x45, 0x01}}},
+        {"nothing but a header", {{{}, 1}, {{0x78}, 2}, {{0x5C}, 3}}, {}},
         {"reserved and unsupported types", {{concat({{0x00}, pattern(1, 9)}), 1}, {concat({{0x19}, pattern(1, 9)}), 2},
                                             {concat({{0x1D}, pattern(1, 9)}), 3}},
          {}},
@@ -167,75 +172,168 @@ TEST(Mpeg4Generic, ReadsTheFmtpOfFfmpeg)
     EXPECT_EQ(mh::decodeConfig(fmtp.config), (Bytes{0xAB, 0xCD})) << "an odd last character is left out";
 }
 
-// AU headers as bit fields: (value, bits) pairs after the 16-bit section length.
-Bytes auHeaders(std::initializer_list<std::pair<uint32_t, unsigned>> fields)
+using BitFields = std::vector<std::pair<uint32_t, unsigned>>;
+
+// (value, bits) pairs packed big-endian, the last byte filled with zeros.
+Bytes packBits(const BitFields& fields)
 {
-    unsigned total = 0;
-    for (const auto& field : fields)
-        total += field.second;
     std::vector<bool> bits;
-    auto put = [&](uint32_t value, unsigned count) {
-        for (unsigned i = count; i-- > 0;)
-            bits.push_back((value >> i) & 1);
-    };
-    put(total, 16);
-    for (const auto& field : fields)
-        put(field.first, field.second);
+    for (const auto& field : fields) {
+        for (unsigned i = field.second; i-- > 0;)
+            bits.push_back((field.first >> i) & 1);
+    }
     Bytes out((bits.size() + 7) / 8, 0);
     for (size_t i = 0; i < bits.size(); ++i)
         out[i / 8] |= static_cast<uint8_t>(bits[i] << (7 - i % 8));
     return out;
 }
 
-TEST(Mpeg4Generic, SplitsPayloadsIntoAccessUnits)
+// AU headers as bit fields after the 16-bit section length.
+Bytes auHeaders(const BitFields& fields)
 {
-    mh::Mpeg4Fmtp aac;
+    unsigned total = 0;
+    for (const auto& field : fields)
+        total += field.second;
+    BitFields all = {{total, 16}};
+    all.insert(all.end(), fields.begin(), fields.end());
+    return packBits(all);
+}
+
+struct Mpeg4Payload {
+    Bytes bytes;
+    uint16_t sequence;
+    uint32_t timestamp;
+    bool marker;
+};
+
+struct TimedUnit {
+    Bytes bytes;
+    int64_t offset; // RTP clock ticks after the payload's timestamp
+    bool operator==(const TimedUnit& other) const { return bytes == other.bytes && offset == other.offset; }
+};
+
+std::ostream& operator<<(std::ostream& out, const TimedUnit& unit)
+{
+    return out << unit.bytes.size() << " bytes at +" << unit.offset;
+}
+
+TEST(Mpeg4Generic, SplitsPayloadsIntoTimedAccessUnits)
+{
+    mh::Mpeg4Fmtp aac; // as ffmpeg describes AAC; its config gives 1024 samples a frame
     aac.sizeLength = 13;
     aac.indexLength = 3;
     aac.indexDeltaLength = 3;
+    aac.mode = 5;
+    aac.config = "1190";
     mh::Mpeg4Fmtp constant;
     constant.constantSize = 50;
     constant.indexLength = 3;
     constant.indexDeltaLength = 3;
+    constant.constantDuration = 960;
     mh::Mpeg4Fmtp noFields;
     noFields.constantSize = 50;
     mh::Mpeg4Fmtp auxiliary = aac;
     auxiliary.auxiliaryDataSizeLength = 8;
-    const Bytes first = pattern(1, 100), second = pattern(2, 120), third = pattern(3, 30);
+    mh::Mpeg4Fmtp cts = aac;
+    cts.ctsDeltaLength = 8;
+    const Bytes first = pattern(1, 100), second = pattern(2, 120), third = pattern(3, 30), large = pattern(4, 700);
+    auto fragment = [&](size_t from, size_t to) {
+        return concat({auHeaders({{700, 13}, {0, 3}}), Bytes(large.begin() + static_cast<long>(from),
+                                                              large.begin() + static_cast<long>(to))});
+    };
+    const Bytes two = concat({auHeaders({{100, 13}, {0, 3}, {120, 13}, {0, 3}}), first, second});
     struct Case {
         const char* name;
         const mh::Mpeg4Fmtp* fmtp;
-        Bytes payload;
-        std::vector<Bytes> expected;
+        std::vector<Mpeg4Payload> payloads;
+        std::vector<TimedUnit> expected;
     } cases[] = {
-        {"two units", &aac, concat({auHeaders({{100, 13}, {0, 3}, {120, 13}, {0, 3}}), first, second}), {first, second}},
-        {"AU-headers-length 0", &aac, concat({{0, 0}, first}), {}},
+        {"two units, a frame apart", &aac, {{two, 1, 100, true}}, {{first, 0}, {second, 1024}}},
+        {"an AU-index delta of 1 skips a frame", &aac,
+         {{concat({auHeaders({{100, 13}, {0, 3}, {120, 13}, {1, 3}}), first, second}), 1, 100, true}},
+         {{first, 0}, {second, 2048}}},
+        {"a CTS delta, two's complement", &cts,
+         {{concat({auHeaders({{100, 13}, {0, 3}, {0, 1}, {120, 13}, {0, 3}, {1, 1}, {0xFB, 8}}), first, second}), 1,
+           100, true}},
+         {{first, 0}, {second, -5}}},
+        {"AU-headers-length 0", &aac, {{concat({{0, 0}, first}), 1, 100, true}}, {}},
         {"a size past the end", &aac,
-         concat({auHeaders({{100, 13}, {0, 3}, {500, 13}, {0, 3}, {30, 13}, {0, 3}}), first, second, third}), {first}},
-        {"size 0 takes the rest", &aac, concat({auHeaders({{0, 13}, {0, 3}}), third}), {third}},
-        {"section longer than the payload", &aac, concat({{0x40, 0x00}, pattern(0, 20)}), {}},
-        {"constant size, index fields only", &constant,
-         concat({auHeaders({{0, 3}, {0, 3}}), pattern(5, 50), pattern(6, 50)}), {pattern(5, 50), pattern(6, 50)}},
-        {"headers without bits", &noFields, concat({{0x00, 0x08, 0x00}, pattern(5, 50)}), {}},
+         {{concat({auHeaders({{100, 13}, {0, 3}, {500, 13}, {0, 3}, {30, 13}, {0, 3}}), first, second, third}), 1,
+           100, true}},
+         {{first, 0}}},
+        {"size 0 takes the rest", &aac, {{concat({auHeaders({{0, 13}, {0, 3}}), third}), 1, 100, true}}, {{third, 0}}},
+        {"section longer than the payload", &aac, {{concat({{0x40, 0x00}, pattern(0, 20)}), 1, 100, true}}, {}},
+        {"constant size and duration, index fields only", &constant,
+         {{concat({auHeaders({{0, 3}, {0, 3}}), pattern(5, 50), pattern(6, 50)}), 1, 100, true}},
+         {{pattern(5, 50), 0}, {pattern(6, 50), 960}}},
+        {"headers without bits", &noFields, {{concat({{0x00, 0x08, 0x00}, pattern(5, 50)}), 1, 100, true}}, {}},
         {"auxiliary data skipped", &auxiliary,
-         concat({auHeaders({{30, 13}, {0, 3}}), {16, 0xAA, 0xBB}, third}), {third}},
-        {"payload of 8 bytes", &aac, Bytes(8, 0), {}},
+         {{concat({auHeaders({{30, 13}, {0, 3}}), {16, 0xAA, 0xBB}, third}), 1, 100, true}}, {{third, 0}}},
+        {"payload of 8 bytes", &aac, {{Bytes(8, 0), 1, 100, true}}, {}},
+        {"a unit in three fragments, the last of two bytes", &aac,
+         {{fragment(0, 388), 7, 100, false}, {fragment(388, 698), 8, 100, false}, {fragment(698, 700), 9, 100, true}},
+         {{large, 0}}},
+        {"a fragment lost: that unit goes, the next comes whole", &aac,
+         {{fragment(0, 388), 7, 100, false}, {fragment(698, 700), 9, 100, true}, {fragment(0, 400), 10, 200, false},
+          {fragment(400, 700), 11, 200, true}},
+         {{large, 0}}},
+        {"a middle fragment first", &aac, {{fragment(388, 700), 8, 100, true}, {two, 9, 300, true}},
+         {{first, 0}, {second, 1024}}},
+        {"the marker before the unit is whole", &aac,
+         {{fragment(0, 388), 7, 100, false}, {fragment(388, 600), 8, 100, true}}, {}},
+        {"a whole payload while a unit is in fragments", &aac,
+         {{fragment(0, 388), 7, 100, false}, {two, 8, 300, true}}, {{first, 0}, {second, 1024}}},
     };
     for (const Case& c : cases) {
         mh::Mpeg4GenericDepacketiser depacketiser(*c.fmtp, nullptr);
         std::vector<mh::AccessUnit> units;
-        depacketiser.split(c.payload.data(), c.payload.size(), &units);
-        std::vector<Bytes> got;
-        for (const mh::AccessUnit& unit : units)
-            got.emplace_back(unit.data, unit.data + unit.size);
+        std::vector<TimedUnit> got;
+        for (const Mpeg4Payload& payload : c.payloads) {
+            mh::PayloadInfo info;
+            info.sequence = payload.sequence;
+            info.timestamp = payload.timestamp;
+            info.marker = payload.marker;
+            depacketiser.handle(payload.bytes.data(), payload.bytes.size(), info, &units);
+            for (const mh::AccessUnit& unit : units)
+                got.push_back({Bytes(unit.data, unit.data + unit.size), unit.timeOffset});
+        }
         EXPECT_EQ(got, c.expected) << c.name;
     }
+}
+
+// AudioSpecificConfig: object type (5 bits), sampling frequency index (4),
+// channels (4), then for AAC the frame-length flag.
+Bytes audioSpecificConfig(uint32_t objectType, bool shortFrames)
+{
+    BitFields fields = objectType >= 32 ? BitFields{{31, 5}, {objectType - 32, 6}} : BitFields{{objectType, 5}};
+    fields.insert(fields.end(), {{3, 4}, {2, 4}, {shortFrames ? 1u : 0u, 1}});
+    return packBits(fields);
+}
+
+TEST(Mpeg4Generic, ReadsTheFrameLengthOfAnAacConfiguration)
+{
+    struct Case {
+        Bytes config;
+        uint32_t expected;
+    } cases[] = {
+        {audioSpecificConfig(2, false), 1024},  // AAC LC
+        {audioSpecificConfig(2, true), 960},
+        {audioSpecificConfig(23, false), 512},  // low delay
+        {audioSpecificConfig(39, true), 480},   // enhanced low delay, escaped object type
+        {audioSpecificConfig(5, false), 0},     // SBR: another clock
+        {audioSpecificConfig(8, false), 0},     // CELP
+        {{0x11, 0x88, 0x56, 0xE5, 0x00}, 1024}, // ffmpeg's, with SBR signalled after it
+        {{}, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(mh::aacFrameLength(c.config), c.expected) << ::testing::PrintToString(c.config);
 }
 
 TEST(Mpeg4GenericElement, SendsTheConfigurationThenEachUnit)
 {
     auto* params = static_cast<mh_open_params*>(ruda_mem_calloc(sizeof(mh_open_params)));
     std::strcpy(params->audio_fmtp, "97 mode=AAC-hbr;sizelength=13;indexlength=3;indexdeltalength=3; config=1190");
+    params->clock_rate = 48000;
     Collector collector;
     {
         ElementUnderTest element(ruda_mh_rtpp_mpeg4_get_capabilities, params, nullptr);
@@ -251,10 +349,11 @@ TEST(Mpeg4GenericElement, SendsTheConfigurationThenEachUnit)
         EXPECT_EQ(seen[0].bytes, (Bytes{0x11, 0x90}));
         EXPECT_EQ(seen[1].bytes, first);
         EXPECT_EQ(seen[2].bytes, second);
-        for (const Collector::Seen& unit : seen) {
+        for (const Collector::Seen& unit : seen)
             EXPECT_EQ(unit.datatype, uint32_t{MH_DATATYPE_AAC_AUDIO});
-            EXPECT_EQ(unit.timeStamp, 3.25) << "every unit of a payload has its time";
-        }
+        EXPECT_EQ(seen[0].timeStamp, 3.25);
+        EXPECT_EQ(seen[1].timeStamp, 3.25);
+        EXPECT_DOUBLE_EQ(seen[2].timeStamp, 3.25 + 1024 / 48000.0) << "each unit at its own time";
         element.element->stop(element.element);
     }
     ruda_mem_free(params);

@@ -54,29 +54,32 @@ TEST(Mediahandler, CopiesTheCapabilityRecord)
     mediahandler_delete_initparams(nullptr);
 }
 
-// The first packet of a new data type asks the controller once and is not
-// delivered; the second reaches the consumer the controller attached.
-TEST(Mediahandler, NewDataTypeIsRoutedOnce)
+// The first packet of a new data type asks the controller once and reaches
+// the consumer the controller attached: routing loses nothing.
+TEST(Mediahandler, NewDataTypeIsRoutedOnceAndLosesNothing)
 {
     Collector collector;
     FakeRouting routing(&collector);
     mh_element* producer = bareElement(routing.callbacks());
 
-    mh_packet* first = packetOf(MH_DATATYPE_BYTESTREAM, {1});
-    EXPECT_EQ(producer->output_to_next(producer, first), 1);
-    EXPECT_EQ(first->reference_count, 0) << "left with its producer";
-    mediahandler_packet_release(first);
-    EXPECT_EQ(routing.routed(), std::vector<uint32_t>{MH_DATATYPE_BYTESTREAM});
-    EXPECT_EQ(collector.count(), 0u);
+    EXPECT_EQ(producer->output_to_next(producer, packetOf(MH_DATATYPE_BYTESTREAM, {1})), 0);
+    EXPECT_EQ(producer->output_to_next(producer, packetOf(MH_DATATYPE_BYTESTREAM, {2})), 0);
+    ASSERT_EQ(collector.count(), 2u);
+    EXPECT_EQ(collector.packets()[0].bytes, Bytes{1});
+    EXPECT_EQ(collector.packets()[1].bytes, Bytes{2});
+    EXPECT_EQ(routing.routed(), std::vector<uint32_t>{MH_DATATYPE_BYTESTREAM}) << "no second request";
 
-    mh_packet* second = packetOf(MH_DATATYPE_BYTESTREAM, {2});
-    EXPECT_EQ(producer->output_to_next(producer, second), 0);
-    ASSERT_EQ(collector.count(), 1u);
-    EXPECT_EQ(collector.packets()[0].bytes, Bytes{2});
-    EXPECT_EQ(routing.routed().size(), 1u) << "no second request";
+    // A controller that finds no consumer leaves the packet with its producer.
+    FakeRouting nowhere(nullptr);
+    mh_element* lonely = bareElement(nowhere.callbacks());
+    mh_packet* unrouted = packetOf(MH_DATATYPE_BYTESTREAM, {3});
+    EXPECT_EQ(lonely->output_to_next(lonely, unrouted), 1);
+    EXPECT_EQ(unrouted->reference_count, 0) << "left with its producer";
+    mediahandler_packet_release(unrouted);
+    mediahandler_delete(lonely);
 
     producer->stop(producer);
-    mh_packet* late = packetOf(MH_DATATYPE_BYTESTREAM, {3});
+    mh_packet* late = packetOf(MH_DATATYPE_BYTESTREAM, {4});
     EXPECT_EQ(producer->output_to_next(producer, late), 1) << "a stopped element delivers nothing";
     mediahandler_packet_release(late);
     mediahandler_delete(producer);

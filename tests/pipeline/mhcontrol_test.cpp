@@ -1,5 +1,4 @@
-#include <chrono>
-#include <thread>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -21,13 +20,17 @@ TEST(MhControl, RefusesInputsItCannotMake)
     EXPECT_EQ(fixture.controller->pipeline_counter, -1);
     EXPECT_EQ(ruda_mhcontrol_open_udp(fixture.controller, "127.0.0.1"), 1) << "one word";
     EXPECT_EQ(ruda_mhcontrol_open_udp(fixture.controller, "127.0.0.1 123456789"), 1) << "port too long";
-    EXPECT_EQ(ruda_mhcontrol_open(fixture.controller, MH_KIND_UDP_SOURCE, "a b", MH_DATATYPE_FILE), 0)
+    EXPECT_EQ(ruda_mhcontrol_open(fixture.controller, MH_KIND_UDP_SOURCE,
+                                  ("127.0.0.1 " + std::to_string(freePortPair())).c_str(), MH_DATATYPE_FILE),
+              0)
         << "the data type only matters for SDP inputs";
+    EXPECT_EQ(ruda_mhcontrol_open_udp(fixture.controller, "192.0.2.1 5004"), 1) << "not an address of this machine";
     EXPECT_EQ(ruda_mhcontrol_open(fixture.controller, MH_KIND_FILE_SOURCE, nullptr, MH_DATATYPE_FILE), 1);
     EXPECT_EQ(ruda_mhcontrol_open(fixture.controller, 0x7777, "x", MH_DATATYPE_BYTESTREAM), 1);
     EXPECT_EQ(ruda_mhcontrol_open_mediafile(nullptr, "x"), 1);
-    EXPECT_EQ(pipelinesOf(fixture.controller).size(), 1u);
+    EXPECT_EQ(pipelinesOf(fixture.controller).size(), 2u);
     EXPECT_TRUE(log.contains("is not an \"address port\" text"));
+    EXPECT_TRUE(log.contains("cannot receive on 192.0.2.1 port 5004"));
 }
 
 TEST(MhControl, SortsItsBuiltInKinds)
@@ -73,65 +76,71 @@ TEST(MhControl, HandsVolumeAndSizeToTheSinksHooks)
     EXPECT_EQ(ruda_mhcontrol_delete(nullptr), 1);
 }
 
-// Sends media and sender reports until the parser has its first report.
-void sendWithReports(UdpSender& sender, int port, uint8_t payloadType, int rounds)
+bool portTaken(int port)
 {
-    for (int i = 0; i < rounds; ++i) {
-        RtpFields fields;
-        fields.payloadType = payloadType;
-        fields.sequence = static_cast<uint16_t>(i);
-        fields.timestamp = 90000;
-        sender.send(port, rtpPacket(fields, Bytes(20, 0)));
-        sender.send(port + 1, senderReport(90000, 3900000000.0));
-    }
+    int fd = bindLoopbackPort(port);
+    if (fd >= 0)
+        close(fd);
+    return fd < 0;
 }
 
-TEST(MhControl, AnUnroutableDataTypeStopsEveryPipeline)
+uint32_t kindOf(mh_element* element)
 {
-    LogCapture log;
+    mh_capabilities* capabilities = nullptr;
+    element->get_capabilities(element, &capabilities);
+    return capabilities->kind;
+}
+
+// Once the open call returns, the input listens on its port and on the RTCP
+// port after it, through an RTP parser that is already in place.
+TEST(MhControl, AnInputListensOnItsMediaAndRtcpPortsOnceOpened)
+{
     ControllerFixture fixture;
-    int port = freePortPair(), other = freePortPair();
+    int port = freePortPair();
     ASSERT_EQ(ruda_mhcontrol_open_udp(fixture.controller, ("127.0.0.1 " + std::to_string(port)).c_str()), 0);
-    ASSERT_EQ(ruda_mhcontrol_open_udp(fixture.controller, ("127.0.0.1 " + std::to_string(other)).c_str()), 0);
-    UdpSender sender;
-    ASSERT_TRUE(waitUntil([&] {
-        sendWithReports(sender, port, 34, 1); // no element takes payload type 34
-        return fixture.controller->stopping == 1;
-    }));
-    EXPECT_TRUE(log.contains("no element takes data type 0x1020; every pipeline stops"));
-    EXPECT_EQ(ruda_mhcontrol_open_udp(fixture.controller, ("127.0.0.1 " + std::to_string(port + 4)).c_str()), 1)
-        << "nothing new once stopping";
+    EXPECT_TRUE(portTaken(port));
+    EXPECT_TRUE(portTaken(port + 1));
+    std::vector<std::vector<mh_element*>> pipelines = pipelineElements(fixture.controller);
+    ASSERT_EQ(pipelines.size(), 1u);
+    std::vector<uint32_t> kinds;
+    for (mh_element* element : pipelines[0])
+        kinds.push_back(kindOf(element));
+    EXPECT_EQ(kinds, (std::vector<uint32_t>{MH_KIND_UDP_SOURCE, MH_KIND_RTP_PARSER, MH_KIND_UDP_SOURCE}));
+
+    int taken = freePortPair();
+    int blocker = bindLoopbackPort(taken);
+    ASSERT_GE(blocker, 0);
+    EXPECT_EQ(ruda_mhcontrol_open_udp(fixture.controller, ("127.0.0.1 " + std::to_string(taken)).c_str()), 1)
+        << "a port that cannot be had is reported";
+    EXPECT_TRUE(waitUntil([&] { return !portTaken(taken + 1); })) << "and its RTCP input let go";
+    close(blocker);
 }
 
-// RTCP packets the parser does not use are ignored, not taken for media.
-TEST(MhControl, RtcpApplicationPacketsDoNotStopTheController)
+// Datagrams no element takes (a payload type without a depacketiser, RTCP
+// packets nobody reads, a transport stream with no sink registered) are
+// dropped with a log line; every pipeline goes on.
+TEST(MhControl, NothingAStrayDatagramCarriesStopsAPipeline)
 {
     LogCapture log;
     ControllerFixture fixture;
     int port = freePortPair();
     ASSERT_EQ(ruda_mhcontrol_open_udp(fixture.controller, ("127.0.0.1 " + std::to_string(port)).c_str()), 0);
     UdpSender sender;
-    // Media opens the RTCP port. Media before the first sender report goes no
-    // further, so nothing is routed on from the parser here.
-    RtpFields fields;
-    fields.payloadType = 33;
+    RtpFields stray;
+    stray.payloadType = 34;
+    sender.send(port, rtpPacket(stray, Bytes(20, 0)));
+    sender.send(port + 1, rtcpPacket(204, 16));
+    RtpFields transportStream;
+    transportStream.payloadType = 33;
+    sender.send(port, rtpPacket(transportStream, Bytes(188, 0x47)));
     ASSERT_TRUE(waitUntil([&] {
-        sender.send(port, rtpPacket(fields, Bytes(20, 0)));
-        return pipelineElements(fixture.controller)[0].size() == 3; // source, parser, RTCP source
+        return log.contains("payload type 34, which nothing here takes, dropped") &&
+               log.contains("RTCP packet type 204 ignored") &&
+               log.contains("no element takes data type 0x1003; its packets are dropped");
     }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // until no media is left queued
-    // Sent again every 100 ms until one is taken, so that a slow machine is
-    // not flooded with packets it cannot keep up with.
-    auto lastSent = std::chrono::steady_clock::now() - std::chrono::seconds(1);
-    ASSERT_TRUE(waitUntil([&] {
-        if (std::chrono::steady_clock::now() - lastSent >= std::chrono::milliseconds(100)) {
-            sender.send(port + 1, senderReport(90000, 3900000000.0));
-            sender.send(port + 1, rtcpPacket(204, 16));
-            lastSent = std::chrono::steady_clock::now();
-        }
-        return log.contains("RTCP packet type 204 ignored");
-    }, 15000));
     EXPECT_EQ(fixture.controller->stopping, 0);
+    EXPECT_EQ(ruda_mhcontrol_open_udp(fixture.controller, ("127.0.0.1 " + std::to_string(freePortPair())).c_str()), 0)
+        << "the controller takes new inputs";
 }
 
 }

@@ -119,14 +119,14 @@ TEST(UdpSource, EmitsOnePacketPerDatagram)
     ElementUnderTest source(ruda_mh_udpsockethandler_get_capabilities, fixture.open.params,
                             fixture.routing.callbacks());
     UdpSender sender;
-    // Sent until the socket is open: the first one waits for routing and is offered again.
-    ASSERT_TRUE(waitUntil([&] {
-        sender.send(fixture.port, {1, 2, 3});
-        return fixture.collector.count() >= 1;
-    }));
+    // The socket is bound once the source has started, and the first datagram
+    // goes on while routing links its consumer.
+    sender.send(fixture.port, {1, 2, 3});
     sender.send(fixture.port, {});
     sender.send(fixture.port, {4, 5});
-    ASSERT_TRUE(waitUntil([&] { return fixture.collector.packets().back().bytes == Bytes{4, 5}; }));
+    ASSERT_TRUE(fixture.collector.waitForCount(2));
+    EXPECT_EQ(fixture.collector.packets()[0].bytes, (Bytes{1, 2, 3}));
+    EXPECT_EQ(fixture.collector.packets()[1].bytes, (Bytes{4, 5}));
     for (const Collector::Seen& packet : fixture.collector.packets()) {
         EXPECT_EQ(packet.datatype, uint32_t{MH_DATATYPE_UDP_PACKET});
         EXPECT_FALSE(packet.bytes.empty()) << "empty datagrams are skipped";
@@ -134,6 +134,27 @@ TEST(UdpSource, EmitsOnePacketPerDatagram)
         EXPECT_EQ(std::string(packet.sourcePort), std::to_string(fixture.port));
     }
     EXPECT_EQ(fixture.routing.routed(), std::vector<uint32_t>{MH_DATATYPE_UDP_PACKET});
+    source.element->stop(source.element);
+}
+
+// A datagram larger than the receive buffer is dropped; a flood of them
+// writes a line at the 1st, 10th, 100th... of them, not one each.
+TEST(UdpSource, DropsOversizedDatagramsWithoutFloodingTheLog)
+{
+    UdpFixture fixture;
+    LogCapture log;
+    ElementUnderTest source(ruda_mh_udpsockethandler_get_capabilities, fixture.open.params,
+                            fixture.routing.callbacks());
+    UdpSender sender;
+    for (int i = 0; i < 100; ++i) {
+        sender.send(fixture.port, Bytes(9000, 1));
+        sender.send(fixture.port, {static_cast<uint8_t>(i)}); // paced by what comes through
+        ASSERT_TRUE(fixture.collector.waitForCount(static_cast<size_t>(i) + 1));
+    }
+    EXPECT_EQ(fixture.collector.packets()[99].bytes, Bytes{99});
+    EXPECT_EQ(log.lines().size(), 3u);
+    EXPECT_TRUE(log.contains("datagram of 9000 bytes on port " + std::to_string(fixture.port) +
+                             " dropped (room for 8192) (100 so far)"));
     source.element->stop(source.element);
 }
 
@@ -173,9 +194,13 @@ TEST(UdpSource, GivesUpOnAPortItCannotOpen)
     ASSERT_EQ(bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     LogCapture log;
     {
-        ElementUnderTest source(ruda_mh_udpsockethandler_get_capabilities, fixture.open.params,
-                                fixture.routing.callbacks());
-        EXPECT_TRUE(waitUntil([&] { return log.contains("udp source: cannot receive on 127.0.0.1 port"); }));
+        mh_capabilities capabilities{};
+        ruda_mh_udpsockethandler_get_capabilities(&capabilities);
+        mh_element* element = nullptr;
+        ASSERT_EQ(capabilities.init(&element, fixture.open.params, fixture.routing.callbacks()), 0);
+        EXPECT_EQ(element->start(element), 1) << "the failure reaches whoever opens the input";
+        EXPECT_TRUE(log.contains("udp source: cannot receive on 127.0.0.1 port"));
+        mediahandler_delete(element);
     }
     close(taken);
 

@@ -1,3 +1,7 @@
+#include <elf.h>
+#include <link.h>
+
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,6 +13,12 @@
 #include "ruda_library.h"
 
 namespace {
+
+std::string readWhole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 std::string plugin(const char* name)
 {
@@ -56,4 +66,37 @@ TEST(RudaLibrary, DamagedOrForeignFilesAreNotLibraries)
     }
 }
 
+}
+
+// The check takes the running program's kind of library, whatever machine
+// it runs on: the same library patched to another machine, word size or byte
+// order is not one.
+TEST(RudaLibrary, OnlyLibrariesOfTheRunningProgramsMachineQualify)
+{
+    ElfW(Ehdr) program;
+    std::ifstream self("/proc/self/exe", std::ios::binary);
+    ASSERT_TRUE(self.read(reinterpret_cast<char*>(&program), sizeof program));
+
+    TempDir dir;
+    std::string library = readWhole(plugin("record"));
+    ASSERT_GE(library.size(), sizeof(ElfW(Ehdr)));
+    ElfW(Half) otherMachine = program.e_machine == EM_AARCH64 ? EM_X86_64 : EM_AARCH64;
+    struct Case {
+        const char* name;
+        size_t offset;
+        std::string bytes;
+        int expected;
+    } cases[] = {
+        {"same.so", 0, "", 1},
+        {"machine.so", offsetof(ElfW(Ehdr), e_machine),
+         std::string(reinterpret_cast<const char*>(&otherMachine), sizeof otherMachine), -1},
+        {"class.so", EI_CLASS, std::string(1, program.e_ident[EI_CLASS] == ELFCLASS64 ? ELFCLASS32 : ELFCLASS64), -1},
+        {"order.so", EI_DATA, std::string(1, program.e_ident[EI_DATA] == ELFDATA2LSB ? ELFDATA2MSB : ELFDATA2LSB), -1},
+    };
+    for (const Case& c : cases) {
+        std::string patched = library;
+        patched.replace(c.offset, c.bytes.size(), c.bytes);
+        std::ofstream(dir.file(c.name), std::ios::binary) << patched;
+        EXPECT_EQ(ruda_library_exports(dir.file(c.name).c_str(), "ruda_init"), c.expected) << c.name;
+    }
 }

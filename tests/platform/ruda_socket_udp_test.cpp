@@ -48,12 +48,14 @@ TEST(RudaSocketUdp, ReadsIntoItsBufferAndAnswersTheSender)
     ASSERT_EQ(ruda_socket_read(&sender, answer, sizeof answer, &length), RUDA_OK);
     EXPECT_EQ(std::string(answer, length), "answer");
 
-    // A datagram larger than the buffer is dropped whole, with a log line.
+    // A datagram larger than the buffer is dropped whole; the caller learns
+    // its length and logs (the layer itself writes nothing per datagram).
     LogCapture log;
     ASSERT_EQ(ruda_socket_write(&sender, "a datagram longer than sixteen bytes", 36), RUDA_OK);
     ASSERT_EQ(ruda_socket_waitdata(&receiver, 2000), RUDA_OK);
     EXPECT_EQ(ruda_socket_read(&receiver, nullptr, 0, &length), RUDA_ERROR_TOO_LONG);
-    EXPECT_TRUE(log.contains("datagram of 36 bytes dropped"));
+    EXPECT_EQ(length, 36u);
+    EXPECT_TRUE(log.lines().empty());
 
     ruda_socket_close(&sender);
     ruda_socket_close(&receiver);

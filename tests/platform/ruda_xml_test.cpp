@@ -51,23 +51,28 @@ TEST(RudaXml, BrokenOrMissingDocumentsFailWithALogLine)
 
 TEST(RudaXml, EscapedTextReadsBackUnchanged)
 {
-    const std::string texts[] = {
-        "<Tom & \"Jerry\"> 'n' \xC3\xA7",
-        "&#x41; is not A",         // a reference in the text stays text
-        " leading and trailing ",  // the reader trims raw whitespace
-        "two  spaces\tand a tab",  // and condenses runs
-        "line\nbreak\r\nand more",
-        "\x01control",
+    // The text, and what reads back: all of it, less what XML 1.0 cannot hold.
+    const std::pair<std::string, std::string> texts[] = {
+        {"<Tom & \"Jerry\"> 'n' \xC3\xA7", "<Tom & \"Jerry\"> 'n' \xC3\xA7"},
+        {"&#x41; is not A", "&#x41; is not A"}, // a reference in the text stays text
+        {" leading and trailing ", " leading and trailing "}, // the reader trims raw whitespace
+        {"two  spaces\tand a tab", "two  spaces\tand a tab"}, // and condenses runs
+        {"line\nbreak\r\nand more", "line\nbreak\r\nand more"},
+        {"\x01" "control\x1F \x0B\x0C", "control "},
+        {"bad \xFF\xC3 bytes\xE2\x82", "bad  bytes"},
+        {"\xEF\xBF\xBE\xEF\xBF\xBF noncharacters \xED\xA0\x80", " noncharacters "},
+        {"overlong \xC0\xAF \xF4\x90\x80\x80", "overlong  "},
+        {"kept \xF0\x9F\x93\xBA \x7F", "kept \xF0\x9F\x93\xBA \x7F"},
     };
-    for (const std::string& name : texts) {
+    for (const auto& text : texts) {
         char* escaped = nullptr;
-        ASSERT_EQ(ruda_xml_escape(name.c_str(), &escaped), RUDA_OK);
-        std::string text = "<name a=\"" + std::string(escaped) + "\">" + escaped + "</name>";
+        ASSERT_EQ(ruda_xml_escape(text.first.c_str(), &escaped), RUDA_OK);
+        std::string element = "<name a=\"" + std::string(escaped) + "\">" + escaped + "</name>";
         ruda_mem_free(escaped);
         ruda_xml_document* document = nullptr;
-        ASSERT_EQ(ruda_xml_load_string(text.c_str(), &document), RUDA_OK) << text;
-        EXPECT_EQ(ruda_xml_text(ruda_xml_root(document)), name) << text;
-        EXPECT_EQ(ruda_xml_attribute(ruda_xml_root(document), "a"), name) << text;
+        ASSERT_EQ(ruda_xml_load_string(element.c_str(), &document), RUDA_OK) << element;
+        EXPECT_EQ(ruda_xml_text(ruda_xml_root(document)), text.second) << element;
+        EXPECT_EQ(ruda_xml_attribute(ruda_xml_root(document), "a"), text.second) << element;
         ruda_xml_release_document(document);
     }
 }

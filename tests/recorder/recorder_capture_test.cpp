@@ -325,3 +325,70 @@ TEST_F(RecorderCapture, StoppingACaptureDoesNotWaitForTheWriter)
 }
 
 }
+
+// A listener the push source refuses is an error: the capture does not start
+// (rather than recording nothing), and a resume fails and stays paused with
+// nothing left attached.
+TEST_F(RecorderCapture, RefusedListenerFailsTheStartAndTheResume)
+{
+    startRecorder();
+    m_source->refuse(22, true);
+    uint32_t refused = 0;
+    ASSERT_EQ(addTimer(kCanalDois, currentTime() + 60, currentTime() + 600, "Sem lugar", &refused), VELK_OK);
+    advance(61);
+    EventLog::Entry error;
+    ASSERT_TRUE(m_events->waitFor(VELK_EVENT_RECORDER_ERROR, refused, &error));
+    EXPECT_EQ(error.value, VELK_RECORDER_ERROR_CAPTURE_NOT_STARTED);
+    EXPECT_EQ(m_source->attachedCallbacks(21), 0);
+    EXPECT_EQ(m_source->attachedCallbacks(22), 0);
+
+    m_source->refuse(22, false);
+    uint32_t timer = captureNow(kCanalDois);
+    velk_esg_object object = timerObject(timer);
+    ASSERT_EQ(velk_recorder_pause_timer(m_handle, &object), VELK_OK);
+    m_source->refuse(22, true);
+    EXPECT_EQ(velk_recorder_resume_timer(m_handle, &object), VELK_ERROR);
+    EXPECT_EQ(m_source->attachedCallbacks(21), 0) << "the feeds attached before the refusal were taken back";
+    EXPECT_EQ(push({{21, 0x121}}, 0, 5), 0);
+    m_source->refuse(22, false);
+    ASSERT_EQ(velk_recorder_resume_timer(m_handle, &object), VELK_OK);
+    EXPECT_EQ(push({{21, 0x121}}, 5, 8), 3);
+    endCapture(timer);
+}
+
+// Every row's language is the broadcast's own: the stream's language
+// descriptor, the programme's short event descriptor; "und" where none is.
+TEST_F(RecorderCapture, LanguagesComeFromTheBroadcastOrAreUndetermined)
+{
+    int now = currentTime();
+    m_provider.addService({5, "TV Muda", 400, 12,
+                           {{51, VELK_FEED_VIDEO, 0x511, ""}, {52, VELK_FEED_AUDIO, 0x512, ""},
+                            {53, VELK_FEED_SUBTITLE, 0x513, "por"}},
+                           {{501, now - 600, now + 3000, "Sem idioma", "Nada", "", 1, 0, "L"}}});
+    ruda_manager_set_property(VELK_PROPERTY_RECORD_ALL_AUDIO_CHANNELS, "false");
+    ruda_manager_set_property(VELK_PROPERTY_AUDIO_LANGUAGE, "");
+    startRecorder();
+    struct Case {
+        uint32_t service;
+        std::vector<std::string> feedLanguages;
+        std::string eventLanguage;
+    } cases[] = {
+        {kCanalUm, {"und", "por", "por"}, "por"},
+        {5, {"und", "und", "por"}, "und"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.service);
+        uint32_t timer = captureNow(c.service);
+        std::vector<std::string> languages;
+        for (const recorder_db::FeedRow& row : feedRows(timer))
+            languages.push_back(row.language);
+        EXPECT_EQ(languages, c.feedLanguages);
+        std::vector<recorder_db::EventRow> events;
+        ASSERT_EQ(recorder_db::readEvents(database(), timer, &events), RUDA_OK);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].language, c.eventLanguage);
+        std::string sidecar = fileText(std::filesystem::path(streamPath(timer)).replace_extension(".xml").string());
+        EXPECT_EQ(sidecar.find("<language_code>eng</language_code>"), std::string::npos) << sidecar;
+        endCapture(timer);
+    }
+}

@@ -3,7 +3,10 @@
 // recordings path.
 #include "RecorderFixture.h"
 
+#include <expat.h>
+
 #include <filesystem>
+#include <map>
 
 #include "LogCapture.h"
 #include "recorder_db.h"
@@ -160,6 +163,64 @@ TEST_F(RecorderSidecar, TextsReadBackAsWritten)
         EXPECT_EQ(recordings().size(), 1u);
         recorder_db::deleteRows(database(), row.handle);
     }
+}
+
+// The text of the elements of a document that a strict XML 1.0 reader
+// (expat) accepts, by element path ("recording/name"); empty when it refuses
+// the document.
+std::map<std::string, std::string> strictlyRead(const std::string& document, std::string* error)
+{
+    struct State {
+        std::vector<std::string> path;
+        std::map<std::string, std::string> texts;
+    } state;
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    XML_SetUserData(parser, &state);
+    XML_SetElementHandler(
+        parser,
+        [](void* user, const XML_Char* name, const XML_Char**) {
+            auto* s = static_cast<State*>(user);
+            s->path.push_back(s->path.empty() ? name : s->path.back() + "/" + name);
+        },
+        [](void* user, const XML_Char*) { static_cast<State*>(user)->path.pop_back(); });
+    XML_SetCharacterDataHandler(parser, [](void* user, const XML_Char* text, int length) {
+        auto* s = static_cast<State*>(user);
+        s->texts[s->path.back()].append(text, static_cast<size_t>(length));
+    });
+    bool ok = XML_Parse(parser, document.data(), static_cast<int>(document.size()), 1) == XML_STATUS_OK;
+    if (!ok)
+        *error = XML_ErrorString(XML_GetErrorCode(parser));
+    XML_ParserFree(parser);
+    return ok ? state.texts : std::map<std::string, std::string>();
+}
+
+// Broadcast texts may hold bytes XML 1.0 cannot carry, not even as
+// references; the sidecar leaves them out, so a standard reader takes it.
+TEST_F(RecorderSidecar, SidecarWithControlCharactersIsReadByAStandardParser)
+{
+    startRecorder(false);
+    const std::string name = "Jogo\x01 ao\x1F vivo\x0B \xFF\xC3 \xEF\xBF\xBF\tfim";
+    const std::string kept = "Jogo ao vivo  \tfim";
+    uint32_t handle = plantRecording(name, "Canal\x02 Um", "c/c.ts", true, {{0, 1, 0x111, "p\x1Br"}});
+    ASSERT_EQ(ruda_recorder_export_recording_to_xml(database(), handle), RUDA_OK);
+    std::string error;
+    std::map<std::string, std::string> texts = strictlyRead(fileText(m_recordings + "/c/c.xml"), &error);
+    ASSERT_TRUE(error.empty()) << error;
+    EXPECT_EQ(texts["recording/name"], kept);
+    EXPECT_EQ(texts["recording/service_name"], "Canal Um");
+    EXPECT_EQ(texts["recording/event/name"], kept);
+    EXPECT_EQ(texts["recording/extra_info/parental_rating"], kept);
+    EXPECT_EQ(texts["recording/feeds/feed/language_code"], "pr");
+
+    // The recorder's own import reads the same.
+    ASSERT_EQ(recorder_db::deleteRows(database(), handle), RUDA_OK);
+    ASSERT_EQ(ruda_recorder_import_recording_from_xml(database(), (m_recordings + "/c/c.xml").c_str()), RUDA_OK);
+    std::vector<uint32_t> found = recordings();
+    ASSERT_EQ(found.size(), 1u);
+    recorder_db::RecordingRow row;
+    ASSERT_EQ(recorder_db::readRecording(database(), found[0], &row), RUDA_OK);
+    EXPECT_EQ(row.name, kept);
+    EXPECT_EQ(row.serviceName, "Canal Um");
 }
 
 // Broadcast names become single path components, so no name can place a

@@ -171,6 +171,7 @@ TEST_F(VirtualStickScan, ScansTheSampleMultiplexesAndReadsTheGuideBack)
         if (textOf(event, VELK_ATTRIBUTE_NAME) == "Novela das Sete: Coração de Pedra") {
             withSynopsis = textOf(event, VELK_ATTRIBUTE_DESCRIPTION);
             EXPECT_EQ(textOf(event, VELK_ATTRIBUTE_PARENTAL_RATING), "12");
+            EXPECT_EQ(textOf(event, VELK_ATTRIBUTE_LANGUAGE), "por") << "the short event descriptor's language";
         }
     }
     EXPECT_EQ(first % 86400, 9 * 3600) << "the first programme begins at 06:00 in Brasília, 09:00 UTC";

@@ -183,7 +183,11 @@ TEST_F(SiGuide, ProgrammeEventAttributes)
         PreferredLanguage english("eng");
         EXPECT_EQ(text(ruda_mpeg2_program_event_name_get, db.db(), event), "Jornal") << "the only language there is";
         EXPECT_EQ(text(ruda_mpeg2_program_event_description_get, db.db(), event), "Notícias do dia");
+        EXPECT_EQ(text(ruda_mpeg2_program_event_language_get, db.db(), event), "por") << "the text's own language";
     }
+    int untold = addEvent(program, start + 1800, start + 3600, 0);
+    addText(untold, "", "Sem idioma", "");
+    text(ruda_mpeg2_program_event_language_get, db.db(), untold, 1);
 
     const std::pair<int, const char*> ratings[] = {{0, "0"}, {1, "0"}, {2, "10"}, {3, "12"},
                                                    {4, "14"}, {5, "16"}, {6, "18"}, {0x42, "10"}};
@@ -196,6 +200,7 @@ TEST_F(SiGuide, ProgrammeEventAttributes)
     // Another event's values never answer for a row that does not exist.
     number(ruda_sbtvd_program_event_start_time_get, db.db(), 999, 1);
     text(ruda_mpeg2_program_event_name_get, db.db(), 999, 1);
+    text(ruda_mpeg2_program_event_language_get, db.db(), 999, 1);
     text(ruda_sbtvd_program_event_parental_rating_get, db.db(), 999, 1);
 }
 

@@ -47,6 +47,8 @@ public:
         // Sends the body in pieces of chunkSize bytes, chunkDelayMs apart.
         size_t chunkSize = 0;
         int chunkDelayMs = 0;
+        // The server's own header names in lower case, as HTTP/2 carries them.
+        bool lowerCaseNames = false;
     };
 
     using Handler = std::function<Response(const Request&)>;
@@ -231,8 +233,9 @@ private:
         for (const std::string& line : response.headers)
             head += line + "\r\n";
         if (response.contentLength != -2)
-            head += "Content-Length: " + std::to_string(declared) + "\r\n";
-        head += "Connection: close\r\n\r\n";
+            head += (response.lowerCaseNames ? "content-length: " : "Content-Length: ") + std::to_string(declared) +
+                    "\r\n";
+        head += response.lowerCaseNames ? "connection: close\r\n\r\n" : "Connection: close\r\n\r\n";
         if (!sendAll(socket, head.data(), head.size()) || request.method == "HEAD")
             return;
         size_t chunk = response.chunkSize > 0 ? response.chunkSize : response.body.size();

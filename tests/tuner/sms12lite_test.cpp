@@ -1,10 +1,12 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <sys/stat.h>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "LogCapture.h"
 #include "TempDir.h"
 #include "mpeg2_stream_delivery.h"
 #include "mpeg2_tsdemux.h"
@@ -173,6 +175,25 @@ TEST_F(Sms12LiteDriver, RecordsAsRegistered)
     EXPECT_EQ(source->attach_push_callback(nullptr, 0, onPush, nullptr), 0);
 }
 
+// A listener the full delivery table refuses fails the whole attach, which
+// keeps none of the listeners it added: the caller hears of it and owns
+// nothing to undo.
+TEST_F(Sms12LiteDriver, ARefusedListenerFailsTheAttachAndKeepsNothingOfIt)
+{
+    std::vector<int> users(MPEG2_STREAM_LISTENERS + 1);
+    for (int i = 0; i < MPEG2_STREAM_LISTENERS - 1; ++i) {
+        uint32_t feed = 100 + i;
+        ASSERT_EQ(source->attach_push_callback(&feed, 1, onPush, &users[i]), 0) << i;
+    }
+    // One entry is left: the first of the two feeds takes it, the second is refused.
+    const uint32_t pair[] = {7, 8};
+    EXPECT_NE(source->attach_push_callback(pair, 2, onPush, &users.back()), 0);
+    uint32_t single = 9;
+    EXPECT_EQ(source->attach_push_callback(&single, 1, onPush, &users.back()), 0) << "the refused call kept an entry";
+    EXPECT_NE(source->attach_push_callback(&single, 1, onPush, &users[0]), 0);
+    ruda_mpeg2_clear_listeners();
+}
+
 TEST_F(Sms12LiteDriver, FindsTheStickOnlyOnceItIsPluggedIn)
 {
     sms_virtual_stick_set_present(0);
@@ -292,6 +313,46 @@ TEST_F(Sms12LiteDriver, NoFileNoLockAndAStaleLockIsNotReported)
     tuned = tune(kEmptyFrequency);
     ASSERT_NE(tuned, nullptr);
     EXPECT_EQ(tuned->locked, 0) << "the lock of the earlier frequency must not stand";
+}
+
+// A stick that can lock on nothing says so once, when it starts.
+TEST_F(Sms12LiteDriver, AFolderWithoutMultiplexesIsReportedOnce)
+{
+    TempDir dir;
+    const std::string empty = dir.path() + "/empty";
+    const std::string other = dir.path() + "/other";
+    ASSERT_EQ(mkdir(empty.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(other.c_str(), 0700), 0);
+    FILE* notes = std::fopen((other + "/notes.ts.txt").c_str(), "w");
+    ASSERT_NE(notes, nullptr);
+    std::fclose(notes);
+    struct Case {
+        const char* name;
+        std::string folder;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"the samples", ORVIK_SAMPLE_MULTIPLEX_DIR, nullptr},
+        {"no such folder", dir.path() + "/missing", "no folder"},
+        {"an empty folder", empty, "holds no \"<frequency in Hz>.ts\" file"},
+        {"no multiplex among the files", other, "holds no \"<frequency in Hz>.ts\" file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sms_virtual_stick_set_folder(c.folder.c_str());
+        LogCapture log;
+        for (int start = 0; start < 2; ++start) {
+            attach();
+            receiver->detach(receiver->context);
+            attached = false;
+        }
+        int reports = 0;
+        for (const std::string& line : log.lines())
+            reports += line.find("so no frequency will lock") != std::string::npos;
+        EXPECT_EQ(reports, c.line ? 1 : 0);
+        if (c.line)
+            EXPECT_TRUE(log.contains(c.line));
+    }
 }
 
 TEST_F(Sms12LiteDriver, TuneWithoutAnAnswerFailsAndStillEmptiesTheDemultiplexer)

@@ -61,15 +61,6 @@ Replay::Replay(const std::string& sdpPath, const std::string& pcapPath) : m_data
     }
 }
 
-int Replay::port(int recordedPort) const
-{
-    for (const Medium& medium : m_media) {
-        if (medium.port == recordedPort)
-            return medium.recordedPort;
-    }
-    return -1;
-}
-
 int Replay::targetPort(int recordedPort) const
 {
     for (const Medium& medium : m_media) {
@@ -90,60 +81,21 @@ bool Replay::isMedia(const Datagram& datagram) const
     return false;
 }
 
-bool Replay::prime(const std::function<bool()>& ready)
-{
-    UdpSender sender;
-    struct Priming {
-        int port;
-        Bytes report;
-        Bytes dummy;
-    };
-    std::vector<Priming> primings;
-    for (const Medium& medium : m_media) {
-        Priming priming{medium.port, {}, {}};
-        for (const Datagram& datagram : m_datagrams) {
-            if (datagram.destinationPort == medium.recordedPort + 1 && priming.report.empty() &&
-                datagram.bytes.size() >= 28 && datagram.bytes[1] == 200)
-                priming.report = datagram.bytes;
-            if (datagram.destinationPort == medium.recordedPort && priming.dummy.empty() && datagram.bytes.size() >= 12) {
-                RtpFields fields;
-                fields.payloadType = datagram.bytes[1] & 0x7F;
-                fields.sequence = static_cast<uint16_t>((datagram.bytes[2] << 8 | datagram.bytes[3]) - 100);
-                fields.timestamp = static_cast<uint32_t>(datagram.bytes[4] << 24 | datagram.bytes[5] << 16 |
-                                                         datagram.bytes[6] << 8 | datagram.bytes[7]);
-                priming.dummy = rtpPacket(fields, {0});
-            }
-        }
-        primings.push_back(priming);
-    }
-    bool linked = waitUntil(
-        [&] {
-            for (const Priming& priming : primings) {
-                sender.send(priming.port + 1, priming.report);
-                sender.send(priming.port, priming.dummy);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            return ready();
-        },
-        8000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    return linked;
-}
-
 void Replay::send(const std::function<bool(size_t, const Datagram&)>& skip,
                   const std::function<void(size_t, UdpSender&)>& extra)
 {
     UdpSender sender;
+    auto start = std::chrono::steady_clock::now();
     for (size_t i = 0; i < m_datagrams.size(); ++i) {
+        const Datagram& datagram = m_datagrams[i];
+        std::this_thread::sleep_until(
+            start + std::chrono::microseconds(static_cast<int64_t>((datagram.time - m_datagrams[0].time) * 1e6)));
         if (extra)
             extra(i, sender);
-        if (skip && skip(i, m_datagrams[i]))
+        if (skip && skip(i, datagram))
             continue;
-        int port = targetPort(m_datagrams[i].destinationPort);
+        int port = targetPort(datagram.destinationPort);
         if (port > 0)
-            sender.send(port, m_datagrams[i].bytes);
-        // Paced a little, as the recording was, so that no socket buffer overflows.
-        if (i % 8 == 7)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            sender.send(port, datagram.bytes);
     }
 }

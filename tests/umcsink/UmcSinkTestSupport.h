@@ -22,20 +22,17 @@ std::vector<Unit> unitsOf(const umc_session* session);
 // The live session in that mode (enum umc_session_mode), the newest first; null when none.
 umc_session* sessionInMode(int mode);
 
-// Replays a recorded RTP session over loopback into a controller.
+// Replays a recorded RTP session over loopback into a controller, as its
+// sender sent it: from the first datagram, each at its recorded time.
 class Replay {
 public:
     Replay(const std::string& sdpPath, const std::string& pcapPath);
     // The description with the media moved to free ports.
     const std::string& sdp() const { return m_sdp; }
-    // The media port the recording used for a port it now uses.
-    int port(int recordedPort) const;
-    // Sends each medium's first sender report and small throw-away packets
-    // until ready() says the chains are linked (routing drops the first
-    // packets of each new data type), then lets them settle.
-    bool prime(const std::function<bool()>& ready);
-    // Sends the recorded datagrams in order; skip() may leave some out, and
-    // extra() may add some before a datagram.
+    // The port a recorded port (media or RTCP) now stands for.
+    int targetPort(int recordedPort) const;
+    // Sends the recorded datagrams in order with the recording's spacing;
+    // skip() may leave some out, and extra() may send more before a datagram.
     void send(const std::function<bool(size_t index, const Datagram&)>& skip = nullptr,
               const std::function<void(size_t index, UdpSender&)>& extra = nullptr);
     const std::vector<Datagram>& datagrams() const { return m_datagrams; }
@@ -47,7 +44,6 @@ private:
         int recordedPort;
         int port;
     };
-    int targetPort(int recordedPort) const;
     std::string m_sdp;
     std::vector<Medium> m_media;
     std::vector<Datagram> m_datagrams;

@@ -28,6 +28,22 @@ bool isRedirect(long status)
     return status == 301 || status == 302 || status == 307;
 }
 
+// libcurl would take a bare name ("logo.png", "../x") for a host to look up.
+bool hasHttpScheme(const std::string& url)
+{
+    auto startsWith = [&url](const char* scheme) {
+        size_t length = std::strlen(scheme);
+        if (url.size() < length)
+            return false;
+        for (size_t i = 0; i < length; ++i) {
+            if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i])
+                return false;
+        }
+        return true;
+    };
+    return startsWith("http://") || startsWith("https://");
+}
+
 // The value of the first "Location:" header line of the text (header names
 // are matched in any letter case), without its line end; empty when none.
 std::string locationOf(const std::string& text)
@@ -56,6 +72,19 @@ std::string locationOf(const std::string& text)
         lineStart = lineEnd + 1;
     }
     return std::string();
+}
+
+// The header fields of the last response of the transfer, through libcurl's
+// header API, which reads HTTP/1.1 and HTTP/2 answers alike.
+std::vector<std::pair<std::string, std::string>> headerFields(CURL* handle)
+{
+    std::vector<std::pair<std::string, std::string>> fields;
+    curl_header* previous = nullptr;
+    while (curl_header* field = curl_easy_nextheader(handle, CURLH_HEADER, -1, previous)) {
+        fields.emplace_back(field->name ? field->name : "", field->value ? field->value : "");
+        previous = field;
+    }
+    return fields;
 }
 
 // A relative redirect target made absolute against the address that answered it.
@@ -676,7 +705,10 @@ bool CeHttpClient::runJob(void* rawHandle, CeHttpQuery* query, std::string* resp
         curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headerList);
 
         int result;
-        if (query->resolve) {
+        if (!hasHttpScheme(query->url)) {
+            result = CURLE_UNSUPPORTED_PROTOCOL;
+            std::snprintf(_errorBuffer, CURL_ERROR_SIZE, "not an http or https address");
+        } else if (query->resolve) {
             result = performResolve(handle, query, response);
         } else {
             result = curl_easy_perform(handle);
@@ -699,8 +731,10 @@ bool CeHttpClient::runJob(void* rawHandle, CeHttpQuery* query, std::string* resp
         } else if (!query->resolve) {
             *response = _collected;
         }
-        if (query->wantHeaders)
+        if (query->wantHeaders) {
             query->responseHeaders = _headerLines;
+            query->responseHeaderFields = headerFields(handle);
+        }
         _collected.clear();
         _headerLines.clear();
     }

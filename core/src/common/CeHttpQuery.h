@@ -1,7 +1,10 @@
 #pragma once
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 // One HTTP request and its result. In query mode the caller makes it with new,
@@ -19,6 +22,20 @@ public:
     CeHttpQuery() {}
     virtual ~CeHttpQuery() {}
 
+    // The value of the last response's first header field of that name, in
+    // any letter case; empty when there is none.
+    std::string responseHeader(const std::string& name) const
+    {
+        for (const auto& field : responseHeaderFields) {
+            if (field.first.size() == name.size() &&
+                std::equal(name.begin(), name.end(), field.first.begin(), [](char a, char b) {
+                    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+                }))
+                return field.second;
+        }
+        return std::string();
+    }
+
     int method = METHOD_GET;
     std::string url;
     std::string postData;
@@ -28,6 +45,9 @@ public:
     std::vector<std::string> formFields;
     // Raw response header lines with their line ends, when wantHeaders.
     std::vector<std::string> responseHeaders;
+    // The header fields of the last response as libcurl parsed them (names as
+    // sent; HTTP/2 sends them in lower case), when wantHeaders.
+    std::vector<std::pair<std::string, std::string>> responseHeaderFields;
     long responseCode = 0;
     // Download target: the body goes here and the response text is empty. Not owned.
     FILE* file = nullptr;

@@ -261,7 +261,7 @@ bool CeOauth::oauthResponseOK(std::string body)
     return hasToken && hasSecret;
 }
 
-bool CeOauth::readTokenAnswer(int kind, const std::string& body)
+bool CeOauth::readTokenAnswer(int kind, long, const std::string& body)
 {
     if (!oauthResponseOK(body)) {
         _token.clear();

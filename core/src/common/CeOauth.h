@@ -31,7 +31,9 @@ public:
     static CeOauth* getInstance(std::string userId, std::string serviceId, CeOauthServiceParameters params,
                                 bool useStorage, bool escapeToken);
     static void deleteInstance(CeOauth* instance);
-    // Where the token database lies ("./" at first); a new directory closes the old one.
+    // Where the token database and its key file lie: the engine's data
+    // directory at first (or when empty), a relative directory below it, an
+    // absolute one as it is. A new directory closes the old database.
     static void setDataDir(std::string dir);
     static void clearAllStoredData();
     static void clearAllServiceData();
@@ -67,7 +69,7 @@ private:
     // The signed header; the extra parameters (a callback, a verifier) are signed with it.
     void prepare(int kind, CeHttpQuery* query, std::vector<std::string> extraParams,
                  std::vector<std::string> queryParams) override;
-    bool readTokenAnswer(int kind, const std::string& body) override;
+    bool readTokenAnswer(int kind, long status, const std::string& body) override;
     std::string authorizeAddress() override;
     std::string makeNonce();
 

@@ -21,8 +21,11 @@ struct CeOauth2ServiceParameters {
 // The client secret travels only in the body of the token requests, as the
 // exchange's standard form has it (client_id and client_secret form-encoded),
 // never in a URL or header; the access token travels only in the
-// "Authorization: Bearer" header of authorized queries. The address opened in
-// the browser carries the token of the request step, which names the grant.
+// "Authorization: Bearer" header of authorized queries. Token answers are
+// read as the standard's JSON object (or form-encoded, where a server sends
+// that); an answer with an "error" member or an HTTP error status carries no
+// token. The address opened in the browser is the authorization request
+// (response_type=code and the client id) and never carries a token.
 // An access-token request is allowed at once: state 1 holds from getInstance on.
 class CeOauth2 : public CeOauthClient {
 public:
@@ -44,10 +47,18 @@ public:
     // and the client credentials; for authorized queries the bearer header.
     void generateOauth2Params(int kind, CeHttpQuery* query, std::vector<std::string> extraParams,
                               std::vector<std::string> queryParams);
-    // Reads a token response; true when an access token came.
+    // Reads a token response, a JSON object or form-encoded text; true when
+    // an access token came.
     bool oauthResponseOK(std::string body);
 
 private:
+    struct TokenAnswer {
+        std::string accessToken;
+        std::string expiresIn;
+        std::string error;
+    };
+    static TokenAnswer readAnswer(const std::string& body);
+
     friend class CeOauthClient;
 
     CeOauth2(std::string userId, std::string serviceId);
@@ -57,7 +68,7 @@ private:
     static std::vector<CeOauth2*>& instances();
     void prepare(int kind, CeHttpQuery* query, std::vector<std::string> extraParams,
                  std::vector<std::string> queryParams) override;
-    bool readTokenAnswer(int kind, const std::string& body) override;
+    bool readTokenAnswer(int kind, long status, const std::string& body) override;
     int storedState(int state) override;
     std::string authorizeAddress() override;
 

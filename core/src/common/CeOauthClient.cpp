@@ -3,6 +3,7 @@
 #include "CeHttpClient.h"
 #include "CeHttpQuery.h"
 #include "CeOauthListener.h"
+#include "StringUtils.h"
 #include "ruda_debug.h"
 
 CeOauthClient::CeOauthClient(CeOauthStore& store, std::string userId, std::string serviceId, const char* threadName,
@@ -49,7 +50,7 @@ bool CeOauthClient::attachStorage()
 
 std::string CeOauthClient::loggable(const std::string& url)
 {
-    return url.substr(0, url.find('?'));
+    return loggableUrl(url);
 }
 
 void CeOauthClient::setListener(CeOauthListener* listener)
@@ -147,7 +148,7 @@ void CeOauthClient::httpQueryResponse(CeHttpQuery* query, std::string body)
         listener = _listener;
         useStorage = _useStorage;
         if (kind != OAUTH_QUERY_AUTHORIZED_QUERY) {
-            success = readTokenAnswer(kind, body);
+            success = readTokenAnswer(kind, query->responseCode, body);
             if (success)
                 address = authorizeAddress();
             else

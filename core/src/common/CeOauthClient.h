@@ -61,9 +61,10 @@ protected:
     // Adds what the kind of request carries (parameters, authorisation) to the query.
     virtual void prepare(int kind, CeHttpQuery* query, std::vector<std::string> extraParams,
                          std::vector<std::string> queryParams) = 0;
-    // With _fieldsMutex held: reads a token answer into the token fields and
-    // answers whether it held a token; sets the state that follows.
-    virtual bool readTokenAnswer(int kind, const std::string& body) = 0;
+    // With _fieldsMutex held: reads a token answer (its HTTP status and body)
+    // into the token fields and answers whether it held a token; sets the
+    // state that follows.
+    virtual bool readTokenAnswer(int kind, long status, const std::string& body) = 0;
     // The state to take from a stored row.
     virtual int storedState(int state) { return state; }
     // Where the user grants access, with _fieldsMutex held.

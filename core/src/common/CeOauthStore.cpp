@@ -3,6 +3,7 @@
 #include "CeDb.h"
 #include "CeMutex.h"
 #include "CeSecretStore.h"
+#include "ContentEngine.h"
 #include "ruda_db.h"
 #include "ruda_debug.h"
 #include "ruda_file.h"
@@ -23,7 +24,6 @@ CeOauthStore::CeOauthStore(const char* fileName)
     : _mutex(new CeMutex())
     , _db(nullptr)
     , _fileName(fileName)
-    , _dataDir("./")
 {
 }
 
@@ -47,10 +47,23 @@ std::string CeOauthStore::dataDir()
     return _dataDir;
 }
 
-std::string CeOauthStore::path()
+std::string CeOauthStore::directory()
+{
+    ContentEngine* engine = ContentEngine::currentInstance();
+    std::string engineDir = engine ? engine->getSystemProperty("system.data_directory") : std::string();
+    if (!_dataDir.empty() && _dataDir.front() == '/')
+        return _dataDir;
+    // Never the working directory: nothing is written outside the data directory.
+    if (engineDir.empty())
+        return std::string();
+    return _dataDir.empty() || _dataDir == "." || _dataDir == "./" ? engineDir : engineDir + "/" + _dataDir;
+}
+
+std::string CeOauthStore::path(const std::string& directory)
 {
     char joined[RUDA_FILE_PATH_SIZE];
-    if (ruda_file_path_join(joined, sizeof joined, _dataDir.c_str(), _fileName.c_str(), 0) != RUDA_OK)
+    if (directory.empty() ||
+        ruda_file_path_join(joined, sizeof joined, directory.c_str(), _fileName.c_str(), 0) != RUDA_OK)
         return std::string();
     ruda_file_legalize_filename(joined, sizeof joined, 1);
     return joined;
@@ -76,9 +89,14 @@ bool CeOauthStore::open(bool openOnly)
     CeMutexLocker lock(_mutex);
     if (_db)
         return true;
-    std::string file = path();
-    if (file.empty())
+    std::string where = directory();
+    std::string file = path(where);
+    if (file.empty()) {
+        ruda_debug_log("engine: no data directory for the token store %s; nothing is stored", _fileName.c_str());
         return false;
+    }
+    if (!openOnly)
+        ruda_file_path_create((where + "/").c_str());
     if (ruda_db_open(file.c_str(), &_db, 0) != RUDA_OK) {
         _db = nullptr;
         if (openOnly)
@@ -92,19 +110,21 @@ bool CeOauthStore::open(bool openOnly)
     for (const char* statement : schema)
         execute(statement);
     ruda_db_save(_db);
+    _openDir = where;
     return true;
 }
 
 std::string CeOauthStore::protect(const std::string& value, const char* column)
 {
     std::string stored;
-    CeSecretStore::protect(value, _dataDir, column, &stored);
+    // The key file lies beside the database.
+    CeSecretStore::protect(value, _openDir, column, &stored);
     return stored;
 }
 
 bool CeOauthStore::unprotect(const std::string& stored, const char* column, std::string* value)
 {
-    return CeSecretStore::unprotect(stored, _dataDir, column, value);
+    return CeSecretStore::unprotect(stored, _openDir, column, value);
 }
 
 std::string CeOauthStore::userServiceWhere(const std::string& userId, const std::string& serviceId)

@@ -34,11 +34,17 @@ struct CeOauthTokens {
 // older stores are read as they stand and written protected at the next update.
 // Every operation takes the store's lock; the handle stays open until the
 // directory changes.
+//
+// The file and its key file lie in the engine's data directory, or in the
+// directory a plug-in sets: an absolute one as it is, a relative one below
+// the data directory. Without a data directory nothing is stored (never in
+// the working directory).
 class CeOauthStore {
 public:
     explicit CeOauthStore(const char* fileName);
 
     CeMutex* mutex() { return _mutex; }
+    // Empty: the engine's data directory.
     void setDataDir(std::string dir);
     std::string dataDir();
 
@@ -65,7 +71,9 @@ public:
     CeOauthStore& operator=(const CeOauthStore&) = delete;
 
 private:
-    std::string path();
+    // Where the file lies now; empty when nowhere.
+    std::string directory();
+    std::string path(const std::string& directory);
     bool execute(const std::string& sql);
     // -1 when the select failed.
     int countRows(const std::string& sql);
@@ -85,4 +93,6 @@ private:
     ruda_db* _db;
     std::string _fileName;
     std::string _dataDir;
+    // The directory of the open file, where its key file lies too.
+    std::string _openDir;
 };

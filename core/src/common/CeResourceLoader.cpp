@@ -5,6 +5,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -20,6 +21,7 @@
 #include "Playlist.h"
 #include "Resource.h"
 #include "ResourceListener.h"
+#include "StringUtils.h"
 #include "ruda_db.h"
 #include "ruda_debug.h"
 #include "ruda_file.h"
@@ -33,9 +35,8 @@ const char* const cerl_db_schema[] = {
 };
 
 const size_t maxLoadersPerPool = 5;
-// Longest URL text used for a file name; longer names are shortened with a digest.
-const size_t maxUrlNameLength = 1023;
-const size_t maxFileNameLength = 200;
+// Longest extension kept on a file name.
+const size_t maxExtensionLength = 8;
 
 struct CacheState {
     CeMutex mutex;
@@ -55,6 +56,10 @@ struct CacheState {
     int64_t currentVideos = 0;
     // The directories the cache has written into, lexically normal.
     std::set<std::string> ownDirs;
+    // Set by close: no load is taken and no loader runs until a new engine reopens.
+    bool closed = false;
+    // Stopped loaders of a closed cache; resources may still name them.
+    std::vector<CeResourceLoader*> retired;
 };
 
 // Never destroyed: loader threads may still run while the process exits.
@@ -72,9 +77,11 @@ std::string normalDirectory(const std::string& dir)
     return normal;
 }
 
+// Empty without an engine: the cache never makes one.
 std::string dataDirectory()
 {
-    return ContentEngine::getInstance()->getSystemProperty("system.data_directory");
+    ContentEngine* engine = ContentEngine::currentInstance();
+    return engine ? engine->getSystemProperty("system.data_directory") : std::string();
 }
 
 bool fileSize(const std::string& path, int64_t* size)
@@ -86,18 +93,41 @@ bool fileSize(const std::string& path, int64_t* size)
     return true;
 }
 
-std::string shortDigest(const std::string& text)
+std::string sha256Hex(const std::string& text)
 {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr);
     static const char hex[] = "0123456789abcdef";
     std::string out;
-    for (unsigned int i = 0; i < 8 && i < length; ++i) {
+    for (unsigned int i = 0; i < length; ++i) {
         out += hex[digest[i] >> 4];
         out += hex[digest[i] & 0x0F];
     }
     return out;
+}
+
+// The extension of the address's last path component ("jpg" of
+// "http://host/a/b.jpg?x=1"), when it is a short run of letters and digits;
+// empty otherwise.
+std::string urlExtension(const std::string& url)
+{
+    std::string path = url.substr(0, url.find_first_of("?#"));
+    size_t scheme = path.find("://");
+    if (scheme != std::string::npos) {
+        size_t slash = path.find('/', scheme + 3);
+        path = slash == std::string::npos ? std::string() : path.substr(slash);
+    }
+    std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+    size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot + 1 == name.size() || name.size() - dot - 1 > maxExtensionLength)
+        return std::string();
+    std::string extension = name.substr(dot + 1);
+    for (char c : extension) {
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            return std::string();
+    }
+    return extension;
 }
 
 bool startsWith(const std::string& text, const std::string& prefix)
@@ -146,24 +176,26 @@ bool CeResourceLoader::isPreview(std::string path)
     return path.find("jpg") != std::string::npos;
 }
 
+std::string CeResourceLoader::fileNameFor(const std::string& url)
+{
+    // The address never becomes a path: a name such as "cerl_db.dat" or
+    // "../options.dat" would otherwise open one of the engine's own files.
+    std::string extension = urlExtension(url);
+    return sha256Hex(url) + (extension.empty() ? "" : "." + extension);
+}
+
 std::string CeResourceLoader::filePathFor(const std::string& url)
 {
-    std::string name = url.substr(0, maxUrlNameLength);
-    if (name.size() > maxFileNameLength)
-        name = name.substr(0, 150) + "_" + shortDigest(url) + "_" + name.substr(name.size() - 32);
-    std::vector<char> buffer(name.begin(), name.end());
-    buffer.push_back('\0');
-    ruda_file_legalize_filename(buffer.data(), buffer.size(), 0);
     const std::string& dir = cache().dir;
-    return dir + (!dir.empty() && dir.back() == '/' ? "" : "/") + buffer.data();
+    return dir + (!dir.empty() && dir.back() == '/' ? "" : "/") + fileNameFor(url);
 }
 
 bool CeResourceLoader::isOwnFile(Resource* resource)
 {
-    if (resource->_local || resource->_path.empty())
+    if (resource->_local || resource->_path.empty() || resource->_url.empty())
         return false;
     std::filesystem::path path = std::filesystem::path(resource->_path).lexically_normal();
-    if (!path.has_filename() || path.filename() == "cerl_db.dat")
+    if (path.filename() != fileNameFor(resource->_url))
         return false;
     return cache().ownDirs.count(normalDirectory(path.parent_path().string())) > 0;
 }
@@ -187,9 +219,9 @@ void CeResourceLoader::removeOwnFile(Resource* resource)
 
 void CeResourceLoader::markClips(const std::string& url)
 {
-    if (url.empty())
+    ContentEngine* engine = ContentEngine::currentInstance();
+    if (url.empty() || !engine)
         return;
-    ContentEngine* engine = ContentEngine::getInstance();
     Playlist* downloads = engine->getPlaylist("ce_playlist_downloads");
     if (!downloads)
         return;
@@ -206,9 +238,10 @@ void CeResourceLoader::markClips(const std::string& url)
 
 void CeResourceLoader::unmarkClips(const std::string& url)
 {
-    if (url.empty())
+    ContentEngine* engine = ContentEngine::currentInstance();
+    if (url.empty() || !engine)
         return;
-    Playlist* downloads = ContentEngine::getInstance()->getPlaylist("ce_playlist_downloads");
+    Playlist* downloads = engine->getPlaylist("ce_playlist_downloads");
     if (!downloads)
         return;
     for (Clip* clip : downloads->getClips()) {
@@ -263,6 +296,8 @@ CeResourceLoader* CeResourceLoader::getResourceLoader(int cachePolicy, bool prio
         return nullptr;
     CacheState& state = cache();
     CeMutexLocker lock(&state.mutex);
+    if (state.closed)
+        return nullptr;
     if (state.dir.empty()) {
         state.dir = dataDirectory();
         if (!state.dir.empty()) {
@@ -354,6 +389,13 @@ void CeResourceLoader::loadResourcesFromDb(ruda_db* db)
                 !presentText(rows, "isDownloaded", &downloaded) || !presentText(rows, "isLocal", &local)) {
                 continue;
             }
+            // Only files the cache named itself: a row naming any other file
+            // would let cleaning remove it.
+            if (std::filesystem::path(path).filename() != fileNameFor(url)) {
+                ruda_debug_log("engine: stored resource %s names a file the cache did not make; not used",
+                               loggableUrl(url).c_str());
+                continue;
+            }
             auto* resource = new Resource();
             resource->_url = url;
             resource->_path = path;
@@ -387,7 +429,7 @@ void CeResourceLoader::addToDb(Resource* resource)
                       ceSqlText(resource->_url) + ", " + std::to_string(resource->_loaded ? 1 : 0) + ", " +
                       std::to_string(resource->_cachePolicy) + ", " + std::to_string(resource->_type) + ");";
     if (ruda_db_execute(db, sql.c_str(), nullptr) != RUDA_OK)
-        ruda_debug_log("engine: resource %s not recorded in cerl_db.dat", resource->_url.c_str());
+        ruda_debug_log("engine: resource %s not recorded in cerl_db.dat", loggableUrl(resource->_url).c_str());
     ruda_db_save(db);
 }
 
@@ -412,6 +454,8 @@ bool CeResourceLoader::load(Resource* resource, ResourceListener* listener, bool
 {
     CacheState& state = cache();
     CeMutexLocker lock(&state.mutex);
+    if (state.closed)
+        return false;
     if (listener &&
         std::find(resource->_listeners.begin(), resource->_listeners.end(), listener) == resource->_listeners.end()) {
         resource->_listeners.push_back(listener);
@@ -549,7 +593,7 @@ void CeResourceLoader::httpProgressMessage(CeHttpQuery* query, double downloaded
         }
         return;
     }
-    ruda_debug_log("engine: download of %s delivered more than announced; dropped", resource->_url.c_str());
+    ruda_debug_log("engine: download of %s delivered more than announced; dropped", loggableUrl(resource->_url).c_str());
     failDownload(resource, query);
 }
 
@@ -561,7 +605,8 @@ void CeResourceLoader::httpQueryResponse(CeHttpQuery* query, std::string)
     bool statusOk = query->url.empty() || (query->responseCode >= 200 && query->responseCode < 300);
     if (resource && _cachePolicy == CACHE_POLICY_MEMORY) {
         if (!statusOk)
-            ruda_debug_log("engine: download of %s answered HTTP %ld", resource->_url.c_str(), query->responseCode);
+            ruda_debug_log("engine: download of %s answered HTTP %ld", loggableUrl(resource->_url).c_str(),
+                           query->responseCode);
         notifyLoaded(resource, statusOk);
     } else if (resource && resource->_activeQuery == query) {
         // Only the transfer that owns the running download decides its outcome.
@@ -569,13 +614,14 @@ void CeResourceLoader::httpQueryResponse(CeHttpQuery* query, std::string)
         bool written = opened && static_cast<CeFileQuery*>(query)->closeFile();
         int64_t size = 0;
         if (!statusOk) {
-            ruda_debug_log("engine: download of %s answered HTTP %ld", resource->_url.c_str(), query->responseCode);
+            ruda_debug_log("engine: download of %s answered HTTP %ld", loggableUrl(resource->_url).c_str(),
+                           query->responseCode);
             failDownload(resource, query);
         } else if (!written || !fileSize(query->filePath, &size)) {
-            ruda_debug_log("engine: download of %s left no readable file", resource->_url.c_str());
+            ruda_debug_log("engine: download of %s left no readable file", loggableUrl(resource->_url).c_str());
             failDownload(resource, query);
         } else if (size == 0) {
-            ruda_debug_log("engine: download of %s is empty", resource->_url.c_str());
+            ruda_debug_log("engine: download of %s is empty", loggableUrl(resource->_url).c_str());
             failDownload(resource, query);
         } else {
             resource->_activeQuery = nullptr;
@@ -601,8 +647,8 @@ void CeResourceLoader::httpQueryError(CeHttpQuery* query, std::string, int error
     CeMutexLocker lock(resourceMutex());
     Resource* resource = findForQuery(query);
     if (resource && (_cachePolicy == CACHE_POLICY_MEMORY || resource->_activeQuery == query)) {
-        ruda_debug_log("engine: download of %s failed: %s (%d)", resource->_url.c_str(), query->errorText.c_str(),
-                       errorCode);
+        ruda_debug_log("engine: download of %s failed: %s (%d)", loggableUrl(resource->_url).c_str(),
+                       query->errorText.c_str(), errorCode);
         if (_cachePolicy == CACHE_POLICY_MEMORY)
             notifyLoaded(resource, false);
         else
@@ -613,7 +659,50 @@ void CeResourceLoader::httpQueryError(CeHttpQuery* query, std::string, int error
 
 int CeResourceLoader::close()
 {
+    CacheState& state = cache();
+    std::vector<CeResourceLoader*> loaders;
+    {
+        CeMutexLocker lock(&state.mutex);
+        if (!state.closed) {
+            state.closed = true;
+            for (auto* pool : {&state.diskLoaders, &state.memoryLoaders, &state.persistentLoaders,
+                               &state.priorityLoaders}) {
+                loaders.insert(loaders.end(), pool->begin(), pool->end());
+                pool->clear();
+            }
+            state.retired.insert(state.retired.end(), loaders.begin(), loaders.end());
+        }
+    }
+    // Without the resource lock: a callback may be waiting for it on a worker
+    // that is to end. Once joined, no callback of these loaders can run.
+    for (CeResourceLoader* loader : loaders) {
+        loader->_httpClient->cancelAll();
+        loader->_httpClient->workerStop(true);
+    }
+    {
+        CeMutexLocker lock(&state.mutex);
+        // Downloads cut short by the stop: their queries are gone, their
+        // partial files go too, and their listeners hear nothing more.
+        for (auto& entry : state.store) {
+            Resource* resource = entry.second;
+            if (resource->_downloadState != Resource::DOWNLOAD_STATE_DOWNLOADING)
+                continue;
+            resource->_activeQuery = nullptr;
+            removeOwnFile(resource);
+            resource->_loaded = false;
+            resource->_downloadState = Resource::DOWNLOAD_STATE_NOT_LOADED;
+            resource->_progress = -1;
+            resource->_listeners.clear();
+            resource->_listenerTags.clear();
+        }
+    }
     return deleteDiskFiles();
+}
+
+void CeResourceLoader::reopen()
+{
+    CeMutexLocker lock(resourceMutex());
+    cache().closed = false;
 }
 
 int CeResourceLoader::deleteDiskFiles()

@@ -41,7 +41,7 @@ public:
     void httpQueryResponse(CeHttpQuery* query, std::string body) override;
     void httpProgressMessage(CeHttpQuery* query, double downloaded, double total) override;
 
-    // Always true; a downloaded resource needs nothing and hears nothing.
+    // True unless the cache is closed; a downloaded resource needs nothing and hears nothing.
     bool load(Resource* resource, ResourceListener* listener, bool priority, std::string tag);
     // Removes the listener; the last one leaving cancels the download.
     void cancel(Resource* resource, ResourceListener* listener);
@@ -54,12 +54,17 @@ public:
     int getCachePolicy();
 
     static Resource* getResource(std::string url, int type);
-    // Null for a policy other than 0, 1, 2.
+    // Null for a policy other than 0, 1, 2, and once the cache is closed.
     static CeResourceLoader* getResourceLoader(int cachePolicy, bool priority);
     // The first call also opens (or creates) "cerl_db.dat" there.
     static void setWorkingDirectory(std::string dir);
-    // At engine close: removes the disk-policy files; answers how many.
+    // At engine close (and when the engine is freed): stops every loader and
+    // waits for its thread, so that no callback runs afterwards; drops the
+    // downloads in flight (their partial files too) and removes the
+    // disk-policy files; answers how many. Later loads are refused.
     static int close();
+    // A new engine: loads are taken again, by new loaders.
+    static void reopen();
     static int deleteDiskFiles();
     // Removes the files of the working directory that no resource holds. Only
     // in a directory of the cache's own: never in the data directory.
@@ -89,6 +94,9 @@ private:
     static bool isPreview(std::string path);
     static void modifyCurrentCacheSizeCounter(Resource* resource, bool add);
     static bool compareFileAccessed(Resource* a, Resource* b);
+    // The file name of a download: the SHA-256 of the URL in hex, and the
+    // extension of the URL's last path component when it has a short one.
+    static std::string fileNameFor(const std::string& url);
     static std::string filePathFor(const std::string& url);
     // A file this cache downloaded into one of its own directories.
     static bool isOwnFile(Resource* resource);

@@ -116,7 +116,10 @@ bool fileKey(const std::string& directory, bool create, Key* key)
         *key = known->second;
         return true;
     }
-    std::string path = (directory.empty() ? std::string(".") : directory) + "/" + CeSecretStore::keyFileName;
+    // No directory is no key: never the working directory.
+    if (directory.empty())
+        return false;
+    std::string path = directory + "/" + CeSecretStore::keyFileName;
     Key bytes(keyLength);
     int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) {

@@ -24,7 +24,7 @@
 #include "ruda_file.h"
 #include "ruda_time.h"
 
-ContentEngine* ContentEngine::_instance = nullptr;
+std::atomic<ContentEngine*> ContentEngine::_instance{nullptr};
 // Never freed: favourites may be asked for on other threads while the process ends.
 // Never destroyed: threads may still take it while the process exits.
 CeMutex* ContentEngine::_favoriteMutex = new CeMutex();
@@ -102,10 +102,15 @@ ContentEngine::ContentEngine()
     _optionHandler = new OptionHandler();
     _optionListener = new CeOptionListener(this);
     _pluginMutex = new CeMutex();
+    // A new engine takes downloads again after an earlier one closed the cache.
+    CeResourceLoader::reopen();
 }
 
 ContentEngine::~ContentEngine()
 {
+    // Freed without close: the loaders' threads must end before what their
+    // callbacks reach (playlists, this engine) goes.
+    CeResourceLoader::close();
     if (_db) {
         ruda_db_save(_db);
         ruda_db_close(_db);
@@ -130,18 +135,24 @@ ContentEngine::~ContentEngine()
 
 ContentEngine* ContentEngine::getInstance(const char* libraryDir, const char* dataDir)
 {
-    if (_instance)
-        return _instance;
-    _instance = new ContentEngine();
-    _instance->open(libraryDir ? libraryDir : "", dataDir ? dataDir : "");
-    return _instance;
+    if (ContentEngine* existing = _instance.load())
+        return existing;
+    auto* engine = new ContentEngine();
+    _instance = engine;
+    engine->open(libraryDir ? libraryDir : "", dataDir ? dataDir : "");
+    return engine;
 }
 
 ContentEngine* ContentEngine::getInstance()
 {
-    if (!_instance)
+    if (!_instance.load())
         _instance = new ContentEngine();
-    return _instance;
+    return _instance.load();
+}
+
+ContentEngine* ContentEngine::currentInstance()
+{
+    return _instance.load();
 }
 
 void ContentEngine::open(const char* libraryDir, const char* dataDir)
@@ -207,7 +218,7 @@ void ContentEngine::close()
 
 void ContentEngine::freeInstance()
 {
-    delete _instance;
+    delete _instance.load();
     _instance = nullptr;
 }
 

@@ -70,6 +70,9 @@ public:
     // arguments makes a bare engine (no database, options or plug-ins).
     static ContentEngine* getInstance(const char* libraryDir, const char* dataDir);
     static ContentEngine* getInstance();
+    // The instance, or null when there is none; never makes one. For code on
+    // other threads that must not bring a bare engine into being.
+    static ContentEngine* currentInstance();
     // Closes pools, options, resource loaders and plug-ins; once only.
     void close();
     static void freeInstance();
@@ -204,7 +207,8 @@ private:
     OptionGroup* _ownOptions;
     ParentalControlOption* _parentalOption;
 
-    static ContentEngine* _instance;
+    // Read by other threads through currentInstance.
+    static std::atomic<ContentEngine*> _instance;
     static CeMutex* _favoriteMutex;
     static BuildVersion buildVersion;
     // Once set, getPlaylist no longer restores the favourite mark of built-ins.

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "CeClock.h"
 #include "CeMutex.h"
 #include "DeviceEvent.h"
 #include "FirmwareControl.h"
@@ -25,10 +26,38 @@ const int lastEvent = VELK_EVENT_RECEIVER_DEFAULTS_SET;
 // Request type n is answered by event n + 41.
 const int answerOffset = VELK_EVENT_DEVICE_ADDRESS_SET - VELK_DEVICE_REQUEST_SET_ADDRESS;
 
+// Engine-clock seconds within which a request must be answered; an upload
+// of firmware takes longer than the rest.
+const std::time_t answerTimeout = 30;
+const std::time_t uploadTimeout = 600;
+
 struct Expected {
     const void* device;
     DeviceRequester requester;
+    std::time_t deadline;
 };
+
+std::time_t timeoutFor(int requestType)
+{
+    return requestType == VELK_DEVICE_REQUEST_UPLOAD_FIRMWARE ? uploadTimeout : answerTimeout;
+}
+
+// Withdraws the requests of the event id nobody answered in time: a request
+// the device never answers would otherwise take the answer of every later
+// one, of any device. Router mutex held.
+void dropExpired(std::deque<Expected>& waiting, int eventId)
+{
+    std::time_t now = CeClock::now();
+    for (auto it = waiting.begin(); it != waiting.end();) {
+        if (it->deadline > now) {
+            ++it;
+            continue;
+        }
+        // The record is not read: its device may be gone by now.
+        ruda_debug_log("engine: a device request awaiting event %d was not answered in time; withdrawn", eventId);
+        it = waiting.erase(it);
+    }
+}
 
 // The live devices and the answers they wait for. The handler is registered
 // once for the process while any Device lives.
@@ -182,7 +211,9 @@ void Device::expectAnswer(void* device, int requestType, DeviceRequester request
 {
     Router& r = router();
     std::lock_guard<std::mutex> lock(r.mutex);
-    r.expected[requestType + answerOffset].push_back({device, requester});
+    std::deque<Expected>& waiting = r.expected[requestType + answerOffset];
+    dropExpired(waiting, requestType + answerOffset);
+    waiting.push_back({device, requester, CeClock::now() + timeoutFor(requestType)});
 }
 
 void Device::withdrawAnswer(void* device, int requestType, DeviceRequester requester)
@@ -206,10 +237,11 @@ void Device::handleEvent(velk_event_data* event, void* user)
     CeMutexLocker listenerLock(_listenerMutex);
     Router& r = router();
     Device* device = nullptr;
-    Expected owner{nullptr, DEVICE_REQUESTER_WIFI};
+    Expected owner{nullptr, DEVICE_REQUESTER_WIFI, 0};
     {
         std::lock_guard<std::mutex> lock(r.mutex);
         std::deque<Expected>& waiting = r.expected[event->id];
+        dropExpired(waiting, event->id);
         if (waiting.empty()) {
             ruda_debug_log_category(RUDA_DEBUG_INFO, "engine: device event %d answers no request; dropped", event->id);
             return;

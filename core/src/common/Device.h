@@ -21,8 +21,10 @@ struct velk_event_data;
 // Routing: the event record does not name its device. Every request records,
 // before it leaves, which device record and which kind of control expects its
 // answer; the middleware answers requests in the order they were made, so an
-// event goes to the oldest request still waiting for an answer of its id. An
-// event nobody waits for is dropped.
+// event goes to the oldest request still waiting for an answer of its id. A
+// request not answered within its time (30 engine-clock seconds, 600 for a
+// firmware upload) is withdrawn, so that one lost answer does not send every
+// later answer to the wrong device. An event nobody waits for is dropped.
 class Device {
 public:
     // The record is the middleware's and must outlive the object.

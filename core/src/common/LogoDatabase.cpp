@@ -2,11 +2,19 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
+#include "ContentEngine.h"
 #include "Service.h"
 #include "ruda_file.h"
 
 std::map<std::string, std::string> LogoDatabase::logoMap;
+
+namespace {
+
+const size_t maxReportNameLength = 120;
+
+}
 
 LogoDatabase::LogoDatabase()
     : _reporting(true)
@@ -15,10 +23,12 @@ LogoDatabase::LogoDatabase()
 
 LogoDatabase::~LogoDatabase()
 {
-    // Without a root there is no directory to report into.
-    if (!_reporting || _root.empty())
+    // Without a root there is nothing to report on; without a data directory
+    // nowhere to report to.
+    if (!_reporting || _root.empty() || reportDirectory().empty())
         return;
-    std::string path = _root + "/missing_logos.txt";
+    ruda_file_path_create((reportDirectory() + "/").c_str());
+    std::string path = reportDirectory() + "/missing_logos.txt";
     ruda_file_remove(path.c_str());
     ruda_file_t file{};
     if (ruda_file_open(&file, path.c_str(), "w+") != RUDA_OK)
@@ -33,6 +43,27 @@ LogoDatabase::~LogoDatabase()
 void LogoDatabase::setPath(std::string root)
 {
     _root = std::move(root);
+    _reportDir.clear();
+}
+
+const std::string& LogoDatabase::reportDirectory()
+{
+    if (!_reportDir.empty() || _root.empty())
+        return _reportDir;
+    ContentEngine* engine = ContentEngine::currentInstance();
+    std::string dataDir = engine ? engine->getSystemProperty("system.data_directory") : std::string();
+    if (dataDir.empty())
+        return _reportDir;
+    // One report per logo directory: its whole path made one file name.
+    std::vector<char> name(_root.begin(), _root.end());
+    name.push_back('\0');
+    ruda_file_legalize_filename(name.data(), name.size(), 0);
+    // Its end tells roots apart best, and a file name has a length limit.
+    std::string legal = name.data();
+    if (legal.size() > maxReportNameLength)
+        legal = legal.substr(legal.size() - maxReportNameLength);
+    _reportDir = dataDir + "/missing_logos/" + legal;
+    return _reportDir;
 }
 
 void LogoDatabase::setReportingActive(bool active)
@@ -57,13 +88,15 @@ std::string LogoDatabase::getFilename(AvContent* content)
     std::string path = _root + "/" + network + "/" + fileName;
     if (ruda_file_exists(path.c_str()) == 0)
         return path;
-    if (_reporting) {
-        ruda_file_path_create(path.c_str());
-        ruda_file_t marker{};
-        if (ruda_file_open(&marker, (path + ".missing").c_str(), "w") == RUDA_OK)
-            ruda_file_close(&marker);
-    }
     std::string relative = network + "/" + fileName;
+    if (_reporting && !reportDirectory().empty()) {
+        // The marker lies where the logo would, in the report's own tree.
+        std::string marker = reportDirectory() + "/" + relative + ".missing";
+        ruda_file_path_create(marker.c_str());
+        ruda_file_t file{};
+        if (ruda_file_open(&file, marker.c_str(), "w") == RUDA_OK)
+            ruda_file_close(&file);
+    }
     std::string line = relative + " // for service: " + name;
     bool reported = std::any_of(_missing.begin(), _missing.end(), [&relative](const std::string& known) {
         return known.compare(0, relative.size() + 4, relative + " // ") == 0;

@@ -9,10 +9,16 @@ class AvContent;
 // Finds the image files of channel logos under a root directory and, while
 // reporting is on, records the services whose logo is missing. Used from the
 // GUI thread only.
+//
+// Reports are written into the engine's data directory, never into the logo
+// directory (a theme's, often read-only and shared): under
+// "missing_logos/<root path as one file name>/" an empty "<network>/<name>.png.missing"
+// marker per missing logo and, at destruction, "missing_logos.txt". Without
+// an engine or data directory nothing is written.
 class LogoDatabase {
 public:
     LogoDatabase();
-    // Writes "missing_logos.txt" in the root when reporting is on.
+    // Writes "missing_logos.txt" when reporting is on.
     virtual ~LogoDatabase();
 
     void setPath(std::string root);
@@ -32,7 +38,11 @@ public:
     LogoDatabase& operator=(const LogoDatabase&) = delete;
 
 private:
+    // Where this root's reports go; empty when nowhere. Found on first use.
+    const std::string& reportDirectory();
+
     std::string _root;
+    std::string _reportDir;
     bool _reporting;
     std::vector<std::string> _missing;
 

@@ -3,11 +3,15 @@
 #include "AvContent.h"
 #include "CeClock.h"
 #include "Plugin.h"
+#include "ruda_debug.h"
 #include "sys_activity.h"
 
 namespace {
 
 const std::time_t keepAwakeInterval = 30;
+// The cookie of the first tick, which takes the keep-awake hold; later ticks
+// carry none.
+char holdTick;
 
 }
 
@@ -31,19 +35,33 @@ Player::Player()
     , _keepAwakeTimer(new CeTimer())
     , _width(0)
     , _height(0)
+    , _holding(false)
 {
     _keepAwakeTimer->addTimerListener(this);
-    _keepAwakeTimer->addTimeout(CeClock::now() + keepAwakeInterval, nullptr);
+    // The hold is taken on the timer's thread a second later (a timer takes
+    // only deadlines ahead): the desktop's service may be slow to answer,
+    // and the caller is the GUI thread.
+    _keepAwakeTimer->addTimeout(CeClock::now() + 1, &holdTick);
 }
 
 Player::~Player()
 {
     delete _keepAwakeTimer;
+    // The ticks have ended: the desktop may let the screen blank again.
+    if (_holding)
+        sys_activity_release();
 }
 
-void Player::timerExpired(CeTimer* timer, void*)
+void Player::timerExpired(CeTimer* timer, void* cookie)
 {
-    preventPowerSaving();
+    if (cookie == &holdTick) {
+        _holding = true;
+        if (!sys_activity_hold("Playing television"))
+            ruda_debug_log_category(RUDA_DEBUG_INFO,
+                                    "engine: no desktop service holds off idle sleep; the screen may blank");
+    } else {
+        preventPowerSaving();
+    }
     timer->addTimeout(CeClock::now() + keepAwakeInterval, nullptr);
 }
 

@@ -10,7 +10,10 @@ class Canvas;
 class PlayerListener;
 
 // Playback of one content item, implemented by the plug-in that owns the
-// content. Every player keeps the machine awake for as long as it exists.
+// content. Every player keeps the machine awake for as long as it exists (the
+// GUI deletes a player when its playback stops): its timer thread takes a
+// keep-awake hold at once (the desktop's idle inhibitor), renews it every 30
+// seconds, and the destructor releases it once the ticks have stopped.
 class Player : public TimerListener {
 public:
     // The content's plug-in makes the player; the caller owns and deletes it.
@@ -18,10 +21,11 @@ public:
     static int getPlayerType(AvContent* content);
 
     Player();
-    // Stops the keep-awake ticks (waits for the timer thread to end).
+    // Stops the keep-awake ticks (waits for the timer thread to end) and
+    // releases the hold.
     virtual ~Player();
 
-    // The keep-awake tick, on the player's timer thread.
+    // The keep-awake ticks, on the player's timer thread.
     void timerExpired(CeTimer* timer, void* cookie) override;
     virtual int getType();
     virtual void setCanvas(Canvas* canvas);
@@ -61,4 +65,8 @@ protected:
     CeTimer* _keepAwakeTimer;
     unsigned int _width;
     unsigned int _height;
+
+private:
+    // The first tick took the hold (written on the timer thread, read after it ended).
+    bool _holding;
 };

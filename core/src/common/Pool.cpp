@@ -9,6 +9,7 @@
 #include "Playlist.h"
 #include "Resource.h"
 #include "StreamingPlugin.h"
+#include "StringUtils.h"
 #include "Tag.h"
 #include "ruda_db.h"
 #include "ruda_debug.h"
@@ -165,6 +166,11 @@ bool Pool::init(const char* dataDir, const char* libraryDir)
 
 bool Pool::openPoolDb(std::string fileName)
 {
+    // Never the working directory or the root: nothing is written outside the data directory.
+    if (_directory.empty()) {
+        ruda_debug_log("engine: no data directory for the pool %s; it keeps nothing", fileName.c_str());
+        return false;
+    }
     // The plug-in's id becomes part of one file name, never a path of its own.
     std::vector<char> name(fileName.begin(), fileName.end());
     name.resize(std::min<size_t>(fileName.size(), RUDA_FILE_PATH_SIZE - 1) + 1, '\0');
@@ -578,7 +584,7 @@ bool Pool::savePlaylistDataPoolDb(bool strip)
                           sqlText(data->queryParams, 255) + ", " + sqlText(tagsText(playlist->getTags()), 255) + ", " +
                           std::to_string(lastRefreshedMark) + ");";
         if (!execute(sql))
-            ruda_debug_log("engine: playlist %s not stored in its pool", data->uri.c_str());
+            ruda_debug_log("engine: playlist %s not stored in its pool", loggableUrl(data->uri).c_str());
     }
     StreamingPlugin* plugin = streamingPlugin();
     for (RelationData* relation : _relations) {

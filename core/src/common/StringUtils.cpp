@@ -38,3 +38,14 @@ void tokenize(std::string text, std::vector<std::string>* tokens, std::string de
         begin = end == std::string::npos ? end : text.find_first_not_of(delimiters, end);
     }
 }
+
+std::string loggableUrl(const std::string& url)
+{
+    std::string text = url.substr(0, url.find_first_of("?#"));
+    size_t scheme = text.find("://");
+    size_t authority = scheme == std::string::npos ? 0 : scheme + 3;
+    size_t at = text.find('@', authority);
+    if (at != std::string::npos && at < text.find('/', authority))
+        text.erase(authority, at + 1 - authority);
+    return text;
+}

@@ -13,6 +13,7 @@
 #include "CeFileQuery.h"
 #include "CeHttpClient.h"
 #include "ContentEngine.h"
+#include "StringUtils.h"
 #include "UpdateListener.h"
 #include "ruda_debug.h"
 #include "ruda_file.h"
@@ -147,10 +148,12 @@ bool Update::downloadUpdate()
                             downloadSubdirectory;
     std::string target = directory + "/" + name;
     auto* query = new CeFileQuery();
-    if (!name.empty() && ruda_file_path_create((directory + "/").c_str()) == RUDA_OK)
+    // Without a data directory there is nowhere to keep a package ("/updates" is not one).
+    if (!name.empty() && !_directory.empty() && ruda_file_path_create((directory + "/").c_str()) == RUDA_OK)
         query->file = std::fopen((target + ".part").c_str(), "wb");
     if (!query->file) {
-        ruda_debug_log("engine: update package from %s cannot be stored", link.empty() ? "(no link)" : link.c_str());
+        ruda_debug_log("engine: update package from %s cannot be stored",
+                       link.empty() ? "(no link)" : loggableUrl(link).c_str());
         delete query;
         if (UpdateListener* listener = _listener.load())
             listener->downloadFinished(false, std::string(), 0);
@@ -202,7 +205,7 @@ void Update::httpQueryError(CeHttpQuery* query, std::string, int errorCode)
     if (query->id == REQUEST_DOWNLOAD) {
         static_cast<CeFileQuery*>(query)->closeFile();
         std::remove((query->filePath + ".part").c_str());
-        ruda_debug_log("engine: update package download from %s failed: %s (%d)", query->url.c_str(),
+        ruda_debug_log("engine: update package download from %s failed: %s (%d)", loggableUrl(query->url).c_str(),
                        query->errorText.c_str(), errorCode);
         int versionCode;
         {
@@ -212,8 +215,8 @@ void Update::httpQueryError(CeHttpQuery* query, std::string, int errorCode)
         if (UpdateListener* listener = _listener.load())
             listener->downloadFinished(false, std::string(), versionCode);
     } else {
-        ruda_debug_log("engine: update check at %s failed: %s (%d)", query->url.c_str(), query->errorText.c_str(),
-                       errorCode);
+        ruda_debug_log("engine: update check at %s failed: %s (%d)", loggableUrl(query->url).c_str(),
+                       query->errorText.c_str(), errorCode);
         if (UpdateListener* listener = _listener.load())
             listener->updateCheckFinished(false, false, 0);
     }
@@ -238,10 +241,11 @@ void Update::finishCheck(CeHttpQuery* query, const std::string& body)
             _versionCode = versionCode;
             _sha256 = lowerCase(first->sha256);
         } else {
-            ruda_debug_log("engine: update description from %s holds no package", query->url.c_str());
+            ruda_debug_log("engine: update description from %s holds no package", loggableUrl(query->url).c_str());
         }
     } else if (!query->url.empty()) {
-        ruda_debug_log("engine: update check at %s answered HTTP %ld", query->url.c_str(), query->responseCode);
+        ruda_debug_log("engine: update check at %s answered HTTP %ld", loggableUrl(query->url).c_str(),
+                       query->responseCode);
     }
     if (UpdateListener* listener = _listener.load())
         listener->updateCheckFinished(found, available, versionCode);
@@ -267,7 +271,7 @@ void Update::finishDownload(CeHttpQuery* query)
     if (!ok) {
         reason = "HTTP " + std::to_string(query->responseCode);
     } else {
-        std::string length = getHeaderString(query->responseHeaders, "Content-Length");
+        std::string length = query->responseHeader("Content-Length");
         char* end = nullptr;
         long declared = length.empty() ? -1 : std::strtol(length.c_str(), &end, 10);
         if (length.empty() || *end != '\0' || declared != size) {
@@ -285,7 +289,7 @@ void Update::finishDownload(CeHttpQuery* query)
     }
     if (!ok) {
         std::remove(partPath.c_str());
-        ruda_debug_log("engine: update package from %s refused: %s", query->url.c_str(), reason.c_str());
+        ruda_debug_log("engine: update package from %s refused: %s", loggableUrl(query->url).c_str(), reason.c_str());
     }
     if (UpdateListener* listener = _listener.load())
         listener->downloadFinished(ok, ok ? query->filePath : std::string(), versionCode);
@@ -335,8 +339,10 @@ VersionInfo Update::getUpdateServerVersion(std::string xml, std::string id)
 
 std::string Update::getHeaderString(std::vector<std::string> headerLines, std::string name)
 {
+    // Header names are case-insensitive; HTTP/2 sends them in lower case.
+    std::string wanted = lowerCase(name);
     for (const std::string& line : headerLines) {
-        if (line.size() <= name.size() + 2 || line.compare(0, name.size(), name) != 0)
+        if (line.size() <= name.size() + 2 || lowerCase(line.substr(0, name.size())) != wanted)
             continue;
         std::string value = line.substr(name.size() + 2);
         while (!value.empty() && (value.back() == '\r' || value.back() == '\n'))

@@ -58,6 +58,11 @@ void Logger::setWriteToFile(bool on)
 
 bool Logger::openDebugFile()
 {
+    // No data directory, no debug file: never "/ce_debug.log" or the working directory.
+    if (_dataDir.empty()) {
+        std::printf("No data directory for the debug file; logging to standard output.\n");
+        return false;
+    }
     std::string path = _dataDir + "/ce_debug.log";
     fileHandle_ = std::fopen(path.c_str(), "w");
     if (!fileHandle_) {
@@ -118,7 +123,8 @@ void Logger::_log(const char* level, const char* file, unsigned int line, const 
         std::printf("ERROR in logging %s:%d, max length of log message is 512\n", "core/src/posix/Logger", __LINE__);
         return;
     }
-    if (writeToFile_) {
+    // Without a debug file the lines go to standard output rather than nowhere.
+    if (writeToFile_ && fileHandle_) {
         writeToFile(&text[0], static_cast<unsigned int>(text.size()));
     } else {
         std::fwrite(text.data(), 1, text.size(), stdout);

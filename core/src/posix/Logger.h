@@ -8,8 +8,9 @@
 
 // Named category loggers: time-stamped lines with their source position, to
 // standard output or, when writeToFile_ is set, to "ce_debug.log" in the data
-// directory (emptied when opened). Lines of several threads may interleave,
-// each being one write.
+// directory (emptied when opened). Without a data directory there is no debug
+// file and the lines go to standard output. Lines of several threads may
+// interleave, each being one write.
 class Logger {
 public:
     // The logger of the category, made on first request; never deleted.

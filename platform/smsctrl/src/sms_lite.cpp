@@ -63,6 +63,7 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_folderOverride.clear();
+        m_reportedFolder.clear();
         m_presentOverride = -1;
         m_speedOverride = -1;
         m_snr = kDefaultSnr;
@@ -152,6 +153,7 @@ public:
             return 3;
         }
         ruda_debug_log_category(RUDA_DEBUG_INFO, "virtual stick: firmware %s", firmware);
+        reportUnplayableFolder(folder());
         m_control = params->ctrl_callback;
         m_data = params->data_callback;
         m_started = true;
@@ -262,6 +264,39 @@ private:
         m_controlChanged.notify_all();
     }
 
+    // The centre frequency a multiplex file is named by ("473142857.ts").
+    static bool frequencyOfName(const std::string& name, long long* hz)
+    {
+        if (name.size() < 4 || name.compare(name.size() - 3, 3, ".ts") != 0)
+            return false;
+        char* end = nullptr;
+        *hz = std::strtoll(name.c_str(), &end, 10);
+        return end != name.c_str() && std::strcmp(end, ".ts") == 0;
+    }
+
+    // A stick that can lock on nothing says so once per folder, at its start:
+    // otherwise a scan only ends empty. Called with the lock held.
+    void reportUnplayableFolder(const std::string& dir)
+    {
+        if (dir == m_reportedFolder)
+            return;
+        m_reportedFolder = dir;
+        std::error_code error;
+        if (!std::filesystem::is_directory(dir, error)) {
+            ruda_debug_log("virtual stick: no folder %s, so no frequency will lock (ORVIK_VIRTUAL_STICK_DIR names "
+                           "the folder of the multiplexes)",
+                           dir.c_str());
+            return;
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
+            long long hz = 0;
+            if (frequencyOfName(entry.path().filename().string(), &hz) && entry.is_regular_file(error))
+                return;
+        }
+        ruda_debug_log("virtual stick: %s holds no \"<frequency in Hz>.ts\" file, so no frequency will lock",
+                       dir.c_str());
+    }
+
     // The file of the multiplex on that frequency, if there is one.
     std::string fileFor(uint32_t frequency, const std::string& dir)
     {
@@ -269,12 +304,8 @@ private:
         std::string best;
         int64_t bestDistance = kLockRangeHz + 1;
         for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
-            std::string name = entry.path().filename().string();
-            if (name.size() < 4 || name.compare(name.size() - 3, 3, ".ts") != 0 || !entry.is_regular_file(error))
-                continue;
-            char* end = nullptr;
-            long long hz = std::strtoll(name.c_str(), &end, 10);
-            if (end == name.c_str() || std::strcmp(end, ".ts") != 0)
+            long long hz = 0;
+            if (!frequencyOfName(entry.path().filename().string(), &hz) || !entry.is_regular_file(error))
                 continue;
             int64_t distance = std::llabs(hz - static_cast<long long>(frequency));
             if (distance < bestDistance) {
@@ -384,6 +415,7 @@ private:
 
     std::mutex m_mutex;
     std::string m_folderOverride;
+    std::string m_reportedFolder; // the folder whose emptiness was last reported
     int m_presentOverride = -1;
     double m_speedOverride = -1;
     int m_snr = kDefaultSnr;

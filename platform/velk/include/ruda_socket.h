@@ -52,7 +52,8 @@ int ruda_socket_accept(ruda_socket_t* listening, ruda_socket_t* connection, int 
 /* Reads what is there, up to size bytes; RUDA_ERROR_END when the peer closed.
  * A null buffer reads into the socket's own buffer (ruda_socket_set_buffer)
  * and notes the datagram in the record. A UDP read keeps the sender's address;
- * a datagram longer than the buffer is dropped with RUDA_ERROR_TOO_LONG. */
+ * a datagram longer than the buffer is dropped with RUDA_ERROR_TOO_LONG, its
+ * length in *length (nothing is logged: the caller knows what it means). */
 int ruda_socket_read(ruda_socket_t* socket, void* buffer, size_t size, size_t* length);
 /* Writes all bytes. */
 int ruda_socket_write(ruda_socket_t* socket, const void* bytes, size_t length);

@@ -34,7 +34,10 @@ const char* ruda_xml_attribute(ruda_xml_element* element, const char* name);
 const char* ruda_xml_child_text(ruda_xml_element* element, const char* name);
 
 /* *escaped gets a new copy of text with & < > " ' written as entities, ready
- * to stand in element text or an attribute (freed with ruda_mem_free). */
+ * to stand in element text or an attribute (freed with ruda_mem_free).
+ * Characters XML 1.0 cannot hold (control characters other than tab, line
+ * feed and carriage return, U+FFFE, U+FFFF, bytes that are no UTF-8) are
+ * left out; the rest reads back as written. */
 int ruda_xml_escape(const char* text, char** escaped);
 
 RUDA_EXTERN_C_END

@@ -16,6 +16,9 @@ int velk_fake_device_add(const char* name, uint32_t supported_requests);
 void velk_fake_device_clear(void);
 /* Makes the device refuse (1) or accept (0) requests of the type. */
 int velk_fake_device_set_refused(int id, int type, int refused);
+/* Makes the device accept requests of the type and never answer them (1),
+ * as a receiver that lost a request does; 0 answers again. */
+int velk_fake_device_set_silent(int id, int type, int silent);
 /* Replaces the event that answers requests of the type (its id is kept). */
 int velk_fake_device_set_answer(int id, int type, const velk_event_data* answer);
 /* Copies the payload of the last accepted request of the type (size bytes at

@@ -1,7 +1,10 @@
 #include "ruda_library.h"
 
-#include <cstring>
+#include <dlfcn.h>
 #include <elf.h>
+#include <link.h>
+
+#include <cstring>
 #include <fstream>
 #include <vector>
 
@@ -36,34 +39,61 @@ private:
     uint64_t m_size = 0;
 };
 
+// The kind of ELF file the running program is: its class and byte order
+// (those of this build) and its machine, read from the loaded image of the
+// library holding this code.
+struct MachineKind {
+    unsigned char elfClass;
+    unsigned char data;
+    ElfW(Half) machine;
+};
+
+MachineKind runningKind()
+{
+    MachineKind kind{sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32,
+                     __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB, EM_NONE};
+    Dl_info info;
+    if (dladdr(reinterpret_cast<void*>(&ruda_library_exports), &info) && info.dli_fbase) {
+        const auto* header = static_cast<const ElfW(Ehdr)*>(info.dli_fbase);
+        if (std::memcmp(header->e_ident, ELFMAG, SELFMAG) == 0)
+            kind.machine = header->e_machine;
+    }
+    return kind;
+}
+
 // 1: defined, 0: a library without it, -1: not a library this machine loads.
+// Only libraries of the running program's own kind are read, with its own
+// record layouts.
 int definesSymbol(FileRanges& file, const char* symbol)
 {
-    Elf64_Ehdr header;
-    if (!file.read(0, &header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
-        header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_ident[EI_DATA] != ELFDATA2LSB ||
-        header.e_type != ET_DYN || header.e_machine != EM_X86_64 || header.e_shentsize != sizeof(Elf64_Shdr))
+    static const MachineKind running = runningKind();
+    ElfW(Ehdr) header;
+    if (running.machine == EM_NONE || !file.read(0, &header) ||
+        std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != running.elfClass ||
+        header.e_ident[EI_DATA] != running.data || header.e_type != ET_DYN || header.e_machine != running.machine ||
+        header.e_shentsize != sizeof(ElfW(Shdr)))
         return -1;
     size_t symbolLength = std::strlen(symbol);
     for (uint16_t i = 0; i < header.e_shnum; ++i) {
-        Elf64_Shdr table;
-        if (!file.read(header.e_shoff + uint64_t{i} * sizeof(Elf64_Shdr), &table))
+        ElfW(Shdr) table;
+        if (!file.read(header.e_shoff + uint64_t{i} * sizeof(ElfW(Shdr)), &table))
             return -1;
-        if (table.sh_type != SHT_DYNSYM || table.sh_entsize != sizeof(Elf64_Sym))
+        if (table.sh_type != SHT_DYNSYM || table.sh_entsize != sizeof(ElfW(Sym)))
             continue;
-        Elf64_Shdr stringTable;
+        ElfW(Shdr) stringTable;
         if (table.sh_link >= header.e_shnum ||
-            !file.read(header.e_shoff + uint64_t{table.sh_link} * sizeof(Elf64_Shdr), &stringTable) ||
+            !file.read(header.e_shoff + uint64_t{table.sh_link} * sizeof(ElfW(Shdr)), &stringTable) ||
             stringTable.sh_size > (64u << 20))
             return -1;
         std::vector<char> strings(stringTable.sh_size);
         if (!file.read(stringTable.sh_offset, strings.size(), strings.data()))
             return -1;
-        uint64_t count = table.sh_size / sizeof(Elf64_Sym);
+        uint64_t count = table.sh_size / sizeof(ElfW(Sym));
         for (uint64_t s = 0; s < count; ++s) {
-            Elf64_Sym entry;
-            if (!file.read(table.sh_offset + s * sizeof(Elf64_Sym), &entry))
+            ElfW(Sym) entry;
+            if (!file.read(table.sh_offset + s * sizeof(ElfW(Sym)), &entry))
                 return -1;
+            // The binding and type fields lie alike in both word sizes.
             int binding = ELF64_ST_BIND(entry.st_info);
             if (entry.st_shndx == SHN_UNDEF || ELF64_ST_TYPE(entry.st_info) != STT_FUNC ||
                 (binding != STB_GLOBAL && binding != STB_WEAK) || entry.st_name >= strings.size() ||

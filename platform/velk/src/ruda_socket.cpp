@@ -179,8 +179,10 @@ int ruda_socket_read(ruda_socket_t* socket, void* buffer, size_t size, size_t* l
             static_assert(sizeof sender <= sizeof socket->last_address.bytes, "sender address room");
             std::memcpy(socket->last_address.bytes, &sender, senderLength);
             socket->last_address.length = senderLength;
+            // Reported to the caller, whose log can keep a flood of them short.
             if (static_cast<size_t>(count) > size) {
-                ruda_debug_log("ruda_socket_read: datagram of %zd bytes dropped (room for %zu)", count, size);
+                if (length)
+                    *length = static_cast<size_t>(count);
                 return RUDA_ERROR_TOO_LONG;
             }
         }

@@ -1,5 +1,6 @@
 #include "ruda_xml.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -47,14 +48,68 @@ int finishLoad(ruda_xml_document* made, bool loaded, const char* what, ruda_xml_
     return RUDA_OK;
 }
 
+// A character XML 1.0 can hold, even as a reference.
+bool xmlCharacter(uint32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// The length of the well-formed UTF-8 sequence at text[i] (no overlong form,
+// surrogate or value beyond U+10FFFF) and its value; 0 when there is none.
+size_t utf8Sequence(const std::string& text, size_t i, uint32_t* value)
+{
+    auto byte = [&text](size_t at) { return static_cast<unsigned char>(text[at]); };
+    unsigned char lead = byte(i);
+    size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                   : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (length == 0 || text.size() - i < length)
+        return 0;
+    uint32_t c = length == 1 ? lead : lead & (0xFF >> (length + 1));
+    for (size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80)
+            return 0;
+        c = (c << 6) | (byte(i + k) & 0x3F);
+    }
+    static const uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < smallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return 0;
+    *value = c;
+    return length;
+}
+
+// The text without what XML 1.0 cannot hold: control characters other than
+// tab, line feed and carriage return (not even as references), U+FFFE,
+// U+FFFF, and bytes that are no UTF-8. A standard parser rejects a document
+// with any of them.
+std::string xmlCharacters(const char* text)
+{
+    std::string in(text);
+    std::string out;
+    for (size_t i = 0; i < in.size();) {
+        uint32_t c = 0;
+        size_t length = utf8Sequence(in, i, &c);
+        if (length == 0) {
+            ++i;
+            continue;
+        }
+        if (xmlCharacter(c))
+            out.append(in, i, length);
+        i += length;
+    }
+    return out;
+}
+
 // Every '&' is escaped (TinyXML's own encoder lets "&#x..." through, which
 // reads back as another character), and whitespace that TinyXML's reader
 // would trim or condense becomes a character reference, so that element text
-// reads back exactly as written.
-std::string escapedText(const char* text)
+// reads back exactly as written (less what XML cannot hold).
+std::string escapedText(const char* raw)
 {
+    std::string kept = xmlCharacters(raw);
+    const char* text = kept.c_str();
     std::string out;
-    size_t length = std::strlen(text);
+    size_t length = kept.size();
     for (size_t i = 0; i < length; ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
         bool afterSpace = i > 0 && (text[i - 1] == ' ' || static_cast<unsigned char>(text[i - 1]) < 0x20);

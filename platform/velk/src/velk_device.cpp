@@ -22,6 +22,7 @@ constexpr int kAnswerOffset = VELK_EVENT_DEVICE_ADDRESS_SET - VELK_DEVICE_REQUES
 
 struct RequestState {
     bool refused = false;
+    bool silent = false;
     bool answerSet = false;
     velk_event_data answer{};
     std::vector<unsigned char> lastPayload;
@@ -189,6 +190,10 @@ int velk_device_execute_request(const velk_device* device, int type, void* paylo
         state.lastPayload.assign(bytes, bytes ? bytes + size : bytes);
         state.accepted++;
         answer = state.answerSet ? state.answer : defaultAnswer(type);
+        if (state.silent) {
+            ruda_mem_free(payload);
+            return VELK_OK;
+        }
     }
     ruda_mem_free(payload);
     ruda_manager_dispatch_client_event(&answer, sizeof answer);
@@ -219,6 +224,16 @@ int velk_fake_device_set_refused(int id, int type, int refused)
     if (!device || !validType(type))
         return RUDA_ERROR_INVALID_ARGUMENT;
     device->requests[type].refused = refused != 0;
+    return RUDA_OK;
+}
+
+int velk_fake_device_set_silent(int id, int type, int silent)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    FakeDevice* device = findDevice(id);
+    if (!device || !validType(type))
+        return RUDA_ERROR_INVALID_ARGUMENT;
+    device->requests[type].silent = silent != 0;
     return RUDA_OK;
 }
 

@@ -297,7 +297,9 @@ int Provider::eventAttribute(uint32_t id, int attribute, void* value)
             case VELK_ATTRIBUTE_START_TIME: return deliverInt(value, event.start);
             case VELK_ATTRIBUTE_END_TIME_STRING: return deliverText(value, utcText(event.end));
             case VELK_ATTRIBUTE_START_TIME_STRING: return deliverText(value, utcText(event.start));
-            case VELK_ATTRIBUTE_LANGUAGE: return deliverText(value, event.language);
+            // As the provider: no text without a language descriptor.
+            case VELK_ATTRIBUTE_LANGUAGE:
+                return event.language.empty() ? VELK_ERROR : deliverText(value, event.language);
             case VELK_ATTRIBUTE_DESCRIPTION: return deliverText(value, event.description);
             case VELK_ATTRIBUTE_IS_FREE: return deliverInt(value, event.isFree);
             case VELK_ATTRIBUTE_IS_PROTECTED: return deliverInt(value, event.isProtected);
@@ -372,9 +374,23 @@ int PushSource::attachedCallbacks(uint32_t feedId) const
 int PushSource::attach(const uint32_t* feedIds, int count, velk_push_callback callback, void* user)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    // All or nothing, as the tuner's delivery table answers.
+    for (int i = 0; i < count; ++i) {
+        if (m_refused.count(feedIds[i]))
+            return 1;
+    }
     for (int i = 0; i < count; ++i)
         m_listeners.push_back({feedIds[i], callback, user});
     return 0;
+}
+
+void PushSource::refuse(uint32_t feedId, bool refused)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (refused)
+        m_refused.insert(feedId);
+    else
+        m_refused.erase(feedId);
 }
 
 int PushSource::detach(const uint32_t* feedIds, int count, velk_push_callback callback, void* user)

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,8 @@ public:
     int attach(const uint32_t* feedIds, int count, velk_push_callback callback, void* user);
     int detach(const uint32_t* feedIds, int count, velk_push_callback callback, void* user);
     static PushSource* current();
+    // Listeners of the feed are refused (a full delivery table).
+    void refuse(uint32_t feedId, bool refused);
 
 private:
     struct Listener {
@@ -127,6 +130,7 @@ private:
     // Held while callbacks run, as the tuner's delivery lock is.
     mutable std::mutex m_mutex;
     std::vector<Listener> m_listeners;
+    std::set<uint32_t> m_refused;
 };
 
 // A transport-stream packet on the PID whose payload bytes carry the number.

@@ -190,6 +190,13 @@ void mediahandler_packet_release(mh_packet* packet);
  * copy. 1 when memory is short (the old packet is released all the same). */
 int mediahandler_packet_move(mh_packet* from, mh_packet* to);
 
+/* Passes a packet taken from a queue on as a packet of the data type with the
+ * same bytes (buffer, data and length), reference count 0: its own record
+ * when this was its last reference (every other field as it was), else a
+ * zeroed record with a copy of the bytes. Null when memory is short (the
+ * packet is given up all the same). */
+mh_packet* mediahandler_packet_pass_on(mh_packet* packet, uint32_t datatype);
+
 /* 1 once the stream's producer closed it. */
 int mediahandler_stream_is_closed(mh_inputstream* stream);
 

@@ -36,6 +36,17 @@ static inline uint32_t mh_bitreader_read(mh_bitreader* reader, unsigned bits)
         reader->position = reader->size * 8;
         return 0;
     }
+    if (bits == 0)
+        return 0;
+    size_t byte = reader->position / 8;
+    unsigned offset = (unsigned)(reader->position % 8);
+    /* Most reads lie within four whole bytes of the buffer: one load. */
+    if (offset + bits <= 32 && byte + 4 <= reader->size) {
+        const uint8_t* at = reader->data + byte;
+        uint32_t word = (uint32_t)at[0] << 24 | (uint32_t)at[1] << 16 | (uint32_t)at[2] << 8 | at[3];
+        reader->position += bits;
+        return (word << offset) >> (32 - bits);
+    }
     uint32_t value = 0;
     while (bits > 0) {
         unsigned offset = (unsigned)(reader->position % 8);

@@ -10,6 +10,7 @@
 RUDA_EXTERN_C_BEGIN
 
 typedef struct mh_pipeline mh_pipeline;
+struct mh_session_timeline;
 typedef struct mh_controller mh_controller;
 
 /* A hook a sink installs in the output settings: volume or size changes of
@@ -57,6 +58,9 @@ struct mh_open_params {
     char video_fmtp[MH_TEXT_SIZE];
     uint32_t input_datatype;
     uint32_t clock_rate;           /* RTP clock rate from the SDP; 0 when none */
+    /* The time line the media of one description share (private; null for
+     * an input opened by itself). */
+    struct mh_session_timeline* timeline;
 };
 
 /* The controller's entry points for the elements of one pipeline. */
@@ -91,7 +95,6 @@ struct mh_controller {
     volatile int stopping; /* 1: nothing new is made; never cleared */
     int pipeline_counter;
     ruda_mutex_t mutex;    /* taken before any pipeline's mutex */
-    ruda_thread_t stop_thread;
 };
 
 /* The module table: built-in element kinds in slots 0 to 7, plug-ins after. */

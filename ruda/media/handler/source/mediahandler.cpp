@@ -145,30 +145,37 @@ int basePopData(mh_inputstream* stream, mh_packet** out, int wait)
     }
 }
 
-int baseOutputToNext(mh_element* element, mh_packet* packet)
+// Pushes the packet into every open output stream of its data type. 0 when
+// one took it; 1 when none did, with *typeKnown telling whether any output
+// stream has the data type.
+int deliver(mh_element* element, mh_packet* packet, bool* typeKnown)
 {
-    if (!element || !packet || element->core->stopped.load())
-        return 1;
     mh_element_core* core = element->core;
     ruda_mutex_lock(&core->mutex);
     if (core->stopped.load()) {
         ruda_mutex_unlock(&core->mutex);
+        *typeKnown = true;
         return 1;
     }
-    bool typeKnown = false;
-    std::vector<mh_inputstream*> targets;
+    // The last consumer may free the packet while the loop below goes on.
+    uint32_t datatype = packet->datatype;
+    *typeKnown = false;
+    int targets = 0;
     for (mh_inputstream* stream : core->outputs) {
-        if (stream->datatype != packet->datatype)
+        if (stream->datatype != datatype)
             continue;
-        typeKnown = true;
-        if (stream->owner && stream->owner->push_data && !mediahandler_stream_is_closed(stream))
-            targets.push_back(stream);
+        *typeKnown = true;
+        if (stream->owner && stream->owner->push_data)
+            targets++;
     }
     // Every consumer's reference is counted before the first push: a consumer
-    // on another thread may be done with the packet before the next push.
+    // on another thread may be done with the packet before the next push. A
+    // closed stream refuses its push, and its reference goes back below.
     int delivered = 0, refused = 0;
-    __atomic_add_fetch(&packet->reference_count, static_cast<int>(targets.size()), __ATOMIC_ACQ_REL);
-    for (mh_inputstream* stream : targets) {
+    __atomic_add_fetch(&packet->reference_count, targets, __ATOMIC_ACQ_REL);
+    for (mh_inputstream* stream : core->outputs) {
+        if (stream->datatype != datatype || !stream->owner || !stream->owner->push_data)
+            continue;
         if (stream->owner->push_data(stream, packet) == 0)
             delivered++;
         else
@@ -182,12 +189,27 @@ int baseOutputToNext(mh_element* element, mh_packet* packet)
     }
     // Nothing took it: it stays with its producer, as it came.
     __atomic_sub_fetch(&packet->reference_count, refused, __ATOMIC_ACQ_REL);
+    return 1;
+}
+
+int baseOutputToNext(mh_element* element, mh_packet* packet)
+{
+    if (!element || !packet || element->core->stopped.load())
+        return 1;
+    mh_element_core* core = element->core;
+    bool typeKnown = false;
+    if (deliver(element, packet, &typeKnown) == 0)
+        return 0;
     // Ask the controller for a consumer of a new data type, without holding
-    // the element's lock (the controller's lock comes first).
+    // the element's lock (the controller's lock comes first); the consumer it
+    // links takes this packet, so that routing loses none.
     if (!typeKnown && !core->stopped.load() && !core->routing.exchange(true)) {
+        int routed = 1;
         if (core->callbacks && core->callbacks->handle_new_stream)
-            core->callbacks->handle_new_stream(core->callbacks, element, packet->datatype);
+            routed = core->callbacks->handle_new_stream(core->callbacks, element, packet->datatype);
         core->routing.store(false);
+        if (routed == 0)
+            return deliver(element, packet, &typeKnown);
     }
     return 1;
 }
@@ -413,6 +435,29 @@ int mediahandler_packet_move(mh_packet* from, mh_packet* to)
     }
     mediahandler_packet_release(from);
     return result;
+}
+
+mh_packet* mediahandler_packet_pass_on(mh_packet* packet, uint32_t datatype)
+{
+    if (!packet)
+        return nullptr;
+    // References are only added before a packet is queued, so a sole holder
+    // stays the sole holder.
+    if (__atomic_load_n(&packet->reference_count, __ATOMIC_ACQUIRE) <= 1) {
+        packet->reference_count = 0;
+        packet->datatype = datatype;
+        return packet;
+    }
+    mh_packet* out = mediahandler_packet_new(datatype, 0);
+    if (!out) {
+        mediahandler_packet_release(packet);
+        return nullptr;
+    }
+    if (mediahandler_packet_move(packet, out) != 0) {
+        mediahandler_packet_release(out);
+        return nullptr;
+    }
+    return out;
 }
 
 int mediahandler_stream_is_closed(mh_inputstream* stream)

@@ -11,7 +11,10 @@ const uint8_t kFuA = 28;
 
 void H264Depacketiser::handle(const uint8_t* payload, size_t length, uint16_t sequence, const Emit& emit)
 {
-    if (length < kMinimumPayload || length >= kMaximumPayload) {
+    // Any NAL unit is delivered whatever its size: a unit of a still picture
+    // may be a few bytes, and end-of-sequence and end-of-stream units are
+    // their header alone.
+    if (length == 0 || length >= kMaximumPayload) {
         m_faults.note("h264: payload of %zu bytes dropped", length);
         return;
     }
@@ -39,6 +42,11 @@ void H264Depacketiser::handle(const uint8_t* payload, size_t length, uint16_t se
 
 void H264Depacketiser::handleFragment(const uint8_t* payload, size_t length, uint16_t sequence, const Emit& emit)
 {
+    if (length < 2) {
+        m_faults.note("h264: FU-A packet without its FU header dropped");
+        m_inProgress = false;
+        return;
+    }
     uint8_t indicator = payload[0];
     uint8_t header = payload[1];
     bool start = header & 0x80;

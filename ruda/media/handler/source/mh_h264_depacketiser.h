@@ -16,8 +16,7 @@ public:
     // Receives one NAL unit, header byte included.
     using Emit = std::function<void(const uint8_t* unit, size_t length)>;
 
-    // Payloads shorter than this are dropped whole.
-    static const size_t kMinimumPayload = 9;
+    // Payloads this long and longer are dropped whole.
     static const size_t kMaximumPayload = 0x4000000;
     // A fragmented unit growing past this is dropped.
     static const size_t kMaximumUnit = 16 << 20;

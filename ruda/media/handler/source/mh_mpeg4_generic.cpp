@@ -76,9 +76,42 @@ std::vector<uint8_t> decodeConfig(const std::string& hex)
     return bytes;
 }
 
+uint32_t aacFrameLength(const std::vector<uint8_t>& config)
+{
+    mh_bitreader reader;
+    mh_bitreader_init(&reader, config.data(), config.size());
+    auto objectType = [&] {
+        uint32_t type = mh_bitreader_read(&reader, 5);
+        return type == 31 ? 32 + mh_bitreader_read(&reader, 6) : type;
+    };
+    uint32_t type = objectType();
+    if (mh_bitreader_read(&reader, 4) == 0xF)
+        mh_bitreader_skip(&reader, 24);
+    mh_bitreader_skip(&reader, 4); // channel configuration
+    // SBR and PS (explicit signalling) double the frame on another clock:
+    // not known here.
+    if (type == 5 || type == 29)
+        return 0;
+    bool general = type == 1 || type == 2 || type == 3 || type == 4 || type == 6 || type == 7 || type == 17 ||
+                   (type >= 19 && type <= 22);
+    bool lowDelay = type == 23 || type == 39;
+    if (!general && !lowDelay)
+        return 0;
+    uint32_t shortFrames = mh_bitreader_read(&reader, 1);
+    if (reader.overrun)
+        return 0;
+    if (lowDelay)
+        return shortFrames ? 480 : 512;
+    return shortFrames ? 960 : 1024;
+}
+
 Mpeg4GenericDepacketiser::Mpeg4GenericDepacketiser(const Mpeg4Fmtp& fmtp, const ruda_isma_state* isma)
     : m_fmtp(fmtp), m_isma(isma)
 {
+    if (m_fmtp.constantDuration > 0)
+        m_frameDuration = static_cast<uint32_t>(m_fmtp.constantDuration);
+    else if (m_fmtp.mode == 4 || m_fmtp.mode == 5)
+        m_frameDuration = aacFrameLength(decodeConfig(m_fmtp.config));
 }
 
 bool Mpeg4GenericDepacketiser::readHeaders(const uint8_t* payload, size_t length, std::vector<AccessUnit>* units,
@@ -88,21 +121,26 @@ bool Mpeg4GenericDepacketiser::readHeaders(const uint8_t* payload, size_t length
     mh_bitreader_init(&reader, payload, length);
     uint32_t headersLength = mh_bitreader_read(&reader, 16);
     size_t sectionEnd = 16 + static_cast<size_t>(headersLength);
-    if (headersLength == 0 || (sectionEnd + 7) / 8 > length)
+    if (reader.overrun || headersLength == 0 || (sectionEnd + 7) / 8 > length) {
+        m_faults.note("mpeg4-generic: payload of %zu bytes without its AU-header section dropped", length);
         return false;
+    }
     // Only the AU-header section is read here.
     mh_bitreader section;
     mh_bitreader_init(&section, payload, (sectionEnd + 7) / 8);
     section.position = 16;
     while (section.position < sectionEnd) {
         size_t headerStart = section.position;
-        AccessUnit unit;
-        uint32_t position = static_cast<uint32_t>(units->size());
+        units->emplace_back();
+        AccessUnit& unit = units->back();
+        uint32_t position = static_cast<uint32_t>(units->size() - 1);
         if (m_isma) {
+            m_ismaHeaders.emplace_back();
             if (position > 0)
-                ruda_isma_header_follow(&units->back().isma, units->back().size, &unit.isma);
+                ruda_isma_header_follow(&m_ismaHeaders[position - 1], (*units)[position - 1].size,
+                                        &m_ismaHeaders[position]);
             unsigned bits = 0;
-            ruda_isma_parse_header(m_isma, &section, position, &unit.isma, &bits);
+            ruda_isma_parse_header(m_isma, &section, position, &m_ismaHeaders[position], &bits);
         }
         unit.size = m_fmtp.constantSize ? static_cast<uint32_t>(m_fmtp.constantSize)
                                         : mh_bitreader_read(&section, static_cast<unsigned>(m_fmtp.sizeLength));
@@ -132,8 +170,9 @@ bool Mpeg4GenericDepacketiser::readHeaders(const uint8_t* payload, size_t length
             m_faults.note("mpeg4-generic: empty AU headers; payload dropped");
             return false;
         }
-        units->push_back(unit);
     }
+    for (size_t i = 0; i < m_ismaHeaders.size(); ++i)
+        (*units)[i].isma = &m_ismaHeaders[i];
     // The auxiliary section: its size field, then that many bits of data.
     reader.position = sectionEnd;
     if (m_fmtp.auxiliaryDataSizeLength) {
@@ -148,18 +187,54 @@ bool Mpeg4GenericDepacketiser::readHeaders(const uint8_t* payload, size_t length
     return true;
 }
 
-void Mpeg4GenericDepacketiser::split(const uint8_t* payload, size_t length, std::vector<AccessUnit>* units)
+// The first unit has the payload's time. A later one is as many frames after
+// it as its AU index says (the index grows by its delta plus one), or at the
+// CTS delta it carries.
+void Mpeg4GenericDepacketiser::timeUnits(std::vector<AccessUnit>* units) const
+{
+    uint64_t firstIndex = 0, index = 0;
+    for (size_t n = 0; n < units->size(); ++n) {
+        AccessUnit& unit = (*units)[n];
+        index = n == 0 ? unit.index : index + unit.index + 1;
+        if (n == 0)
+            firstIndex = index;
+        unit.timeOffset = static_cast<int64_t>((index - firstIndex) * m_frameDuration);
+        if (n > 0 && unit.ctsFlag && m_fmtp.ctsDeltaLength > 0 && m_fmtp.ctsDeltaLength <= 32) {
+            // A two's complement number of ctsDeltaLength bits.
+            unsigned bits = static_cast<unsigned>(m_fmtp.ctsDeltaLength);
+            int64_t delta = unit.ctsDelta;
+            if (bits < 64 && (delta >> (bits - 1)) & 1)
+                delta -= int64_t{1} << bits;
+            unit.timeOffset = delta;
+        }
+    }
+}
+
+void Mpeg4GenericDepacketiser::handle(const uint8_t* payload, size_t length, const PayloadInfo& info,
+                                      std::vector<AccessUnit>* units)
 {
     units->clear();
-    if (length <= 8) {
-        m_faults.note("mpeg4-generic: payload of %zu bytes dropped", length);
+    m_ismaHeaders.clear();
+    size_t at = 0;
+    if (!readHeaders(payload, length, units, &at)) {
+        units->clear();
         return;
     }
-    size_t at = 0;
-    std::vector<AccessUnit> headers;
-    if (!readHeaders(payload, length, &headers, &at))
+    size_t available = at < length ? length - at : 0;
+    if (units->size() == 1 && (*units)[0].size > available) {
+        AccessUnit header = (*units)[0];
+        units->clear();
+        handleFragment(header, payload + at, available, info, units);
         return;
-    for (AccessUnit& unit : headers) {
+    }
+    if (m_inProgress) {
+        m_faults.note("mpeg4-generic: fragmented access unit without its last fragment dropped");
+        m_inProgress = false;
+    }
+    // The units lie one after the other behind the headers; the first that
+    // does not fit ends the payload.
+    size_t kept = 0;
+    for (AccessUnit& unit : *units) {
         if (at >= length)
             break;
         size_t size = unit.size == 0 ? length - at : unit.size;
@@ -169,8 +244,66 @@ void Mpeg4GenericDepacketiser::split(const uint8_t* payload, size_t length, std:
         }
         unit.size = static_cast<uint32_t>(size);
         unit.data = payload + at;
-        units->push_back(unit);
         at += size;
+        kept++;
+    }
+    units->resize(kept);
+    timeUnits(units);
+}
+
+// A fragment carries the size of its whole unit; the fragments of one unit
+// share its RTP timestamp, come in sequence, and the marker bit is set on
+// the last.
+void Mpeg4GenericDepacketiser::handleFragment(const AccessUnit& header, const uint8_t* data, size_t length,
+                                              const PayloadInfo& info, std::vector<AccessUnit>* units)
+{
+    if (m_inProgress && (info.timestamp != m_fragmentTimestamp || header.size != m_fragmentHeader.size ||
+                         info.sequence != m_expected)) {
+        m_faults.note("mpeg4-generic: fragment of an access unit lost (sequence %u, expected %u); unit dropped",
+                      info.sequence, m_expected);
+        m_inProgress = false;
+        m_abandoned = true;
+        m_abandonedTimestamp = m_fragmentTimestamp;
+    }
+    if (!m_inProgress) {
+        if (m_abandoned && info.timestamp == m_abandonedTimestamp) {
+            m_faults.note("mpeg4-generic: fragment of a unit already dropped left out");
+            return;
+        }
+        if (header.size > kMaximumUnit) {
+            m_faults.note("mpeg4-generic: fragmented access unit of %u bytes dropped", header.size);
+            return;
+        }
+        m_abandoned = false;
+        m_inProgress = true;
+        m_fragmentHeader = header;
+        if (header.isma) {
+            m_fragmentIsma = *header.isma;
+            m_fragmentHeader.isma = &m_fragmentIsma;
+        }
+        m_fragmentTimestamp = info.timestamp;
+        m_unit.clear();
+    }
+    m_expected = static_cast<uint16_t>(info.sequence + 1);
+    m_unit.insert(m_unit.end(), data, data + length);
+    if (m_unit.size() > header.size) {
+        m_faults.note("mpeg4-generic: fragments of %zu bytes for an access unit of %u; unit dropped", m_unit.size(),
+                      header.size);
+        m_inProgress = false;
+        return;
+    }
+    if (m_unit.size() == header.size) {
+        m_inProgress = false;
+        AccessUnit unit = m_fragmentHeader;
+        unit.data = m_unit.data();
+        unit.timeOffset = 0;
+        units->push_back(unit);
+        return;
+    }
+    if (info.marker) {
+        m_faults.note("mpeg4-generic: last fragment leaves an access unit %zu of %u bytes; unit dropped",
+                      m_unit.size(), header.size);
+        m_inProgress = false;
     }
 }
 

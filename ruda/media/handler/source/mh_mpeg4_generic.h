@@ -39,6 +39,11 @@ void parseMpeg4Fmtp(const char* text, Mpeg4Fmtp* fmtp);
 // character is left out).
 std::vector<uint8_t> decodeConfig(const std::string& hex);
 
+// The frame length of an AAC AudioSpecificConfig, in samples (1024, 960, or
+// 512 and 480 for low delay); 0 for a configuration of another kind or one
+// that does not read.
+uint32_t aacFrameLength(const std::vector<uint8_t>& audioSpecificConfig);
+
 struct AccessUnit {
     uint32_t size = 0;
     uint32_t index = 0;
@@ -48,26 +53,62 @@ struct AccessUnit {
     uint32_t dtsDelta = 0;
     int randomAccess = 0;
     uint32_t streamState = 0;
-    ruda_isma_au_header isma{};
-    const uint8_t* data = nullptr; // into the payload
+    const ruda_isma_au_header* isma = nullptr; // its ISMACryp header (protected streams), kept with the data
+    const uint8_t* data = nullptr; // into the payload, or into the unit reassembled from fragments
+    int64_t timeOffset = 0;        // RTP clock ticks after the payload's timestamp
+};
+
+// What the depacketiser reads of the RTP packet a payload came in.
+struct PayloadInfo {
+    uint16_t sequence = 0;
+    uint32_t timestamp = 0;
+    bool marker = false;
 };
 
 class Mpeg4GenericDepacketiser {
 public:
+    // A unit fragmented over payloads growing past this is dropped.
+    static const size_t kMaximumUnit = 16 << 20;
+
     // isma: the stream's ISMACryp parameters, null for a clear stream.
     Mpeg4GenericDepacketiser(const Mpeg4Fmtp& fmtp, const ruda_isma_state* isma);
+    Mpeg4GenericDepacketiser(const Mpeg4GenericDepacketiser&) = delete;
+    Mpeg4GenericDepacketiser& operator=(const Mpeg4GenericDepacketiser&) = delete;
 
-    // Splits a payload into its access units, in order; a unit whose size
-    // runs past the payload ends the list.
-    void split(const uint8_t* payload, size_t length, std::vector<AccessUnit>* units);
+    // The access units of a payload in order, each with the offset of its
+    // time: from the AU index (the SDP's constant duration, or the AAC frame
+    // length of its configuration, per unit) or from its CTS delta. A unit
+    // fragmented over several payloads (one AU header whose size runs past
+    // the payload) comes out whole with the payload that completes it. The
+    // units point into the payload or into the depacketiser until the next
+    // call.
+    void handle(const uint8_t* payload, size_t length, const PayloadInfo& info, std::vector<AccessUnit>* units);
+
+    // RTP clock ticks an access unit lasts; 0 when not known.
+    uint32_t frameDuration() const { return m_frameDuration; }
 
     const FaultLog& faults() const { return m_faults; }
 
 private:
     bool readHeaders(const uint8_t* payload, size_t length, std::vector<AccessUnit>* units, size_t* dataStart);
+    void timeUnits(std::vector<AccessUnit>* units) const;
+    void handleFragment(const AccessUnit& header, const uint8_t* data, size_t length, const PayloadInfo& info,
+                        std::vector<AccessUnit>* units);
 
     Mpeg4Fmtp m_fmtp;
     const ruda_isma_state* m_isma;
+    uint32_t m_frameDuration = 0;
+    std::vector<ruda_isma_au_header> m_ismaHeaders; // of the units of the last payload, in order
+    // The unit being reassembled from fragments.
+    bool m_inProgress = false;
+    AccessUnit m_fragmentHeader;
+    ruda_isma_au_header m_fragmentIsma{};
+    uint32_t m_fragmentTimestamp = 0;
+    uint16_t m_expected = 0;
+    std::vector<uint8_t> m_unit;
+    // The timestamp of a unit given up: its later fragments are dropped too.
+    bool m_abandoned = false;
+    uint32_t m_abandonedTimestamp = 0;
     FaultLog m_faults;
 };
 

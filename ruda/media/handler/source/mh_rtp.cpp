@@ -80,25 +80,42 @@ uint32_t datatypeForPayloadType(uint8_t payloadType, uint32_t sdpDatatype)
     return MH_DATATYPE_RTP;
 }
 
-void RtpClock::addReport(uint32_t rtpTimestamp, double ntpTime)
+bool splitRtcp(const uint8_t* data, size_t length, std::vector<RtcpPacket>* packets)
 {
-    // A repeated report (same NTP time) only refreshes the last one, so that
-    // the previous report stays a consistent pair.
-    if (ntpTime != m_last.ntp)
-        m_previous = m_last;
-    m_last.rtp = rtpTimestamp;
-    m_last.ntp = ntpTime;
+    packets->clear();
+    size_t at = 0;
+    while (at < length) {
+        mh_bitreader reader;
+        mh_bitreader_init(&reader, data + at, length - at);
+        uint8_t version = static_cast<uint8_t>(mh_bitreader_read(&reader, 2));
+        mh_bitreader_skip(&reader, 1);
+        RtcpPacket packet;
+        packet.count = static_cast<uint8_t>(mh_bitreader_read(&reader, 5));
+        packet.packetType = static_cast<uint8_t>(mh_bitreader_read(&reader, 8));
+        size_t words = mh_bitreader_read(&reader, 16);
+        packet.data = data + at;
+        packet.length = (words + 1) * 4;
+        if (reader.overrun || version != 2 || packet.length > length - at)
+            return false;
+        packets->push_back(packet);
+        at += packet.length;
+    }
+    return true;
 }
 
-double RtpClock::timeOf(uint32_t rtpTimestamp) const
+std::vector<uint32_t> byeSources(const RtcpPacket& bye)
 {
-    auto since = [](uint32_t timestamp, uint32_t reference) {
-        return static_cast<double>(static_cast<int32_t>(timestamp - reference));
-    };
-    double fromLast = since(rtpTimestamp, m_last.rtp);
-    if (fromLast >= 0 || m_previous.ntp == 0.0)
-        return m_last.ntp + fromLast / m_rate;
-    return m_previous.ntp + since(rtpTimestamp, m_previous.rtp) / m_rate;
+    std::vector<uint32_t> sources;
+    mh_bitreader reader;
+    mh_bitreader_init(&reader, bye.data, bye.length);
+    mh_bitreader_skip(&reader, 32);
+    for (unsigned i = 0; i < bye.count; ++i) {
+        uint32_t source = mh_bitreader_read(&reader, 32);
+        if (reader.overrun)
+            break;
+        sources.push_back(source);
+    }
+    return sources;
 }
 
 }

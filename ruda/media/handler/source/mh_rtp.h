@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace mh {
 
@@ -52,34 +53,27 @@ inline bool isRtcpPayloadType(uint8_t payloadType)
 {
     return payloadType >= 64 && payloadType <= 95;
 }
-const uint8_t kRtcpSenderReport = 72;
-const uint8_t kRtcpReceiverReport = 73;
-const uint8_t kRtcpSourceDescription = 74;
-const uint8_t kRtcpBye = 75;
 
 // The pipeline data type of a payload type; sdpDatatype is the one the SDP
 // mapped for the pipeline (0 when none).
 uint32_t datatypeForPayloadType(uint8_t payloadType, uint32_t sdpDatatype);
 
-// Turns RTP timestamps into NTP seconds through the stream's sender reports.
-class RtpClock {
-public:
-    explicit RtpClock(double clockRate) : m_rate(clockRate > 0 ? clockRate : 90000.0) {}
-    void addReport(uint32_t rtpTimestamp, double ntpTime);
-    bool ready() const { return m_last.ntp != 0.0; }
-    // A timestamp at or after the last report's is counted from it, an
-    // earlier one from the report before (or from the last when there is
-    // none); differences are taken modulo 2^32, so the timestamps may wrap.
-    double timeOf(uint32_t rtpTimestamp) const;
-
-private:
-    struct Report {
-        uint32_t rtp = 0;
-        double ntp = 0.0;
-    };
-    double m_rate;
-    Report m_last;
-    Report m_previous;
+// One packet of a compound RTCP datagram.
+struct RtcpPacket {
+    uint8_t count = 0;      // reception reports, or the sources of a BYE
+    uint8_t packetType = 0; // 200 SR, 201 RR, 202 SDES, 203 BYE, 204 APP...
+    const uint8_t* data = nullptr; // the whole packet, its header included
+    size_t length = 0;
 };
+const uint8_t kRtcpSenderReport = 200;
+const uint8_t kRtcpReceiverReport = 201;
+const uint8_t kRtcpSourceDescription = 202;
+const uint8_t kRtcpBye = 203;
+
+// The packets of a compound RTCP datagram in order, each within its length
+// field; false when a packet was not well formed (the ones before it stay).
+bool splitRtcp(const uint8_t* data, size_t length, std::vector<RtcpPacket>* packets);
+// The sources a BYE packet names.
+std::vector<uint32_t> byeSources(const RtcpPacket& bye);
 
 }

@@ -81,8 +81,8 @@ protected:
         uint8_t* data = packet->data;
         size_t length = packet->length;
         // A protected payload without its key yet is dropped (the key lookup
-        // reports missing keys); a short one is the depacketiser's to drop.
-        bool usable = length < mh::H264Depacketiser::kMinimumPayload || !(packet->datatype & MH_DATATYPE_ENCRYPTED) ||
+        // reports missing keys).
+        bool usable = !(packet->datatype & MH_DATATYPE_ENCRYPTED) ||
                       mh::decryptSingleUnit(m_isma, &data, &length, m_ismaFaults);
         if (usable)
             m_depacketiser.handle(data, length, packet->rtp_sequence,

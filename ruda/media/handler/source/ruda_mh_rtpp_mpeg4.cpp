@@ -1,5 +1,5 @@
-// The mpeg4-generic depacketiser: one packet per access unit, after the
-// stream's configuration; on its own thread.
+// The mpeg4-generic depacketiser: one packet per access unit, each at its own
+// time, after the stream's configuration; on its own thread.
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -32,6 +32,7 @@ protected:
         if (m_protected)
             ruda_isma_parse_fmtp(&m_isma, fmtp);
         m_outputType = video ? MH_DATATYPE_H264_VIDEO : MH_DATATYPE_AAC_AUDIO;
+        m_clockRate = params && params->clock_rate ? params->clock_rate : 90000.0;
         m_depacketiser = std::make_unique<mh::Mpeg4GenericDepacketiser>(m_fmtp, m_protected ? &m_isma : nullptr);
     }
 
@@ -44,15 +45,19 @@ protected:
                 return false;
             }
         }
+        mh::PayloadInfo info;
+        info.sequence = packet->rtp_sequence;
+        info.timestamp = packet->rtp_timestamp;
+        info.marker = packet->rtp_marker != 0;
         if (m_depacketiser)
-            m_depacketiser->split(packet->data, packet->length, &m_units);
+            m_depacketiser->handle(packet->data, packet->length, info, &m_units);
         for (mh::AccessUnit& unit : m_units) {
             mh_packet* out = mediahandler_packet_new(m_outputType, unit.size);
             if (!out)
                 break;
             std::memcpy(out->buffer, unit.data, unit.size);
             decrypt(unit, out->buffer);
-            out->time_stamp = packet->time_stamp;
+            out->time_stamp = packet->time_stamp + static_cast<double>(unit.timeOffset) / m_clockRate;
             if (m_element->output_to_next(m_element, out) != 0) {
                 mediahandler_packet_release(out);
                 break;
@@ -79,15 +84,16 @@ private:
 
     void decrypt(const mh::AccessUnit& unit, uint8_t* bytes) const
     {
-        if (!m_protected || !unit.isma.encrypted)
+        if (!m_protected || !unit.isma || !unit.isma->encrypted)
             return;
         uint8_t key[RUDA_ISMA_KEY_SIZE];
-        if (ruda_isma_get_key(unit.isma.key_indicator, m_isma.key_indicator_length, key) == 0)
-            ruda_isma_decrypt(bytes, unit.size, key, m_isma.salt, unit.isma.iv);
+        if (ruda_isma_get_key(unit.isma->key_indicator, m_isma.key_indicator_length, key) == 0)
+            ruda_isma_decrypt(bytes, unit.size, key, m_isma.salt, unit.isma->iv);
     }
 
     bool m_configSent = false;
     uint32_t m_outputType = MH_DATATYPE_AAC_AUDIO;
+    double m_clockRate = 90000.0;
     mh::Mpeg4Fmtp m_fmtp;
     ruda_isma_state m_isma{};
     bool m_protected = false;

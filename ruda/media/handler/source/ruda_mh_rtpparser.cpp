@@ -1,15 +1,17 @@
-// The RTP parser: reads the RTP header of each datagram, stamps the payload
-// with the NTP time of its sample (from RTCP sender reports) and passes it on
-// under a data type for its payload. It has no thread: it runs on the thread
-// of the UDP source that delivers (the media source, or the RTCP source it
-// opens on the next port up).
+// The RTP parser: reads the RTP header of each datagram, follows the stream's
+// sender (SSRC), stamps each payload with the time of its sample and passes
+// it on under a data type for its payload. It has no thread: it runs on the
+// thread of the UDP source that delivers (the media source, or the RTCP
+// source it opens with itself on the next port up).
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 #include "mh_element_build.h"
 #include "mh_faults.h"
 #include "mh_rtp.h"
+#include "mh_rtp_stream.h"
 #include "ruda_debug.h"
 #include "ruda_mh_elements.h"
 #include "ruda_mhcontrol.h"
@@ -34,16 +36,15 @@ uint32_t s_outputTypes[] = {
 };
 
 struct RtpParser {
-    explicit RtpParser(double clockRate) : clock(clockRate) {}
+    RtpParser(double clockRate, mh_session_timeline* timeline) : stream(clockRate, timeline) {}
     std::mutex mutex; // one datagram at a time, from either source
     volatile int closing = 0;
     volatile int busy = 0;
     mh_element* element = nullptr;
     bool rtcpRequested = false;
-    bool haveRtcpState = false;
-    mh::SenderReport lastReport;
     uint32_t sdpDatatype = 0;
-    mh::RtpClock clock;
+    mh::RtpStream stream;
+    std::vector<mh::RtcpPacket> rtcp;
     mh::FaultLog faults;
 };
 
@@ -56,42 +57,60 @@ bool isOutputType(uint32_t datatype)
     return false;
 }
 
-void handleRtcp(RtpParser* state, const mh_packet* datagram, uint8_t payloadType)
+// The receiver's clock in seconds since 1900 (the NTP era): the middleware's
+// system time, run on by its monotonic tick; one base for every stream of the
+// process, so that streams timed from it stay in step.
+double receiverNow()
 {
-    switch (payloadType) {
-    case mh::kRtcpSenderReport: {
-        mh::SenderReport report;
-        if (!mh::parseSenderReport(datagram->data, datagram->length, &report)) {
-            state->faults.note("rtp parser: sender report of %zu bytes dropped", datagram->length);
-            return;
+    static const double base = [] {
+        time_t now = 0;
+        ruda_time_get_system_time(&now);
+        return static_cast<double>(now) + 2208988800.0 - static_cast<double>(ruda_time_get_tick()) / 1000.0;
+    }();
+    return base + static_cast<double>(ruda_time_get_tick()) / 1000.0;
+}
+
+void handleRtcp(RtpParser* state, const mh_packet* datagram)
+{
+    if (!mh::splitRtcp(datagram->data, datagram->length, &state->rtcp))
+        state->faults.note("rtp parser: malformed RTCP packet in a datagram of %zu bytes; the rest dropped",
+                           datagram->length);
+    for (const mh::RtcpPacket& packet : state->rtcp) {
+        switch (packet.packetType) {
+        case mh::kRtcpSenderReport: {
+            mh::SenderReport report;
+            if (!mh::parseSenderReport(packet.data, packet.length, &report)) {
+                state->faults.note("rtp parser: sender report of %zu bytes dropped", packet.length);
+                break;
+            }
+            // A report of another sender must not re-time the stream.
+            if (state->stream.addReport(report, receiverNow()) == mh::RtpStream::Report::Held &&
+                state->stream.following())
+                state->faults.note("rtp parser: sender report of SSRC %08x, not the stream's %08x, left aside",
+                                   report.ssrc, state->stream.ssrc());
+            break;
         }
-        state->lastReport = report;
-        state->haveRtcpState = true;
-        state->clock.addReport(report.rtpTimestamp, report.ntpTime());
-        break;
-    }
-    case mh::kRtcpBye:
-        state->haveRtcpState = true;
-        break;
-    case mh::kRtcpReceiverReport:
-    case mh::kRtcpSourceDescription:
-        break;
-    default:
-        // APP, feedback and extended reports are not used here; they must not
-        // pass for media (no element takes them, which would stop the controller).
-        state->faults.note("rtp parser: RTCP packet type %u ignored", payloadType + 128u);
-        break;
+        case mh::kRtcpBye:
+            for (uint32_t source : mh::byeSources(packet))
+                state->stream.bye(source);
+            break;
+        case mh::kRtcpReceiverReport:
+        case mh::kRtcpSourceDescription:
+            break;
+        default:
+            // APP, feedback and extended reports are not used here.
+            state->faults.note("rtp parser: RTCP packet type %u ignored", packet.packetType);
+            break;
+        }
     }
 }
 
 // Offers the payload on; the datagram is given up either way.
-void passOn(RtpParser* state, mh_packet* datagram, const mh::RtpHeader& header, uint32_t datatype)
+void passOn(RtpParser* state, mh_packet* datagram, const mh::RtpHeader& header, uint32_t datatype, double time)
 {
-    mh_packet* out = mediahandler_packet_new(datatype, 0);
-    if (!out) {
-        mediahandler_packet_release(datagram);
+    mh_packet* out = mediahandler_packet_pass_on(datagram, datatype);
+    if (!out)
         return;
-    }
     out->rtp_version = header.version;
     out->rtp_padding = header.padding;
     out->rtp_extension = header.extension;
@@ -105,27 +124,53 @@ void passOn(RtpParser* state, mh_packet* datagram, const mh::RtpHeader& header, 
         out->rtp_csrc[i] = header.csrc[i];
     out->rtp_extension_profile = header.extensionProfile;
     out->rtp_extension_length = header.extensionLength;
-    out->time_stamp = state->clock.timeOf(header.timestamp);
-    if (mediahandler_packet_move(datagram, out) != 0) {
-        mediahandler_packet_release(out);
-        return;
-    }
+    out->time_stamp = time;
     out->data += header.headerLength;
     out->length = header.payloadLength;
     if (state->element->output_to_next(state->element, out) != 0)
         mediahandler_packet_release(out);
 }
 
-// The RTCP packets of the stream arrive on the port after the media port.
-void requestRtcpInput(RtpParser* state, const mh_packet* datagram)
+// Runs with the lock held; the datagram is given up either way.
+void handleDatagram(RtpParser* state, mh_packet* datagram)
 {
-    if (state->rtcpRequested || !datagram->source_address)
+    if (datagram->length < 4) {
+        state->faults.note("rtp parser: datagram of %zu bytes dropped", datagram->length);
+        mediahandler_packet_release(datagram);
         return;
-    state->rtcpRequested = true;
-    char text[MH_ADDRESS_SIZE + 16];
-    long port = datagram->source_port ? std::strtol(datagram->source_port, nullptr, 10) : 0;
-    std::snprintf(text, sizeof text, "%s %ld", datagram->source_address, port + 1);
-    mediahandler_request_inputstream(state->element, MH_KIND_UDP_SOURCE, text);
+    }
+    uint8_t version = datagram->data[0] >> 6;
+    if (version != 2) {
+        state->faults.note("rtp parser: datagram of RTP version %u dropped", version);
+        mediahandler_packet_release(datagram);
+        return;
+    }
+    uint8_t payloadType = datagram->data[1] & 0x7F;
+    uint32_t datatype = mh::datatypeForPayloadType(payloadType, state->sdpDatatype);
+    if (datatype == MH_DATATYPE_RTCP) {
+        handleRtcp(state, datagram);
+        mediahandler_packet_release(datagram);
+        return;
+    }
+    mh::RtpHeader header;
+    mh::RtpRead read = mh::parseRtpHeader(datagram->data, datagram->length, &header);
+    double time = 0.0;
+    if (read == mh::RtpRead::Truncated) {
+        state->faults.note("rtp parser: truncated RTP header (%zu bytes) dropped", datagram->length);
+    } else if (read == mh::RtpRead::BadPadding) {
+        state->faults.note("rtp parser: RTP packet with impossible padding dropped");
+    } else if (!isOutputType(datatype)) {
+        // No element takes it: dropped here, so that a stray packet cannot
+        // stop the pipeline or lock the stream onto its sender.
+        state->faults.note("rtp parser: packet of payload type %u, which nothing here takes, dropped", payloadType);
+    } else if (!state->stream.accept(header.ssrc, header.timestamp, receiverNow(), &time)) {
+        state->faults.note("rtp parser: packet of SSRC %08x, not the stream's %08x, dropped", header.ssrc,
+                           state->stream.ssrc());
+    } else {
+        passOn(state, datagram, header, datatype, time);
+        return;
+    }
+    mediahandler_packet_release(datagram);
 }
 
 int parserDataReceived(mh_element* element, mh_inputstream* stream)
@@ -136,42 +181,25 @@ int parserDataReceived(mh_element* element, mh_inputstream* stream)
     std::lock_guard<std::mutex> lock(state->mutex);
     state->busy = 1;
     mh_packet* datagram = nullptr;
-    if (element->pop_data(stream, &datagram, 0) != 0) {
-        state->busy = 0;
-        return 0;
-    }
-    if (datagram->length < 4) {
-        state->faults.note("rtp parser: datagram of %zu bytes dropped", datagram->length);
-        mediahandler_packet_release(datagram);
-        state->busy = 0;
-        return 0;
-    }
-    uint8_t payloadType = datagram->data[1] & 0x7F;
-    uint32_t datatype = mh::datatypeForPayloadType(payloadType, state->sdpDatatype);
-    if (datatype == MH_DATATYPE_RTCP) {
-        handleRtcp(state, datagram, payloadType);
-        mediahandler_packet_release(datagram);
-        state->busy = 0;
-        return 0;
-    }
-    mh::RtpHeader header;
-    mh::RtpRead read = mh::parseRtpHeader(datagram->data, datagram->length, &header);
-    if (read != mh::RtpRead::Ok) {
-        if (read == mh::RtpRead::Truncated)
-            state->faults.note("rtp parser: truncated RTP header (%zu bytes) dropped", datagram->length);
-        else
-            state->faults.note("rtp parser: RTP packet with impossible padding dropped");
-        mediahandler_packet_release(datagram);
-        state->busy = 0;
-        return 0;
-    }
-    requestRtcpInput(state, datagram);
-    // Media waits for the stream's first sender report, which gives its time.
-    if (!state->clock.ready())
-        mediahandler_packet_release(datagram);
-    else
-        passOn(state, datagram, header, datatype);
+    if (element->pop_data(stream, &datagram, 0) == 0)
+        handleDatagram(state, datagram);
     state->busy = 0;
+    return 0;
+}
+
+// The stream's RTCP packets arrive on the port after its media port; that
+// input opens with the parser, so that no early report is missed.
+int parserStart(void* data, mh_element* element)
+{
+    auto* state = static_cast<RtpParser*>(data);
+    const mh_open_params* params = element->open_params;
+    if (state->rtcpRequested || !params || !params->address[0])
+        return 0;
+    state->rtcpRequested = true;
+    char text[MH_ADDRESS_SIZE + 24];
+    long port = std::strtol(params->port, nullptr, 10);
+    std::snprintf(text, sizeof text, "%s %ld", params->address, port + 1);
+    mediahandler_request_inputstream(element, MH_KIND_UDP_SOURCE, text);
     return 0;
 }
 
@@ -190,10 +218,11 @@ int parserInit(mh_element** out, mh_open_params* params, mh_control_callbacks* c
     if (!out)
         return 1;
     double clockRate = params && params->clock_rate ? params->clock_rate : 90000.0;
-    auto* state = new RtpParser(clockRate);
+    auto* state = new RtpParser(clockRate, params ? params->timeline : nullptr);
     if (params && isOutputType(params->input_datatype))
         state->sdpDatatype = params->input_datatype;
     mh::Hooks hooks;
+    hooks.start = parserStart;
     hooks.close = parserClose;
     hooks.dataReceived = parserDataReceived;
     if (mh::buildElement(&state->element, ruda_mh_rtpparser_get_capabilities, hooks, state, params, callbacks) != 0) {

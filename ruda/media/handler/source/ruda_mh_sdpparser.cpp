@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "mh_element_build.h"
+#include "mh_rtp_stream.h"
 #include "ruda_debug.h"
 #include "ruda_mem.h"
 #include "ruda_mh_elements.h"
@@ -158,10 +159,16 @@ int sdpStart(void* data, mh_element* element)
     bool isProtected = protectedDescription(state->document);
     uint32_t datatype = 0;
     std::string mode;
+    // The media of one description share a time line; each pipeline opened
+    // here takes a reference from the parameters while they point to it.
+    mh_session_timeline* timeline = mh_session_timeline::create();
+    params->timeline = timeline;
     bool audio = openMedium(state, {RUDA_SDP_MEDIA_AUDIO, kAudioMedium, params->audio_fmtp}, isProtected, &datatype,
                             &mode);
     bool video = openMedium(state, {RUDA_SDP_MEDIA_VIDEO, kVideoMedium, params->video_fmtp}, isProtected, &datatype,
                             &mode);
+    params->timeline = nullptr;
+    mh_session_timeline::release(timeline);
     releaseDocument(state);
     mh_output_settings* settings = element->output_settings;
     if (video && !audio) {

@@ -1,8 +1,10 @@
 // The UDP source: receives datagrams on an address and port, on its own
-// thread, and emits one packet per datagram.
+// thread, and emits one packet per datagram. Its socket is bound when it
+// starts, so that an input is listening once its open call returns.
 #include <cstring>
 
 #include "mh_element_build.h"
+#include "mh_faults.h"
 #include "ruda_debug.h"
 #include "ruda_mem.h"
 #include "ruda_mh_elements.h"
@@ -18,49 +20,46 @@ uint32_t s_inputTypes[] = {MH_DATATYPE_BYTESTREAM};
 uint32_t s_outputTypes[] = {MH_DATATYPE_UDP_PACKET};
 
 struct UdpSource {
-    volatile int stop;
-    ruda_socket_t* socket;
+    volatile int stop = 0;
+    ruda_socket_t socket{};
     uint8_t buffer[kBufferSize];
-    ruda_thread_t thread;
-    mh_element* element;
-    ruda_socket_address_t lastSender;
-    char address[MH_ADDRESS_SIZE];
-    char port[MH_PORT_SIZE];
-    int started;
+    ruda_thread_t thread = nullptr;
+    mh_element* element = nullptr;
+    ruda_socket_address_t lastSender{};
+    char address[MH_ADDRESS_SIZE] = "";
+    char port[MH_PORT_SIZE] = "";
+    int started = 0;
+    mh::FaultLog faults;
 };
 
 void* sourceThread(void* argument)
 {
     auto* state = static_cast<UdpSource*>(argument);
-    if (!state || !state->socket)
-        return reinterpret_cast<void*>(-1);
-    int attempt = 0;
-    while (ruda_socket_open(state->socket) != RUDA_OK) {
-        if (++attempt == kOpenAttempts) {
-            ruda_debug_log("udp source: cannot receive on %s port %s", state->address, state->port);
-            return reinterpret_cast<void*>(-1);
-        }
-    }
     while (!state->stop) {
-        int waited = ruda_socket_waitdata(state->socket, 50);
+        int waited = ruda_socket_waitdata(&state->socket, 50);
         if (state->stop)
             break;
         if (waited != RUDA_OK)
             continue;
         size_t length = 0;
-        if (ruda_socket_read(state->socket, nullptr, 0, &length) != RUDA_OK || length == 0)
+        int read = ruda_socket_read(&state->socket, nullptr, 0, &length);
+        if (read == RUDA_ERROR_TOO_LONG)
+            state->faults.note("udp source: datagram of %zu bytes on port %s dropped (room for %zu)", length,
+                               state->port, kBufferSize);
+        if (read != RUDA_OK || length == 0)
             continue;
-        ruda_socket_get_last_readaddr(state->socket, &state->lastSender);
+        ruda_socket_get_last_readaddr(&state->socket, &state->lastSender);
         mh_packet* packet = mediahandler_packet_new(MH_DATATYPE_UDP_PACKET, length);
         if (!packet)
             continue;
-        std::memcpy(packet->buffer, state->socket->datagram, length);
+        std::memcpy(packet->buffer, state->socket.datagram, length);
         packet->source_address = state->address;
         packet->source_port = state->port;
         if (!mh::offerUntilDelivered(state->element, packet, &state->stop, 50))
             break;
     }
-    ruda_socket_close(state->socket);
+    // The port is free again once the source has stopped.
+    ruda_socket_close(&state->socket);
     return nullptr;
 }
 
@@ -70,8 +69,16 @@ int sourceStart(void* data, mh_element*)
     if (!state || state->started)
         return 1;
     state->started = 1;
+    int attempt = 0;
+    while (ruda_socket_open(&state->socket) != RUDA_OK) {
+        if (++attempt == kOpenAttempts) {
+            ruda_debug_log("udp source: cannot receive on %s port %s", state->address, state->port);
+            return 1;
+        }
+    }
     if (ruda_thread_create(&state->thread, sourceThread, state) != RUDA_OK) {
         ruda_debug_log("udp source: no thread");
+        ruda_socket_close(&state->socket);
         return 1;
     }
     return 0;
@@ -89,8 +96,9 @@ int sourceClose(void* data, mh_element*)
     state->stop = 1;
     if (state->thread)
         ruda_thread_join(&state->thread, nullptr);
-    ruda_mem_free(state->socket);
-    ruda_mem_free(state);
+    if (state->socket.fd >= 0)
+        ruda_socket_close(&state->socket);
+    delete state;
     return 0;
 }
 
@@ -101,8 +109,8 @@ int sourceSend(mh_element* element, mh_inputstream* stream)
     mh_packet* packet = nullptr;
     if (element->pop_data(stream, &packet, 0) != 0)
         return 0;
-    if (state->socket && state->socket->fd >= 0)
-        ruda_socket_writeto(state->socket, &state->lastSender, packet->data, packet->length);
+    if (state->socket.fd >= 0)
+        ruda_socket_writeto(&state->socket, &state->lastSender, packet->data, packet->length);
     mediahandler_packet_release(packet);
     return 0;
 }
@@ -111,20 +119,15 @@ int sourceInit(mh_element** out, mh_open_params* params, mh_control_callbacks* c
 {
     if (!out || !params)
         return 1;
-    auto* state = static_cast<UdpSource*>(ruda_mem_calloc(sizeof(UdpSource)));
-    if (!state)
-        return 1;
-    state->socket = static_cast<ruda_socket_t*>(ruda_mem_calloc(sizeof(ruda_socket_t)));
+    auto* state = new UdpSource;
     std::memcpy(state->address, params->address, sizeof state->address);
     std::memcpy(state->port, params->port, sizeof state->port);
     state->address[sizeof state->address - 1] = '\0';
     state->port[sizeof state->port - 1] = '\0';
-    if (!state->socket ||
-        ruda_socket_init(state->socket, RUDA_SOCKET_UDP, RUDA_SOCKET_BIND, 0, state->address, state->port) != RUDA_OK ||
-        ruda_socket_set_buffer(state->socket, state->buffer, sizeof state->buffer) != RUDA_OK) {
+    if (ruda_socket_init(&state->socket, RUDA_SOCKET_UDP, RUDA_SOCKET_BIND, 0, state->address, state->port) != RUDA_OK ||
+        ruda_socket_set_buffer(&state->socket, state->buffer, sizeof state->buffer) != RUDA_OK) {
         ruda_debug_log("udp source: \"%s %s\" is no address and port", state->address, state->port);
-        ruda_mem_free(state->socket);
-        ruda_mem_free(state);
+        delete state;
         return 1;
     }
     mh::Hooks hooks;
@@ -134,8 +137,7 @@ int sourceInit(mh_element** out, mh_open_params* params, mh_control_callbacks* c
     hooks.dataReceived = sourceSend;
     if (mh::buildElement(&state->element, ruda_mh_udpsockethandler_get_capabilities, hooks, state, params,
                          callbacks) != 0) {
-        ruda_mem_free(state->socket);
-        ruda_mem_free(state);
+        delete state;
         return 1;
     }
     *out = state->element;

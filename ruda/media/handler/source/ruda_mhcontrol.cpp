@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "mh_faults.h"
+#include "mh_rtp_stream.h"
 #include "ruda_debug.h"
 #include "ruda_mem.h"
 #include "ruda_mh_elements.h"
@@ -19,6 +21,9 @@ namespace {
 // Guards the module table, and the element libraries' capability arrays that
 // every capability call rewrites.
 std::mutex g_modulesMutex;
+
+// Routing that cannot link a consumer: asked for again with every packet.
+mh::FaultLog g_routingFaults;
 
 // Open parameters made for an extra input of a pipeline; freed with it.
 struct OwnedParams {
@@ -128,10 +133,15 @@ std::vector<mh_pipeline*> pipelinesOf(mh_controller* controller)
     return found;
 }
 
-void* stopThread(void* argument)
+// Stops the elements of a pipeline, the source first: each stop closes the
+// streams the element feeds, which ends the threads of the elements behind it.
+void stopElements(const std::vector<mh_element*>& elements)
 {
-    ruda_mhcontrol_stop(static_cast<mh_controller*>(argument));
-    return nullptr;
+    if (elements.empty())
+        return;
+    elements.front()->stop(elements.front());
+    for (size_t i = elements.size() - 1; i >= 1; --i)
+        elements[i]->stop(elements[i]);
 }
 
 // Makes an element of the kind and links a new input stream of it (data type)
@@ -142,8 +152,8 @@ mh_element* attach(mh_capabilities* capabilities, mh_pipeline* pipeline, mh_elem
 {
     mh_element* made = nullptr;
     if (!capabilities->init || capabilities->init(&made, pipeline->params, &pipeline->callbacks) != 0 || !made) {
-        ruda_debug_log("mhcontrol: element of kind 0x%x for data type 0x%x could not be made", capabilities->kind,
-                       datatype);
+        g_routingFaults.note("mhcontrol: element of kind 0x%x for data type 0x%x could not be made",
+                             capabilities->kind, datatype);
         return nullptr;
     }
     if (remember)
@@ -151,8 +161,9 @@ mh_element* attach(mh_capabilities* capabilities, mh_pipeline* pipeline, mh_elem
     mh_inputstream* stream = nullptr;
     if (made->create_inputstream(made, &stream, datatype) == 0)
         element->add_outputstream(element, stream);
-    made->start(made);
+    // In the pipeline before it starts: what its start adds comes after it.
     mh_list_append(&pipeline->elements, &made->link);
+    made->start(made);
     return made;
 }
 
@@ -206,10 +217,8 @@ int handleNewStream(mh_control_callbacks* callbacks, mh_element* element, uint32
                 pipeline->sink_attached = 1;
             result = linked ? 0 : 1;
         } else {
-            ruda_debug_log("mhcontrol: no element takes data type 0x%x; every pipeline stops", datatype);
-            controller->stopping = 1;
-            if (!controller->stop_thread)
-                ruda_thread_create(&controller->stop_thread, stopThread, controller);
+            // Only the packets of that type are lost; the pipelines go on.
+            g_routingFaults.note("mhcontrol: no element takes data type 0x%x; its packets are dropped", datatype);
         }
     }
     ruda_mutex_unlock(&pipeline->mutex);
@@ -263,6 +272,20 @@ int requestNewInput(mh_control_callbacks* callbacks, mh_element* element, uint32
 
 int openPipeline(mh_controller* controller, uint32_t kind, uint32_t datatype, mh_open_params* params);
 
+// Links what takes the source's output before the source starts, so that its
+// first packets do not wait for routing (and an RTP parser opens its RTCP
+// input with the pipeline, before any report is sent).
+void linkConsumers(mh_pipeline* pipeline, mh_element* source)
+{
+    uint32_t* types = nullptr;
+    int count = 0;
+    if (source->get_outputdatatypes(source, &types, &count) != 0)
+        return;
+    std::vector<uint32_t> outputs(types, types + count);
+    for (uint32_t datatype : outputs)
+        handleNewStream(&pipeline->callbacks, source, datatype);
+}
+
 int requestNewStream(mh_control_callbacks* callbacks, mh_element* element, uint32_t kind, const char* text,
                      uint32_t datatype)
 {
@@ -276,12 +299,15 @@ int requestNewStream(mh_control_callbacks* callbacks, mh_element* element, uint3
         std::memcpy(params->audio_fmtp, from->audio_fmtp, sizeof params->audio_fmtp);
         std::memcpy(params->video_fmtp, from->video_fmtp, sizeof params->video_fmtp);
         params->clock_rate = from->clock_rate;
+        params->timeline = mh_session_timeline::acquire(from->timeline);
     }
     return openPipeline(pipeline->controller, kind, datatype, params);
 }
 
 void freeParams(mh_open_params* params)
 {
+    if (params)
+        mh_session_timeline::release(params->timeline);
     ruda_mem_free(params);
 }
 
@@ -338,7 +364,17 @@ int openPipeline(mh_controller* controller, uint32_t kind, uint32_t datatype, mh
     ruda_mutex_lock(&controller->mutex);
     mh_list_append(&pipeline->elements, &element->link);
     ruda_mutex_unlock(&controller->mutex);
-    return element->start(element);
+    linkConsumers(pipeline, element);
+    int started = element->start(element);
+    // An input that cannot start leaves nothing of it running (its RTCP
+    // input, say).
+    if (started != 0) {
+        ruda_mutex_lock(&controller->mutex);
+        std::vector<mh_element*> elements = elementsOf(pipeline);
+        ruda_mutex_unlock(&controller->mutex);
+        stopElements(elements);
+    }
+    return started;
 }
 
 void freeRecords(mh_list* list)
@@ -455,15 +491,8 @@ int ruda_mhcontrol_stop(mh_controller* controller)
     for (mh_pipeline* pipeline : pipelinesOf(controller))
         pipelines.push_back(elementsOf(pipeline));
     ruda_mutex_unlock(&controller->mutex);
-    // The source first: each stop closes the streams the element feeds, which
-    // ends the threads of the elements behind it.
-    for (const std::vector<mh_element*>& elements : pipelines) {
-        if (elements.empty())
-            continue;
-        elements.front()->stop(elements.front());
-        for (size_t i = elements.size() - 1; i >= 1; --i)
-            elements[i]->stop(elements[i]);
-    }
+    for (const std::vector<mh_element*>& elements : pipelines)
+        stopElements(elements);
     return 0;
 }
 
@@ -472,15 +501,11 @@ int ruda_mhcontrol_delete(mh_controller* controller)
     if (!controller)
         return 1;
     controller->stopping = 1;
-    // Routing starts its stop thread under the controller's lock: once the
-    // lock is taken here, any such thread is known and can be waited for.
+    // Routing re-checks the flag under the controller's lock, so the lists
+    // read here do not grow any more.
     ruda_mutex_lock(&controller->mutex);
     std::vector<mh_pipeline*> pipelines = pipelinesOf(controller);
-    ruda_thread_t stopThread = controller->stop_thread;
-    controller->stop_thread = nullptr;
     ruda_mutex_unlock(&controller->mutex);
-    if (stopThread)
-        ruda_thread_join(&stopThread, nullptr);
     for (mh_pipeline* pipeline : pipelines) {
         for (mh_element* element : elementsOf(pipeline))
             element->stop(element);

@@ -173,11 +173,19 @@ void detachFeeds(recorder_task_context* task, timer_record* timer)
         task->push_source->detach_push_callback(&feed->feed.id, 1, pushPacket, timer);
 }
 
-void attachFeeds(recorder_task_context* task, timer_record* timer)
+bool attachFeeds(recorder_task_context* task, timer_record* timer)
 {
     for (auto* feed = static_cast<recorder_feed*>(ruda_list_first(&timer->feeds)); feed && task->push_source;
-         feed = static_cast<recorder_feed*>(ruda_list_next(feed)))
-        task->push_source->attach_push_callback(&feed->feed.id, 1, pushPacket, timer);
+         feed = static_cast<recorder_feed*>(ruda_list_next(feed))) {
+        if (task->push_source->attach_push_callback(&feed->feed.id, 1, pushPacket, timer) != 0) {
+            // All or none: the feeds attached so far are taken back.
+            for (auto* done = static_cast<recorder_feed*>(ruda_list_first(&timer->feeds)); done != feed;
+                 done = static_cast<recorder_feed*>(ruda_list_next(done)))
+                task->push_source->detach_push_callback(&done->feed.id, 1, pushPacket, timer);
+            return false;
+        }
+    }
+    return true;
 }
 
 void pushPacket(const uint8_t* packet, int length, void* user)

@@ -33,8 +33,10 @@ struct ExtraInfoRow {
     unsigned channelNumber = 1;
 };
 
+// Languages are the broadcast's own (the programme's and the stream's
+// language descriptors); "und" (undetermined, ISO 639-2) where it gives none.
 struct EventRow {
-    std::string language = "eng";
+    std::string language = "und";
     std::string name;
     std::string description = "N/A";
 };
@@ -43,7 +45,7 @@ struct FeedRow {
     unsigned id = 0;
     unsigned streamType = 0; // 1 video, 2 audio, 3 subtitle, 0 other
     unsigned streamId = 0;   // PID
-    std::string language = "eng";
+    std::string language = "und";
 };
 
 // A text ready to stand between single quotes in a statement.

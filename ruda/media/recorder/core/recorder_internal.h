@@ -150,7 +150,8 @@ void finishCapture(recorder_task_context* task, timer_record* timer);
 void handleWriterReport(recorder_task_context* task, const velk_msg_recorder_writer_report* report, bool deviceFull);
 void handleFeedsChanged(recorder_task_context* task, int serviceId);
 // The push callback for every listed feed of the timer, or none.
-void attachFeeds(recorder_task_context* task, timer_record* timer);
+// False when the push source refused a feed; then none stays attached.
+bool attachFeeds(recorder_task_context* task, timer_record* timer);
 void detachFeeds(recorder_task_context* task, timer_record* timer);
 // On the tuner's data thread.
 void pushPacket(const uint8_t* packet, int length, void* user);

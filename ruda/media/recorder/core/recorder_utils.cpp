@@ -753,7 +753,10 @@ int resumeTimer(recorder_task_context* task, uint32_t handle)
     timer_record* timer = findTimer(task, handle);
     if (!timer || !timer->paused)
         return RUDA_ERROR;
-    attachFeeds(task, timer);
+    if (!attachFeeds(task, timer)) {
+        ruda_debug_log("recorder: timer %u cannot resume: the push source refused a feed", handle);
+        return RUDA_ERROR;
+    }
     timer->paused = 0;
     return RUDA_OK;
 }

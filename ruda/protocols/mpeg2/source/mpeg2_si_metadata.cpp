@@ -49,6 +49,8 @@ struct EventCache {
     int rating = 0;
     std::string name;
     std::string description;
+    // The language of the text row chosen for name and description.
+    std::string language;
     bool hasName = false;
     bool hasDescription = false;
     char startText[kTimeStringSize] = {};
@@ -61,6 +63,7 @@ struct EventCache {
         id = -1;
         name.clear();
         description.clear();
+        language.clear();
         hasName = hasDescription = textsLoaded = false;
     }
 };
@@ -141,6 +144,7 @@ void loadEventTexts(EventCache& cache, ruda_db_t* database)
             if (first || chosen) {
                 cache.name = texts.text("name");
                 cache.description = texts.text("description");
+                cache.language = texts.text("language_code");
             }
             first = false;
             if (chosen)
@@ -547,6 +551,22 @@ int ruda_mpeg2_program_event_name_get(ruda_db_t* database, int id, void* value)
             if (!c.hasName)
                 return 1;
             *static_cast<char**>(value) = copyText(c.name);
+            return *static_cast<char**>(value) ? 0 : 1;
+        },
+        true);
+}
+
+int ruda_mpeg2_program_event_language_get(ruda_db_t* database, int id, void* value)
+{
+    if (!value)
+        return 1;
+    return withEvent(
+        database, id,
+        [value](const EventCache& c) {
+            // As the short event descriptor gave it; none when it gave none.
+            if (c.language.empty() || c.language == "(null)")
+                return 1;
+            *static_cast<char**>(value) = copyText(c.language);
             return *static_cast<char**>(value) ? 0 : 1;
         },
         true);

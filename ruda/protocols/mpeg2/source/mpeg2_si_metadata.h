@@ -54,6 +54,8 @@ int ruda_mpeg2_program_event_start_time_string_get(ruda_db_t* database, int id, 
 int ruda_mpeg2_program_event_end_time_string_get(ruda_db_t* database, int id, void* value);
 int ruda_mpeg2_program_event_name_get(ruda_db_t* database, int id, void* value);
 int ruda_mpeg2_program_event_description_get(ruda_db_t* database, int id, void* value);
+/* The language code of the event's text that name and description come from. */
+int ruda_mpeg2_program_event_language_get(ruda_db_t* database, int id, void* value);
 /* r + 3 for r > 0, else 0, as a decimal text. */
 int ruda_mpeg2_program_event_parental_rating_get(ruda_db_t* database, int id, void* value);
 int ruda_mpeg2_service_parental_rating_get(ruda_db_t* database, int id, void* value);

@@ -129,6 +129,7 @@ int _init_esg_interface(velk_esg_interface** record)
     events[VELK_ATTRIBUTE_START_TIME_STRING] = ruda_sbtvd_program_event_start_time_string_get;
     events[VELK_ATTRIBUTE_DESCRIPTION] = ruda_mpeg2_program_event_description_get;
     events[VELK_ATTRIBUTE_NAME] = ruda_mpeg2_program_event_name_get;
+    events[VELK_ATTRIBUTE_LANGUAGE] = ruda_mpeg2_program_event_language_get;
     events[VELK_ATTRIBUTE_PARENTAL_RATING] = ruda_sbtvd_program_event_parental_rating_get;
     events[VELK_ATTRIBUTE_EXTENDED_DESCRIPTION] = ruda_mpeg2_program_event_description_get;
 

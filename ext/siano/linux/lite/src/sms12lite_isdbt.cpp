@@ -416,10 +416,17 @@ int _get_data_feed_handle(int, void*, int* handle)
     return 0;
 }
 
+// All or nothing: a listener the delivery table refuses (it is full) fails
+// the call, and the listeners this call added are taken back.
 int _attach_push_callback(const uint32_t* feed_ids, int count, velk_push_callback callback, void* user)
 {
-    for (int i = 0; feed_ids && i < count; ++i)
-        ruda_mpeg2_stream_listener_add(feed_ids[i], callback, user);
+    for (int i = 0; feed_ids && i < count; ++i) {
+        if (ruda_mpeg2_stream_listener_add(feed_ids[i], callback, user) != 0) {
+            while (i-- > 0)
+                ruda_mpeg2_stream_listener_remove(feed_ids[i], callback, user);
+            return 1;
+        }
+    }
     return 0;
 }
 

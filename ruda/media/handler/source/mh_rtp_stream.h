@@ -1,0 +1,102 @@
+// The time line of an RTP stream: which sender it follows, and the time of
+// each of its packets.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "mh_rtp.h"
+
+// The offset from the senders' NTP time to the receiver's time line, shared
+// by the streams of one session (the media of one description) so that they
+// stay in step: the first stream with a sender report sets it. Reference
+// counted: whoever keeps a pointer holds a reference.
+struct mh_session_timeline {
+    static mh_session_timeline* create(); // with one reference
+    static mh_session_timeline* acquire(mh_session_timeline* timeline); // null passes
+    static void release(mh_session_timeline* timeline);                 // null passes
+
+    // The offset in use: the one set before, else the one proposed, which is kept.
+    double adopt(double proposed);
+
+private:
+    std::atomic<int> m_references{1};
+    std::mutex m_mutex;
+    bool m_set = false;
+    double m_offset = 0.0;
+};
+
+namespace mh {
+
+// Follows the sender of one RTP stream (its SSRC) and times its packets, in
+// seconds of the receiver's clock. Before the stream's first sender report a
+// packet's time is the arrival time of the first packet plus the RTP clock
+// since it; from the first report on it is the reports' NTP time plus an
+// offset fixed then, so that the time line goes on without a jump (the
+// session's offset when another stream set it, which keeps them in step).
+// Packets of one RTP timestamp in a row (the pieces of one frame) keep the
+// time of the first, also across a report.
+class RtpStream {
+public:
+    // A packet of another source takes over once the followed one has said
+    // BYE or been silent this long (a sender that restarted).
+    static constexpr double kSourceTimeout = 2.0;
+    // Reports of sources not followed (yet) kept, the latest of each.
+    static const size_t kHeldReports = 8;
+
+    // session: the shared time line, or null for a stream of its own.
+    RtpStream(double clockRate, mh_session_timeline* session);
+    ~RtpStream();
+    RtpStream(const RtpStream&) = delete;
+    RtpStream& operator=(const RtpStream&) = delete;
+
+    // A media packet that arrived at now (receiver's clock, seconds): false
+    // when it comes from a source other than the followed one.
+    bool accept(uint32_t ssrc, uint32_t rtpTimestamp, double now, double* time);
+
+    enum class Report { Used, Held };
+    // A sender report: used when it comes from the followed source, else held
+    // for its source.
+    Report addReport(const SenderReport& report, double now);
+    void bye(uint32_t ssrc);
+
+    bool following() const { return m_following; }
+    uint32_t ssrc() const { return m_ssrc; }
+
+private:
+    struct Mapping {
+        uint32_t rtp = 0;
+        double ntp = 0.0;
+    };
+    struct Held {
+        uint32_t ssrc;
+        Mapping mapping;
+    };
+    void follow(uint32_t ssrc, uint32_t rtpTimestamp, double now);
+    void use(const Mapping& report);
+    double timeOf(uint32_t rtpTimestamp) const;
+
+    double m_rate;
+    mh_session_timeline* m_session;
+    bool m_following = false;
+    uint32_t m_ssrc = 0;
+    bool m_byeSeen = false;
+    double m_lastSeen = 0.0;
+    // The first packet of the followed source.
+    uint32_t m_anchorRtp = 0;
+    double m_anchorTime = 0.0;
+    bool m_reported = false;
+    double m_offset = 0.0;
+    Mapping m_last;
+    Mapping m_previous;
+    // The packet accepted last: its timestamp and time.
+    bool m_delivered = false;
+    uint32_t m_deliveredRtp = 0;
+    double m_deliveredTime = 0.0;
+    std::vector<Held> m_held;
+};
+
+}

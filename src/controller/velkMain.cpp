@@ -1,0 +1,207 @@
+#include "velkMain.h"
+
+#include "BridgeMetaTypes.h"
+#include "Clip.h"
+#include "CommandLineOptions.h"
+#include "ContentEngine.h"
+#include "DataDirectory.h"
+#include "DictionaryHandler.h"
+#include "FFProgram.h"
+#include "Logging.h"
+#include "OrvikStyle.h"
+#include "Playlist.h"
+#include "Properties.h"
+#include "SingleApplication.h"
+#include "SocialMediaRecommendation.h"
+#include "TerminationSignals.h"
+#include "ThemeHandler.h"
+#include "ThemeResources.h"
+#include "UIControl.h"
+#include "VariableHandler.h"
+
+#include <QFileInfo>
+#include <QTextStream>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+const char* const kSource = "src/controller/velkMain";
+// How long a later start waits for the running instance to answer.
+const int kHandOverTimeoutMs = 5000;
+const int kStartDelayMs = 100;
+
+void passDebugSwitchToEngine(bool enabled)
+{
+    ContentEngine::setDebug(enabled, false);
+}
+
+// The types that queued signals carry, under the names connections by
+// signature use.
+void registerMetaTypes()
+{
+    qRegisterMetaType<std::vector<Clip*>>("ClipMetaType");
+    qRegisterMetaType<std::vector<Playlist*>>("PlaylistMetaType");
+    qRegisterMetaType<std::vector<SocialMediaRecommendation>>("vector<SocialMediaRecommendation>");
+    qRegisterMetaType<QList<SocialMediaRecommendation>>("QList<SocialMediaRecommendation>");
+    qRegisterMetaType<SocialMediaRecommendation>("SocialMediaRecommendation");
+    qRegisterMetaType<QList<FFProgram*>>("QList<FFProgram*>");
+    qRegisterMetaType<QList<int>>("QList<int>");
+    registerBridgeMetaTypes();
+}
+
+// Nobody can answer a box on a platform without a screen; the log line says
+// the same.
+bool canShowDialogs()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+// A start that cannot go on: logged, and told in a box where a user can
+// see one.
+void reportStartFailure(const QString& organisation, int line, const QString& reason)
+{
+    errPrintfStyle(msSinceStart(), kSource, line, "%s", qUtf8Printable(QString(reason).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+    if (canShowDialogs()) {
+        QMessageBox box;
+        box.setWindowTitle(organisation);
+        box.setText(QStringLiteral("Critical error has occured and application must be closed."));
+        box.setInformativeText(reason);
+        box.setIcon(QMessageBox::Critical);
+        box.exec();
+    }
+}
+
+bool themeIsPresent(const QString& organisation)
+{
+    const QString themeFile =
+        VariableHandler::getInstance()->getVariable(QStringLiteral("RUDA_SYS_VARIABLE_THEME_PATH"), true).toString()
+        + QStringLiteral("theme.svg");
+    if (QFileInfo::exists(themeFile))
+        return true;
+    reportStartFailure(organisation, __LINE__,
+                       QStringLiteral("Unknown or missing theme definition!") + QStringLiteral("\n")
+                           + QStringLiteral("File: ") + themeFile);
+    return false;
+}
+
+QStringList argumentList(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+} // namespace
+
+int velkMain(int argc, char** argv, const std::function<void(UIControl*)>& started)
+{
+    // Help and the version need no display, so they come before the
+    // application object.
+    const QStringList rawArguments = argumentList(argc, argv);
+    const QString program = rawArguments.isEmpty() ? QStringLiteral("orvik") : QFileInfo(rawArguments.first()).fileName();
+    switch (CommandLineOptions::request(rawArguments)) {
+    case CommandLineOptions::Request::Help:
+        QTextStream(stdout) << CommandLineOptions::helpText(program);
+        return 0;
+    case CommandLineOptions::Request::Version: {
+        const std::string version = ContentEngine::getVersionString();
+        QTextStream(stdout) << program << ' ' << QStringLiteral(ORVIK_VERSION) << '\n'
+                            << QString::fromStdString(version) << (version.empty() ? "" : "\n");
+        return 0;
+    }
+    case CommandLineOptions::Request::Run:
+        break;
+    }
+
+    QApplication::setDesktopSettingsAware(false);
+    QApplication::setStyle(new OrvikStyle());
+    SingleApplication app(argc, argv);
+    // From here on SIGINT and SIGTERM wait for the controller instead of
+    // ending the program on the spot.
+    TerminationSignals termination;
+
+    // Qt has taken its own options (such as -platform) out of the list now.
+    const QString unknown = CommandLineOptions::check(QCoreApplication::arguments());
+    if (!unknown.isEmpty()) {
+        QTextStream(stderr) << program << ": " << unknown << "\nTry '" << program << " --help' for the options.\n";
+        return 2;
+    }
+
+    const CommandLineOptions options =
+        CommandLineOptions::parse(QCoreApplication::arguments(), VariableHandler::defaultDataDirectory());
+
+    ThemeResources::registerResources(options.themeDirectory);
+    ThemeResources::loadStyleSheet(options.themeDirectory);
+    ThemeResources::loadApplicationFonts();
+    passDebugSwitchToEngine(ThemeHandler::getInstance()
+                                ->getPropertiesFile(QStringLiteral("debug_dialog.properties"))
+                                ->getBoolean("debug_enabled", false));
+
+    app.setInstanceKey(options.organisation, options.application);
+    if (app.sendMessage(options.message, kHandOverTimeoutMs)) {
+        ThemeHandler::cleanup();
+        return 0;
+    }
+
+    registerMetaTypes();
+
+    const QString dataDirectory = VariableHandler::fullPath(options.dataDirectory);
+    const QString dataProblem = DataDirectory::prepare(dataDirectory);
+    if (!dataProblem.isEmpty()) {
+        reportStartFailure(options.organisation, __LINE__, dataProblem);
+        ThemeHandler::cleanup();
+        return -1;
+    }
+    VariableHandler* variables = VariableHandler::getInstance();
+    variables->setVariable(QStringLiteral("RUDA_SYS_VARIABLE_DATA_PATH"), dataDirectory, false);
+    const QString libraryDirectory = VariableHandler::fullPath(options.libraryDirectory);
+    variables->setVariable(QStringLiteral("RUDA_SYS_VARIABLE_LIB_PATH"), libraryDirectory, true);
+    // The engine handler reads it from the private namespace.
+    variables->setVariable(QStringLiteral("RUDA_SYS_VARIABLE_LIB_PATH"), libraryDirectory, false);
+    variables->setVariable(QStringLiteral("RUDA_SYS_VARIABLE_THEME_PATH"),
+                           VariableHandler::fullPath(options.themeDirectory), true);
+
+    if (!themeIsPresent(options.organisation)) {
+        ThemeHandler::cleanup();
+        return -1;
+    }
+
+    // The controller deletes the dictionary when it quits.
+    QPointer<DictionaryHandler> dictionary = new DictionaryHandler();
+    dictionary->loadTranslations();
+
+    QCoreApplication::setOrganizationName(options.organisation);
+    QCoreApplication::setApplicationName(options.application);
+
+    int result = 0;
+    {
+        UIControl control(QSettings::UserScope);
+        if (control.init(dictionary)) {
+            control.restoreSettings(options.organisation, options.application);
+            QTimer::singleShot(kStartDelayMs, &control, [&control, &started]() {
+                control.slot_start();
+                if (started)
+                    started(&control);
+            });
+            QObject::connect(&app, &SingleApplication::messageReceived, &control, &UIControl::slot_activateUrl);
+            QObject::connect(&termination, &TerminationSignals::signal_terminationRequested, &control,
+                             &UIControl::slot_quit);
+            termination.startDelivery();
+            result = QApplication::exec();
+        } else {
+            // The controller has logged why (no translation could be loaded).
+            reportStartFailure(options.organisation, __LINE__,
+                               QStringLiteral("No translation of the program could be loaded from %1.")
+                                   .arg(QCoreApplication::applicationDirPath() + QStringLiteral("/translations")));
+            ThemeHandler::cleanup();
+            result = -1;
+        }
+    }
+    delete dictionary.data();
+    ThemeResources::unregisterResources(options.themeDirectory);
+    return result;
+}

@@ -1,0 +1,698 @@
+#include "BridgeTestSupport.h"
+
+#include "AbstractViewControl.h"
+#include "Action.h"
+#include "BroadCastPluginHandler.h"
+#include "CeHandler.h"
+#include "ClipObject.h"
+#include "DictionaryHandler.h"
+#include "FFService.h"
+#include "FFServices.h"
+#include "FullScreenView.h"
+#include "MaintenanceViewControl.h"
+#include "MessageCard.h"
+#include "NtfPlayerStatus.h"
+#include "NtfRecorder.h"
+#include "NtfUpdateImpl.h"
+#include "OrvikMainWindow.h"
+#include "RecViewControl.h"
+#include "RecorderHandler.h"
+#include "Tag.h"
+#include "TvViewControl.h"
+#include "UIControl.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDesktopServices>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPointer>
+#include <QSettings>
+#include <QTimer>
+#include <QUrl>
+#include <QUuid>
+
+#include <memory>
+
+namespace {
+
+using bridgetest::onEngineThread;
+using bridgetest::processEvents;
+using bridgetest::waitFor;
+
+// A view control the test puts on screen: it records what it sees and
+// consumes the commands it is told to.
+class FakeViewControl : public AbstractViewControl {
+public:
+    void initView() override {}
+    void initContent(QList<MediaListGroup*>*) override {}
+    void configurationUpdated(QList<AbstractPluginCfgObject*>*) override {}
+    void handleAction(Action* action) override
+    {
+        seen.append(action->getAction());
+        if (consumed.contains(action->getAction()))
+            action->setAction(Action::NO_ACTION);
+    }
+    void start(QGraphicsView*, bool) override { ++starts; }
+    void stop() override { ++stops; }
+    void updateContent() override {}
+    void clearContent() override {}
+    void setPlaybackWidget(PlaybackWidget*) override {}
+    void handlePlaybackStart(MediaObject*, int) override {}
+    void resize(QSize) override {}
+    void restoreSettings(QSettings*) override {}
+
+    QList<int> seen;
+    QList<int> consumed;
+    int starts = 0;
+    int stops = 0;
+};
+
+// Records the local files and addresses the controller opens.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+
+public:
+    UrlCatcher()
+    {
+        for (const char* scheme : {"file", "http", "https"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
+    }
+    ~UrlCatcher() override
+    {
+        for (const char* scheme : {"file", "http", "https"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl& url) { urls.append(url); }
+};
+
+// Answers the next message card once it shows, and keeps what it said.
+struct CardAnswer {
+    QString header;
+    QString text;
+    bool shown = false;
+};
+void answerNextCard(bool confirm, CardAnswer* answer)
+{
+    auto* timer = new QTimer();
+    QObject::connect(timer, &QTimer::timeout, [timer, confirm, answer]() {
+        auto* card = qobject_cast<MessageCard*>(QApplication::activeModalWidget());
+        if (!card)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        answer->shown = true;
+        answer->header = card->getHeader();
+        answer->text = card->getText();
+        if (confirm)
+            card->accept();
+        else
+            card->reject();
+    });
+    timer->start(5);
+}
+
+// A plug-in that notes, when the engine closes it, what had happened by then.
+class WitnessPlugin : public FakeGenericPlugin {
+public:
+    void close() override
+    {
+        closed = true;
+        if (witness)
+            witness();
+    }
+    bool closed = false;
+    std::function<void()> witness;
+};
+
+Action* action(Action::Actions code, QVariant param = QVariant())
+{
+    return new Action(nullptr, code, param);
+}
+
+class ControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        settings.clear();
+        settings.setValue(QStringLiteral("application/general/eula-accepted"), true);
+        settings.sync();
+        broadcast.recorder = &recorder;
+        broadcast.setState(Plugin::PLUGIN_OFFLINE);
+        for (int channel = 1; channel <= 4; ++channel)
+            channels.push_back(std::make_unique<FakeService>(&broadcast, channel, AvContent::STREAM_TYPE_VIDEO,
+                                                             "Canal " + std::to_string(channel)));
+    }
+    void TearDown() override
+    {
+        finish();
+        settings.clear();
+    }
+
+    void start(const std::vector<Plugin*>& plugins, bool started = true)
+    {
+        static int run = 0;
+        bridgetest::queuePlugins(plugins);
+        bridgetest::preparePluginDirectories(QStringLiteral("controller-%1").arg(++run));
+        dictionary = new DictionaryHandler();
+        dictionary->loadTranslations();
+        control = std::make_unique<UIControl>(QSettings::UserScope);
+        ASSERT_TRUE(control->init(dictionary));
+        if (started)
+            control->slot_start();
+    }
+    void finish()
+    {
+        if (!control)
+            return;
+        if (!control->isQuitRequested())
+            control->quit();
+        control.reset();
+        processEvents();
+    }
+    void send(Action* a) { control->slot_actionReceived(a); }
+    // The broadcast plug-in becomes active with its channels.
+    void goActive()
+    {
+        broadcast.services.clear();
+        for (auto& channel : channels)
+            broadcast.services.push_back(channel.get());
+        onEngineThread([&] { broadcast.setState(Plugin::PLUGIN_ACTIVE); });
+        ASSERT_TRUE(waitFor([&] { return control->getServices() && control->getServices()->getSize() == 4; }));
+    }
+    MediaObject* channel(int index) { return control->getServices()->getObjectAt(index); }
+    // Plays at once, without the start delay.
+    void playNow(MediaObject* object)
+    {
+        control->play(object);
+        control->slot_startPlayback();
+    }
+
+    QSettings settings;
+    FakeBroadcastPlugin broadcast;
+    FakeRecorder recorder{&broadcast};
+    FakeStreamingPlugin streaming{"Clips"};
+    FakeInputPlugin remote{"remote"};
+    std::vector<std::unique_ptr<FakeService>> channels;
+    std::vector<std::unique_ptr<FakeProgram>> programs;
+    // View controls the tests put on screen; they outlive the controller.
+    FakeViewControl view;
+    FakeViewControl other;
+    QPointer<DictionaryHandler> dictionary;
+    std::unique_ptr<UIControl> control;
+};
+
+TEST_F(ControllerTest, StartBuildsTheViewsAndWaitsForTheReceiver)
+{
+    start({&broadcast});
+    EXPECT_FALSE(control->isUiBusy());
+    ASSERT_EQ(control->getViewControls().size(), 8);
+    QStringList names;
+    for (AbstractViewControl* view : control->getViewControls())
+        names.append(view->objectName());
+    EXPECT_EQ(names, (QStringList{"orvik-broadcast-playback-view-control", "orvik-video-playback-view-control",
+                                  "orvik-program-guide-view-control", "orvik-settings-view-control",
+                                  "orvik-maintenance-view-control", "orvik-extras-view-control",
+                                  "orvik-search-view-control", "orvik-rec-view-control"}));
+    EXPECT_EQ(control->getCurrentViewControl(), control->getMaintenanceViewControl());
+    EXPECT_EQ(control->getViewHistory(), (QList<AbstractViewControl*>{control->getMaintenanceViewControl()}));
+    EXPECT_EQ(control->getMaintenanceViewControl()->getVersionString(), control->getCeHandler()->versionString);
+    EXPECT_FALSE(control->getMaintenanceViewControl()->_introRunning);
+    EXPECT_TRUE(control->isBroadcastConfigured());
+    EXPECT_NE(control->getRecorderNotifier(), nullptr);
+    EXPECT_TRUE(control->getFullScreenView()->isVisible());
+    // The first start made the installation id.
+    EXPECT_FALSE(QUuid(control->getSettings()->value("application/general/uuid").toString()).isNull());
+
+    // The receiver wait runs with its own interval and shows the waiting start screen.
+    EXPECT_TRUE(control->getReceiverWaitTimer().isActive());
+    EXPECT_EQ(control->getReceiverWaitTimer().interval(), 1000);
+    QSignalSpy waited(control.get(), &UIControl::signal_receiverWaitTimeout);
+    control->slot_receiverWaitTimeout();
+    EXPECT_EQ(waited.count(), 1);
+    EXPECT_TRUE(control->getMaintenanceViewControl()->isWaitingForReceiver());
+
+    // Active with channels: the content update starts the first channel.
+    goActive();
+    EXPECT_FALSE(control->areViewsWithoutContent());
+    EXPECT_EQ(control->getPlayingObject(), channel(0));
+    EXPECT_TRUE(control->getPlaybackStartTimer().isActive());
+    const QImage drawn = control->getFullScreenView()->grab().toImage();
+    QDir().mkpath(QStringLiteral(ORVIK_TEST_OUTPUT_DIR "/bridge"));
+    drawn.save(QStringLiteral(ORVIK_TEST_OUTPUT_DIR "/bridge/controller-start-screen.png"));
+}
+
+TEST_F(ControllerTest, FirstRunDefersTheReceiverWaitAndTheContent)
+{
+    settings.setValue(QStringLiteral("application/general/eula-accepted"), false);
+    settings.sync();
+    start({&broadcast});
+    MaintenanceViewControl* startScreen = control->getMaintenanceViewControl();
+    EXPECT_TRUE(startScreen->_introRunning);
+    EXPECT_FALSE(control->getReceiverWaitTimer().isActive());
+
+    // A plug-in without services while the intro shows: no scan of its own.
+    onEngineThread([&] { broadcast.setState(Plugin::PLUGIN_ACTIVE_NO_DB); });
+    processEvents();
+    EXPECT_EQ(broadcast.discoverRequests, 0);
+
+    // Content that arrives meanwhile waits for the end of the intro.
+    goActive();
+    EXPECT_EQ(control->getPlayingObject(), nullptr);
+    EXPECT_TRUE(control->areViewsWithoutContent());
+    startScreen->finishIntro();
+    EXPECT_FALSE(control->areViewsWithoutContent());
+    EXPECT_EQ(control->getPlayingObject(), channel(0));
+}
+
+TEST_F(ControllerTest, DispatchGates)
+{
+    start({&broadcast}, false);
+    // Before the start has finished only START_SCAN is carried out.
+    QPointer<Action> early = action(Action::SHOW_SETTINGS);
+    send(early);
+    EXPECT_TRUE(early.isNull());
+    EXPECT_EQ(control->getCurrentViewControl(), nullptr);
+    send(action(Action::START_SCAN));
+    EXPECT_EQ(control->getCurrentViewControl(), control->getMaintenanceViewControl());
+    control->slot_start();
+
+    control->setNewViewControl(&view);
+    send(action(Action::SET_WINDOWED));
+    ASSERT_TRUE(control->isWindowed());
+    EXPECT_FALSE(control->getFullScreenView()->isVisible());
+    EXPECT_TRUE(control->getFocusWindow()->isVisible());
+
+    struct Case {
+        Action::Actions code;
+        bool reachesTheView;
+    };
+    const Case cases[] = {
+        {Action::UP, false},           {Action::STOP, false},        {Action::SHOW_ESG, false},
+        {Action::START_SCAN, false},   {Action::PLAY_LAST_CONTENT, false},
+        {Action::PLAY, true},          {Action::VOLUME_UP, true},    {Action::NEXT_CHANNEL, true},
+        {Action::MUTE, true},          {Action::NUMERIC_INPUT, true}, {Action::RESUME, true},
+        {Action::FOCUS_NEXT, true},    {Action::OPEN_URL, true},
+    };
+    CriticalLog log;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.code));
+        view.seen.clear();
+        QPointer<Action> sent = action(c.code);
+        send(sent);
+        EXPECT_TRUE(sent.isNull());
+        EXPECT_EQ(view.seen.contains(c.code), c.reachesTheView);
+    }
+    // PLAY without a media object plays nothing.
+    EXPECT_TRUE(log.contains("play() NULL object given"));
+
+    // A view control that consumes PLAY keeps the controller from playing.
+    send(action(Action::SET_FULLSCREEN));
+    EXPECT_FALSE(control->isWindowed());
+    goActive();
+    control->stop();
+    control->setNewViewControl(&view);
+    view.consumed = {Action::PLAY};
+    Action* play = action(Action::PLAY);
+    play->setMediaObject(channel(2));
+    send(play);
+    EXPECT_EQ(control->getPlayingObject(), nullptr);
+    view.consumed.clear();
+    play = action(Action::PLAY);
+    play->setMediaObject(channel(2));
+    send(play);
+    EXPECT_EQ(control->getPlayingObject(), channel(2));
+    EXPECT_TRUE(control->getPlaybackStartTimer().isActive());
+}
+
+// Repeated presses move a full step; the first press against the direction
+// half the last step back, at least five seconds.
+TEST_F(ControllerTest, SeekSequence)
+{
+    start({&broadcast});
+    goActive();
+    control->stop();
+    // Nothing plays: no step is taken.
+    send(action(Action::REWIND));
+    EXPECT_EQ(control->getLastSeekStep(), 120);
+    playNow(channel(1));
+    ASSERT_TRUE(control->isPlaying());
+    QList<int> steps;
+    for (Action::Actions code : {Action::FAST_FORWARD, Action::FAST_FORWARD, Action::REWIND, Action::REWIND,
+                                 Action::FAST_FORWARD, Action::REWIND, Action::FAST_FORWARD, Action::FAST_FORWARD}) {
+        send(action(code));
+        steps.append(control->getLastSeekStep());
+    }
+    EXPECT_EQ(steps, (QList<int>{120, 120, -60, -120, 60, -30, 15, 120}));
+
+    // The very first rewind after a start is -60, and the rule never goes below 5.
+    finish();
+    start({&broadcast});
+    goActive();
+    playNow(channel(0));
+    steps.clear();
+    for (Action::Actions code :
+         {Action::REWIND, Action::FAST_FORWARD, Action::FAST_FORWARD, Action::REWIND, Action::FAST_FORWARD,
+          Action::REWIND, Action::FAST_FORWARD, Action::REWIND, Action::FAST_FORWARD}) {
+        send(action(code));
+        steps.append(control->getLastSeekStep());
+    }
+    EXPECT_EQ(steps, (QList<int>{-60, 30, 120, -60, 30, -15, 7, -5, 5}));
+}
+
+TEST_F(ControllerTest, ViewHistory)
+{
+    start({&broadcast});
+    AbstractViewControl* startScreen = control->getMaintenanceViewControl();
+    AbstractViewControl* settingsView = control->getSettingsViewControl();
+
+    send(action(Action::SHOW_SETTINGS));
+    EXPECT_EQ(control->getCurrentViewControl(), settingsView);
+    // Again: back to the previous view.
+    send(action(Action::SHOW_SETTINGS));
+    EXPECT_EQ(control->getCurrentViewControl(), startScreen);
+    EXPECT_EQ(control->getViewHistory(), (QList<AbstractViewControl*>{startScreen}));
+
+    // Going back with one entry keeps it and starts it again.
+    control->setNewViewControl(&other);
+    const int starts = other.starts;
+    control->setPreviousView();
+    EXPECT_EQ(control->getViewHistory(), (QList<AbstractViewControl*>{startScreen}));
+    control->setPreviousView();
+    EXPECT_EQ(control->getViewHistory(), (QList<AbstractViewControl*>{startScreen}));
+    EXPECT_EQ(control->getCurrentViewControl(), startScreen);
+    EXPECT_EQ(other.starts, starts);
+    // The departing control was stopped twice.
+    EXPECT_EQ(other.stops, 2);
+
+    // The schedulings mode is not changed while the recordings view is current.
+    send(action(Action::SHOW_RECORDINGS));
+    auto* recordings = static_cast<RecViewControl*>(control->getRecViewControl());
+    EXPECT_EQ(control->getCurrentViewControl(), recordings);
+    EXPECT_FALSE(recordings->getRecordingViewMode());
+    send(action(Action::SHOW_SCHEDULINGS));
+    EXPECT_FALSE(recordings->getRecordingViewMode());
+
+    // With a channel playing, going back to the playback view shows TV instead.
+    goActive();
+    playNow(channel(0));
+    EXPECT_EQ(control->getCurrentViewControl(), control->getTvViewControl());
+    control->setNewViewControl(control->getPlaybackViewControl());
+    control->setNewViewControl(settingsView);
+    control->setPreviousView();
+    EXPECT_EQ(control->getCurrentViewControl(), control->getTvViewControl());
+    EXPECT_EQ(control->getViewHistory(), (QList<AbstractViewControl*>{control->getTvViewControl()}));
+
+    // Full-screen toggles only in the TV and playback views, once a second.
+    send(action(Action::TOGGLE_FULLSCREEN));
+    EXPECT_TRUE(control->isWindowed());
+    send(action(Action::TOGGLE_FULLSCREEN));
+    EXPECT_TRUE(control->isWindowed());
+    send(action(Action::SET_FULLSCREEN));
+    EXPECT_FALSE(control->isWindowed());
+}
+
+TEST_F(ControllerTest, ChannelChangesAreDebounced)
+{
+    start({&broadcast});
+    goActive();
+    control->stop();
+    EXPECT_EQ(control->getPlaybackStartDelay(), 500);
+    auto* live = static_cast<BroadCastPluginHandler*>(control->getCeHandler()->getBroadcastHandlers().value(0))
+                     ->getPlayerControl(nullptr);
+    QSignalSpy starts(live->getPlayerNotifier(), &NtfPlayerStatus::signal_playbackStarted);
+
+    // The start of the channel model left the first channel current.
+    ASSERT_EQ(control->getServices()->getCurrentService(), channel(0));
+    for (int press = 0; press < 3; ++press)
+        send(action(Action::NEXT_CHANNEL));
+    QElapsedTimer sinceLastPress;
+    sinceLastPress.start();
+    EXPECT_EQ(control->getPlayingObject(), channel(3));
+    EXPECT_EQ(starts.count(), 0);
+    ASSERT_TRUE(waitFor([&] { return starts.count() > 0; }, 3000));
+    EXPECT_GE(sinceLastPress.elapsed(), 450);
+    processEvents();
+    EXPECT_EQ(starts.count(), 1);
+    EXPECT_TRUE(control->isPlaying());
+    EXPECT_EQ(control->getServices()->getCurrentService(), channel(3));
+    EXPECT_EQ(control->getCurrentViewControl(), control->getTvViewControl());
+    EXPECT_EQ(control->getCeHandler()->getLastShownService(), channels[3].get());
+}
+
+TEST_F(ControllerTest, ChannelWalkSkipsWhatCannotPlay)
+{
+    start({&broadcast});
+    channels[1]->setPlayable(false);
+    goActive();
+    // With nothing played yet the first channel starts.
+    EXPECT_EQ(control->getPlayingObject(), channel(0));
+    struct Step {
+        Action::Actions code;
+        int expected;
+    };
+    // At the ends the same channel again.
+    const Step steps[] = {{Action::NEXT_CHANNEL, 2}, {Action::NEXT_CHANNEL, 3}, {Action::NEXT_CHANNEL, 3},
+                          {Action::PREV_CHANNEL, 2}, {Action::PREV_CHANNEL, 0}, {Action::PREV_CHANNEL, 0}};
+    for (const Step& step : steps) {
+        send(action(step.code));
+        EXPECT_EQ(control->getPlayingObject(), channel(step.expected)) << int(step.code) << " " << step.expected;
+    }
+}
+
+// Pausing live TV starts a time shift, which plays at once and leaves the
+// controller paused; pausing in the programme guide does nothing.
+TEST_F(ControllerTest, PauseOnLiveTvTimeShifts)
+{
+    start({&broadcast});
+    goActive();
+    playNow(channel(1));
+    ASSERT_EQ(control->getCurrentViewControl(), control->getTvViewControl());
+    send(action(Action::PAUSE));
+    ASSERT_TRUE(waitFor([&] { return control->getPlayingObject() && control->getPlayingObject()->isTimeShift(); }));
+    EXPECT_EQ(recorder.timeshiftService, channels[1].get());
+    EXPECT_TRUE(control->isPaused());
+    EXPECT_TRUE(control->isPlaying());
+    EXPECT_EQ(control->getCurrentViewControl(), control->getTvViewControl());
+    // The next PAUSE resumes.
+    send(action(Action::PAUSE));
+    EXPECT_FALSE(control->isPaused());
+
+    // A channel change ends the time shift.
+    playNow(channel(2));
+    EXPECT_EQ(recorder.endTimeshiftCalls, 1);
+    send(action(Action::SHOW_ESG));
+    CriticalLog log;
+    send(action(Action::PAUSE));
+    EXPECT_FALSE(control->isPaused());
+}
+
+TEST_F(ControllerTest, ScanPaths)
+{
+    start({&broadcast});
+    // Offline receiver: no scan, the start screen, and the receiver wait
+    // after the playback start delay.
+    send(action(Action::START_SCAN));
+    EXPECT_EQ(broadcast.discoverRequests, 0);
+    EXPECT_EQ(control->getCurrentViewControl(), control->getMaintenanceViewControl());
+    EXPECT_TRUE(control->getReceiverWaitTimer().isActive());
+    EXPECT_EQ(control->getReceiverWaitTimer().interval(), 500);
+    EXPECT_TRUE(control->getCeHandler()->isDiscovering());
+
+    // The plug-in without services scans by itself.
+    onEngineThread([&] { broadcast.setState(Plugin::PLUGIN_ACTIVE_NO_DB); });
+    ASSERT_TRUE(waitFor([&] { return broadcast.discoverRequests == 1; }));
+    EXPECT_EQ(broadcast.requestedLocation, "");
+    EXPECT_FALSE(control->getReceiverWaitTimer().isActive());
+
+    // With channels known, a scan asked for stops playback and scans again.
+    goActive();
+    playNow(channel(0));
+    ASSERT_TRUE(control->isPlaying());
+    send(action(Action::START_SCAN));
+    EXPECT_FALSE(control->isPlaying());
+    EXPECT_EQ(broadcast.discoverRequests, 2);
+    EXPECT_EQ(control->getServices()->getSize(), 0);
+    send(action(Action::CANCEL_SCAN));
+    EXPECT_FALSE(control->getCeHandler()->isDiscovering());
+
+    // A receiver wait that ends while the plug-in is active fills the views.
+    control->stop();
+    onEngineThread([&] { broadcast.setState(Plugin::PLUGIN_ACTIVE); });
+    ASSERT_TRUE(waitFor([&] { return control->getServices()->getSize() == 4; }));
+    control->stop();
+    control->slot_receiverWaitTimeout();
+    EXPECT_EQ(control->getPlayingObject(), channel(0));
+}
+
+TEST_F(ControllerTest, StreamingOnlyShowsThePlaybackView)
+{
+    start({&streaming});
+    EXPECT_FALSE(control->isBroadcastConfigured());
+    EXPECT_EQ(control->getCurrentViewControl(), control->getPlaybackViewControl());
+    // A scan without a broadcast plug-in only shows the start screen.
+    send(action(Action::START_SCAN));
+    EXPECT_EQ(control->getCurrentViewControl(), control->getMaintenanceViewControl());
+    EXPECT_FALSE(control->getReceiverWaitTimer().isActive());
+}
+
+TEST_F(ControllerTest, InputEventsAreDispatchedLikeKeys)
+{
+    start({&broadcast, &remote});
+    onEngineThread([&] { remote.send({INPUT_SETTINGS}); });
+    EXPECT_NE(control->getCurrentViewControl(), control->getSettingsViewControl());
+    ASSERT_TRUE(waitFor([&] { return control->getCurrentViewControl() == control->getSettingsViewControl(); }));
+}
+
+// The quit stops playback and the views before the engine closes, and the
+// windows after it.
+TEST_F(ControllerTest, QuitOrder)
+{
+    WitnessPlugin witness;
+    bool playerStoppedFirst = false;
+    bool windowsStillOpen = false;
+    start({&broadcast, &witness});
+    goActive();
+    playNow(channel(0));
+    AbstractPlayerControl* player = control->getPlayerControl();
+    ASSERT_TRUE(player->isStarted());
+    witness.witness = [&] {
+        playerStoppedFirst = !player->isStarted() && !control->isPlaying();
+        windowsStillOpen = control->getMainWindow()->isVisible();
+    };
+    // A channel change still waiting for its start delay.
+    send(action(Action::NEXT_CHANNEL));
+    ASSERT_TRUE(control->getPlaybackStartTimer().isActive());
+    send(action(Action::CLOSE_ORVIK));
+    EXPECT_TRUE(witness.closed);
+    EXPECT_TRUE(playerStoppedFirst);
+    EXPECT_TRUE(windowsStillOpen);
+    EXPECT_TRUE(control->isQuitRequested());
+    EXPECT_TRUE(control->getCeHandler()->isClosing());
+    EXPECT_FALSE(control->getMainWindow()->isVisible());
+    EXPECT_FALSE(control->getFullScreenView()->isVisible());
+    EXPECT_TRUE(dictionary.isNull());
+    // Once quitting, every action is dropped, and nothing starts playing again.
+    QPointer<Action> late = action(Action::SHOW_SETTINGS);
+    send(late);
+    EXPECT_TRUE(late.isNull());
+    EXPECT_FALSE(control->getPlaybackStartTimer().isActive());
+    QElapsedTimer delay;
+    delay.start();
+    waitFor([&] { return delay.elapsed() > control->getPlaybackStartDelay() + 100; }, 2000);
+    EXPECT_FALSE(player->isStarted());
+}
+
+// The busy gate drops actions while the program starts, but a termination
+// request (SIGTERM) waits and is carried out once the start has finished.
+TEST_F(ControllerTest, ATerminationRequestDuringTheStartIsNotLost)
+{
+    start({&broadcast}, false);
+    ASSERT_TRUE(control->isUiBusy());
+    control->slot_quit();
+    processEvents();
+    EXPECT_FALSE(control->isQuitRequested());
+    control->slot_start();
+    EXPECT_TRUE(waitFor([&] { return control->isQuitRequested(); }));
+    EXPECT_TRUE(control->getCeHandler()->isClosing());
+}
+
+TEST_F(ControllerTest, QuitAsksBeforeStoppingRecordings)
+{
+    const std::time_t now = std::time(nullptr);
+    programs.push_back(std::make_unique<FakeProgram>(&broadcast, channels[0].get(), now - 60, now + 1800, "Jornal"));
+    channels[0]->programs.push_back(programs.back().get());
+    start({&broadcast});
+    goActive();
+    FakeRecording recording(&broadcast, channels[0].get(), now - 60, "Jornal");
+    recording.setActive(true);
+    recording.addTag(Tag("IsActiveRecording", ""));
+    auto* timer = new FakeScheduling(&broadcast, channels[0].get(), now - 60);
+    timer->addTargetProgram(programs.back().get());
+    timer->setTargetRecording(&recording);
+    timer->setActive(true);
+    onEngineThread([&] {
+        recorder.sendNotifyScheduledRecordingUpdated(timer);
+        recorder.sendNotifyRecordingActive(timer);
+    });
+    processEvents();
+    ASSERT_TRUE(control->getCeHandler()->getRecorderHandler()->isRecording());
+
+    CardAnswer answer;
+    answerNextCard(false, &answer);
+    send(action(Action::CLOSE_ORVIK));
+    ASSERT_TRUE(answer.shown);
+    EXPECT_EQ(answer.text, QStringLiteral("\nCanal 1: Jornal\n"));
+    EXPECT_FALSE(control->isQuitRequested());
+    EXPECT_TRUE(recorder.cancelled.empty());
+    EXPECT_TRUE(control->getMainWindow()->isVisible());
+
+    // Asked again; confirmed, the recordings stop and the program quits.
+    CardAnswer again;
+    answerNextCard(true, &again);
+    send(action(Action::CLOSE_ORVIK));
+    ASSERT_TRUE(again.shown);
+    EXPECT_EQ(recorder.cancelled.size(), 1u);
+    EXPECT_TRUE(control->isQuitRequested());
+    EXPECT_TRUE(control->getCeHandler()->isClosing());
+    finish();
+}
+
+// A package is started only when it matched the update description over an
+// authenticated connection; otherwise its folder opens and the user is told why.
+TEST_F(ControllerTest, InstallerOnTheWayOut)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        bool verified;
+        bool started;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"verified, upper-case EXE", "orvik-setup.EXE", true, true, false},
+        {"verified, other package", "orvik.deb", true, false, true},
+        {"not verified", "orvik-unchecked.deb", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start({});
+        const QString updates = bridgetest::dataDirectory() + QStringLiteral("/updates");
+        QDir().mkpath(updates);
+        const QString package = updates + QLatin1Char('/') + QLatin1String(c.file);
+        QFile file(package);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("installer");
+        file.close();
+        control->getSettings()->setValue(NtfUpdateImpl::REGISTRY_ID_UPDATEPACKAGE, package);
+        if (c.verified)
+            control->getSettings()->setValue(
+                NtfUpdateImpl::REGISTRY_ID_UPDATEDIGEST,
+                QString::fromLatin1(QCryptographicHash::hash("installer", QCryptographicHash::Sha256).toHex()));
+        UrlCatcher desktop;
+        CriticalLog log;
+        CardAnswer answer;
+        if (!c.verified)
+            answerNextCard(true, &answer);
+        send(action(Action::CLOSE_ORVIK, QUrl::fromLocalFile(package)));
+        EXPECT_TRUE(control->getCeHandler()->isClosing());
+        EXPECT_EQ(log.contains("Installer could not be started"), c.started);
+        EXPECT_EQ(desktop.urls.contains(QUrl::fromLocalFile(package)), c.opened);
+        if (!c.verified) {
+            EXPECT_TRUE(answer.shown);
+            EXPECT_FALSE(answer.text.isEmpty());
+            EXPECT_EQ(desktop.urls, (QList<QUrl>{QUrl::fromLocalFile(updates)}));
+            EXPECT_TRUE(log.contains("update.verify.notverified"));
+        }
+        finish();
+        settings.remove(NtfUpdateImpl::REGISTRY_ID_UPDATEDIGEST);
+    }
+}
+
+} // namespace
+
+#include "ControllerTest.moc"
