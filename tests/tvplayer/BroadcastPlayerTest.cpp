@@ -376,6 +376,16 @@ TEST_F(PlaybackRoad, ARecordingPlaysFromItsFileAndEndsOrFailsCleanly)
     one.reset();
     two.reset();
 
+    // Time-shifted, the file is still being written: the decoder follows it.
+    Heard shifted;
+    player.reset(Player::createPlayer(&recording, reinterpret_cast<void*>(0x84), &shifted));
+    ASSERT_TRUE(player->start(true));
+    ASSERT_TRUE(shifted.waitFor(Heard::Started));
+    ASSERT_NE(sessionShowing(0x84), nullptr);
+    EXPECT_EQ(sessionShowing(0x84)->growing_file, 1);
+    EXPECT_TRUE(player->stop());
+    player.reset();
+
     // The file deleted behind the player's back: the start fails and says so.
     std::filesystem::remove(RecordedFile::path());
     Heard gone;

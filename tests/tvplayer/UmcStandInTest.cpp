@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "TempDir.h"
+#include "UmcReports.h"
 #include "umc_probe.h"
 #include "umc_session.h"
 
@@ -25,35 +26,6 @@ std::vector<uint8_t> readFile(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
-
-// Status reports of one session.
-struct Reports {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<int> statuses;
-
-    static void record(umc_session*, int status, void* user)
-    {
-        auto* self = static_cast<Reports*>(user);
-        {
-            std::lock_guard<std::mutex> lock(self->mutex);
-            self->statuses.push_back(status);
-        }
-        self->changed.notify_all();
-    }
-    bool waitForEnd(int milliseconds = 20000)
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] {
-            return !statuses.empty() && (statuses.back() == UMC_STATUS_STOPPED || statuses.back() == UMC_STATUS_ERROR);
-        });
-    }
-    std::vector<int> all()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return statuses;
-    }
-};
 
 umc_session* fileSession(const std::string& path, Reports* reports)
 {

@@ -220,12 +220,20 @@ TEST_F(RtpFixtures, H264AndAacMatchFfmpegsReceiver)
     ASSERT_EQ(ffmpeg.nals.size(), 85u);
     ASSERT_EQ(ffmpeg.aus.size(), 280u);
     Replay replay(kData + "h264_aac.sdp", kData + "h264_aac.pcap");
-    expectAsExtracted(play(replay), ffmpeg, {0x11, 0x88, 0x56, 0xE5, 0x00});
+    umc_session* session = play(replay);
+    expectAsExtracted(session, ffmpeg, {0x11, 0x88, 0x56, 0xE5, 0x00});
 
     size_t decoders = 0;
     for (size_t i = 0; i < umc_probe_session_count(); ++i)
         decoders += umc_probe_session(i)->mode == UMC_MODE_PUSH_ES;
     EXPECT_EQ(decoders, 1u) << "audio and video share the controller's stream sink";
+
+    // The decoder makes pictures and sound of the units.
+    umc_probe_playback counts{};
+    EXPECT_TRUE(waitUntil([&] {
+        umc_probe_get_playback(session, &counts);
+        return counts.pictures > 0 && counts.sound_frames > 0;
+    }, 10000)) << counts.pictures << " pictures, " << counts.sound_frames << " sample frames";
 }
 
 // A still picture (P slices of a few bytes, one sender report in all) and
@@ -274,6 +282,13 @@ TEST_F(RtpFixtures, LatmMatchesFfmpegsReceiver)
     }
     expectSameTimes(timesOf(units), kData + "latm.audio.framecrc",
                     earlyTicks(replay.datagrams(), mediaPort(readText(kData + "latm.sdp"), "audio")), "access unit");
+    // The payloads decode with the configuration that came apart.
+    umc_probe_playback counts{};
+    EXPECT_TRUE(waitUntil([&] {
+        umc_probe_get_playback(session, &counts);
+        return counts.sound_frames >= 1024 * (expected.size() - 2);
+    }, 10000)) << counts.sound_frames << " sample frames";
+    EXPECT_EQ(counts.decode_errors, 0u);
 }
 
 // Its units are the transport-stream bytes of the payloads themselves: every

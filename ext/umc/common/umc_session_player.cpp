@@ -46,6 +46,7 @@ struct umc_player {
     char* filePath;
     // The playback this player serves, named by its status events.
     velk_player_context* context;
+    uint32_t startTick;
 };
 
 enum Slot { kNoSlot, kAudio, kVideo, kSubtitle };
@@ -112,6 +113,11 @@ void statusReport(umc_session*, int status, void* user)
     case UMC_STATUS_STOPPED:
         id = VELK_EVENT_PLAYER_SESSION_STOPPED;
         break;
+    case UMC_STATUS_FIRST_PICTURE:
+        // The zap time a user sees: from the start to the first picture.
+        ruda_debug_log("umc session: first picture %u ms after the start",
+                       static_cast<uint32_t>(ruda_time_get_tick()) - (player ? player->startTick : 0));
+        return;
     default:
         return;
     }
@@ -291,6 +297,7 @@ int start(void* instance, velk_player_context* context)
         }
         session->file_path = player->filePath;
         session->mode = UMC_MODE_FILE;
+        session->growing_file = context->time_shift == 1 ? 1 : 0;
         session->start_position = context->position;
         context->position = 0;
     }
@@ -313,6 +320,7 @@ int start(void* instance, velk_player_context* context)
         session->display_second_word = context->display_second_word;
     }
     session->display_target = context->display_target;
+    player->startTick = static_cast<uint32_t>(ruda_time_get_tick());
     umc_session_start(session);
     if (player->fileMode)
         return 0;

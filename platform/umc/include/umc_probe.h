@@ -52,6 +52,37 @@ void umc_probe_set_file_speed(double factor);
  * unless set. */
 void umc_probe_set_input_timeout(unsigned milliseconds);
 
+/* Where sessions started from now on send their sound: "null" nowhere (at
+ * the pace of a device), "pulse", "alsa", or "" (the default, or the
+ * environment's ORVIK_UMC_AUDIO) the first that answers. */
+void umc_probe_set_audio_output(const char* choice);
+
+/* What a started session decoded and presented. */
+typedef struct umc_probe_playback {
+    uint64_t units;            /* elementary-stream units taken for decoding */
+    uint64_t units_dropped;    /* dropped because decoding was behind */
+    uint64_t pictures;         /* decoded */
+    uint64_t pictures_shown;
+    uint64_t pictures_late;    /* dropped for being late */
+    uint64_t sound_frames;     /* decoded sample frames */
+    uint64_t sound_frames_out; /* sample frames handed to the sound output */
+    uint64_t decode_errors;
+    int first_picture_ms;      /* from start to the first picture shown; -1 none yet */
+    int sound_rate;            /* of the sound output; 0 none yet */
+    int window;                /* 1: pictures go to the window */
+    int shared_memory;         /* 1: through the X server's shared memory */
+    char sound_output[16];     /* "pulse", "alsa", "null" or "" */
+} umc_probe_playback;
+int umc_probe_get_playback(const umc_session* session, umc_probe_playback* out);
+
+/* The last picture shown, as 24-bit RGB rows of *width pixels; answers the
+ * bytes it needs (at most size written), 0 when none was shown. */
+size_t umc_probe_picture(const umc_session* session, uint8_t* rgb, size_t size, int* width, int* height);
+
+/* Stereo samples of the last second handed to the sound output, volume
+ * applied, oldest first; answers their number (at most count written). */
+size_t umc_probe_sound(const umc_session* session, int16_t* out, size_t count);
+
 /* Forgets what the session was fed. */
 void umc_probe_reset(umc_session* session);
 

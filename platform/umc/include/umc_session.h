@@ -1,8 +1,10 @@
-/* Decoder sessions: each takes a transport stream or elementary streams and
- * shows them in a window. This stand-in decodes nothing: it keeps what it is
- * fed, counts transport-stream packets per PID and follows their time
- * stamps, so that tests can look at it (umc_probe.h). In file mode it reads
- * the file itself, at the stream's pace. */
+/* Decoder sessions: each takes a transport stream or elementary streams,
+ * decodes their pictures and sound (H.264, MPEG-2 and MPEG-4 video; AAC in
+ * ADTS or LATM, MPEG audio) and shows the pictures in the window it is given
+ * while the sound plays, in step with the sound's clock. It also keeps what
+ * it is fed and counts transport-stream packets per PID, so that tests can
+ * look at it (umc_probe.h). In file mode it reads the file itself, at the
+ * stream's pace. */
 #ifndef UMC_SESSION_H
 #define UMC_SESSION_H
 
@@ -35,15 +37,18 @@ enum umc_stream_code {
 
 typedef struct umc_session umc_session_t;
 
-/* Status reports: 0 started, 3 error, 4 stopped by itself. A file reports
- * started when it opens, an error when it cannot be read or holds no
- * transport stream, stopped at its end, all from a thread of its own. A
+/* Status reports: 0 started, 1 first picture shown, 3 error, 4 stopped by
+ * itself. A file reports started when it opens, an error when it cannot be
+ * read, holds no transport stream or nothing that decodes, stopped once its
+ * end was played, all from a thread of its own. A
  * pushed transport stream reports started with its first packet and an
  * error on bytes that are no transport stream (on the pushing thread) or
- * when no packet comes within a time-out (15 s, longer than a tune) after start. No session lock
- * is held during the call. */
+ * when no packet comes within a time-out (15 s, longer than a tune) after
+ * start, or when its streams bring nothing that decodes. No session lock is
+ * held during the call. */
 enum umc_status {
     UMC_STATUS_STARTED = 0,
+    UMC_STATUS_FIRST_PICTURE = 1,
     UMC_STATUS_ERROR = 3,
     UMC_STATUS_STOPPED = 4
 };
@@ -80,6 +85,7 @@ typedef struct umc_session {
     void* status_user;
     int display_form;              /* 1: the two further display words apply */
     uintptr_t display_first_word;
+    int growing_file;              /* 1: the file is still being written (time-shift): at its end, wait for more */
     struct umc_session_state* state; /* private */
 } umc_session;
 
@@ -101,14 +107,15 @@ int umc_session_setvolume(umc_session* session, int volume);
 int umc_session_resize_display(umc_session* session, int x, int y, int width, int height);
 int umc_session_set_fullscreen(umc_session* session, int flag);
 int umc_session_setposition(umc_session* session, int position);
-/* In file mode the position is clamped to the file's duration, and reading
+/* In file mode the position is clamped to the file's duration, and playing
  * goes on from there. */
 /* 1 when done. */
 int umc_session_pause(umc_session* session);
 int umc_session_resume(umc_session* session);
 /* 1 when the value was stored: seconds, from the stream's time stamps. A
- * file's duration is known at start; a pushed stream's is the time it has
- * covered so far. */
+ * file's duration is known at start (a growing file's grows as it is read),
+ * its position is what was played; a pushed stream's are both the time it
+ * has covered so far. */
 int umc_session_getduration(umc_session* session, int* out);
 int umc_session_getposition(umc_session* session, int* out);
 /* The number of counter (error) entries; *values points to the session's own

@@ -28,6 +28,7 @@ size_t TsReader::take(const uint8_t* bytes, size_t length)
         // In step, a sync byte is enough; out of step, the next packet's must follow.
         if (candidate[0] == 0x47 && (_inSync || candidate[kPacketSize] == 0x47)) {
             packet(candidate);
+            deliver(candidate);
             _inSync = true;
             _garbageRun = 0;
             at += kPacketSize;
@@ -72,6 +73,12 @@ void TsReader::packet(const uint8_t* p)
                        uint64_t{static_cast<uint8_t>(pes[11] >> 1)} << 15 | uint64_t{pes[12]} << 7 | (pes[13] >> 1);
         clock(pid, pts, false);
     }
+}
+
+void TsReader::deliver(const uint8_t* p)
+{
+    if (_sink && !(p[1] & 0x80))
+        _sink(p);
 }
 
 void TsReader::clock(int pid, uint64_t value, bool pcr)

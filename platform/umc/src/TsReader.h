@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <map>
 #include <vector>
 
@@ -17,6 +19,9 @@ public:
 
     // Takes bytes; returns the number of whole packets found in them.
     size_t take(const uint8_t* bytes, size_t length);
+    // Every whole packet without the transport-error mark goes here too,
+    // after it was counted.
+    void setPacketSink(std::function<void(const uint8_t* packet)> sink) { _sink = std::move(sink); }
 
     uint64_t packets() const { return _packets; }
     uint64_t packets(uint16_t pid) const;
@@ -45,8 +50,10 @@ public:
 
 private:
     void packet(const uint8_t* packet);
+    void deliver(const uint8_t* packet);
     void clock(int pid, uint64_t value, bool pcr);
 
+    std::function<void(const uint8_t*)> _sink;
     std::vector<uint8_t> _carry;
     std::map<uint16_t, uint64_t> _byPid;
     uint64_t _packets = 0;

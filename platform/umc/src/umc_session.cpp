@@ -10,6 +10,13 @@
 #include <thread>
 #include <vector>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include "PesAssembler.h"
+#include "Playback.h"
+#include "Timeline.h"
 #include "TsReader.h"
 #include "umc_probe.h"
 #include "umc_session.h"
@@ -48,6 +55,34 @@ double fileSpeed()
     return speed;
 }
 
+// Where sound goes: "" the sound server, else the sound card, else nowhere;
+// "null" nowhere. The environment's ORVIK_UMC_AUDIO sets it too.
+std::mutex g_audioMutex;
+std::string g_audioChoice;
+bool g_audioChosen = false;
+
+std::string audioChoice()
+{
+    std::lock_guard<std::mutex> lock(g_audioMutex);
+    if (!g_audioChosen) {
+        const char* setting = std::getenv("ORVIK_UMC_AUDIO");
+        g_audioChoice = setting ? setting : "";
+        g_audioChosen = true;
+    }
+    return g_audioChoice;
+}
+
+// Pictures go to the window handed over unless the program runs on a Qt
+// platform without windows, whose window ids name nothing on a display.
+bool windowsShown()
+{
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (!platform)
+        return true;
+    std::string name(platform);
+    return name.rfind("offscreen", 0) != 0 && name.rfind("minimal", 0) != 0;
+}
+
 // How long a pushed transport stream may stay without a packet after start
 // before the session reports an error (no signal); longer than a tune may take.
 std::atomic<unsigned> g_inputTimeoutMs{15000};
@@ -72,10 +107,64 @@ struct umc_session_state {
     uint64_t errors[2] = {};
     std::string text;
 
-    // Transport-stream input, pushed or read from the file.
+    // Transport-stream input, pushed or read from the file: packets are
+    // counted, the PES of the streams played put together and their time
+    // stamps made one timeline; the units wait in `pending` until handed
+    // to the playback outside the lock.
     TsReader reader;
+    PesAssembler assembler{[this](PesUnit&& unit) { takePes(std::move(unit)); }};
+    Timeline timeline;
+    Timeline unitTimeline{0};
+    uint32_t videoPid = 0; // chosen: the session's, or the first picture stream seen
+    uint32_t audioPid = 0;
+    std::vector<Playback::Unit> pending;
+    uint64_t pendingGeneration = 0;
+    std::unique_ptr<Playback> playback;
+    umc_session* owner = nullptr;
     bool reportedStart = false;
     bool reportedError = false;
+    bool ended = false;
+
+    void installSink()
+    {
+        reader.setPacketSink([this](const uint8_t* packet) {
+            uint16_t pid = static_cast<uint16_t>((packet[1] & 0x1F) << 8 | packet[2]);
+            assembler.packet(packet, wanted(pid));
+        });
+    }
+    bool wanted(uint16_t pid) const
+    {
+        if (!playback || pid < 0x20 || pid == 0x1FFF)
+            return false;
+        uint32_t video = owner->video_pid;
+        uint32_t audio = owner->audio_pid;
+        // A stream not named follows the first one of its kind.
+        return pid == video || pid == audio || (video == 0 && (videoPid == 0 || pid == videoPid)) ||
+               (audio == 0 && (audioPid == 0 || pid == audioPid));
+    }
+    void takePes(PesUnit&& pes)
+    {
+        bool video = pes.streamId >= 0xE0 && pes.streamId <= 0xEF;
+        bool audio = pes.streamId >= 0xC0 && pes.streamId <= 0xDF;
+        if (!video && !audio)
+            return;
+        uint32_t named = video ? owner->video_pid : owner->audio_pid;
+        uint32_t& chosen = video ? videoPid : audioPid;
+        if (named != 0)
+            chosen = named;
+        else if (chosen == 0)
+            chosen = pes.pid;
+        if (pes.pid != chosen)
+            return;
+        Playback::Unit unit;
+        unit.video = video;
+        unit.pid = pes.pid;
+        unit.time = pes.hasPts ? timeline.map(static_cast<int64_t>(pes.pts)) : AV_NOPTS_VALUE;
+        unit.bytes = std::move(pes.payload);
+        if (pending.empty())
+            pendingGeneration = playback->generation();
+        pending.push_back(std::move(unit));
+    }
 
     // File mode: a reading thread, the file's length in time and bytes, and
     // the seek it is asked for.
@@ -88,6 +177,28 @@ struct umc_session_state {
     long long seekOffset = -1;
     bool filePackets = false; // the file's head holds packets
 };
+
+namespace {
+
+// Hands the units put together to the playback; called without the session
+// lock, since a file's reader waits here while the playback is full.
+void handOver(umc_session_state* state, std::vector<Playback::Unit>& units, uint64_t generation, bool wait)
+{
+    for (Playback::Unit& unit : units)
+        if (!state->playback->push(std::move(unit), wait, generation) && wait)
+            break;
+    units.clear();
+}
+
+std::vector<Playback::Unit> takePending(umc_session_state* state, uint64_t* generation)
+{
+    std::vector<Playback::Unit> units;
+    units.swap(state->pending);
+    *generation = state->pendingGeneration;
+    return units;
+}
+
+}
 
 namespace {
 
@@ -117,7 +228,7 @@ int fileDuration(std::FILE* file, long long size, bool* packets)
     if (!head.hasClock())
         return 0;
     if (size <= static_cast<long long>(kProbeBytes))
-        return static_cast<int>(head.seconds());
+        return static_cast<int>(head.seconds() + 0.5);
     uint64_t first = head.lastClock() - static_cast<uint64_t>(head.seconds() * 90000.0 + 0.5);
     TsReader tail;
     if (std::fseek(file, static_cast<long>(size - static_cast<long long>(kProbeBytes)), SEEK_SET) != 0 ||
@@ -130,18 +241,26 @@ int fileDuration(std::FILE* file, long long size, bool* packets)
     // A file whose clock jumps has no length that its time stamps can tell.
     if (span > uint64_t{24} * 3600 * 90000)
         return 0;
-    return static_cast<int>(span / 90000);
+    return static_cast<int>((span + 45000) / 90000);
 }
 
-// Where the file mode's position stands: the last seek plus the time read since.
+// Where the file mode's position stands: the last seek plus the time played
+// since; the duration once the file was played to its end.
 int filePosition(const umc_session_state* state)
 {
-    int position = state->seekBase + static_cast<int>(state->reader.seconds());
-    return state->duration > 0 ? std::min(position, state->duration) : position;
+    int duration = state->duration;
+    if (state->owner->growing_file)
+        duration = std::max(duration, state->seekBase + static_cast<int>(state->reader.seconds()));
+    if (state->ended)
+        return duration;
+    double played = state->playback ? state->playback->position() : -1;
+    int position = state->seekBase + (played > 0 ? static_cast<int>(played) : 0);
+    return duration > 0 ? std::min(position, duration) : position;
 }
 
 // Reads the file at the stream's pace (fileSpeed) until its end, a stop or
-// data that is not a transport stream, honouring pause and seek.
+// data that is not a transport stream, honouring pause and seek; a file
+// still being written is followed past its current end.
 void readFile(umc_session* session)
 {
     umc_session_state* state = session->state;
@@ -152,51 +271,67 @@ void readFile(umc_session* session)
     }
     report(session, UMC_STATUS_STARTED);
     std::vector<uint8_t> chunk(kFileChunk);
-    auto wallBase = std::chrono::steady_clock::now();
-    double mediaBase = 0;
     int ending = UMC_STATUS_STOPPED;
     std::unique_lock<std::mutex> lock(state->mutex);
     for (;;) {
-        bool wasPaused = state->paused;
         state->wake.wait(lock, [&] { return state->stopping || !state->paused; });
         if (state->stopping) {
             ending = -1;
             break;
         }
-        if (wasPaused || state->seekOffset >= 0) {
-            if (state->seekOffset >= 0) {
-                std::fseek(file, static_cast<long>(state->seekOffset), SEEK_SET);
-                state->seekOffset = -1;
-            }
-            wallBase = std::chrono::steady_clock::now();
-            mediaBase = state->reader.seconds();
+        if (state->seekOffset >= 0) {
+            std::fseek(file, static_cast<long>(state->seekOffset), SEEK_SET);
+            state->seekOffset = -1;
         }
         lock.unlock();
         size_t got = std::fread(chunk.data(), 1, chunk.size(), file);
         lock.lock();
-        if (got == 0) {
-            // A seek may have skipped every packet; a file without any is no stream.
-            if (state->reader.packets() == 0 && !state->filePackets)
-                ending = UMC_STATUS_ERROR;
-            break;
-        }
         if (state->seekOffset >= 0)
             continue; // read before the seek
+        if (got == 0) {
+            if (session->growing_file && !state->stopping) {
+                // Time-shift: the recorder is still writing; look again soon.
+                std::clearerr(file);
+                state->wake.wait_for(lock, std::chrono::milliseconds(100),
+                                     [&] { return state->stopping || state->seekOffset >= 0; });
+                continue;
+            }
+            // A seek may have skipped every packet; a file without any is no stream.
+            if (state->reader.packets() == 0 && !state->filePackets) {
+                ending = UMC_STATUS_ERROR;
+                break;
+            }
+            state->assembler.finishAll();
+            uint64_t generation = 0;
+            std::vector<Playback::Unit> units = takePending(state, &generation);
+            lock.unlock();
+            handOver(state, units, generation, true);
+            state->playback->endOfInput();
+            bool playedOut = state->playback->waitUntilPlayedOut();
+            lock.lock();
+            if (playedOut || state->stopping)
+                break;
+            continue; // a seek came while the end was played out
+        }
         state->reader.take(chunk.data(), got);
         state->counters[0] += got;
         if (state->reader.notTransportStream()) {
             ending = UMC_STATUS_ERROR;
             break;
         }
-        double speed = fileSpeed();
-        if (speed > 0) {
-            auto due = wallBase + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                      std::chrono::duration<double>((state->reader.seconds() - mediaBase) / speed));
-            state->wake.wait_until(lock, due, [&] { return state->stopping || state->seekOffset >= 0; });
-        }
+        uint64_t generation = 0;
+        std::vector<Playback::Unit> units = takePending(state, &generation);
+        lock.unlock();
+        handOver(state, units, generation, true);
+        lock.lock();
     }
+    // One ending: after an error (nothing decodable) the end is not news.
+    if (ending >= 0 && state->reportedError)
+        ending = -1;
     if (ending == UMC_STATUS_ERROR)
         state->reportedError = true;
+    if (ending == UMC_STATUS_STOPPED)
+        state->ended = true;
     lock.unlock();
     std::fclose(file);
     if (ending >= 0)
@@ -217,18 +352,70 @@ void watchInput(umc_session* session)
     report(session, UMC_STATUS_ERROR);
 }
 
+// The decoder of a pushed unit's stream code; none for data that is no
+// picture or sound stream.
+bool unitCodec(uint32_t code, AVCodecID* codec, bool* latm, bool* config)
+{
+    *latm = false;
+    *config = false;
+    switch (code) {
+    case UMC_STREAM_MPEG2_VIDEO:
+        *codec = AV_CODEC_ID_MPEG2VIDEO;
+        return true;
+    case UMC_STREAM_MPEG4_VIDEO:
+        *codec = AV_CODEC_ID_MPEG4;
+        return true;
+    case UMC_STREAM_H264_VIDEO:
+        *codec = AV_CODEC_ID_H264;
+        return true;
+    case UMC_STREAM_AAC_AUDIO:
+        *codec = AV_CODEC_ID_AAC;
+        return true;
+    case UMC_STREAM_LATM_AUDIO:
+        *codec = AV_CODEC_ID_AAC;
+        *latm = true;
+        return true;
+    case UMC_STREAM_LATM_CONFIG:
+        *codec = AV_CODEC_ID_AAC;
+        *latm = true;
+        *config = true;
+        return true;
+    case UMC_STREAM_MPEG_AUDIO:
+        *codec = AV_CODEC_ID_MP3; // the layer is told by the bytes
+        return true;
+    default:
+        return false;
+    }
+}
+
 int pushUnit(umc_session* session, bool video, uint32_t code, const uint8_t* bytes, size_t length, double timeStamp)
 {
     umc_session_state* state = stateOf(session);
     if (!state || (!bytes && length > 0))
         return 0;
-    std::lock_guard<std::mutex> lock(state->mutex);
-    state->unitCount++;
-    state->counters[video ? 1 : 2]++;
-    if (state->unitBytesKept + length <= kKeptBytes) {
-        state->unitBytesKept += length;
-        state->units.push_back({video, code, timeStamp, std::vector<uint8_t>(bytes, bytes + length)});
+    Playback::Unit unit;
+    uint64_t generation = 0;
+    bool decode = false;
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        state->unitCount++;
+        state->counters[video ? 1 : 2]++;
+        if (state->unitBytesKept + length <= kKeptBytes) {
+            state->unitBytesKept += length;
+            state->units.push_back({video, code, timeStamp, std::vector<uint8_t>(bytes, bytes + length)});
+        }
+        if (state->playback && length > 0 && unitCodec(code, &unit.codec, &unit.latm, &unit.config)) {
+            decode = true;
+            unit.video = video;
+            // A configuration's time stamp is a mark, not a time.
+            if (!unit.config && timeStamp >= 0)
+                unit.time = state->unitTimeline.map(static_cast<int64_t>(timeStamp * Timeline::kClock + 0.5));
+            unit.bytes.assign(bytes, bytes + length);
+            generation = state->playback->generation();
+        }
     }
+    if (decode)
+        state->playback->push(std::move(unit), false, generation);
     return 1;
 }
 
@@ -240,8 +427,17 @@ int umc_session_create(umc_session** out)
 {
     if (!out)
         return 0;
+    static std::once_flag quieter;
+    std::call_once(quieter, [] {
+        // FFmpeg's notes on every stream opened are noise in the program's
+        // log; its errors (damaged input) stay.
+        if (av_log_get_level() == AV_LOG_INFO)
+            av_log_set_level(AV_LOG_ERROR);
+    });
     auto* session = new umc_session{};
     session->state = new umc_session_state;
+    session->state->owner = session;
+    session->state->installSink();
     session->buffer_size = UMC_DEFAULT_BUFFER_SIZE;
     session->volume = 255;
     std::lock_guard<std::mutex> lock(g_registryMutex);
@@ -261,6 +457,36 @@ int umc_session_start(umc_session* session)
         return 1;
     state->started = true;
     state->paused = session->pause == 1;
+    Playback::Options options;
+    options.speed = session->mode == UMC_MODE_FILE ? fileSpeed() : 1.0;
+    // A file's units are there at once: every core may decode. Pushed ones,
+    // and a growing file's last ones, come at the stream's pace, and each
+    // frame decoded at once would hold the newest picture back by a frame.
+    bool wholeFile = session->mode == UMC_MODE_FILE && !session->growing_file;
+    options.pictureThreads = wholeFile ? 0 : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    // A buffer too small for one picture's units would stall nothing but
+    // drop every unit: keep a floor.
+    options.unitBytes = std::max<size_t>(session->buffer_size, 256u << 10);
+    options.audio = audioChoice();
+    options.window = windowsShown() ? static_cast<uint32_t>(session->display_target) : 0;
+    options.x = session->x;
+    options.y = session->y;
+    options.width = session->width;
+    options.height = session->height;
+    options.volume = session->volume;
+    options.paused = state->paused;
+    options.firstPicture = [session] { report(session, UMC_STATUS_FIRST_PICTURE); };
+    options.undecodable = [session] {
+        umc_session_state* state = session->state;
+        {
+            std::lock_guard<std::mutex> lock(state->mutex);
+            if (state->reportedError)
+                return;
+            state->reportedError = true;
+        }
+        report(session, UMC_STATUS_ERROR);
+    };
+    state->playback = std::make_unique<Playback>(std::move(options));
     if (session->mode == UMC_MODE_PUSH_TS && (session->status_callback || session->status_report)) {
         state->fileThread = std::thread(watchInput, session);
         return 1;
@@ -301,8 +527,11 @@ int umc_session_delete(umc_session* session)
             state->stopping = true;
         }
         state->wake.notify_all();
+        if (state->playback)
+            state->playback->flush(); // lets a reader waiting on a full playback go
         if (state->fileThread.joinable())
             state->fileThread.join();
+        state->playback.reset();
     }
     delete session->state;
     delete session;
@@ -315,6 +544,8 @@ int umc_session_push_write(umc_session* session, const uint8_t* bytes, size_t le
     if (!state || (!bytes && length > 0))
         return 0;
     int status = -1;
+    std::vector<Playback::Unit> units;
+    uint64_t generation = 0;
     {
         std::lock_guard<std::mutex> lock(state->mutex);
         state->streamBytes += length;
@@ -329,9 +560,12 @@ int umc_session_push_write(umc_session* session, const uint8_t* bytes, size_t le
             state->reportedError = true;
             status = UMC_STATUS_ERROR;
         }
+        units = takePending(state, &generation);
     }
     if (status >= 0)
         report(session, status);
+    if (!units.empty())
+        handOver(state, units, generation, false);
     return 1;
 }
 
@@ -351,6 +585,14 @@ int umc_session_set_ids(umc_session* session, int video_pid, int audio_pid, int 
 {
     if (!session)
         return 0;
+    std::unique_lock<std::mutex> lock;
+    if (session->state)
+        lock = std::unique_lock<std::mutex>(session->state->mutex);
+    // A stream not named again is chosen anew from what comes.
+    if (video_pid != -1 && session->state)
+        session->state->videoPid = 0;
+    if (audio_pid != -1 && session->state)
+        session->state->audioPid = 0;
     if (video_pid != -1)
         session->video_pid = static_cast<uint32_t>(video_pid);
     if (audio_pid != -1)
@@ -365,6 +607,11 @@ int umc_session_setvolume(umc_session* session, int volume)
     if (!session)
         return 0;
     session->volume = volume;
+    if (umc_session_state* state = session->state) {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        if (state->playback)
+            state->playback->setVolume(volume);
+    }
     return 1;
 }
 
@@ -376,6 +623,11 @@ int umc_session_resize_display(umc_session* session, int x, int y, int width, in
     session->y = y;
     session->width = width;
     session->height = height;
+    if (umc_session_state* state = session->state) {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        if (state->playback)
+            state->playback->setArea(x, y, width, height);
+    }
     return 1;
 }
 
@@ -406,6 +658,12 @@ int umc_session_setposition(umc_session* session, int position)
                                             : 0;
     state->reader.restartClock();
     state->reader.dropPartial();
+    state->assembler.reset();
+    state->timeline.restart();
+    state->pending.clear();
+    state->ended = false;
+    if (state->playback)
+        state->playback->flush();
     state->position = target;
     state->wake.notify_all();
     return 1;
@@ -418,6 +676,8 @@ int umc_session_pause(umc_session* session)
         return 0;
     std::lock_guard<std::mutex> lock(state->mutex);
     state->paused = true;
+    if (state->playback)
+        state->playback->setPaused(true);
     return 1;
 }
 
@@ -429,6 +689,8 @@ int umc_session_resume(umc_session* session)
     {
         std::lock_guard<std::mutex> lock(state->mutex);
         state->paused = false;
+        if (state->playback)
+            state->playback->setPaused(false);
     }
     state->wake.notify_all();
     return 1;
@@ -440,7 +702,12 @@ int umc_session_getduration(umc_session* session, int* out)
     if (!state || !out)
         return 0;
     std::lock_guard<std::mutex> lock(state->mutex);
-    *out = session->mode == UMC_MODE_FILE ? state->duration : static_cast<int>(state->reader.seconds());
+    if (session->mode != UMC_MODE_FILE)
+        *out = static_cast<int>(state->reader.seconds());
+    else if (session->growing_file)
+        *out = std::max(state->duration, state->seekBase + static_cast<int>(state->reader.seconds()));
+    else
+        *out = state->duration;
     return 1;
 }
 
@@ -617,6 +884,77 @@ void umc_probe_set_input_timeout(unsigned milliseconds)
     g_inputTimeoutMs = milliseconds;
 }
 
+void umc_probe_set_audio_output(const char* choice)
+{
+    std::lock_guard<std::mutex> lock(g_audioMutex);
+    g_audioChoice = choice ? choice : "";
+    g_audioChosen = choice && *choice;
+}
+
+int umc_probe_get_playback(const umc_session* session, umc_probe_playback* out)
+{
+    umc_session_state* state = stateOf(session);
+    if (!state || !out)
+        return 0;
+    std::lock_guard<std::mutex> lock(state->mutex);
+    *out = umc_probe_playback{};
+    if (!state->playback)
+        return 0;
+    Playback::Counts counts = state->playback->counts();
+    out->units = counts.units;
+    out->units_dropped = counts.unitsDropped;
+    out->pictures = counts.pictures;
+    out->pictures_shown = counts.picturesShown;
+    out->pictures_late = counts.picturesLate;
+    out->sound_frames = counts.soundFrames;
+    out->sound_frames_out = counts.soundFramesOut;
+    out->decode_errors = counts.decodeErrors;
+    out->first_picture_ms = counts.firstPictureMs;
+    out->sound_rate = counts.rate;
+    out->window = counts.window ? 1 : 0;
+    out->shared_memory = counts.sharedMemory ? 1 : 0;
+    std::snprintf(out->sound_output, sizeof out->sound_output, "%s", counts.audioOutput.c_str());
+    return 1;
+}
+
+size_t umc_probe_picture(const umc_session* session, uint8_t* rgb, size_t size, int* width, int* height)
+{
+    umc_session_state* state = stateOf(session);
+    if (!state)
+        return 0;
+    std::vector<uint8_t> picture;
+    int w = 0;
+    int h = 0;
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        if (!state->playback || !state->playback->lastPicture(&picture, &w, &h))
+            return 0;
+    }
+    if (width)
+        *width = w;
+    if (height)
+        *height = h;
+    if (rgb)
+        std::memcpy(rgb, picture.data(), std::min(size, picture.size()));
+    return picture.size();
+}
+
+size_t umc_probe_sound(const umc_session* session, int16_t* out, size_t count)
+{
+    umc_session_state* state = stateOf(session);
+    if (!state)
+        return 0;
+    std::vector<int16_t> sound;
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        if (state->playback)
+            sound = state->playback->recentSound();
+    }
+    if (out)
+        std::memcpy(out, sound.data(), std::min(count, sound.size()) * sizeof(int16_t));
+    return sound.size();
+}
+
 void umc_probe_reset(umc_session* session)
 {
     umc_session_state* state = stateOf(session);
@@ -629,6 +967,7 @@ void umc_probe_reset(umc_session* session)
     state->unitBytesKept = 0;
     state->units.clear();
     state->reader = TsReader();
+    state->installSink();
 }
 
 }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+// Shows pictures in an X11 window of another client (the playback widget's
+// native window) through XCB, with the shared-memory extension when the
+// server has it: scaled into a rectangle of the window with the picture's
+// aspect ratio kept and black bars around it.
+class VideoWindow {
+public:
+    // Null when there is no X server, no such window or a window whose
+    // pixels are not 32 bits.
+    static std::unique_ptr<VideoWindow> open(uint32_t window);
+    ~VideoWindow();
+    VideoWindow(const VideoWindow&) = delete;
+    VideoWindow& operator=(const VideoWindow&) = delete;
+
+    // Where in the window the picture goes; an empty rectangle means the
+    // whole window.
+    void setArea(int x, int y, int width, int height);
+    // False once the window is gone.
+    bool show(const AVFrame* frame);
+    bool sharedMemory() const;
+
+private:
+    struct Private;
+    explicit VideoWindow(std::unique_ptr<Private> p);
+    std::unique_ptr<Private> d;
+};
