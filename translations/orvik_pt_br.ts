@@ -30,6 +30,17 @@
     </message>
 </context>
 <context>
+    <name>CtxNotificationCard</name>
+    <message>
+        <source>notificationcard.button.ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>notificationcard.button.cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+</context>
+<context>
     <name>ExternalStrings</name>
     <message numerus="yes">
         <source>time.hoursago%n</source>

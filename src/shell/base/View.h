@@ -61,6 +61,17 @@ public:
     void setBorderLineColor(QColor colour) { _borderLineColor = colour; }
     QColor getBackgroundColor() const { return _backgroundColor; }
     double getTopGradientHeight() const { return _topGradientHeight; }
+    // The painting state, for subclasses that draw it in a shape of their own.
+    QColor getOutlineColor() const { return _outlineColor; }
+    bool isPaintOutline() const { return _paintOutline; }
+    bool isPaintBackgroundGradient() const { return _paintBackgroundGradient; }
+    int getBackgroundGradientType() const { return _backgroundGradientType; }
+    QString getBackgroundGradientDimensionData() const { return _backgroundGradientDimensionData; }
+    QLinearGradient getBackgroundLinearGradient() const { return _backgroundLinearGradient; }
+    QRadialGradient getBackgroundRadialGradient() const { return _backgroundRadialGradient; }
+    bool isPaintTopGradient() const { return _paintTopGradient; }
+    QLinearGradient getTopGradient() const { return _topGradient; }
+    QLinearGradient getTopFocusedGradient() const { return _topFocusedGradient; }
     QString getWindowName() const { return _windowName; }
     void setUserInteractiveView(bool on) { _userInteractive = on; }
     bool isUserInteractiveView() const { return _userInteractive; }
