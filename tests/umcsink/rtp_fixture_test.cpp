@@ -282,12 +282,14 @@ TEST_F(RtpFixtures, LatmMatchesFfmpegsReceiver)
     }
     expectSameTimes(timesOf(units), kData + "latm.audio.framecrc",
                     earlyTicks(replay.datagrams(), mediaPort(readText(kData + "latm.sdp"), "audio")), "access unit");
-    // The payloads decode with the configuration that came apart.
+    // The payloads decode with the configuration that came apart. The sound
+    // output plays in real time, so on a loaded machine the last frames are
+    // decoded well after the replay ended.
     umc_probe_playback counts{};
     EXPECT_TRUE(waitUntil([&] {
         umc_probe_get_playback(session, &counts);
         return counts.sound_frames >= 1024 * (expected.size() - 2);
-    }, 10000)) << counts.sound_frames << " sample frames";
+    }, 30000)) << counts.sound_frames << " sample frames";
     EXPECT_EQ(counts.decode_errors, 0u);
 }
 
