@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,24 @@
 #include "sms12lite_isdbt.h"
 #include "velk_interface.h"
 #include "velk_msg.h"
+
+// The PIDs of the packets handed to onPush, a push callback (it runs on the
+// chip library's data thread).
+inline std::mutex g_pushMutex;
+inline std::vector<uint16_t> g_pushedPids;
+
+inline void onPush(const uint8_t* packet, int length, void*)
+{
+    std::lock_guard<std::mutex> lock(g_pushMutex);
+    if (length == 188)
+        g_pushedPids.push_back(static_cast<uint16_t>((packet[1] & 0x1F) << 8 | packet[2]));
+}
+
+inline size_t pushedCount()
+{
+    std::lock_guard<std::mutex> lock(g_pushMutex);
+    return g_pushedPids.size();
+}
 
 class DriverTest : public ::testing::Test {
 protected:

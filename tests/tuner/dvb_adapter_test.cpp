@@ -87,19 +87,20 @@ int startLibrary()
     return SmsLiteMsLibInit(&params);
 }
 
-// The environment's ORVIK_TUNER for the life of the object (null: unset).
-class TunerSetting {
+// A variable of the environment for the life of the object (null: unset).
+class EnvSetting {
 public:
-    explicit TunerSetting(const char* value)
+    EnvSetting(const char* name, const char* value) : m_name(name)
     {
-        const char* old = std::getenv("ORVIK_TUNER");
+        const char* old = std::getenv(name);
         m_had = old != nullptr;
         m_old = old ? old : "";
-        value ? setenv("ORVIK_TUNER", value, 1) : unsetenv("ORVIK_TUNER");
+        value ? setenv(name, value, 1) : unsetenv(name);
     }
-    ~TunerSetting() { m_had ? setenv("ORVIK_TUNER", m_old.c_str(), 1) : unsetenv("ORVIK_TUNER"); }
+    ~EnvSetting() { m_had ? setenv(m_name.c_str(), m_old.c_str(), 1) : unsetenv(m_name.c_str()); }
 
 private:
+    std::string m_name;
     bool m_had;
     std::string m_old;
 };
@@ -110,6 +111,7 @@ TEST(SmsTunerBackEnd, EachStartChoosesByTheSettingAndTheAdapters)
         const char* name;
         const char* setting;
         std::vector<std::pair<int, bool>> adapters; // number, receives ISDB-T
+        int named;                                  // the number ORVIK_DVB_ADAPTER names, or -1
         int answer;
         std::vector<std::string> lines;
     };
@@ -118,15 +120,17 @@ TEST(SmsTunerBackEnd, EachStartChoosesByTheSettingAndTheAdapters)
     const std::string virtualStick = "virtual stick: firmware";
     const std::string notIsdbt = "does not receive ISDB-T";
     const Case cases[] = {
-        {"unset: auto, an ISDB-T adapter", nullptr, {{0, true}}, 0, {dvb0}},
-        {"auto, an ISDB-T adapter", "auto", {{0, true}}, 0, {dvb0}},
-        {"auto, the second adapter receives ISDB-T", "auto", {{0, false}, {1, true}}, 0, {notIsdbt, dvb1}},
-        {"auto, only a DVB-T adapter", "auto", {{0, false}}, 0, {notIsdbt, virtualStick}},
-        {"auto, no adapter", "auto", {}, 0, {virtualStick}},
-        {"virtual, although an adapter is there", "virtual", {{0, true}}, 0, {virtualStick}},
-        {"dvb, no adapter: nothing starts", "dvb", {}, 2, {}},
-        {"dvb, only a DVB-T adapter: nothing starts", "dvb", {{0, false}}, 2, {notIsdbt}},
-        {"an unknown setting counts as auto", "usb", {{0, true}}, 0, {"is none of", dvb0}},
+        {"unset: auto, an ISDB-T adapter", nullptr, {{0, true}}, -1, 0, {dvb0}},
+        {"auto, an ISDB-T adapter", "auto", {{0, true}}, -1, 0, {dvb0}},
+        {"auto, the second adapter receives ISDB-T", "auto", {{0, false}, {1, true}}, -1, 0, {notIsdbt, dvb1}},
+        {"auto, the adapter the setting names", "auto", {{0, true}, {1, true}}, 1, 0, {dvb1}},
+        {"auto, the named adapter is not there", "auto", {{0, true}}, 3, 0, {"no frontend0", virtualStick}},
+        {"auto, only a DVB-T adapter", "auto", {{0, false}}, -1, 0, {notIsdbt, virtualStick}},
+        {"auto, no adapter", "auto", {}, -1, 0, {virtualStick}},
+        {"virtual, although an adapter is there", "virtual", {{0, true}}, -1, 0, {virtualStick}},
+        {"dvb, no adapter: nothing starts", "dvb", {}, -1, 2, {}},
+        {"dvb, only a DVB-T adapter: nothing starts", "dvb", {{0, false}}, -1, 2, {notIsdbt}},
+        {"an unknown setting counts as auto", "usb", {{0, true}}, -1, 0, {"is none of", dvb0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,7 +147,9 @@ TEST(SmsTunerBackEnd, EachStartChoosesByTheSettingAndTheAdapters)
         dvb::setFrontendOpener(scriptedOpener(script));
         sms_virtual_stick_reset();
         sms_virtual_stick_set_folder(ORVIK_SAMPLE_MULTIPLEX_DIR);
-        TunerSetting setting(c.setting);
+        EnvSetting setting("ORVIK_TUNER", c.setting);
+        const std::string named = root.path() + "/adapter" + std::to_string(c.named);
+        EnvSetting adapter("ORVIK_DVB_ADAPTER", c.named >= 0 ? named.c_str() : nullptr);
         InfoLog log;
 
         EXPECT_EQ(startLibrary(), c.answer);
@@ -176,22 +182,6 @@ TEST(SmsTunerBackEnd, TheKernelsFrontendRefusesFilesThatAreNoDevices)
     }
     EXPECT_EQ(log.count(adapter.path() + ": frontend0 is no DVB frontend"), 1);
     sms_tuner_reset();
-}
-
-std::mutex g_pushMutex;
-std::vector<uint16_t> g_pushedPids;
-
-void onPush(const uint8_t* packet, int length, void*)
-{
-    std::lock_guard<std::mutex> lock(g_pushMutex);
-    if (length == 188)
-        g_pushedPids.push_back(static_cast<uint16_t>((packet[1] & 0x1F) << 8 | packet[2]));
-}
-
-size_t pushedCount()
-{
-    std::lock_guard<std::mutex> lock(g_pushMutex);
-    return g_pushedPids.size();
 }
 
 // The tuner driver over the DVB back-end, on a fake adapter.
@@ -395,6 +385,28 @@ TEST_F(DvbAdapterDriver, TheStreamReachesTheDemultiplexer)
         ASSERT_EQ(pid, kVideoPid);
 }
 
+// A weak signal may lock only after the driver's wait: the driver then
+// learns of it from the statistics, and the stream flows.
+TEST_F(DvbAdapterDriver, ALockSeenOnlyInTheStatisticsLetsTheStreamFlow)
+{
+    FakeDvbAdapter adapter(root.path(), 0);
+    DvrWriter writer(adapter.dvr(), sampleStream());
+    attach();
+    sms_tuner_set_time_scale(0.1);
+    auto* tuned = tune(kEmptyFrequency);
+    ASSERT_NE(tuned, nullptr);
+    EXPECT_EQ(tuned->locked, 0);
+    velk_section_filter* patFilter = addPatFilter();
+    EXPECT_EQ(next<velk_msg_section_event>(VELK_MSG_MPEG2_DMX_SECTION_EVENT, 200, VELK_TASK_SBTVD), nullptr);
+
+    script->set([](FrontendScript& s) { s.lockingFrequencies.insert(kEmptyFrequency); });
+    auto* report = statistics();
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->demod_locked, 1);
+    EXPECT_NE(next<velk_msg_section_event>(VELK_MSG_MPEG2_DMX_SECTION_EVENT, 3000, VELK_TASK_SBTVD), nullptr);
+    removeFilter(patFilter);
+}
+
 // Pulled out while a stream plays: the driver hears of it, the packets stop,
 // the figures say so and a tune fails; plugged in again, it plays again.
 TEST_F(DvbAdapterDriver, RemovalWhilePlaying)
@@ -406,6 +418,7 @@ TEST_F(DvbAdapterDriver, RemovalWhilePlaying)
     listenToVideo();
     ASSERT_TRUE(eventually([] { return pushedCount() >= 20; }, 5000));
 
+    InfoLog log;
     adapter.pullOut();
     auto* present = next<velk_msg_receiver_present>(VELK_MSG_STATISTICS_RECEIVER_PRESENT_EVENT);
     ASSERT_NE(present, nullptr);
@@ -427,6 +440,9 @@ TEST_F(DvbAdapterDriver, RemovalWhilePlaying)
     ASSERT_TRUE(tunedAndLocked(kLockingFrequency));
     openVideo();
     EXPECT_TRUE(eventually([&] { return pushedCount() >= before + 20; }, 5000));
+    EXPECT_EQ(log.count("was removed"), 1);
+    EXPECT_LE(log.count("No such device"), 1) << "a stick that is gone is logged once";
+    EXPECT_EQ(log.count("Resource temporarily unavailable"), 0) << "a wake-up is no error";
 }
 
 }

@@ -75,16 +75,6 @@ TEST(Sms12LiteQuality, FromSignalToNoise)
         EXPECT_EQ(sms12lite_quality_from_snr(c.first), c.second) << c.first;
 }
 
-std::mutex g_pushMutex;
-std::vector<uint16_t> g_pushedPids;
-
-void onPush(const uint8_t* packet, int length, void*)
-{
-    std::lock_guard<std::mutex> lock(g_pushMutex);
-    if (length == 188)
-        g_pushedPids.push_back(static_cast<uint16_t>((packet[1] & 0x1F) << 8 | packet[2]));
-}
-
 class Sms12LiteDriver : public DriverTest {
 protected:
     void SetUp() override
