@@ -21,11 +21,14 @@ function(orvik_add_test name)
     ORVIK_SHARED_TS_DIR="${PROJECT_SOURCE_DIR}/../shared/data/ts"
     ORVIK_LIBRARY_DIR="${ORVIK_LIBRARY_DIR}"
     ORVIK_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output")
+  # A tuner stick of the machine stays out of the tests: the virtual stick
+  # answers unless a test chooses another back-end itself.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 30
     PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+               ENVIRONMENT_MODIFICATION "ORVIK_TUNER=set:virtual")
 endfunction()
 
 # orvik_add_fuzz_target(<name> SOURCES <files...> LIBS <targets...>)

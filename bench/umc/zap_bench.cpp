@@ -28,6 +28,7 @@
 #include "PlayerListener.h"
 #include "ServiceImpl.h"
 #include "TempDir.h"
+#include "sms_tuner.h"
 #include "sms_virtual_stick.h"
 #include "umc_probe.h"
 
@@ -72,6 +73,7 @@ struct Road {
             << "COUNTRY:Sample\nFLAG:br.png\n473000000 6000000\n521000000 6000000\n";
         for (const char* name : {"473142857.ts", "521142857.ts"})
             std::filesystem::copy_file(std::string(ORVIK_SAMPLE_MULTIPLEX_DIR) + "/" + name, multiplexes.file(name));
+        sms_tuner_set_backend("virtual"); // the samples, even with a stick plugged in
         sms_virtual_stick_reset();
         sms_virtual_stick_set_folder(multiplexes.path().c_str());
         sms_virtual_stick_set_speed(4); // the scan at four times the pace

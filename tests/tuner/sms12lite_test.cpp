@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DriverTest.h"
 #include "LogCapture.h"
 #include "TempDir.h"
 #include "TsBuilder.h"
@@ -74,91 +75,21 @@ TEST(Sms12LiteQuality, FromSignalToNoise)
         EXPECT_EQ(sms12lite_quality_from_snr(c.first), c.second) << c.first;
 }
 
-std::mutex g_pushMutex;
-std::vector<uint16_t> g_pushedPids;
-
-void onPush(const uint8_t* packet, int length, void*)
-{
-    std::lock_guard<std::mutex> lock(g_pushMutex);
-    if (length == 188)
-        g_pushedPids.push_back(static_cast<uint16_t>((packet[1] & 0x1F) << 8 | packet[2]));
-}
-
-// The driver as the provider task sees it: this test's thread attaches the
-// stick and gets the driver's messages in its own queue.
-class Sms12LiteDriver : public ::testing::Test {
+class Sms12LiteDriver : public DriverTest {
 protected:
     void SetUp() override
     {
         sms_virtual_stick_reset();
         sms_virtual_stick_set_folder(ORVIK_SAMPLE_MULTIPLEX_DIR);
         sms_virtual_stick_set_speed(20);
-        ASSERT_EQ(ruda_init(), 0);
-        receiver = first<velk_receiver_interface>(VELK_INTERFACE_RECEIVER);
-        source = first<velk_push_source_interface>(VELK_INTERFACE_PUSH_SOURCE);
-        ASSERT_NE(receiver, nullptr);
-        ASSERT_NE(source, nullptr);
+        DriverTest::SetUp();
         g_pushedPids.clear();
     }
     void TearDown() override
     {
-        if (attached)
-            receiver->detach(receiver->context);
+        DriverTest::TearDown();
         sms_virtual_stick_reset();
     }
-
-    template <typename Record>
-    static Record* first(int id)
-    {
-        void** records = nullptr;
-        int count = 0;
-        ruda_manager_get_interfaces(id, &records, &count);
-        Record* record = count > 0 ? static_cast<Record*>(records[count - 1]) : nullptr;
-        ruda_mem_free(records);
-        return record;
-    }
-
-    // The next message of that id in this thread's queue (or task's queue).
-    template <typename Record>
-    Record* next(int id, unsigned milliseconds = 3000, int taskId = 0)
-    {
-        ruda_message* message = nullptr;
-        if (taskId)
-            ruda_msg_recv_specific_with_task_id(&message, id, milliseconds, taskId);
-        else
-            ruda_msg_recv_specific(&message, id, milliseconds);
-        m_received.push_back(message);
-        return reinterpret_cast<Record*>(message);
-    }
-
-    void attach()
-    {
-        ASSERT_EQ(receiver->attach(receiver->context), 0);
-        attached = true;
-        auto* present = next<velk_msg_receiver_present>(VELK_MSG_STATISTICS_RECEIVER_PRESENT_EVENT);
-        ASSERT_NE(present, nullptr);
-        EXPECT_EQ(present->present, 1);
-    }
-
-    velk_msg_tune_response* tune(uint32_t frequency, int expectedResult = 0)
-    {
-        velk_tune_params params{frequency, 6000000, {0, 0}, 1};
-        EXPECT_EQ(receiver->tune_to_frequency(0, receiver->context, &params), expectedResult);
-        return expectedResult == 0 ? next<velk_msg_tune_response>(VELK_MSG_MPEG2_DMX_TUNE_RESPONSE) : nullptr;
-    }
-
-    ~Sms12LiteDriver() override
-    {
-        for (ruda_message* message : m_received)
-            ruda_mem_free(message);
-    }
-
-    velk_receiver_interface* receiver = nullptr;
-    velk_push_source_interface* source = nullptr;
-    bool attached = false;
-
-private:
-    std::vector<ruda_message*> m_received;
 };
 
 TEST_F(Sms12LiteDriver, RecordsAsRegistered)
@@ -238,15 +169,7 @@ TEST_F(Sms12LiteDriver, TunedStickDeliversSectionsAndPushedPackets)
     EXPECT_EQ(tuned->frequency, kSampleFrequency);
 
     // The PAT through a section filter, to the provider task's queue.
-    auto* patFilter = static_cast<velk_section_filter*>(ruda_mem_calloc(sizeof(velk_section_filter)));
-    patFilter->pid = 0;
-    patFilter->mask[0] = 0xFF;
-    patFilter->delivery_count = -1;
-    EXPECT_EQ(receiver->add_section_filter(0, receiver->context, patFilter), 0);
-    auto* added = next<velk_msg_section_filter_response>(VELK_MSG_MPEG2_DMX_ADD_SECTION_FILTER_RESPONSE);
-    ASSERT_NE(added, nullptr);
-    EXPECT_EQ(added->filter, patFilter);
-    EXPECT_EQ(added->failed, 0);
+    velk_section_filter* patFilter = addPatFilter();
     auto* section = next<velk_msg_section_event>(VELK_MSG_MPEG2_DMX_SECTION_EVENT, 3000, VELK_TASK_SBTVD);
     ASSERT_NE(section, nullptr);
     EXPECT_EQ(section->filter, patFilter);
@@ -291,12 +214,7 @@ TEST_F(Sms12LiteDriver, TunedStickDeliversSectionsAndPushedPackets)
     ruda_mem_free(video);
 
     // A removed section filter comes back to be freed.
-    EXPECT_EQ(receiver->remove_section_filter(0, receiver->context, patFilter), 0);
-    auto* release = next<velk_msg_filter_free>(VELK_MSG_MPEG2_DMX_FILTER_FREE);
-    ASSERT_NE(release, nullptr);
-    EXPECT_EQ(release->filter, patFilter);
-    ruda_mem_free(release->filter);
-    ruda_msg_queue_purge(VELK_TASK_SBTVD);
+    removeFilter(patFilter);
 }
 
 TEST_F(Sms12LiteDriver, NoFileNoLockAndAStaleLockIsNotReported)
@@ -353,8 +271,9 @@ TEST_F(Sms12LiteDriver, AFolderWithoutMultiplexesIsReportedOnce)
         for (const std::string& line : log.lines())
             reports += line.find("so no frequency will lock") != std::string::npos;
         EXPECT_EQ(reports, c.line ? 1 : 0);
-        if (c.line)
+        if (c.line) {
             EXPECT_TRUE(log.contains(c.line));
+        }
     }
 }
 
@@ -388,20 +307,11 @@ TEST_F(Sms12LiteDriver, PlaysEveryPacketSizeAndRefusesDataWithoutSync)
         tuned = tune(kSampleFrequency);
         ASSERT_NE(tuned, nullptr);
         EXPECT_EQ(tuned->locked, 1) << unit;
-        auto* patFilter = static_cast<velk_section_filter*>(ruda_mem_calloc(sizeof(velk_section_filter)));
-        patFilter->pid = 0;
-        patFilter->mask[0] = 0xFF;
-        patFilter->delivery_count = -1;
-        EXPECT_EQ(receiver->add_section_filter(0, receiver->context, patFilter), 0);
-        next<velk_msg_section_filter_response>(VELK_MSG_MPEG2_DMX_ADD_SECTION_FILTER_RESPONSE);
+        velk_section_filter* patFilter = addPatFilter();
         auto* section = next<velk_msg_section_event>(VELK_MSG_MPEG2_DMX_SECTION_EVENT, 3000, VELK_TASK_SBTVD);
         ASSERT_NE(section, nullptr) << unit;
         EXPECT_EQ(section->section[0], 0x00) << unit;
-        EXPECT_EQ(receiver->remove_section_filter(0, receiver->context, patFilter), 0);
-        auto* release = next<velk_msg_filter_free>(VELK_MSG_MPEG2_DMX_FILTER_FREE);
-        ASSERT_NE(release, nullptr);
-        ruda_mem_free(release->filter);
-        ruda_msg_queue_purge(VELK_TASK_SBTVD);
+        removeFilter(patFilter);
     }
 }
 

@@ -1,6 +1,6 @@
 /* The tuner chip library's calls, as the receiver driver makes them. This
- * project's library answers them with a virtual stick that plays
- * transport-stream files (sms_virtual_stick.h). */
+ * project's library answers them with a DVB adapter of the kernel or a
+ * virtual stick that plays transport-stream files (sms_tuner.h). */
 #ifndef SMS_LITE_H
 #define SMS_LITE_H
 

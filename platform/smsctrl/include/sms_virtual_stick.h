@@ -18,7 +18,8 @@
 extern "C" {
 #endif
 
-/* Back to the settings: the stick plugged in, answering normally. */
+/* Back to the settings: the stick plugged in, answering normally, and the
+ * library's time scale 1. */
 void sms_virtual_stick_reset(void);
 /* The folder of multiplexes (null: the setting). Applies to the next tune. */
 void sms_virtual_stick_set_folder(const char* folder);
@@ -31,7 +32,8 @@ void sms_virtual_stick_set_snr(int snr);
 /* With 1, tunes are answered without any lock or no-lock indication. */
 void sms_virtual_stick_set_silent(int silent);
 /* Waits on the library's events last scale times the time asked (tests use
- * small scales so that time-outs of seconds take milliseconds). */
+ * small scales so that time-outs of seconds take milliseconds); the same as
+ * sms_tuner_set_time_scale. */
 void sms_virtual_stick_set_time_scale(double scale);
 /* Bytes handed to the data callback since the library started. */
 uint64_t sms_virtual_stick_bytes_delivered(void);

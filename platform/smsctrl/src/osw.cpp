@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "sms_lite.h"
-#include "virtual_stick.h"
+#include "tuner_backend.h"
 
 struct osw_event {
     std::mutex mutex;
@@ -59,7 +59,7 @@ int OSW_EventWait(OSW_Event* event, uint32_t milliseconds)
         return 1;
     osw_event* waited = *event;
     auto wait = std::chrono::microseconds(
-        static_cast<int64_t>(static_cast<double>(milliseconds) * 1000.0 * virtual_stick::timeScale()));
+        static_cast<int64_t>(static_cast<double>(milliseconds) * 1000.0 * layerTimeScale()));
     std::unique_lock<std::mutex> lock(waited->mutex);
     if (!waited->signalled.wait_for(lock, wait, [&] { return waited->set; }))
         return 1;
