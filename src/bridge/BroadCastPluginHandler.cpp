@@ -251,6 +251,16 @@ void BroadCastPluginHandler::pluginStateChanged(Plugin* plugin, Plugin::PluginSt
         _statisticsNotifier->outputPluginStatusChange(newState);
     if (newState == Plugin::PLUGIN_ACTIVE)
         QMetaObject::invokeMethod(this, &BroadCastPluginHandler::pluginBecameActive, Qt::QueuedConnection);
+    // A scan drops the recorder's timers without telling its listeners.
+    if (newState == Plugin::PLUGIN_DISCOVERING) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (_recorderHandler)
+                    _recorderHandler->reset();
+            },
+            Qt::QueuedConnection);
+    }
     emit signal_notifyPluginStateChanged(plugin, oldState, newState);
 }
 

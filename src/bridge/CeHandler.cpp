@@ -461,6 +461,12 @@ bool CeHandler::discover(std::string locationFile)
         debugPrintfStyle(msSinceStart(), kSource, __LINE__, "calling discover for broadcastpluginhandler %d", i);
         result = _broadcastHandlers.at(i)->discover(locationFile) && result;
     }
+    // The scan has dropped the recorders' timers without a word; a timer a
+    // recorder named in between is forgotten too.
+    for (BroadCastPluginHandler* handler : std::as_const(_broadcastHandlers)) {
+        if (RecorderHandler* recorder = handler->getRecorderHandler())
+            recorder->reset();
+    }
     return result;
 }
 
