@@ -223,11 +223,28 @@ AbstractPluginHandler* CeHandler::createBroadcastPluginHandler(int index, Plugin
         return nullptr;
     }
     AbstractPluginCfgObject* configuration =
-        createConfiguration(plugin, AbstractPluginCfgObject::PLUGIN_TYPE_BROADCAST, handler->getNotifiers());
+        createConfiguration(plugin, AbstractPluginCfgObject::PLUGIN_TYPE_BROADCAST, nullptr);
+    // The handler's notifiers, then the recorder's; again whenever the
+    // handler's change (a Wi-Fi receiver control that opens later).
+    auto fillConfiguration = [handler, configuration] {
+        const QList<AbstractNotifier*> previous = *configuration->getNotifiers();
+        for (AbstractNotifier* notifier : previous)
+            configuration->removeNotifier(notifier);
+        for (AbstractNotifier* notifier : std::as_const(*handler->getNotifiers()))
+            configuration->addNotifier(notifier);
+        if (RecorderHandler* recorder = handler->getRecorderHandler()) {
+            for (AbstractNotifier* notifier : std::as_const(*recorder->getNotifiers()))
+                configuration->addNotifier(notifier);
+        }
+    };
+    fillConfiguration();
+    connect(handler, &BroadCastPluginHandler::signal_notifiersChanged, this, [this, fillConfiguration] {
+        fillConfiguration();
+        if (!_closing)
+            emit signal_configurationsUpdated();
+    });
     if (RecorderHandler* recorder = handler->getRecorderHandler()) {
         recorder->setFFServicesGroup(_services);
-        for (AbstractNotifier* notifier : std::as_const(*recorder->getNotifiers()))
-            configuration->addNotifier(notifier);
         _content.append(recorder->getRecordingsPtr());
         _content.append(recorder->getSchedulingsPtr());
         recorder->loadPlaylists();

@@ -301,6 +301,7 @@ bool UIControl::init(DictionaryHandler* dictionary)
     connect(_ceHandler, &CeHandler::signal_stop, this, &UIControl::slot_stop);
     connect(_ceHandler, &CeHandler::signal_streamingPlaybackStopped, this, &UIControl::slot_streamingPlaybackStopped);
     connect(_ceHandler, &CeHandler::signal_pluginActiveNoDB, this, &UIControl::slot_pluginActiveNoDB);
+    connect(_ceHandler, &CeHandler::signal_configurationsUpdated, this, &UIControl::slot_pluginConfigurationsUpdated);
     connect(_tvViewControl, &AbstractViewControl::signal_handleAction, this, &UIControl::slot_actionReceived);
     connect(&_receiverWaitTimer, &QTimer::timeout, this, &UIControl::slot_receiverWaitTimeout);
     MaintenanceViewControl* startScreen = getMaintenanceViewControl();

@@ -7,11 +7,13 @@
 #include "ContentEngine.h"
 #include "FFService.h"
 #include "FFServices.h"
+#include "Device.h"
 #include "InputPluginHandler.h"
 #include "NtfBroadcastFindImpl.h"
 #include "NtfReminder.h"
 #include "NtfSettingsImpl.h"
 #include "NtfUpdateImpl.h"
+#include "NtfWifiReceiverImpl.h"
 #include "PlaylistGroup.h"
 #include "PlaylistGroupCollection.h"
 #include "RecorderHandler.h"
@@ -19,6 +21,8 @@
 #include "StreamingPluginHandler.h"
 #include "UIOptionGroup.h"
 #include "UIOptionGroupHandler.h"
+#include "ruda_mem.h"
+#include "velk_fake_device.h"
 
 #include <memory>
 
@@ -288,6 +292,42 @@ TEST_F(EngineHandlerTest, FailingPluginsAreLeftOut)
     EXPECT_EQ(configurationNames(*handler),
               (QStringList{"CeHandler:6", "remote:4", "Updater:6", "settingsCfgObject:6"}));
     EXPECT_EQ(social.listeners().size(), 0u);
+}
+
+// A Wi-Fi receiver whose control opens only when the plug-in becomes
+// active: its notifier reaches the broadcast configuration object that the
+// views read, as the first receiver notifier there, the configurations are
+// handed out again, and it leaves the object before it is deleted.
+TEST_F(EngineHandlerTest, WifiNotifierPublishedLaterReachesTheConfiguration)
+{
+    velk_fake_device_clear();
+    velk_fake_device_add("wifi", 0x3FFE);
+    velk_device* records = nullptr;
+    int count = 0;
+    ASSERT_EQ(velk_device_get(nullptr, &records, &count), 0);
+    {
+        Device device(&records[0]);
+        load({&broadcast}, "wifi-later");
+        AbstractPluginCfgObject* configuration = handler->getPluginConfigurations()->at(1);
+        ASSERT_EQ(configuration->getPluginType(), AbstractPluginCfgObject::PLUGIN_TYPE_BROADCAST);
+        EXPECT_EQ(configuration->getNotifier(AbstractNotifier::NOTIFIER_RECEIVER), nullptr);
+
+        QSignalSpy updated(handler.get(), &CeHandler::signal_configurationsUpdated);
+        broadcast.devices = {&device};
+        bridgetest::onEngineThread([&] { broadcast.setState(Plugin::PLUGIN_ACTIVE); });
+        ASSERT_TRUE(waitFor([&] { return updated.count() > 0; }));
+        AbstractNotifier* receiver = configuration->getNotifier(AbstractNotifier::NOTIFIER_RECEIVER);
+        EXPECT_NE(dynamic_cast<NtfWifiReceiverImpl*>(receiver), nullptr);
+        // The handler's own notifiers keep their order, the recorder's none here.
+        const QList<AbstractNotifier*> published = *handler->getHandlers().at(0)->getNotifiers();
+        EXPECT_EQ(*configuration->getNotifiers(), published);
+
+        handler->quit();
+        EXPECT_FALSE(configuration->getNotifiers()->contains(receiver));
+        handler.reset();
+    }
+    ruda_mem_free(records);
+    velk_fake_device_clear();
 }
 
 } // namespace
