@@ -185,6 +185,8 @@ bool CeHandler::loadPlugins()
     }
 
     _updateNotifier = new NtfUpdateImpl(_engine->getUpdater());
+    _updateNotifier->setPackageFolder(
+        NtfUpdateImpl::packageFolderOf(fromUtf8(_engine->getSystemProperty("system.data_directory"))));
     auto* updater = new BasePluginCfgObject();
     updater->setName(QStringLiteral("Updater"));
     updater->setPluginId(QStringLiteral("Updater"));

@@ -727,7 +727,9 @@ void UIControl::useInstallerPackage(const QVariant& param)
     // over an authenticated connection, is started or opened.
     const QUrl url = param.toUrl();
     const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
-    const UpdatePackageVerifier::Outcome outcome = UpdatePackageVerifier::checkLaunch(_settings, path);
+    NtfUpdateImpl* updates = _ceHandler ? _ceHandler->getUpdateNotifier() : nullptr;
+    const UpdatePackageVerifier::Outcome outcome =
+        UpdatePackageVerifier::checkLaunch(_settings, path, updates ? updates->getPackageFolder() : QString());
     QUrl folder;
     if (!outcome.verified) {
         errPrintfStyle(msSinceStart(), kSource, __LINE__, "Installer %s not used: %s",
