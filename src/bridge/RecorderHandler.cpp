@@ -26,12 +26,15 @@ namespace {
 const char* const kSource = "src/bridge/RecorderHandler";
 const int kRefreshIntervalMs = 900000;
 
-// The recorder's failure keys, so that the translation tools find them.
+// Every failure id the recorder reports, so that the translation tools
+// find them.
 [[maybe_unused]] const char* const kRecorderErrors[] = {
     QT_TRANSLATE_NOOP("RecorderHandler", "recorder.error.insufficientdiskspace"),
     QT_TRANSLATE_NOOP("RecorderHandler", "recorder.error.conflictingtimer"),
     QT_TRANSLATE_NOOP("RecorderHandler", "recorder.error.invalidtime"),
     QT_TRANSLATE_NOOP("RecorderHandler", "recorder.error.init"),
+    QT_TRANSLATE_NOOP("RecorderHandler", "recorder.error.internal"),
+    QT_TRANSLATE_NOOP("RecorderHandler", "recorder.error.recording"),
 };
 
 std::vector<AvContent*> targetPrograms(Scheduling* scheduling)

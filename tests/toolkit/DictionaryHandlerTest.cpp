@@ -1,9 +1,11 @@
 #include "DictionaryHandler.h"
+#include "TempDir.h"
 #include "UiTestSupport.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -126,6 +128,59 @@ TEST(DictionaryHandler, TranslationSourcesCarryEveryIdOfTheCode)
         ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
         for (const QString& id : used)
             EXPECT_TRUE(translated.contains(id)) << id.toStdString();
+    }
+}
+
+// The (context, id) pairs of a translation source.
+QSet<QString> messagesOf(const QString& path)
+{
+    QSet<QString> messages;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return messages;
+    QXmlStreamReader xml(&file);
+    QString context;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("name"))
+            context = xml.readElementText();
+        else if (xml.name() == QLatin1String("source"))
+            messages.insert(context + QLatin1Char('|') + xml.readElementText());
+    }
+    return messages;
+}
+
+// The refresh (the orvik_lupdate target: lupdate over every source of the
+// program, dropping what no source names) loses no message: every id the
+// program translates, also those that reach it from the engine and the
+// plug-ins at run time, is named in a source.
+TEST(DictionaryHandler, TheTranslationRefreshKeepsEveryMessage)
+{
+    TempDir copies;
+    const QString directory = QString::fromStdString(copies.path());
+    QStringList files;
+    for (const char* name : {"orvik_en.ts", "orvik_pt_br.ts"}) {
+        const QString copy = directory + QLatin1Char('/') + QLatin1String(name);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ORVIK_SOURCE_DIR "/translations/") + QLatin1String(name), copy));
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+        files.append(copy);
+    }
+    QProcess lupdate;
+    lupdate.start(QStringLiteral(ORVIK_LUPDATE), QStringList{QStringLiteral(ORVIK_SOURCE_DIR "/src"), "-extensions",
+                                                             "cpp,h", "-no-obsolete", "-locations", "none", "-ts"} +
+                                                     files);
+    ASSERT_TRUE(lupdate.waitForFinished(30000));
+    ASSERT_EQ(lupdate.exitCode(), 0) << lupdate.readAllStandardError().toStdString();
+    for (const QString& copy : files) {
+        SCOPED_TRACE(copy.toStdString());
+        const QSet<QString> before =
+            messagesOf(QStringLiteral(ORVIK_SOURCE_DIR "/translations/") + QFileInfo(copy).fileName());
+        const QSet<QString> after = messagesOf(copy);
+        ASSERT_FALSE(before.isEmpty());
+        for (const QString& message : before)
+            EXPECT_TRUE(after.contains(message)) << "dropped by a refresh: " << message.toStdString();
     }
 }
 
