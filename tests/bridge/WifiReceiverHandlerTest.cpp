@@ -106,6 +106,27 @@ TEST_F(WifiReceiverHandlerTest, AnnouncedReceiversAreListedForTheUser)
     EXPECT_EQ(handler->getNotifier()->getReceiverName(), QStringLiteral("Kitchen"));
 }
 
+// Service names travel as UTF-8: listed, remembered and found again as the
+// receiver announces them.
+TEST_F(WifiReceiverHandlerTest, NamesAreReadAsUtf8)
+{
+    const QString sala = QStringLiteral("Sala São Paulo");
+    makeHandler();
+    announce(sala.toUtf8().constData(), kLounge, 9000);
+    ASSERT_EQ(lists.size(), 1);
+    EXPECT_EQ(lists[0], QStringList{sala});
+    EXPECT_TRUE(handler->getNotifier()->selectReceiver(sala));
+    EXPECT_EQ(stored("receiver/name"), sala);
+
+    // The next run takes it again without asking.
+    handler.reset();
+    lists.clear();
+    makeHandler();
+    announce(sala.toUtf8().constData(), kLounge, 9000);
+    EXPECT_TRUE(lists.isEmpty());
+    EXPECT_EQ(handler->getReceiverName(), sala);
+}
+
 TEST_F(WifiReceiverHandlerTest, RememberedReceiverAtItsAddressIsTakenAgain)
 {
     remember("Kitchen", "10.0.0.5", 8080);
