@@ -7,7 +7,6 @@
 #include "ContentEngine.h"
 #include "FFService.h"
 #include "FFServices.h"
-#include "Device.h"
 #include "InputPluginHandler.h"
 #include "NtfBroadcastFindImpl.h"
 #include "NtfReminder.h"
@@ -21,8 +20,6 @@
 #include "StreamingPluginHandler.h"
 #include "UIOptionGroup.h"
 #include "UIOptionGroupHandler.h"
-#include "ruda_mem.h"
-#include "velk_fake_device.h"
 
 #include <memory>
 
@@ -300,34 +297,26 @@ TEST_F(EngineHandlerTest, FailingPluginsAreLeftOut)
 // handed out again, and it leaves the object before it is deleted.
 TEST_F(EngineHandlerTest, WifiNotifierPublishedLaterReachesTheConfiguration)
 {
-    velk_fake_device_clear();
-    velk_fake_device_add("wifi", 0x3FFE);
-    velk_device* records = nullptr;
-    int count = 0;
-    ASSERT_EQ(velk_device_get(nullptr, &records, &count), 0);
-    {
-        Device device(&records[0]);
-        load({&broadcast}, "wifi-later");
-        AbstractPluginCfgObject* configuration = handler->getPluginConfigurations()->at(1);
-        ASSERT_EQ(configuration->getPluginType(), AbstractPluginCfgObject::PLUGIN_TYPE_BROADCAST);
-        EXPECT_EQ(configuration->getNotifier(AbstractNotifier::NOTIFIER_RECEIVER), nullptr);
+    bridgetest::FakeWifiDevice wifi;
+    ASSERT_NE(wifi.device(), nullptr);
+    load({&broadcast}, "wifi-later");
+    AbstractPluginCfgObject* configuration = handler->getPluginConfigurations()->at(1);
+    ASSERT_EQ(configuration->getPluginType(), AbstractPluginCfgObject::PLUGIN_TYPE_BROADCAST);
+    EXPECT_EQ(configuration->getNotifier(AbstractNotifier::NOTIFIER_RECEIVER), nullptr);
 
-        QSignalSpy updated(handler.get(), &CeHandler::signal_configurationsUpdated);
-        broadcast.devices = {&device};
-        bridgetest::onEngineThread([&] { broadcast.setState(Plugin::PLUGIN_ACTIVE); });
-        ASSERT_TRUE(waitFor([&] { return updated.count() > 0; }));
-        AbstractNotifier* receiver = configuration->getNotifier(AbstractNotifier::NOTIFIER_RECEIVER);
-        EXPECT_NE(dynamic_cast<NtfWifiReceiverImpl*>(receiver), nullptr);
-        // The handler's own notifiers keep their order, the recorder's none here.
-        const QList<AbstractNotifier*> published = *handler->getHandlers().at(0)->getNotifiers();
-        EXPECT_EQ(*configuration->getNotifiers(), published);
+    QSignalSpy updated(handler.get(), &CeHandler::signal_configurationsUpdated);
+    broadcast.devices = {wifi.device()};
+    bridgetest::onEngineThread([&] { broadcast.setState(Plugin::PLUGIN_ACTIVE); });
+    ASSERT_TRUE(waitFor([&] { return updated.count() > 0; }));
+    AbstractNotifier* receiver = configuration->getNotifier(AbstractNotifier::NOTIFIER_RECEIVER);
+    EXPECT_NE(dynamic_cast<NtfWifiReceiverImpl*>(receiver), nullptr);
+    // The handler's own notifiers keep their order, the recorder's none here.
+    const QList<AbstractNotifier*> published = *handler->getHandlers().at(0)->getNotifiers();
+    EXPECT_EQ(*configuration->getNotifiers(), published);
 
-        handler->quit();
-        EXPECT_FALSE(configuration->getNotifiers()->contains(receiver));
-        handler.reset();
-    }
-    ruda_mem_free(records);
-    velk_fake_device_clear();
+    handler->quit();
+    EXPECT_FALSE(configuration->getNotifiers()->contains(receiver));
+    handler.reset();
 }
 
 } // namespace

@@ -250,7 +250,7 @@ TEST_F(MdnsAdapterOverAvahiTest, NoResolverAnswersAfterTheStop)
     daemon.holdResolvers(true);
     ASSERT_EQ(initializemDNSAdapter(&Recorder::added, &Recorder::removed, &recorder), MDNS_ADAPTER_OK);
     ASSERT_EQ(startServiceDiscovery("_velkwifi._tcp"), MDNS_ADAPTER_OK);
-    ASSERT_TRUE(daemon.waitFor([&] { return daemon.heldResolvers() == 1; }));
+    ASSERT_TRUE(eventually([&] { return daemon.heldResolvers() == 1; }, 5000));
     EXPECT_EQ(stopServiceDiscovery(), MDNS_ADAPTER_OK);
     ASSERT_TRUE(daemon.releaseResolvers());
 
@@ -275,7 +275,7 @@ TEST_F(MdnsAdapterOverAvahiTest, BrowsesAgainWhenTheDaemonComesBack)
     daemon.stop();
     daemon.announce({"_velkwifi._tcp", "Lounge", "10.0.0.6", 8081});
     ASSERT_TRUE(daemon.start());
-    EXPECT_TRUE(daemon.waitFor([&] { return saw("Lounge"); }));
+    EXPECT_TRUE(eventually([&] { return saw("Lounge"); }, 5000));
     EXPECT_EQ(stopServiceDiscovery(), MDNS_ADAPTER_OK);
 }
 

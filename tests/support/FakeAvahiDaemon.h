@@ -2,9 +2,9 @@
 
 #include <dbus/dbus.h>
 
+#include "Eventually.h"
+
 #include <atomic>
-#include <chrono>
-#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -87,24 +87,13 @@ public:
     {
         const int before = m_releases;
         m_release = true;
-        return waitFor([&] { return m_releases > before; });
+        return eventually([&] { return m_releases > before; }, 5000);
     }
     int browses()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_browseCount;
     }
-    bool waitFor(const std::function<bool()>& condition, int milliseconds = 5000)
-    {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
-    }
-
 private:
     struct Resolver {
         std::string path;
