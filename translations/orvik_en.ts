@@ -510,6 +510,86 @@
         <source>settings.option.description.compositing.enabled</source>
         <translation>Menus are drawn over the video with animations</translation>
     </message>
+    <message>
+        <source>settings.option.id.hide.radio</source>
+        <translation>Hide radio channels</translation>
+    </message>
+    <message>
+        <source>settings.option.description.hide.radio</source>
+        <translation>Radio channels are left out of the channel list</translation>
+    </message>
+    <message>
+        <source>settings.option.id.hide.protected</source>
+        <translation>Hide blocked channels</translation>
+    </message>
+    <message>
+        <source>settings.option.description.hide.protected</source>
+        <translation>Channels blocked by parental control are left out of the channel list</translation>
+    </message>
+    <message>
+        <source>settings.option.id.enable.subtitles</source>
+        <translation>Subtitles</translation>
+    </message>
+    <message>
+        <source>settings.option.description.enable.subtitles</source>
+        <translation>Subtitles are shown when the broadcast carries them</translation>
+    </message>
+    <message>
+        <source>settings.option.id.esg.language</source>
+        <translation>Programme guide language</translation>
+    </message>
+    <message>
+        <source>settings.option.description.esg.language</source>
+        <translation>The language of programme titles and descriptions</translation>
+    </message>
+    <message>
+        <source>settings.option.id.audio.language</source>
+        <translation>Audio language</translation>
+    </message>
+    <message>
+        <source>settings.option.description.audio.language</source>
+        <translation>The preferred language of the sound</translation>
+    </message>
+    <message>
+        <source>settings.option.id.subtitle.language</source>
+        <translation>Subtitle language</translation>
+    </message>
+    <message>
+        <source>settings.option.description.subtitle.language</source>
+        <translation>The preferred language of subtitles</translation>
+    </message>
+    <message>
+        <source>settings.option.id.location</source>
+        <translation>Location</translation>
+    </message>
+    <message>
+        <source>settings.option.description.location</source>
+        <translation>Where you are: the channel search looks for the channels of this place</translation>
+    </message>
+    <message>
+        <source>contentengine.option.parentalcontrol.id</source>
+        <translation>Parental control</translation>
+    </message>
+    <message>
+        <source>contentengine.option.parentalcontrol.description</source>
+        <translation>Blocks programmes rated above an age</translation>
+    </message>
+    <message>
+        <source>contentengine.option.parentalcontrol.enabled.id</source>
+        <translation>Parental control on</translation>
+    </message>
+    <message>
+        <source>contentengine.option.parentalcontrol.enabled.description</source>
+        <translation>Programmes rated above the age limit are blocked</translation>
+    </message>
+    <message>
+        <source>contentengine.option.parentalcontrol.age.id</source>
+        <translation>Age limit</translation>
+    </message>
+    <message>
+        <source>contentengine.option.parentalcontrol.age.description</source>
+        <translation>Programmes rated for older viewers are blocked</translation>
+    </message>
 </context>
 <context>
     <name>UIOptionList</name>

@@ -510,6 +510,86 @@
         <source>settings.option.description.compositing.enabled</source>
         <translation>Os menus são desenhados sobre o vídeo com animações</translation>
     </message>
+    <message>
+        <source>settings.option.id.hide.radio</source>
+        <translation>Ocultar canais de rádio</translation>
+    </message>
+    <message>
+        <source>settings.option.description.hide.radio</source>
+        <translation>Os canais de rádio ficam fora da lista de canais</translation>
+    </message>
+    <message>
+        <source>settings.option.id.hide.protected</source>
+        <translation>Ocultar canais bloqueados</translation>
+    </message>
+    <message>
+        <source>settings.option.description.hide.protected</source>
+        <translation>Os canais bloqueados pelo controle dos pais ficam fora da lista de canais</translation>
+    </message>
+    <message>
+        <source>settings.option.id.enable.subtitles</source>
+        <translation>Legendas</translation>
+    </message>
+    <message>
+        <source>settings.option.description.enable.subtitles</source>
+        <translation>As legendas aparecem quando a transmissão as traz</translation>
+    </message>
+    <message>
+        <source>settings.option.id.esg.language</source>
+        <translation>Idioma do guia de programação</translation>
+    </message>
+    <message>
+        <source>settings.option.description.esg.language</source>
+        <translation>O idioma dos títulos e das descrições dos programas</translation>
+    </message>
+    <message>
+        <source>settings.option.id.audio.language</source>
+        <translation>Idioma do áudio</translation>
+    </message>
+    <message>
+        <source>settings.option.description.audio.language</source>
+        <translation>O idioma preferido do som</translation>
+    </message>
+    <message>
+        <source>settings.option.id.subtitle.language</source>
+        <translation>Idioma das legendas</translation>
+    </message>
+    <message>
+        <source>settings.option.description.subtitle.language</source>
+        <translation>O idioma preferido das legendas</translation>
+    </message>
+    <message>
+        <source>settings.option.id.location</source>
+        <translation>Localização</translation>
+    </message>
+    <message>
+        <source>settings.option.description.location</source>
+        <translation>Onde você está: a busca de canais procura os canais deste lugar</translation>
+    </message>
+    <message>
+        <source>contentengine.option.parentalcontrol.id</source>
+        <translation>Controle dos pais</translation>
+    </message>
+    <message>
+        <source>contentengine.option.parentalcontrol.description</source>
+        <translation>Bloqueia programas com classificação acima de uma idade</translation>
+    </message>
+    <message>
+        <source>contentengine.option.parentalcontrol.enabled.id</source>
+        <translation>Controle dos pais ligado</translation>
+    </message>
+    <message>
+        <source>contentengine.option.parentalcontrol.enabled.description</source>
+        <translation>Programas com classificação acima da idade limite ficam bloqueados</translation>
+    </message>
+    <message>
+        <source>contentengine.option.parentalcontrol.age.id</source>
+        <translation>Idade limite</translation>
+    </message>
+    <message>
+        <source>contentengine.option.parentalcontrol.age.description</source>
+        <translation>Programas classificados para idades acima desta ficam bloqueados</translation>
+    </message>
 </context>
 <context>
     <name>UIOptionList</name>

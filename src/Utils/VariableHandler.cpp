@@ -1,5 +1,6 @@
 #include "VariableHandler.h"
 
+#include "CommandLineScan.h"
 #include "ScreenGeometryUtils.h"
 
 #include <QColor>
@@ -135,25 +136,21 @@ VariableHandler::VariableHandler()
     if (!defaultData.isEmpty())
         dataDir = defaultData;
 
-    const QStringList arguments = QCoreApplication::arguments();
-    for (int i = 1; i < arguments.size(); ++i) {
-        const QString option = arguments.at(i).toUpper();
-        const bool hasValue = i + 1 < arguments.size();
-        if (option == QLatin1String("-D") || option == QLatin1String("-L") || option == QLatin1String("-T")) {
-            if (!hasValue)
-                break;
-            const QString value = arguments.at(++i);
-            if (option == QLatin1String("-D"))
-                dataDir = value;
-            else if (option == QLatin1String("-L"))
-                libDir = value;
+    // Read as the start-up reads it (CommandLineScan); an empty value keeps
+    // the default there too.
+    for (const CommandLineScan::Entry& entry : CommandLineScan::scan(QCoreApplication::arguments())) {
+        const QString& option = entry.option;
+        if (option == QLatin1String("-d") || option == QLatin1String("-l") || option == QLatin1String("-t")) {
+            if (entry.value.isEmpty())
+                continue;
+            if (option == QLatin1String("-d"))
+                dataDir = entry.value;
+            else if (option == QLatin1String("-l"))
+                libDir = entry.value;
             else
-                themeDir = value;
-        } else if (option == QLatin1String("-CACHEMODE") || option == QLatin1String("-VIEWPORTUPDATE")
-                   || option == QLatin1String("-SWIPECHANNELMODE")) {
-            if (!hasValue)
-                break;
-            applyModeSwitch(option, arguments.at(++i).toUpper(), &switches);
+                themeDir = entry.value;
+        } else if (CommandLineScan::takesValue(option) && option.size() > 2) {
+            applyModeSwitch(option, entry.value.toUpper(), &switches);
         } else if (option == QLatin1String("-OPENGL")) {
             switches.openGL = true;
         } else if (option == QLatin1String("-NOVIDEO")) {
@@ -178,6 +175,9 @@ VariableHandler::VariableHandler()
 
     // File names are appended to the theme directory as they are, so it must
     // end with a separator; on this system that is always "/".
+    // As the start-up publishes it: the value made absolute, the separator,
+    // and made absolute again ("." becomes "./", the program's directory).
+    themeDir = fullPath(themeDir);
     if (!themeDir.endsWith(QLatin1Char('/')) && !themeDir.endsWith(QLatin1Char('\\')))
         themeDir += QLatin1Char('/');
     insertPublicVariable("RUDA_SYS_VARIABLE_THEME_PATH", fullPath(themeDir));

@@ -38,6 +38,8 @@ BroadCastPluginHandler::BroadCastPluginHandler(Plugin* plugin, QByteArray dataDi
 
 BroadCastPluginHandler::~BroadCastPluginHandler()
 {
+    // Nobody is to rebuild a configuration from a handler going away.
+    blockSignals(true);
     if (_plugin)
         _plugin->removeListener(this);
     delete _playerControl;
@@ -92,6 +94,7 @@ void BroadCastPluginHandler::publishWifiReceiverNotifier()
         position = _notifiers.indexOf(_receiverNotifier);
     _notifiers.insert(position, _wifiReceiverHandler->getNotifier());
     _wifiNotifierPublished = true;
+    emit signal_notifiersChanged();
 }
 
 // The engine closes the plug-in after this, and the plug-in frees itself (and
@@ -232,8 +235,11 @@ void BroadCastPluginHandler::closeWifiReceiverControl()
     }
     _wifiReceiverControl = nullptr;
     if (_wifiReceiverHandler) {
-        _notifiers.removeOne(_wifiReceiverHandler->getNotifier());
+        const bool published = _notifiers.removeOne(_wifiReceiverHandler->getNotifier());
         _wifiNotifierPublished = false;
+        // Before the notifier is deleted: nothing may hand it out afterwards.
+        if (published)
+            emit signal_notifiersChanged();
         _wifiReceiverHandler->quit();
         delete _wifiReceiverHandler;
         _wifiReceiverHandler = nullptr;
@@ -251,6 +257,16 @@ void BroadCastPluginHandler::pluginStateChanged(Plugin* plugin, Plugin::PluginSt
         _statisticsNotifier->outputPluginStatusChange(newState);
     if (newState == Plugin::PLUGIN_ACTIVE)
         QMetaObject::invokeMethod(this, &BroadCastPluginHandler::pluginBecameActive, Qt::QueuedConnection);
+    // A scan drops the recorder's timers without telling its listeners.
+    if (newState == Plugin::PLUGIN_DISCOVERING) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (_recorderHandler)
+                    _recorderHandler->reset();
+            },
+            Qt::QueuedConnection);
+    }
     emit signal_notifyPluginStateChanged(plugin, oldState, newState);
 }
 

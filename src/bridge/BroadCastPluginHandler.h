@@ -81,6 +81,9 @@ signals:
     void signal_notifyProgramUpdate(Plugin* plugin, Service* service, TdProgramsList* programs);
     void signal_notifyReminder(Plugin* plugin, AvContent* content);
     void signal_notifyPluginStateChanged(Plugin* plugin, int oldState, int newState);
+    // GUI thread: a notifier joined or left getNotifiers() after start (the
+    // Wi-Fi receiver's, when its control opens or closes later).
+    void signal_notifiersChanged();
 
 public slots:
     void slot_notifyDiscoverQT(void* plugin, bool finished, bool successful, quint32 progress, quint32 found,

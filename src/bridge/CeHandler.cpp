@@ -185,6 +185,8 @@ bool CeHandler::loadPlugins()
     }
 
     _updateNotifier = new NtfUpdateImpl(_engine->getUpdater());
+    _updateNotifier->setPackageFolder(
+        NtfUpdateImpl::packageFolderOf(fromUtf8(_engine->getSystemProperty("system.data_directory"))));
     auto* updater = new BasePluginCfgObject();
     updater->setName(QStringLiteral("Updater"));
     updater->setPluginId(QStringLiteral("Updater"));
@@ -223,11 +225,28 @@ AbstractPluginHandler* CeHandler::createBroadcastPluginHandler(int index, Plugin
         return nullptr;
     }
     AbstractPluginCfgObject* configuration =
-        createConfiguration(plugin, AbstractPluginCfgObject::PLUGIN_TYPE_BROADCAST, handler->getNotifiers());
+        createConfiguration(plugin, AbstractPluginCfgObject::PLUGIN_TYPE_BROADCAST, nullptr);
+    // The handler's notifiers, then the recorder's; again whenever the
+    // handler's change (a Wi-Fi receiver control that opens later).
+    auto fillConfiguration = [handler, configuration] {
+        const QList<AbstractNotifier*> previous = *configuration->getNotifiers();
+        for (AbstractNotifier* notifier : previous)
+            configuration->removeNotifier(notifier);
+        for (AbstractNotifier* notifier : std::as_const(*handler->getNotifiers()))
+            configuration->addNotifier(notifier);
+        if (RecorderHandler* recorder = handler->getRecorderHandler()) {
+            for (AbstractNotifier* notifier : std::as_const(*recorder->getNotifiers()))
+                configuration->addNotifier(notifier);
+        }
+    };
+    fillConfiguration();
+    connect(handler, &BroadCastPluginHandler::signal_notifiersChanged, this, [this, fillConfiguration] {
+        fillConfiguration();
+        if (!_closing)
+            emit signal_configurationsUpdated();
+    });
     if (RecorderHandler* recorder = handler->getRecorderHandler()) {
         recorder->setFFServicesGroup(_services);
-        for (AbstractNotifier* notifier : std::as_const(*recorder->getNotifiers()))
-            configuration->addNotifier(notifier);
         _content.append(recorder->getRecordingsPtr());
         _content.append(recorder->getSchedulingsPtr());
         recorder->loadPlaylists();
@@ -460,6 +479,12 @@ bool CeHandler::discover(std::string locationFile)
     for (int i = 0; i < _broadcastHandlers.size(); ++i) {
         debugPrintfStyle(msSinceStart(), kSource, __LINE__, "calling discover for broadcastpluginhandler %d", i);
         result = _broadcastHandlers.at(i)->discover(locationFile) && result;
+    }
+    // The scan has dropped the recorders' timers without a word; a timer a
+    // recorder named in between is forgotten too.
+    for (BroadCastPluginHandler* handler : std::as_const(_broadcastHandlers)) {
+        if (RecorderHandler* recorder = handler->getRecorderHandler())
+            recorder->reset();
     }
     return result;
 }

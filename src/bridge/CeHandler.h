@@ -107,6 +107,9 @@ signals:
     void signal_streamingPlaybackStopped();
     void signal_loadDefaultLogo(PlaylistObject* object);
     void signal_pluginActiveNoDB();
+    // A configuration object's notifiers changed after loading; the view
+    // controls get the list again.
+    void signal_configurationsUpdated();
 
 public slots:
     void slot_notifyServiceUpdate(Plugin* plugin, std::vector<Service*>* services);

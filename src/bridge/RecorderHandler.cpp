@@ -26,12 +26,15 @@ namespace {
 const char* const kSource = "src/bridge/RecorderHandler";
 const int kRefreshIntervalMs = 900000;
 
-// The recorder's failure keys, so that the translation tools find them.
+// Every failure id the recorder reports, so that the translation tools
+// find them.
 [[maybe_unused]] const char* const kRecorderErrors[] = {
     QT_TRANSLATE_NOOP("RecorderHandler", "recorder.error.insufficientdiskspace"),
     QT_TRANSLATE_NOOP("RecorderHandler", "recorder.error.conflictingtimer"),
     QT_TRANSLATE_NOOP("RecorderHandler", "recorder.error.invalidtime"),
     QT_TRANSLATE_NOOP("RecorderHandler", "recorder.error.init"),
+    QT_TRANSLATE_NOOP("RecorderHandler", "recorder.error.internal"),
+    QT_TRANSLATE_NOOP("RecorderHandler", "recorder.error.recording"),
 };
 
 std::vector<AvContent*> targetPrograms(Scheduling* scheduling)
@@ -133,9 +136,59 @@ void RecorderHandler::loadPlaylists()
     _schedulings->updateContent(schedulings, _index);
 }
 
-MediaObject* RecorderHandler::serviceObjectOf(AvContent* service)
+RecorderHandler::TimerFacts RecorderHandler::factsOf(Scheduling* scheduling)
 {
-    return (_services && service) ? _services->getOwningMediaObject(service) : nullptr;
+    TimerFacts facts;
+    facts.timer = scheduling;
+    facts.content = scheduling;
+    facts.id = scheduling->getObjectId();
+    if (AvContent* service = scheduling->getTargetService())
+        facts.serviceId = service->getObjectId();
+    for (AvContent* program : targetPrograms(scheduling)) {
+        if (program)
+            facts.programIds.append(program->getObjectId());
+    }
+    facts.recording = scheduling->getTargetRecording();
+    facts.active = scheduling->isActive();
+    return facts;
+}
+
+void RecorderHandler::inGuiThread(std::function<void()> work)
+{
+    if (QThread::currentThread() == thread())
+        work();
+    else
+        QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+}
+
+bool RecorderHandler::isLive(const TimerFacts& facts) const
+{
+    const auto found = _liveTimers.constFind(facts.timer);
+    return found != _liveTimers.constEnd() && found->id == facts.id;
+}
+
+void RecorderHandler::markLive(const TimerFacts& facts)
+{
+    QMutexLocker map(&_mapLock);
+    _liveTimers.insert(facts.timer, facts);
+}
+
+RecorderHandler::ObjectList RecorderHandler::retire(const TimerFacts& facts)
+{
+    QMutexLocker load(&_loadLock);
+    _pendingSchedulings.removeAll(facts.timer);
+    QMutexLocker map(&_mapLock);
+    const ObjectList mapped = _schedulingMap.values(facts.timer);
+    _schedulingMap.remove(facts.timer);
+    if (facts.recording)
+        _activeRecordings.remove(facts.recording);
+    _liveTimers.remove(facts.timer);
+    return mapped;
+}
+
+MediaObject* RecorderHandler::serviceObjectWithId(int id)
+{
+    return (_services && id >= 0) ? _services->getObjectWithId(id) : nullptr;
 }
 
 MediaList* RecorderHandler::ownerOf(MediaObject* object)
@@ -154,12 +207,14 @@ void RecorderHandler::loadScheduled()
     for (Scheduling* timer : timers) {
         if (!timer)
             continue;
-        auto* service = qobject_cast<MediaList*>(serviceObjectOf(timer->getTargetService()));
+        const TimerFacts facts = factsOf(timer);
+        markLive(facts);
+        auto* service = qobject_cast<MediaList*>(serviceObjectWithId(facts.serviceId));
         if (!service)
             continue;
         bool found = false;
-        for (AvContent* program : targetPrograms(timer)) {
-            MediaObject* object = service->getOwningMediaObject(program);
+        for (int programId : facts.programIds) {
+            MediaObject* object = service->getObjectWithId(programId);
             if (!object)
                 continue;
             QMutexLocker map(&_mapLock);
@@ -210,6 +265,7 @@ bool RecorderHandler::record(MediaList* list, MediaObject* object)
         reportError(tr("recording.timer.setting.failed.heading"), object->getTitle(), tr(key.c_str()));
         return false;
     }
+    markLive(factsOf(timer));
     {
         QMutexLocker map(&_mapLock);
         _schedulingMap.insert(timer, object);
@@ -218,12 +274,12 @@ bool RecorderHandler::record(MediaList* list, MediaObject* object)
     return true;
 }
 
-bool RecorderHandler::otherActiveRecordingOn(AvContent* service, Recording* except)
+bool RecorderHandler::otherActiveRecordingOn(int serviceId, Recording* except)
 {
     QMutexLocker map(&_mapLock);
     for (auto entry = _activeRecordings.constBegin(); entry != _activeRecordings.constEnd(); ++entry) {
         Recording* recording = entry.key();
-        if (recording && recording != except && recording->isActive() && recording->getTargetService() == service)
+        if (recording && recording != except && recording->isActive() && entry->serviceId == serviceId)
             return true;
     }
     return false;
@@ -237,26 +293,32 @@ bool RecorderHandler::stopRecording(MediaList* list, MediaObject* object)
         errPrintfStyle(msSinceStart(), kSource, __LINE__, "New Recording stop failed!");
         return false;
     }
-    Scheduling* timer = nullptr;
-    if (object->isRecording()) {
-        if (!object->isActiveRecording())
-            return deleteRecording(list, object);
+    if (object->isRecording() && !object->isActiveRecording())
+        return deleteRecording(list, object);
+    AvContent* content = object->getAvContent();
+    TimerFacts facts;
+    {
         QMutexLocker map(&_mapLock);
-        for (Scheduling* key : _schedulingMap.uniqueKeys()) {
-            if (key->getTargetRecording() == object->getAvContent()) {
-                timer = key;
+        for (const TimerFacts& live : std::as_const(_liveTimers)) {
+            // The running recording's timer, or the timer the object stands for.
+            const bool mine = object->isRecording() ? (content && live.recording == content) : live.content == content;
+            if (mine) {
+                facts = live;
                 break;
             }
         }
-    } else {
-        timer = dynamic_cast<Scheduling*>(object->getAvContent());
+        if (!facts.timer) {
+            for (auto entry = _schedulingMap.constBegin(); entry != _schedulingMap.constEnd(); ++entry) {
+                if (entry.value() == object) {
+                    facts = _liveTimers.value(entry.key());
+                    break;
+                }
+            }
+        }
     }
-    if (!timer) {
-        QMutexLocker map(&_mapLock);
-        timer = _schedulingMap.key(object, nullptr);
-    }
+    Scheduling* timer = facts.timer;
     MediaList* parentList = ownerOf(object);
-    if (parentList && !otherActiveRecordingOn(timer ? timer->getTargetService() : nullptr, nullptr)) {
+    if (parentList && !otherActiveRecordingOn(timer ? facts.serviceId : -1, nullptr)) {
         parentList->setRecorded(object, false);
         if (_services)
             _services->setRecorded(object, false);
@@ -266,9 +328,8 @@ bool RecorderHandler::stopRecording(MediaList* list, MediaObject* object)
                     tr("recording.timer.remove.failed.recording.not.found"));
         return false;
     }
-    {
-        QMutexLocker map(&_mapLock);
-        for (MediaObject* related : _schedulings->findOwningMediaObject(timer)) {
+    if (_schedulings) {
+        for (MediaObject* related : _schedulings->findObjectsWithId(facts.id)) {
             auto* owner = qobject_cast<MediaList*>(related->getParent());
             if (!owner) {
                 errPrintfStyle(msSinceStart(), kSource, __LINE__,
@@ -287,9 +348,15 @@ bool RecorderHandler::stopRecording(MediaList* list, MediaObject* object)
         _pendingSchedulings.removeAll(timer);
     }
     list->setRecorded(object, false);
+    {
+        // The timer may have ended on the recorder's thread meanwhile; then
+        // there is nothing left to cancel.
+        QMutexLocker map(&_mapLock);
+        if (!isLive(facts))
+            return true;
+    }
     _recorder->cancelScheduling(timer);
-    QMutexLocker map(&_mapLock);
-    _schedulingMap.remove(timer);
+    retire(facts);
     return true;
 }
 
@@ -306,8 +373,8 @@ bool RecorderHandler::deleteRecording(MediaList* list, MediaObject* object)
     AvContent* content = object->getAvContent();
     {
         QMutexLocker map(&_mapLock);
-        for (Scheduling* key : _schedulingMap.uniqueKeys()) {
-            if (key->getTargetRecording() == content && key->isActive())
+        for (const TimerFacts& live : std::as_const(_liveTimers)) {
+            if (content && live.recording == content && live.active)
                 return false;
         }
     }
@@ -411,18 +478,25 @@ bool RecorderHandler::isRecording()
 
 bool RecorderHandler::stopActiveRecordings()
 {
-    QList<Scheduling*> timers;
+    QList<TimerFacts> timers;
     {
         QMutexLocker map(&_mapLock);
-        if (_activeRecordings.isEmpty() || _schedulingMap.isEmpty())
+        if (_activeRecordings.isEmpty())
             return true;
-        for (Scheduling* key : _schedulingMap.uniqueKeys()) {
-            if (_activeRecordings.contains(key->getTargetRecording()) && !timers.contains(key))
-                timers.append(key);
+        for (const TimerFacts& live : std::as_const(_liveTimers)) {
+            if (live.recording && _activeRecordings.contains(live.recording))
+                timers.append(live);
         }
     }
-    for (Scheduling* timer : timers)
-        _recorder->cancelScheduling(timer);
+    for (const TimerFacts& timer : std::as_const(timers)) {
+        {
+            QMutexLocker map(&_mapLock);
+            if (!isLive(timer))
+                continue;
+        }
+        _recorder->cancelScheduling(timer.timer);
+        retire(timer);
+    }
     return true;
 }
 
@@ -446,6 +520,7 @@ void RecorderHandler::reset()
     {
         QMutexLocker map(&_mapLock);
         _schedulingMap.clear();
+        _liveTimers.clear();
     }
     _pendingSchedulings.clear();
     _schedulings->clearList();
@@ -466,23 +541,23 @@ void RecorderHandler::slot_refreshTimeout()
     _recorder->refresh();
 }
 
-MediaObject* RecorderHandler::objectForScheduling(Scheduling* scheduling)
+MediaObject* RecorderHandler::objectForTimer(const TimerFacts& facts, const ObjectList& mapped)
 {
-    {
-        QMutexLocker map(&_mapLock);
-        if (MediaObject* object = _schedulingMap.value(scheduling, nullptr))
-            return object;
+    // values() lists the newest first.
+    for (const QPointer<MediaObject>& object : mapped) {
+        if (object)
+            return object.data();
     }
-    return serviceObjectOf(scheduling->getTargetService());
+    return serviceObjectWithId(facts.serviceId);
 }
 
-QList<MediaObject*> RecorderHandler::programObjectsOf(Scheduling* scheduling)
+QList<MediaObject*> RecorderHandler::programObjectsOf(const TimerFacts& facts)
 {
     QList<MediaObject*> objects;
     if (!_services)
         return objects;
-    for (AvContent* program : targetPrograms(scheduling)) {
-        for (MediaObject* object : _services->findOwningMediaObject(program)) {
+    for (int programId : facts.programIds) {
+        for (MediaObject* object : _services->findObjectsWithId(programId)) {
             if (!objects.contains(object))
                 objects.append(object);
         }
@@ -494,19 +569,28 @@ void RecorderHandler::notifyScheduledRecordingUpdated(Scheduling* scheduling)
 {
     if (!scheduling)
         return;
-    const QList<MediaObject*> objects = programObjectsOf(scheduling);
+    const TimerFacts facts = factsOf(scheduling);
+    markLive(facts);
+    inGuiThread([this, facts] { applyScheduledRecordingUpdated(facts); });
+}
+
+void RecorderHandler::applyScheduledRecordingUpdated(const TimerFacts& facts)
+{
+    const QList<MediaObject*> objects = programObjectsOf(facts);
+    {
+        QMutexLocker load(&_loadLock);
+        QMutexLocker map(&_mapLock);
+        // Ended meanwhile: the recorder has deleted it.
+        if (!isLive(facts))
+            return;
+        for (MediaObject* object : objects)
+            _schedulingMap.insert(facts.timer, object);
+        if (objects.isEmpty() && !_pendingSchedulings.contains(facts.timer))
+            _pendingSchedulings.append(facts.timer);
+    }
     for (MediaObject* object : objects) {
-        {
-            QMutexLocker map(&_mapLock);
-            _schedulingMap.insert(scheduling, object);
-        }
         if (auto* owner = qobject_cast<MediaList*>(object->getParent()))
             owner->setRecorded(object, true);
-    }
-    if (objects.isEmpty()) {
-        QMutexLocker load(&_loadLock);
-        if (!_pendingSchedulings.contains(scheduling))
-            _pendingSchedulings.append(scheduling);
     }
 }
 
@@ -514,7 +598,19 @@ void RecorderHandler::notifyRecordingActivating(Scheduling* scheduling, unsigned
 {
     if (!scheduling)
         return;
-    if (MediaObject* object = objectForScheduling(scheduling))
+    const TimerFacts facts = factsOf(scheduling);
+    markLive(facts);
+    inGuiThread([this, facts] { applyRecordingActivating(facts); });
+}
+
+void RecorderHandler::applyRecordingActivating(const TimerFacts& facts)
+{
+    ObjectList mapped;
+    {
+        QMutexLocker map(&_mapLock);
+        mapped = _schedulingMap.values(facts.timer);
+    }
+    if (MediaObject* object = objectForTimer(facts, mapped))
         _notifier->output_recordingActivating(object);
     else
         errPrintfStyle(msSinceStart(), kSource, __LINE__, "-Recording not found!");
@@ -526,14 +622,25 @@ void RecorderHandler::notifyRecordingActive(Scheduling* scheduling)
         errPrintfStyle(msSinceStart(), kSource, __LINE__, "-Scheduling is invalid.");
         return;
     }
-    Recording* recording = scheduling->getTargetRecording();
-    if (!recording)
+    const TimerFacts facts = factsOf(scheduling);
+    if (!facts.recording)
         errPrintfStyle(msSinceStart(), kSource, __LINE__, "-Scheduling is invalid.");
-    MediaObject* serviceObject = serviceObjectOf(scheduling->getTargetService());
+    markLive(facts);
+    inGuiThread([this, facts] { applyRecordingActive(facts); });
+}
+
+void RecorderHandler::applyRecordingActive(const TimerFacts& facts)
+{
+    MediaObject* serviceObject = serviceObjectWithId(facts.serviceId);
     MediaObject* object = nullptr;
     {
         QMutexLocker map(&_mapLock);
-        object = _schedulingMap.value(scheduling, nullptr);
+        for (const QPointer<MediaObject>& mapped : _schedulingMap.values(facts.timer)) {
+            if (mapped) {
+                object = mapped.data();
+                break;
+            }
+        }
     }
     if (!object && serviceObject) {
         object = serviceObject;
@@ -541,16 +648,17 @@ void RecorderHandler::notifyRecordingActive(Scheduling* scheduling)
             _services->setRecorded(serviceObject, true);
     }
     if (object) {
-        for (MediaObject* program : programObjectsOf(scheduling)) {
+        for (MediaObject* program : programObjectsOf(facts)) {
             if (auto* owner = qobject_cast<MediaList*>(program->getParent()))
                 owner->setRecorded(program, true);
         }
         if (MediaList* owner = ownerOf(object))
             owner->setRecorded(object, true);
-        if (recording) {
-            QMutexLocker map(&_mapLock);
-            _activeRecordings.insert(recording, object);
-        }
+        QMutexLocker map(&_mapLock);
+        // Only while the timer runs: an ended one has left its recording free
+        // to be deleted.
+        if (facts.recording && isLive(facts))
+            _activeRecordings.insert(facts.recording, ActiveRecording{object, facts.serviceId});
     } else {
         errPrintfStyle(msSinceStart(), kSource, __LINE__, "-Recording not found!");
     }
@@ -561,37 +669,34 @@ void RecorderHandler::notifyRecordingDeactive(Scheduling* scheduling)
 {
     if (!scheduling)
         return;
-    MediaObject* object = objectForScheduling(scheduling);
-    if (!object) {
-        const QList<MediaObject*> timers = _schedulings->findOwningMediaObject(scheduling);
-        object = timers.value(0, nullptr);
-    }
+    const TimerFacts facts = factsOf(scheduling);
+    // Before the recorder deletes the timer, nothing here names it any more.
+    const ObjectList mapped = retire(facts);
+    inGuiThread([this, facts, mapped] { applyRecordingDeactive(facts, mapped); });
+}
+
+void RecorderHandler::applyRecordingDeactive(const TimerFacts& facts, const ObjectList& mapped)
+{
+    MediaObject* object = objectForTimer(facts, mapped);
+    if (!object && _schedulings)
+        object = _schedulings->findObjectsWithId(facts.id).value(0, nullptr);
     if (!object) {
         errPrintfStyle(msSinceStart(), kSource, __LINE__, "-Recording not found!");
-    } else {
-        if (auto* service = qobject_cast<MediaList*>(object)) {
-            for (AvContent* program : targetPrograms(scheduling)) {
-                if (MediaObject* programObject = service->getOwningMediaObject(program))
-                    service->setRecorded(programObject, false);
-            }
-        }
-        MediaList* owner = ownerOf(object);
-        if (owner && !otherActiveRecordingOn(scheduling->getTargetService(), scheduling->getTargetRecording())) {
-            owner->setRecorded(object, false);
-            if (_services)
-                _services->setRecorded(object, false);
+        return;
+    }
+    if (auto* service = qobject_cast<MediaList*>(object)) {
+        for (int programId : facts.programIds) {
+            if (MediaObject* programObject = service->getObjectWithId(programId))
+                service->setRecorded(programObject, false);
         }
     }
-    Recording* recording = scheduling->getTargetRecording();
-    {
-        QMutexLocker load(&_loadLock);
-        // The recorder deletes the timer after this call.
-        _pendingSchedulings.removeAll(scheduling);
-        QMutexLocker map(&_mapLock);
-        _schedulingMap.remove(scheduling);
-        _activeRecordings.remove(recording);
+    MediaList* owner = ownerOf(object);
+    if (owner && !otherActiveRecordingOn(facts.serviceId, facts.recording)) {
+        owner->setRecorded(object, false);
+        if (_services)
+            _services->setRecorded(object, false);
     }
-    if (object && recording)
+    if (facts.recording)
         _notifier->output_recordingDeactivating(object);
 }
 
@@ -599,17 +704,29 @@ void RecorderHandler::notifyDeviceFull(Scheduling* scheduling)
 {
     if (!scheduling)
         return;
-    if (MediaObject* object = objectForScheduling(scheduling))
+    const TimerFacts facts = factsOf(scheduling);
+    const ObjectList mapped = retire(facts);
+    inGuiThread([this, facts, mapped] { applyDeviceFull(facts, mapped); });
+}
+
+void RecorderHandler::applyDeviceFull(const TimerFacts& facts, const ObjectList& mapped)
+{
+    if (MediaObject* object = objectForTimer(facts, mapped))
         _notifier->output_deviceFull(object);
     else
         errPrintfStyle(msSinceStart(), kSource, __LINE__, "-Recording not found!");
-    notifyRecordingDeactive(scheduling);
+    applyRecordingDeactive(facts, mapped);
 }
 
 void RecorderHandler::notifyPlaylistUpdated(Playlist* playlist, std::vector<Clip*>)
 {
     if (!playlist)
         return;
+    inGuiThread([this, playlist] { applyPlaylistUpdated(playlist); });
+}
+
+void RecorderHandler::applyPlaylistUpdated(Playlist* playlist)
+{
     bool known = false;
     for (PlaylistGroup* group : {_schedulings, _recordings}) {
         for (MediaObject* object : group->findOwningMediaObject(playlist)) {
@@ -626,7 +743,7 @@ void RecorderHandler::notifyPlaylistUpdated(Playlist* playlist, std::vector<Clip
         PlaylistGroup* group = playlist->hasTag("Recorded") ? _recordings : _schedulings;
         group->updateContent(playlist, &none, _index);
     }
-    QMetaObject::invokeMethod(this, &RecorderHandler::ensureRefreshTimer, Qt::QueuedConnection);
+    ensureRefreshTimer();
 }
 
 void RecorderHandler::ensureRefreshTimer()
@@ -640,10 +757,16 @@ void RecorderHandler::slot_serviceUpdated(MediaList*)
     QList<MediaObject*> activeServices;
     {
         QMutexLocker load(&_loadLock);
-        for (Scheduling* timer : std::as_const(_pendingSchedulings)) {
-            if (!timer->isActive())
+        QList<TimerFacts> pending;
+        {
+            QMutexLocker map(&_mapLock);
+            for (Scheduling* timer : std::as_const(_pendingSchedulings))
+                pending.append(_liveTimers.value(timer));
+        }
+        for (const TimerFacts& facts : std::as_const(pending)) {
+            if (!facts.active)
                 continue;
-            if (MediaObject* service = serviceObjectOf(timer->getTargetService()))
+            if (MediaObject* service = serviceObjectWithId(facts.serviceId))
                 activeServices.append(service);
         }
     }
@@ -655,24 +778,30 @@ void RecorderHandler::slot_serviceUpdated(MediaList*)
 
 void RecorderHandler::slot_containedListUpdated(MediaListGroup*, MediaList*)
 {
+    // The load lock keeps the pending timers live throughout.
     QMutexLocker load(&_loadLock);
     if (_pendingSchedulings.isEmpty())
         return;
-    const QList<Scheduling*> pending = _pendingSchedulings;
-    for (Scheduling* timer : pending) {
-        auto* service = qobject_cast<MediaList*>(serviceObjectOf(timer->getTargetService()));
+    QList<TimerFacts> pending;
+    {
+        QMutexLocker map(&_mapLock);
+        for (Scheduling* timer : std::as_const(_pendingSchedulings))
+            pending.append(_liveTimers.value(timer));
+    }
+    for (const TimerFacts& facts : std::as_const(pending)) {
+        auto* service = qobject_cast<MediaList*>(serviceObjectWithId(facts.serviceId));
         if (!service)
             continue;
         QList<MediaObject*> found;
-        for (AvContent* program : targetPrograms(timer)) {
-            if (MediaObject* object = service->getOwningMediaObject(program))
+        for (int programId : facts.programIds) {
+            if (MediaObject* object = service->getObjectWithId(programId))
                 found.append(object);
         }
         if (found.isEmpty())
             continue;
-        _pendingSchedulings.removeAll(timer);
+        _pendingSchedulings.removeAll(facts.timer);
         QMutexLocker map(&_mapLock);
         for (MediaObject* object : found)
-            _schedulingMap.insert(timer, object);
+            _schedulingMap.insert(facts.timer, object);
     }
 }

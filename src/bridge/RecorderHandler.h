@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
 #include <vector>
 
 #include "MediaListGroup.h"
@@ -28,12 +29,19 @@ class Scheduling;
 // The bridge to one broadcast plug-in's recorder: the recordings and
 // schedulings groups, recording, stopping, deleting and time-shift requests
 // with their error reports, and the "recorded" marks of the channel model
-// kept in step with the recorder's callbacks. Requests and slots run in the
-// GUI thread; the callbacks on the recorder's threads (or inside
-// cancelScheduling and refresh on the caller's). Locks: the load lock before
-// the map lock, and no recorder call while either is held, since the
-// recorder calls back while holding its own lock. A callback never waits for
-// the GUI thread.
+// kept in step with the recorder's callbacks.
+//
+// Threads: requests and slots run in the GUI thread; the callbacks on the
+// recorder's threads (or inside cancelScheduling and refresh on the
+// caller's). A callback touches no media object: it copies what it needs of
+// the timer (ids of its service and programmes, its recording) and hands
+// that to the GUI thread, which looks the objects up in the channel model
+// and sets the marks there. The GUI thread never reads a timer itself, only
+// the copy: the end-of-recording callback drops the timer from every table
+// before the recorder deletes it, and a scan (which drops the timers without
+// a word) resets the tables. Locks: the load lock before the map lock, and no
+// recorder call while either is held, since the recorder calls back while
+// holding its own lock. A callback never waits for the GUI thread.
 class RecorderHandler : public QObject, public RecorderListener {
     Q_OBJECT
 
@@ -53,6 +61,8 @@ public:
     PlaylistGroup* getSchedulingsPtr();
     void loadPlaylists();
     void loadScheduled();
+    // Before a channel scan, which drops the recorder's timers without a
+    // word: every timer is forgotten.
     void reset();
     bool record(MediaList* list, MediaObject* object);
     bool stopRecording(MediaList* list, MediaObject* object);
@@ -69,7 +79,7 @@ public:
     std::vector<QString> getActiveRecordingsNamesWithServiceNames();
     int getTimeShiftLength() const { return _timeShiftLength; }
 
-    // Recorder threads.
+    // Recorder threads; the model follows in the GUI thread.
     void notifyScheduledRecordingUpdated(Scheduling* scheduling) override;
     void notifyRecordingActive(Scheduling* scheduling) override;
     void notifyRecordingActivating(Scheduling* scheduling, unsigned int seconds,
@@ -91,14 +101,49 @@ public slots:
     void slot_serviceUpdated(MediaList* list);
 
 private:
-    MediaObject* serviceObjectOf(AvContent* service);
+    // What the GUI thread needs of a timer, copied while the timer is valid.
+    struct TimerFacts {
+        // Compared, never read, once copied: the timer may be gone.
+        Scheduling* timer = nullptr;
+        AvContent* content = nullptr;
+        // The timer's object id: tells it from a later timer at the same address.
+        int id = -1;
+        int serviceId = -1;
+        QList<int> programIds;
+        Recording* recording = nullptr;
+        bool active = false;
+    };
+    struct ActiveRecording {
+        QPointer<MediaObject> object;
+        int serviceId = -1;
+    };
+    using ObjectList = QList<QPointer<MediaObject>>;
+
+    static TimerFacts factsOf(Scheduling* scheduling);
+    // Runs the work in the GUI thread: at once when called there, else queued.
+    void inGuiThread(std::function<void()> work);
+    // Map lock held.
+    bool isLive(const TimerFacts& facts) const;
+    void markLive(const TimerFacts& facts);
+    // Drops the timer from every table (the recorder deletes it next) and
+    // answers the objects the map held for it.
+    ObjectList retire(const TimerFacts& facts);
+
+    // GUI thread.
+    void applyScheduledRecordingUpdated(const TimerFacts& facts);
+    void applyRecordingActivating(const TimerFacts& facts);
+    void applyRecordingActive(const TimerFacts& facts);
+    void applyRecordingDeactive(const TimerFacts& facts, const ObjectList& mapped);
+    void applyDeviceFull(const TimerFacts& facts, const ObjectList& mapped);
+    void applyPlaylistUpdated(Playlist* playlist);
+    MediaObject* serviceObjectWithId(int id);
     // The list that holds the object: its parent, or for a service object
     // (the channel model sets no parent) the services group.
     MediaList* ownerOf(MediaObject* object);
-    // The map's newest object for the timer, else its service's object.
-    MediaObject* objectForScheduling(Scheduling* scheduling);
-    QList<MediaObject*> programObjectsOf(Scheduling* scheduling);
-    bool otherActiveRecordingOn(AvContent* service, Recording* except);
+    // The newest object the map holds for the timer, else its service's object.
+    MediaObject* objectForTimer(const TimerFacts& facts, const ObjectList& mapped);
+    QList<MediaObject*> programObjectsOf(const TimerFacts& facts);
+    bool otherActiveRecordingOn(int serviceId, Recording* except);
     void reportError(const QString& heading, const QString& subheading, const QString& text);
     // Drops the engine item and deletes the object once the queued
     // deliveries that name it are done.
@@ -110,8 +155,13 @@ private:
     int _index = -1;
     PlaylistGroup* _recordings = nullptr;
     PlaylistGroup* _schedulings = nullptr;
-    QMultiHash<Scheduling*, MediaObject*> _schedulingMap;
-    QHash<Recording*, MediaObject*> _activeRecordings;
+    // Map lock: the timers the recorder has named and not yet ended.
+    QHash<Scheduling*, TimerFacts> _liveTimers;
+    // Map lock; keys are live timers. Objects are added in the GUI thread.
+    QMultiHash<Scheduling*, QPointer<MediaObject>> _schedulingMap;
+    // Map lock.
+    QHash<Recording*, ActiveRecording> _activeRecordings;
+    // Load lock; live timers.
     QList<Scheduling*> _pendingSchedulings;
     QPointer<FFServices> _services;
     QPointer<PlaylistObject> _favorites;
@@ -121,7 +171,7 @@ private:
     QPixmap _defaultLogo;
     QTimer _refreshTimer;
     bool _refreshedTonight = true;
-    QMutex _mapLock;
+    mutable QMutex _mapLock;
     QMutex _loadLock;
     QList<AbstractNotifier*> _notifiers;
     NtfRecorderImpl* _notifier = nullptr;

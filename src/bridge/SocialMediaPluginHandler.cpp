@@ -7,6 +7,7 @@
 #include "NtfSocialMediaStatusImpl.h"
 #include "Recommender.h"
 #include "SocialMediaPlugin.h"
+#include "Logging.h"
 #include "VariableHandler.h"
 
 #include <QDesktopServices>
@@ -20,6 +21,8 @@
 #include <mutex>
 
 namespace {
+
+const char* const kSource = "src/bridge/SocialMediaPluginHandler";
 
 QString utf8(const std::string& text)
 {
@@ -289,7 +292,18 @@ void SocialMediaPluginHandler::notifyUserLoggedOut(Plugin* plugin, std::string u
 
 std::string SocialMediaPluginHandler::askForVerifier(const std::string& uri)
 {
-    QDesktopServices::openUrl(QUrl(utf8(uri)));
+    // The address comes from a plug-in: only a web page goes to the desktop
+    // (a "file:" or other address could start a program or open a file).
+    const QUrl address(utf8(uri), QUrl::StrictMode);
+    const QString scheme = address.scheme().toLower();
+    if (!address.isValid() || address.host().isEmpty() ||
+        (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
+        // The address may carry a request token: only its scheme is logged.
+        errPrintfStyle(msSinceStart(), kSource, __LINE__, "Sign-in address refused: not a web address (scheme \"%s\")",
+                       qPrintable(scheme));
+        return std::string();
+    }
+    QDesktopServices::openUrl(address);
     bool confirmed = false;
     const QString code = QInputDialog::getText(nullptr, tr("recommend.info.needsaccess%1").arg(QString()),
                                                tr("recommend.info.pinentry"), QLineEdit::Normal, QString(),

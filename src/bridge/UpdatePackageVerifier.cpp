@@ -81,12 +81,24 @@ UpdatePackageVerifier::Outcome UpdatePackageVerifier::checkDescription(const std
     return outcome;
 }
 
-UpdatePackageVerifier::Outcome UpdatePackageVerifier::checkLaunch(QSettings* settings, const QString& localPath)
+bool UpdatePackageVerifier::isInPackageFolder(const QString& path, const QString& folder)
+{
+    if (path.isEmpty() || folder.isEmpty())
+        return false;
+    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+    const QFileInfo file(path);
+    if (canonicalFolder.isEmpty() || file.isSymLink() || (file.exists() && !file.isFile()))
+        return false;
+    return QFileInfo(file.absolutePath()).canonicalFilePath() == canonicalFolder;
+}
+
+UpdatePackageVerifier::Outcome UpdatePackageVerifier::checkLaunch(QSettings* settings, const QString& localPath,
+                                                                  const QString& packageFolder)
 {
     Outcome outcome;
     const QString package = settings ? settings->value(NtfUpdateImpl::REGISTRY_ID_UPDATEPACKAGE).toString() : QString();
     const QString digest = settings ? settings->value(NtfUpdateImpl::REGISTRY_ID_UPDATEDIGEST).toString() : QString();
-    if (localPath.isEmpty() || package.isEmpty() ||
+    if (localPath.isEmpty() || package.isEmpty() || !isInPackageFolder(localPath, packageFolder) ||
         QFileInfo(localPath).absoluteFilePath() != QFileInfo(package).absoluteFilePath()) {
         outcome.reason = QString::fromLatin1(QT_TRANSLATE_NOOP("UpdatePackageVerifier", "update.verify.notdownloaded"));
     } else if (digest.isEmpty()) {

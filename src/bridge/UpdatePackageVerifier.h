@@ -42,9 +42,13 @@ public:
     static bool isAuthenticatedAddress(const std::string& address);
     // Lower-case hex SHA-256 of the file's content; empty when unreadable.
     static QString fileSha256(const QString& path);
-    // A launch request: the file must be the package the settings name and
-    // still match the digest stored when it was verified.
-    static Outcome checkLaunch(QSettings* settings, const QString& localPath);
+    // A launch request: the file must be the package the settings name, lie
+    // in the package folder and still match the digest stored when it was
+    // verified.
+    static Outcome checkLaunch(QSettings* settings, const QString& localPath, const QString& packageFolder);
+    // A regular file (no link) directly in the folder, both taken with links
+    // resolved; the file itself need not exist. False for an empty folder.
+    static bool isInPackageFolder(const QString& path, const QString& folder);
 
     // Worker thread of the client.
     void httpQueryResponse(CeHttpQuery* query, std::string body) override;

@@ -306,7 +306,8 @@ void WifiReceiverHandler::serviceAdded(unsigned char* address, unsigned short po
     if (!handler || !address || !name)
         return;
     const QString text = QStringLiteral("%1.%2.%3.%4").arg(address[0]).arg(address[1]).arg(address[2]).arg(address[3]);
-    handler->addService(QString::fromLatin1(name), text, port);
+    // Service instance names are UTF-8 on the wire (DNS-SD).
+    handler->addService(QString::fromUtf8(name), text, port);
 }
 
 // A receiver that leaves the network stays in the found lists.

@@ -301,6 +301,7 @@ bool UIControl::init(DictionaryHandler* dictionary)
     connect(_ceHandler, &CeHandler::signal_stop, this, &UIControl::slot_stop);
     connect(_ceHandler, &CeHandler::signal_streamingPlaybackStopped, this, &UIControl::slot_streamingPlaybackStopped);
     connect(_ceHandler, &CeHandler::signal_pluginActiveNoDB, this, &UIControl::slot_pluginActiveNoDB);
+    connect(_ceHandler, &CeHandler::signal_configurationsUpdated, this, &UIControl::slot_pluginConfigurationsUpdated);
     connect(_tvViewControl, &AbstractViewControl::signal_handleAction, this, &UIControl::slot_actionReceived);
     connect(&_receiverWaitTimer, &QTimer::timeout, this, &UIControl::slot_receiverWaitTimeout);
     MaintenanceViewControl* startScreen = getMaintenanceViewControl();
@@ -726,7 +727,9 @@ void UIControl::useInstallerPackage(const QVariant& param)
     // over an authenticated connection, is started or opened.
     const QUrl url = param.toUrl();
     const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
-    const UpdatePackageVerifier::Outcome outcome = UpdatePackageVerifier::checkLaunch(_settings, path);
+    NtfUpdateImpl* updates = _ceHandler ? _ceHandler->getUpdateNotifier() : nullptr;
+    const UpdatePackageVerifier::Outcome outcome =
+        UpdatePackageVerifier::checkLaunch(_settings, path, updates ? updates->getPackageFolder() : QString());
     QUrl folder;
     if (!outcome.verified) {
         errPrintfStyle(msSinceStart(), kSource, __LINE__, "Installer %s not used: %s",

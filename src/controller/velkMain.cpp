@@ -156,6 +156,24 @@ int velkMain(int argc, char** argv, const std::function<void(UIControl*)>& start
         ThemeHandler::cleanup();
         return -1;
     }
+    // One engine per data directory, whatever the names and the timing: the
+    // instance holds the directory until it ends. A later start on it hands
+    // its message to the holder, or says that it cannot and ends.
+    DataDirectoryLock dataLock(dataDirectory);
+    if (!dataLock.tryLock(app.instanceChannelName())) {
+        const QString holder = dataLock.holderChannel();
+        // The holder of these names was asked already.
+        if (holder != app.channelName() && SingleApplication::handOverTo(holder, options.message, kHandOverTimeoutMs)) {
+            ThemeHandler::cleanup();
+            return 0;
+        }
+        reportStartFailure(options.organisation, __LINE__,
+                           QStringLiteral("The program is already running on the data directory %1 and does not "
+                                          "answer. Wait until it has started, or end it, and try again.")
+                               .arg(dataDirectory));
+        ThemeHandler::cleanup();
+        return -1;
+    }
     VariableHandler* variables = VariableHandler::getInstance();
     variables->setVariable(QStringLiteral("RUDA_SYS_VARIABLE_DATA_PATH"), dataDirectory, false);
     const QString libraryDirectory = VariableHandler::fullPath(options.libraryDirectory);

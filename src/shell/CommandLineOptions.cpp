@@ -1,43 +1,16 @@
 #include "CommandLineOptions.h"
 
+#include "CommandLineScan.h"
 #include "VariableHandler.h"
 
 #include <QCoreApplication>
 
 namespace {
 
-// The rendering switches the variable table reads from the command line.
-const char* const kSwitchesWithValue[] = {"-CACHEMODE", "-VIEWPORTUPDATE", "-SWIPECHANNELMODE"};
-const char* const kSwitches[] = {"-OPENGL", "-NOVIDEO", "-FFIMAGE", "-SMOOTH"};
-const char kLettersWithValue[] = "cpdltu";
-
-// The option letter of "-x" in either case, or 0.
-char optionLetter(const QString& argument)
-{
-    if (argument.size() != 2 || argument.at(0) != QLatin1Char('-'))
-        return 0;
-    const char letter = argument.at(1).toLower().toLatin1();
-    for (const char* known = kLettersWithValue; *known; ++known) {
-        if (letter == *known)
-            return letter;
-    }
-    return 0;
-}
-
 bool isRequest(const QString& argument)
 {
     return argument == QLatin1String("--help") || argument == QLatin1String("-h")
         || argument == QLatin1String("--version");
-}
-
-bool isOneOf(const QString& argument, const char* const* names, int count)
-{
-    const QString upper = argument.toUpper();
-    for (int i = 0; i < count; ++i) {
-        if (upper == QLatin1String(names[i]))
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -48,33 +21,22 @@ CommandLineOptions CommandLineOptions::parse(const QStringList& arguments, const
     QString organisation;
     QString application;
 
-    // The first argument is the program itself and never matches an option.
-    for (int i = 0; i + 1 < arguments.size(); ++i) {
-        const QString& value = arguments.at(i + 1);
-        switch (i == 0 ? 0 : optionLetter(arguments.at(i))) {
-        case 'c':
+    // Read as the variable table reads it: the first argument is the program
+    // itself, and a value is never taken for an option.
+    for (const CommandLineScan::Entry& entry : CommandLineScan::scan(arguments)) {
+        const QString& value = entry.value;
+        if (entry.option == QLatin1String("-c"))
             organisation = value;
-            break;
-        case 'p':
+        else if (entry.option == QLatin1String("-p"))
             application = value;
-            break;
-        case 'd':
+        else if (entry.option == QLatin1String("-d"))
             options.dataDirectory = value;
-            break;
-        case 'l':
+        else if (entry.option == QLatin1String("-l"))
             options.libraryDirectory = value;
-            break;
-        case 't':
+        else if (entry.option == QLatin1String("-t"))
             options.themeDirectory = VariableHandler::fullPath(value);
-            break;
-        case 'u':
-            if (!value.isEmpty())
-                options.message = value;
-            break;
-        default:
-            continue;
-        }
-        ++i; // the value is not read as an option, also when it is empty
+        else if (entry.option == QLatin1String("-u") && !value.isEmpty())
+            options.message = value;
     }
 
     if (!organisation.isEmpty())
@@ -103,7 +65,7 @@ CommandLineOptions::Request CommandLineOptions::request(const QStringList& argum
         if (isRequest(argument))
             return argument == QLatin1String("--version") ? Request::Version : Request::Help;
         // A value is never taken for a request: "-u --help" is a message.
-        if (optionLetter(argument) || isOneOf(argument, kSwitchesWithValue, std::size(kSwitchesWithValue)))
+        if (CommandLineScan::takesValue(CommandLineScan::optionOf(argument)))
             ++i;
     }
     return Request::Run;
@@ -113,13 +75,12 @@ QString CommandLineOptions::check(const QStringList& arguments)
 {
     for (int i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
-        const bool needsValue =
-            optionLetter(argument) || isOneOf(argument, kSwitchesWithValue, std::size(kSwitchesWithValue));
-        if (needsValue) {
+        const QString option = CommandLineScan::optionOf(argument);
+        if (CommandLineScan::takesValue(option)) {
             if (i + 1 >= arguments.size())
                 return QStringLiteral("option %1 needs a value").arg(argument);
             ++i;
-        } else if (!isOneOf(argument, kSwitches, std::size(kSwitches)) && !isRequest(argument)) {
+        } else if (option.isNull() && !isRequest(argument)) {
             return argument.startsWith(QLatin1Char('-')) ? QStringLiteral("unknown option %1").arg(argument)
                                                          : QStringLiteral("unexpected argument %1").arg(argument);
         }

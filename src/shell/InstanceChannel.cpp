@@ -60,7 +60,7 @@ bool InstanceChannel::sendMessage(const QString& message, int timeoutMs)
     }
     if (_server)
         return false;
-    return deliver(message, timeoutMs);
+    return deliverTo(_serverName, message, timeoutMs);
 }
 
 bool InstanceChannel::becomeInstance()
@@ -91,8 +91,10 @@ bool InstanceChannel::becomeInstance()
     return true;
 }
 
-bool InstanceChannel::deliver(const QString& message, int timeoutMs)
+bool InstanceChannel::deliverTo(const QString& serverName, const QString& message, int timeoutMs)
 {
+    if (serverName.isEmpty())
+        return false;
     const QDeadlineTimer deadline(timeoutMs);
     const QByteArray payload = message.toUtf8();
     if (quint32(payload.size()) > kMaxMessageBytes)
@@ -104,7 +106,7 @@ bool InstanceChannel::deliver(const QString& message, int timeoutMs)
     QLocalSocket socket;
     // The instance may still be starting: it holds the lock before it listens.
     for (;;) {
-        socket.connectToServer(_serverName);
+        socket.connectToServer(serverName);
         if (socket.waitForConnected(int(qMax<qint64>(1, deadline.remainingTime()))))
             break;
         if (deadline.hasExpired())

@@ -40,6 +40,9 @@ public:
 
     // The socket path for a key in a runtime directory.
     static QString serverNameFor(const QString& key, const QString& runtimeDirectory);
+    // Hands the message to the instance listening on that socket path; true
+    // once it acknowledged within the time.
+    static bool deliverTo(const QString& serverName, const QString& message, int timeoutMs);
 
     // Largest message accepted; a longer one is refused and its sender dropped.
     static const quint32 kMaxMessageBytes = 1024 * 1024;
@@ -50,7 +53,6 @@ signals:
 
 private:
     bool becomeInstance();
-    bool deliver(const QString& message, int timeoutMs);
     void acceptConnection();
     void readFrom(QLocalSocket* socket);
 

@@ -27,3 +27,18 @@ bool SingleApplication::sendMessage(const QString& message, int timeoutMs)
         setInstanceKey(organizationName(), applicationName());
     return _channel->sendMessage(message, timeoutMs);
 }
+
+QString SingleApplication::instanceChannelName() const
+{
+    return (_channel && _channel->isInstance()) ? _channel->serverName() : QString();
+}
+
+QString SingleApplication::channelName() const
+{
+    return _channel ? _channel->serverName() : QString();
+}
+
+bool SingleApplication::handOverTo(const QString& channelName, const QString& message, int timeoutMs)
+{
+    return InstanceChannel::deliverTo(channelName, message, timeoutMs);
+}

@@ -23,6 +23,14 @@ public:
     // end then); false when this process is the instance, or when the running
     // one did not answer within the time.
     bool sendMessage(const QString& message, int timeoutMs);
+    // The socket path of this process's channel when it is the instance of
+    // its key (after sendMessage), else empty.
+    QString instanceChannelName() const;
+    // The socket path of this key's channel, instance or not.
+    QString channelName() const;
+    // Hands a message to the instance on another channel (one that holds
+    // the data directory under other names).
+    static bool handOverTo(const QString& channelName, const QString& message, int timeoutMs);
 
 signals:
     // On the GUI thread, for each message of a later start.

@@ -3,7 +3,6 @@
 #include "ProgressBarLogic.h"
 #include "StyleNames.h"
 
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -97,15 +96,24 @@ void ProgressInfoAreaLogic::setValue(int value)
 
 void ProgressInfoAreaLogic::setText(QString text)
 {
-    const int width = QFontMetrics(_label->font()).horizontalAdvance(text);
+    _label->setText(text);
+    // The width the label needs for this text as styled: the style sheet's
+    // padding and the label's margins come on top of the bare text. Fixed,
+    // so that the area does not jump as the minutes change.
+    int width = 0;
+    if (!text.isEmpty()) {
+        _label->ensurePolished();
+        width = _label->sizeHint().width();
+    }
     _label->setMinimumWidth(width);
     _label->setMaximumWidth(width);
-    _label->setText(text);
 }
 
 void ProgressInfoAreaLogic::setFont(QFont font)
 {
     _label->setFont(font);
+    // The width follows the new font.
+    setText(_label->text());
 }
 
 void ProgressInfoAreaLogic::setFont(QFont font, QColor colour)

@@ -28,6 +28,9 @@ public:
     void click() override;
 
     QToolButton* getToolButton() const { return _toolButton; }
+    // The text as given; the button shows it shortened with "…" (and whole
+    // in its tooltip) when it does not fit the button's width.
+    QString getText() const { return _fullText; }
     QString getIconId() const { return _iconId; }
     QString getSvgFile() const { return _svgFile; }
 
@@ -39,8 +42,10 @@ private slots:
 
 private:
     void embed();
+    void fitText();
 
     QToolButton* _toolButton;
     QString _iconId;
     QString _svgFile;
+    QString _fullText;
 };

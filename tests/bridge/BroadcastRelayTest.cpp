@@ -5,11 +5,18 @@
 #include "BridgeTestSupport.h"
 
 #include "BroadCastPluginHandler.h"
+#include "BroadcastRecorder.h"
 #include "ContentEngine.h"
+#include "DictionaryHandler.h"
+#include "Option.h"
+#include "OptionGroup.h"
 #include "NtfScan.h"
 #include "TvPluginHarness.h"
 #include "sms_virtual_stick.h"
 
+#include <QCoreApplication>
+
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -100,6 +107,55 @@ TEST_F(BroadcastRelayOverTheStick, ARefusedScanAnswersFalseThroughTheHandler)
     EXPECT_FALSE(handler->discover("Sample multiplexes"));
     EXPECT_EQ(handler->getPluginState(), Plugin::PLUGIN_DISCOVERING);
     ASSERT_TRUE(bridgetest::waitFor([&] { return handler->getPluginState() == Plugin::PLUGIN_ACTIVE; }, 50000));
+}
+
+// Every text id the engine and the broadcast plug-in hand to the GUI at run
+// time, listed from the real objects: the options' ids and descriptions
+// (shown through UIOption), their categories (UIOptionList) and the
+// recorder's failures (RecorderHandler). Each has a translation in English
+// and in Brazilian Portuguese, as the program loads them.
+TEST_F(BroadcastRelayOverTheStick, EveryIdTheEngineAndThePlugInHandOverIsTranslated)
+{
+    ASSERT_TRUE(handler->start());
+    ContentEngine* engine = ContentEngine::getInstance();
+    engine->loadPluginOptions();
+    QList<QPair<const char*, QString>> ids;
+    std::function<void(Option*)> collect = [&](Option* option) {
+        // Plain groups only hold options; a group with a kind of its own
+        // (parental control) is shown as one.
+        if (option->getType() != Option::OPTIONGROUP) {
+            ids.append({"UIOption", QString::fromStdString(option->getId())});
+            ids.append({"UIOption", QString::fromStdString(option->getDescription())});
+            ids.append({"UIOptionList",
+                        QString::fromStdString(Option::getOptionCategoryString(option->getCategory()))});
+        }
+        if (option->isOptionGroup()) {
+            for (Option* member : *static_cast<OptionGroup*>(option)->getOptions())
+                collect(member);
+        }
+    };
+    for (OptionGroup* group : *engine->getOptions())
+        collect(group);
+    for (const char* error :
+         {BroadcastRecorder::ERROR_INSUFFICIENT_DISK_SPACE, BroadcastRecorder::ERROR_TIMER_CONFLICT,
+          BroadcastRecorder::ERROR_INVALID_RECORD_TIME, BroadcastRecorder::ERROR_INIT, BroadcastRecorder::ERROR_INTERNAL,
+          BroadcastRecorder::ERROR_RECORDING})
+        ids.append({"RecorderHandler", QString::fromLatin1(error)});
+    // The engine's parental control and the plug-in's seven options at least.
+    EXPECT_GE(ids.size(), 3 * 10);
+
+    DictionaryHandler dictionary;
+    dictionary.loadTranslations();
+    for (const char* language : {"en_US", "pt_BR"}) {
+        SCOPED_TRACE(language);
+        dictionary.setLanguage(QString::fromLatin1(language));
+        for (const auto& id : ids) {
+            if (id.second.isEmpty())
+                continue;
+            const QString text = QCoreApplication::translate(id.first, id.second.toUtf8().constData());
+            EXPECT_NE(text, id.second) << id.first << " " << id.second.toStdString();
+        }
+    }
 }
 
 }

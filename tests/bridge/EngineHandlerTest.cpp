@@ -12,6 +12,7 @@
 #include "NtfReminder.h"
 #include "NtfSettingsImpl.h"
 #include "NtfUpdateImpl.h"
+#include "NtfWifiReceiverImpl.h"
 #include "PlaylistGroup.h"
 #include "PlaylistGroupCollection.h"
 #include "RecorderHandler.h"
@@ -288,6 +289,34 @@ TEST_F(EngineHandlerTest, FailingPluginsAreLeftOut)
     EXPECT_EQ(configurationNames(*handler),
               (QStringList{"CeHandler:6", "remote:4", "Updater:6", "settingsCfgObject:6"}));
     EXPECT_EQ(social.listeners().size(), 0u);
+}
+
+// A Wi-Fi receiver whose control opens only when the plug-in becomes
+// active: its notifier reaches the broadcast configuration object that the
+// views read, as the first receiver notifier there, the configurations are
+// handed out again, and it leaves the object before it is deleted.
+TEST_F(EngineHandlerTest, WifiNotifierPublishedLaterReachesTheConfiguration)
+{
+    bridgetest::FakeWifiDevice wifi;
+    ASSERT_NE(wifi.device(), nullptr);
+    load({&broadcast}, "wifi-later");
+    AbstractPluginCfgObject* configuration = handler->getPluginConfigurations()->at(1);
+    ASSERT_EQ(configuration->getPluginType(), AbstractPluginCfgObject::PLUGIN_TYPE_BROADCAST);
+    EXPECT_EQ(configuration->getNotifier(AbstractNotifier::NOTIFIER_RECEIVER), nullptr);
+
+    QSignalSpy updated(handler.get(), &CeHandler::signal_configurationsUpdated);
+    broadcast.devices = {wifi.device()};
+    bridgetest::onEngineThread([&] { broadcast.setState(Plugin::PLUGIN_ACTIVE); });
+    ASSERT_TRUE(waitFor([&] { return updated.count() > 0; }));
+    AbstractNotifier* receiver = configuration->getNotifier(AbstractNotifier::NOTIFIER_RECEIVER);
+    EXPECT_NE(dynamic_cast<NtfWifiReceiverImpl*>(receiver), nullptr);
+    // The handler's own notifiers keep their order, the recorder's none here.
+    const QList<AbstractNotifier*> published = *handler->getHandlers().at(0)->getNotifiers();
+    EXPECT_EQ(*configuration->getNotifiers(), published);
+
+    handler->quit();
+    EXPECT_FALSE(configuration->getNotifiers()->contains(receiver));
+    handler.reset();
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 #include "PlaylistObject.h"
 #include "RecorderHandler.h"
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -72,6 +74,8 @@ protected:
                 recorder.sendNotifyScheduledRecordingUpdated(timer);
             recorder.sendNotifyRecordingActive(timer);
         });
+        // The model follows in the GUI thread.
+        processEvents();
         *recordingOut = recording;
         return timer;
     }
@@ -155,8 +159,8 @@ TEST_F(RecorderHandlerTest, RecordingCallbacksFromTheRecorderThread)
     onEngineThread([&] { recorder.sendNotifyRecordingDeactive(timer); });
     delete timer;
     EXPECT_FALSE(handler->isRecording());
-    EXPECT_FALSE(serviceObject()->MediaObject::isRecorded());
     processEvents();
+    EXPECT_FALSE(serviceObject()->MediaObject::isRecorded());
     EXPECT_EQ(ended.size(), 1);
     delete recording;
 }
@@ -227,6 +231,7 @@ TEST_F(RecorderHandlerTest, NewPlaylistJoinsTheGroupOfItsTag)
         recorder.sendNotifyPlaylistUpdated(&recorded, {});
         recorder.sendNotifyPlaylistUpdated(&timers, {});
     });
+    processEvents();
     ASSERT_EQ(handler->getRecordingsPtr()->getSize(), 1);
     ASSERT_EQ(handler->getSchedulingsPtr()->getSize(), 1);
     EXPECT_EQ(handler->getRecordingsPtr()->getPlaylistAt(0)->getAvContent(), &recorded);
@@ -301,6 +306,7 @@ TEST_F(RecorderHandlerTest, StopActiveRecordingsCancelsEachTimerOnce)
         recorder.sendNotifyScheduledRecordingUpdated(firstTimer);
         recorder.sendNotifyScheduledRecordingUpdated(secondTimer);
     });
+    processEvents();
     EXPECT_EQ(handler->getActiveRecordingsNamesWithServiceNames().size(), 2u);
 
     EXPECT_TRUE(handler->stopActiveRecordings());
@@ -309,6 +315,76 @@ TEST_F(RecorderHandlerTest, StopActiveRecordingsCancelsEachTimerOnce)
     processEvents();
     delete first;
     delete second;
+}
+
+// The recorder reports from its own thread while the GUI thread rescans the
+// channel model, and again while it quits, deleting the model. The callbacks
+// touch no media object, so nothing reads a deleted one (AddressSanitizer
+// watches), and a timer that ended before its notices were handled leaves no
+// mark behind.
+TEST_F(RecorderHandlerTest, RecorderEventsDuringARescanAndAQuit)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<int> rounds{0};
+    auto reportTimers = [&] {
+        while (!stop) {
+            for (int i = 0; i < 3; ++i) {
+                auto* timer = new FakeScheduling(&plugin, service.get(), programs[i]->getStartTimeT());
+                timer->addTargetProgram(programs[i].get());
+                auto* recording = new FakeRecording(&plugin, service.get(), programs[i]->getStartTimeT(), "rec");
+                recording->setActive(true);
+                timer->setTargetRecording(recording);
+                timer->setActive(true);
+                recorder.sendNotifyScheduledRecordingUpdated(timer);
+                recorder.sendNotifyRecordingActivating(timer, 30, {});
+                recorder.sendNotifyRecordingActive(timer);
+                recording->setActive(false);
+                if (i == 2)
+                    recorder.sendNotifyDeviceFull(timer);
+                else
+                    recorder.sendNotifyRecordingDeactive(timer);
+                // As the recorder does: the timer goes right after its end notice.
+                delete timer;
+                delete recording;
+            }
+            ++rounds;
+        }
+    };
+    auto rebuildModel = [&] {
+        services.waitForUpdaterStop();
+        services.clearList();
+        processEvents();
+        services.updateContent({service.get()}, nullptr, 0);
+        services.waitForUpdaterStop();
+        processEvents();
+    };
+
+    std::thread rescanning(reportTimers);
+    for (int rescan = 0; rescan < 30 || (rounds < 3 && rescan < 3000); ++rescan) {
+        handler->reset();
+        rebuildModel();
+    }
+    stop = true;
+    rescanning.join();
+    EXPECT_GT(rounds.load(), 0);
+    processEvents();
+    EXPECT_FALSE(handler->isRecording());
+    EXPECT_FALSE(serviceObject()->MediaObject::isRecorded());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(programObject(i)->isRecorded()) << i;
+
+    // The quit: the channel model goes while the recorder still reports.
+    stop = false;
+    rounds = 0;
+    std::thread quitting(reportTimers);
+    ASSERT_TRUE(bridgetest::waitFor([&] { return rounds > 2; }));
+    services.waitForUpdaterStop();
+    services.clearList();
+    ASSERT_TRUE(bridgetest::waitFor([&] { return rounds > 5; }));
+    stop = true;
+    quitting.join();
+    handler.reset();
+    processEvents();
 }
 
 } // namespace

@@ -19,25 +19,29 @@ using bridgetest::onEngineThread;
 using bridgetest::processEvents;
 using bridgetest::waitFor;
 
-// Records the addresses the handler opens instead of starting a browser.
+// Records the addresses the handler opens instead of starting a browser or
+// any other program.
 class UrlCatcher : public QObject {
     Q_OBJECT
 
 public:
     UrlCatcher()
     {
-        for (const char* scheme : {"http", "https"})
+        for (const char* scheme : kSchemes)
             QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
     }
     ~UrlCatcher() override
     {
-        for (const char* scheme : {"http", "https"})
+        for (const char* scheme : kSchemes)
             QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
     }
     QList<QUrl> urls;
 
 public slots:
     void open(const QUrl& url) { urls.append(url); }
+
+private:
+    static constexpr const char* kSchemes[] = {"http", "https", "file", "ftp", "mailto", "javascript", "smb"};
 };
 
 // Answers the verification-code dialog once it shows, from the GUI thread.
@@ -163,6 +167,31 @@ TEST_F(SocialMediaHandlerTest, VerificationCodeIsAskedOnTheGuiThread)
     EXPECT_TRUE(answer.empty());
     processEvents();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// A plug-in's sign-in address is opened only when it is a web address; any
+// other is refused without asking for a code.
+TEST_F(SocialMediaHandlerTest, OnlyWebSignInAddressesAreOpened)
+{
+    const char* const refused[] = {
+        "file:///etc/passwd", "FILE:///bin/sh", "ftp://friends.example/x", "mailto:a@friends.example",
+        "javascript:alert(1)", "smb://server/share", "https://", "/authorize", "", "friends.example/authorize",
+    };
+    for (const char* address : refused) {
+        SCOPED_TRACE(address);
+        UrlCatcher desktop;
+        CriticalLog log;
+        // Asked on the GUI thread: a dialog would wait here for an answer.
+        EXPECT_TRUE(handler->obtainUserAuthorization(address).empty());
+        EXPECT_TRUE(desktop.urls.isEmpty());
+        EXPECT_TRUE(log.contains("Sign-in address refused"));
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+    UrlCatcher desktop;
+    answerDialogWith(QStringLiteral("1234"), true);
+    EXPECT_EQ(handler->obtainUserAuthorization("HTTP://friends.example/authorize"), "1234");
+    EXPECT_EQ(desktop.urls, (QList<QUrl>{QUrl("http://friends.example/authorize")}));
+    processEvents();
 }
 
 TEST_F(SocialMediaHandlerTest, RecommendingReportsItsOutcome)

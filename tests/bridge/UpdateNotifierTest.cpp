@@ -28,10 +28,18 @@ QString testDirectory()
     return QStringLiteral(ORVIK_TEST_OUTPUT_DIR "/bridge/update-%1").arg(QCoreApplication::applicationPid());
 }
 
+// Where the engine downloads packages for the test's data directory.
+QString packageFolder()
+{
+    return NtfUpdateImpl::packageFolderOf(testDirectory());
+}
+
+// A file in the package folder, or with a path relative to the test
+// directory ("../x", "other/x") elsewhere.
 QString writeFile(const QString& name, const QByteArray& content)
 {
-    QDir().mkpath(testDirectory());
-    const QString path = testDirectory() + QLatin1Char('/') + name;
+    const QString path = QDir::cleanPath(packageFolder() + QLatin1Char('/') + name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(content);
@@ -61,6 +69,8 @@ protected:
         settings.clear();
         updater = std::make_unique<Updater>(testDirectory().toStdString());
         notifier = std::make_unique<NtfUpdateImpl>(updater.get());
+        QDir().mkpath(packageFolder());
+        notifier->setPackageFolder(packageFolder());
         // 12:00 UTC on 2024-03-20.
         CeClock::setTestClock(1710936000, 1000);
     }
@@ -182,7 +192,7 @@ TEST_F(UpdateNotifierTest, PackagesOnDiskAtStartAndAtLaunch)
     EXPECT_FALSE(settings.contains(NtfUpdateImpl::REGISTRY_ID_UPDATEVERSION));
 
     // A deleted package: the keys go, the state stays idle.
-    settings.setValue(NtfUpdateImpl::REGISTRY_ID_UPDATEPACKAGE, testDirectory() + "/gone.exe");
+    settings.setValue(NtfUpdateImpl::REGISTRY_ID_UPDATEPACKAGE, packageFolder() + "/gone.exe");
     settings.setValue(NtfUpdateImpl::REGISTRY_ID_UPDATEVERSION, newer());
     notifier->provideSettings(&settings);
     EXPECT_EQ(notifier->currentState(), NtfUpdate::UPDATE_IDLE);
@@ -210,9 +220,66 @@ TEST_F(UpdateNotifierTest, PackagesOnDiskAtStartAndAtLaunch)
     EXPECT_TRUE(settings.contains(NtfUpdateImpl::REGISTRY_ID_UPDATEPACKAGE));
     // The next start finds it no newer and removes it.
     NtfUpdateImpl next(updater.get());
+    next.setPackageFolder(packageFolder());
     next.provideSettings(&settings);
     EXPECT_FALSE(QFile::exists(package));
     EXPECT_FALSE(settings.contains(NtfUpdateImpl::REGISTRY_ID_UPDATEPACKAGE));
+}
+
+// The settings may name any file; only one in the package folder is ever
+// removed or used. Any other is forgotten and left where it is.
+TEST_F(UpdateNotifierTest, OnlyPackagesInTheUpdateFolderAreTouched)
+{
+    const QString victim = writeFile("../victim.txt", "keep me");
+    const QString linked = packageFolder() + "/linked.exe";
+    ASSERT_TRUE(QFile::link(victim, linked));
+    QDir().mkpath(packageFolder() + "/nested");
+    struct Case {
+        const char* name;
+        QString path;
+    };
+    const Case cases[] = {
+        {"outside the folder", victim},
+        {"through ..", packageFolder() + "/../victim.txt"},
+        {"a link to a file outside", linked},
+        {"a folder in it", packageFolder() + "/nested"},
+        {"relative", QStringLiteral("victim.txt")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CriticalLog log;
+        settings.setValue(NtfUpdateImpl::REGISTRY_ID_UPDATEPACKAGE, c.path);
+        // No newer than the program: a package in the folder would be removed.
+        settings.setValue(NtfUpdateImpl::REGISTRY_ID_UPDATEVERSION, updater->getCurrentVersion());
+        notifier->provideSettings(&settings);
+        EXPECT_EQ(notifier->currentState(), NtfUpdate::UPDATE_IDLE);
+        EXPECT_FALSE(settings.contains(NtfUpdateImpl::REGISTRY_ID_UPDATEPACKAGE));
+        EXPECT_TRUE(log.contains("forgotten, not removed"));
+        EXPECT_TRUE(QFile::exists(victim));
+        EXPECT_TRUE(QFileInfo(linked).isSymLink());
+        EXPECT_TRUE(QFileInfo(packageFolder() + "/nested").isDir());
+        // Nor is it launched when newer.
+        settings.setValue(NtfUpdateImpl::REGISTRY_ID_UPDATEPACKAGE, c.path);
+        settings.setValue(NtfUpdateImpl::REGISTRY_ID_UPDATEVERSION, newer());
+        notifier->provideSettings(&settings);
+        EXPECT_EQ(notifier->currentState(), NtfUpdate::UPDATE_IDLE);
+    }
+
+    // A download the engine reports from elsewhere is not taken.
+    CriticalLog log;
+    onEngineThread([&] { notifier->downloadFinished(true, victim.toStdString(), newer()); });
+    processEvents();
+    EXPECT_EQ(notifier->currentState(), NtfUpdate::UPDATE_DOWNLOAD_FAILED);
+    EXPECT_FALSE(settings.contains(NtfUpdateImpl::REGISTRY_ID_UPDATEPACKAGE));
+    EXPECT_TRUE(log.contains("not used"));
+
+    // Without a folder nothing is accepted.
+    NtfUpdateImpl unplaced(updater.get());
+    const QString package = writeFile("inside.exe", "old");
+    settings.setValue(NtfUpdateImpl::REGISTRY_ID_UPDATEPACKAGE, package);
+    settings.setValue(NtfUpdateImpl::REGISTRY_ID_UPDATEVERSION, updater->getCurrentVersion());
+    unplaced.provideSettings(&settings);
+    EXPECT_TRUE(QFile::exists(package));
 }
 
 TEST(UpdatePackageVerifier, DescriptionTable)
@@ -258,19 +325,25 @@ TEST(UpdatePackageVerifier, LaunchTable)
     settings.clear();
     const QString package = writeFile("launch.exe", "installer");
     const QString other = writeFile("other.exe", "installer");
+    const QString outside = writeFile("../launch.exe", "installer");
+    const QString folder = packageFolder();
+    auto reasonFor = [&](QSettings* store, const QString& path, const QString& in) {
+        return UpdatePackageVerifier::checkLaunch(store, path, in).reason;
+    };
     settings.setValue(NtfUpdateImpl::REGISTRY_ID_UPDATEPACKAGE, package);
-    EXPECT_EQ(UpdatePackageVerifier::checkLaunch(&settings, package).reason,
-              QStringLiteral("update.verify.notverified"));
+    EXPECT_EQ(reasonFor(&settings, package, folder), QStringLiteral("update.verify.notverified"));
     settings.setValue(NtfUpdateImpl::REGISTRY_ID_UPDATEDIGEST, sha256("installer"));
-    EXPECT_TRUE(UpdatePackageVerifier::checkLaunch(&settings, package).verified);
-    EXPECT_EQ(UpdatePackageVerifier::checkLaunch(&settings, other).reason,
-              QStringLiteral("update.verify.notdownloaded"));
-    EXPECT_EQ(UpdatePackageVerifier::checkLaunch(&settings, QString()).reason,
-              QStringLiteral("update.verify.notdownloaded"));
+    EXPECT_TRUE(UpdatePackageVerifier::checkLaunch(&settings, package, folder).verified);
+    EXPECT_EQ(reasonFor(&settings, other, folder), QStringLiteral("update.verify.notdownloaded"));
+    EXPECT_EQ(reasonFor(&settings, QString(), folder), QStringLiteral("update.verify.notdownloaded"));
+    EXPECT_EQ(reasonFor(&settings, package, QString()), QStringLiteral("update.verify.notdownloaded"));
+    // The settings name a file outside the folder whose digest matches.
+    settings.setValue(NtfUpdateImpl::REGISTRY_ID_UPDATEPACKAGE, outside);
+    EXPECT_EQ(reasonFor(&settings, outside, folder), QStringLiteral("update.verify.notdownloaded"));
+    settings.setValue(NtfUpdateImpl::REGISTRY_ID_UPDATEPACKAGE, package);
     writeFile("launch.exe", "changed");
-    EXPECT_EQ(UpdatePackageVerifier::checkLaunch(&settings, package).reason, QStringLiteral("update.verify.changed"));
-    EXPECT_EQ(UpdatePackageVerifier::checkLaunch(nullptr, package).reason,
-              QStringLiteral("update.verify.notdownloaded"));
+    EXPECT_EQ(reasonFor(&settings, package, folder), QStringLiteral("update.verify.changed"));
+    EXPECT_EQ(reasonFor(nullptr, package, folder), QStringLiteral("update.verify.notdownloaded"));
     settings.clear();
     QDir(testDirectory()).removeRecursively();
 }

@@ -1,13 +1,10 @@
 #include "BridgeTestSupport.h"
 
 #include "BroadCastPluginHandler.h"
-#include "Device.h"
 #include "NtfWifiReceiverImpl.h"
 #include "WifiReceiverControl.h"
 #include "WifiReceiverHandler.h"
 #include "mdns_fake_announcer.h"
-#include "ruda_mem.h"
-#include "velk_fake_device.h"
 
 #include <QSettings>
 
@@ -104,6 +101,27 @@ TEST_F(WifiReceiverHandlerTest, AnnouncedReceiversAreListedForTheUser)
     EXPECT_FALSE(handler->isDiscoveryRunning());
     EXPECT_TRUE(handler->getFoundNames().isEmpty());
     EXPECT_EQ(handler->getNotifier()->getReceiverName(), QStringLiteral("Kitchen"));
+}
+
+// Service names travel as UTF-8: listed, remembered and found again as the
+// receiver announces them.
+TEST_F(WifiReceiverHandlerTest, NamesAreReadAsUtf8)
+{
+    const QString sala = QStringLiteral("Sala São Paulo");
+    makeHandler();
+    announce(sala.toUtf8().constData(), kLounge, 9000);
+    ASSERT_EQ(lists.size(), 1);
+    EXPECT_EQ(lists[0], QStringList{sala});
+    EXPECT_TRUE(handler->getNotifier()->selectReceiver(sala));
+    EXPECT_EQ(stored("receiver/name"), sala);
+
+    // The next run takes it again without asking.
+    handler.reset();
+    lists.clear();
+    makeHandler();
+    announce(sala.toUtf8().constData(), kLounge, 9000);
+    EXPECT_TRUE(lists.isEmpty());
+    EXPECT_EQ(handler->getReceiverName(), sala);
 }
 
 TEST_F(WifiReceiverHandlerTest, RememberedReceiverAtItsAddressIsTakenAgain)
@@ -220,37 +238,26 @@ TEST_F(WifiReceiverHandlerTest, DiscoveryStartsOnTheFirstInformationOnly)
     EXPECT_FALSE(added.at(0).at(0).toBool());
 }
 
-// Needs the engine's device controls: skipped while they are the smallest
-// bodies, it runs once they are merged. The start screen finds the Wi-Fi
-// notifier as the broadcast plug-in's first receiver notifier.
+// The start screen finds the Wi-Fi notifier as the broadcast plug-in's first
+// receiver notifier.
 TEST_F(WifiReceiverHandlerTest, BroadcastHandlerPublishesTheWifiNotifier)
 {
-    velk_fake_device_clear();
-    velk_fake_device_add("wifi", 0x3FFE);
-    velk_device* records = nullptr;
-    int count = 0;
-    ASSERT_EQ(velk_device_get(nullptr, &records, &count), 0);
-    bool opened = false;
-    {
-        Device device(&records[0]);
-        FakeBroadcastPlugin plugin;
-        plugin.devices = {&device};
-        BroadCastPluginHandler broadcast(&plugin, "data", "lib");
-        broadcast.init(0);
-        broadcast.start();
-        opened = broadcast.getWifiReceiverControl() != nullptr;
-        AbstractNotifier* first = nullptr;
-        for (AbstractNotifier* notifier : *broadcast.getNotifiers()) {
-            if (notifier->getType() == AbstractNotifier::NOTIFIER_RECEIVER) {
-                first = notifier;
-                break;
-            }
+    bridgetest::FakeWifiDevice wifi;
+    ASSERT_NE(wifi.device(), nullptr);
+    FakeBroadcastPlugin plugin;
+    plugin.devices = {wifi.device()};
+    BroadCastPluginHandler broadcast(&plugin, "data", "lib");
+    broadcast.init(0);
+    broadcast.start();
+    AbstractNotifier* first = nullptr;
+    for (AbstractNotifier* notifier : *broadcast.getNotifiers()) {
+        if (notifier->getType() == AbstractNotifier::NOTIFIER_RECEIVER) {
+            first = notifier;
+            break;
         }
-        EXPECT_TRUE(opened);
-        EXPECT_NE(dynamic_cast<NtfWifiReceiverImpl*>(first), nullptr);
     }
-    ruda_mem_free(records);
-    velk_fake_device_clear();
+    EXPECT_NE(broadcast.getWifiReceiverControl(), nullptr);
+    EXPECT_NE(dynamic_cast<NtfWifiReceiverImpl*>(first), nullptr);
 }
 
 } // namespace

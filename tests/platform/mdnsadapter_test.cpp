@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "FakeAvahiDaemon.h"
+#include "PrivateDbus.h"
 #include "mdns_fake_announcer.h"
 #include "mdnsadapter.h"
 
@@ -189,6 +192,91 @@ TEST(MdnsAdapterAvahi, FindsAServicePublishedOnTheDaemon)
     avahi_threaded_poll_stop(poll);
     avahi_client_free(client);
     avahi_threaded_poll_free(poll);
+}
+
+// The adapter over Avahi's client library, with a daemon of the test's own
+// on a private bus that the library takes for the system bus.
+class MdnsAdapterOverAvahiTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mdns_fake_announcer_use(0);
+        ASSERT_TRUE(bus.running());
+        setenv("DBUS_SYSTEM_BUS_ADDRESS", bus.address().c_str(), 1);
+        ASSERT_TRUE(daemon.start());
+    }
+    void TearDown() override
+    {
+        stopServiceDiscovery();
+        deinitializemDNSAdapter();
+        daemon.stop();
+        unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    }
+    bool saw(const std::string& name)
+    {
+        for (const Seen& seen : recorder.snapshot()) {
+            if (seen.added && seen.name == name)
+                return true;
+        }
+        return false;
+    }
+
+    PrivateDbus bus;
+    FakeAvahiDaemon daemon{bus.address()};
+    Recorder recorder;
+};
+
+// Names come as the daemon gives them (UTF-8), with the address and port.
+TEST_F(MdnsAdapterOverAvahiTest, FindsTheAnnouncedReceivers)
+{
+    daemon.announce({"_velkwifi._tcp", "Sala S\xC3\xA3o Paulo", "192.168.1.20", 9000});
+    daemon.announce({"_other._tcp", "Printer", "192.168.1.30", 631});
+    ASSERT_EQ(initializemDNSAdapter(&Recorder::added, &Recorder::removed, &recorder), MDNS_ADAPTER_OK);
+    ASSERT_EQ(startServiceDiscovery("_velkwifi._tcp"), MDNS_ADAPTER_OK);
+    ASSERT_TRUE(recorder.waitFor(1, 5000));
+    const std::vector<Seen> seen = recorder.snapshot();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].name, "Sala S\xC3\xA3o Paulo");
+    EXPECT_EQ(seen[0].address, "192.168.1.20");
+    EXPECT_EQ(seen[0].port, 9000);
+}
+
+// A resolver the browse started and that has not answered when discovery
+// stops is let go with it: its late answer reaches nobody.
+TEST_F(MdnsAdapterOverAvahiTest, NoResolverAnswersAfterTheStop)
+{
+    daemon.announce({"_velkwifi._tcp", "Kitchen", "10.0.0.5", 8080});
+    daemon.announce({"_later._tcp", "Lounge", "10.0.0.6", 8081});
+    daemon.holdResolvers(true);
+    ASSERT_EQ(initializemDNSAdapter(&Recorder::added, &Recorder::removed, &recorder), MDNS_ADAPTER_OK);
+    ASSERT_EQ(startServiceDiscovery("_velkwifi._tcp"), MDNS_ADAPTER_OK);
+    ASSERT_TRUE(eventually([&] { return daemon.heldResolvers() == 1; }, 5000));
+    EXPECT_EQ(stopServiceDiscovery(), MDNS_ADAPTER_OK);
+    ASSERT_TRUE(daemon.releaseResolvers());
+
+    // A later browse is answered after the late answer was sent: once it
+    // arrives, the late one has been dealt with.
+    daemon.holdResolvers(false);
+    ASSERT_EQ(startServiceDiscovery("_later._tcp"), MDNS_ADAPTER_OK);
+    ASSERT_TRUE(recorder.waitFor(1, 5000));
+    EXPECT_TRUE(saw("Lounge"));
+    EXPECT_FALSE(saw("Kitchen"));
+}
+
+// The daemon goes away (restarted, say) and comes back: the adapter makes
+// a new client, which browses again once the daemon answers.
+TEST_F(MdnsAdapterOverAvahiTest, BrowsesAgainWhenTheDaemonComesBack)
+{
+    daemon.announce({"_velkwifi._tcp", "Kitchen", "10.0.0.5", 8080});
+    ASSERT_EQ(initializemDNSAdapter(&Recorder::added, &Recorder::removed, &recorder), MDNS_ADAPTER_OK);
+    ASSERT_EQ(startServiceDiscovery("_velkwifi._tcp"), MDNS_ADAPTER_OK);
+    ASSERT_TRUE(recorder.waitFor(1, 5000));
+
+    daemon.stop();
+    daemon.announce({"_velkwifi._tcp", "Lounge", "10.0.0.6", 8081});
+    ASSERT_TRUE(daemon.start());
+    EXPECT_TRUE(eventually([&] { return saw("Lounge"); }, 5000));
+    EXPECT_EQ(stopServiceDiscovery(), MDNS_ADAPTER_OK);
 }
 
 } // namespace

@@ -11,13 +11,19 @@
 //       ("current=", "broadcast=", "receiver-wait=", "plugin-state="), then
 //       presses the power-off key on the overlay; after the program's end it
 //       reports the threads still running ("threads=").
+//   shell_probe directories [orvik arguments...]
+//       prints the data, library and theme directories as the start-up reads
+//       them from its command line ("start-*=") and as the variable table
+//       does ("table-*=").
 #include "AbstractViewControl.h"
 #include "CeHandler.h"
+#include "CommandLineOptions.h"
 #include "FullScreenView.h"
 #include "InstanceChannel.h"
 #include "OrvikMainWindow.h"
 #include "SingleApplication.h"
 #include "UIControl.h"
+#include "VariableHandler.h"
 #include "velkMain.h"
 
 #include <QCoreApplication>
@@ -139,6 +145,23 @@ int powerOff(int argc, char** argv)
     return result;
 }
 
+int reportDirectories(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const CommandLineOptions options =
+        CommandLineOptions::parse(QCoreApplication::arguments(), VariableHandler::defaultDataDirectory());
+    VariableHandler* table = VariableHandler::getInstance();
+    auto line = [](const char* name, const QString& value) { std::printf("%s=%s\n", name, qPrintable(value)); };
+    line("start-data", VariableHandler::fullPath(options.dataDirectory));
+    line("start-lib", VariableHandler::fullPath(options.libraryDirectory));
+    line("start-theme", VariableHandler::fullPath(options.themeDirectory));
+    line("table-data", table->getVariable(QStringLiteral("RUDA_SYS_VARIABLE_DATA_PATH"), false).toString());
+    line("table-lib", table->getVariable(QStringLiteral("RUDA_SYS_VARIABLE_LIB_PATH"), false).toString());
+    line("table-theme", table->getVariable(QStringLiteral("RUDA_SYS_VARIABLE_THEME_PATH"), true).toString());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -150,6 +173,8 @@ int main(int argc, char** argv)
         return takeScreenshots(argc, argv);
     if (mode == "poweroff" && argc >= 3)
         return powerOff(argc, argv);
+    if (mode == "directories")
+        return reportDirectories(argc, argv);
     std::fprintf(stderr, "usage: shell_probe instance <organisation> <application> | screenshot <directory> [arguments] | poweroff <picture> [arguments]\n");
     return 2;
 }

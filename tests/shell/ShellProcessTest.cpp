@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QImage>
 #include <QProcess>
@@ -243,6 +244,36 @@ TEST_F(ShellProcessTest, TheProgramIsTheInstanceAndQuitsInOrder)
     EXPECT_EQ(first->exitCode(), 0) << first->readAllStandardError().toStdString();
     // The quit took the lock and the socket with it.
     EXPECT_TRUE(QDir(runtime).entryList({QStringLiteral("orvik-*")}, QDir::System | QDir::Files).isEmpty());
+}
+
+// One engine per data directory. A first start that holds the directory but
+// cannot answer (stopped here, as a slow start on a busy machine is) makes a
+// later start on the same directory, under any names, say so and end without
+// an engine of its own; once it answers, a later start hands over to it.
+TEST_F(ShellProcessTest, OneProgramPerDataDirectoryWhateverTheTiming)
+{
+    const QString data = home + QStringLiteral("/shared-data");
+    const QString lockFile = data + QStringLiteral("/instance.lock");
+    QProcess* first = start(orvik(), {"-p", "First", "-d", data});
+    QElapsedTimer timer;
+    timer.start();
+    // The holder writes its channel into the lock once it holds it.
+    while (QFileInfo(lockFile).size() == 0 && timer.elapsed() < kStartMs && first->state() == QProcess::Running)
+        QThread::msleep(20);
+    ASSERT_GT(QFileInfo(lockFile).size(), 0);
+    ::kill(pid_t(first->processId()), SIGSTOP);
+
+    QByteArray errors;
+    EXPECT_EQ(run(orvik(), {"-p", "Second", "-d", data}, &errors), 255); // -1
+    EXPECT_TRUE(errors.contains("already running on the data directory " + data.toUtf8())) << errors.toStdString();
+    ::kill(pid_t(first->processId()), SIGCONT);
+    ASSERT_TRUE(waitForInstance());
+
+    EXPECT_EQ(run(orvik(), {"-p", "Third", "-d", data, "-u", "hello"}), 0);
+    EXPECT_EQ(first->state(), QProcess::Running);
+    ::kill(pid_t(first->processId()), SIGTERM);
+    ASSERT_TRUE(first->waitForFinished(kStartMs));
+    EXPECT_EQ(first->exitCode(), 0) << first->readAllStandardError().toStdString();
 }
 
 TEST_F(ShellProcessTest, AThemeWithoutItsDefinitionEndsTheStart)

@@ -11,7 +11,9 @@
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QLocalSocket>
+#include <QMap>
 #include <QPainter>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStyleOptionFocusRect>
@@ -99,6 +101,41 @@ TEST(CommandLineOptions, Table)
 }
 
 // What a command line asks before anything starts, and what it gets wrong.
+// The start-up and the variable table read one command line alike: the
+// directories they publish agree, whatever the case of the letters and
+// whatever the values look like.
+TEST(CommandLineOptions, StartUpAndVariableTableReadTheSameDirectories)
+{
+    const QStringList cases[] = {
+        {"-t", "/a/"},
+        {"-T", "/a/", "-L", "/lib", "-D", "/data"},
+        {"-p", "-T", "-t", "/a/"},
+        {"-u", "-d", "-d", "/data"},
+        {"-c", "", "-t", "/a/"},
+        {"-t", "", "-l", ""},
+        {"-t", "."},
+        {"-t", "./mine"},
+        {"-CACHEMODE", "-t", "-t", "/b/"},
+        {"-cachemode", "ITEMCOORDINATECACHE", "-OPENGL", "-t", "/c"},
+        {"-t"},
+    };
+    for (const QStringList& arguments : cases) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        QProcess probe;
+        probe.start(QStringLiteral(ORVIK_SHELL_PROBE), QStringList{"directories"} + arguments);
+        ASSERT_TRUE(probe.waitForFinished(20000));
+        QMap<QString, QString> values;
+        for (const QString& line : QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+            values.insert(line.section('=', 0, 0), line.section('=', 1));
+        for (const char* name : {"data", "lib", "theme"}) {
+            SCOPED_TRACE(name);
+            const QString start = values.value(QStringLiteral("start-") + QLatin1String(name));
+            EXPECT_FALSE(start.isEmpty());
+            EXPECT_EQ(values.value(QStringLiteral("table-") + QLatin1String(name)).toStdString(), start.toStdString());
+        }
+    }
+}
+
 TEST(CommandLineOptions, RequestsAndMistakes)
 {
     using Request = CommandLineOptions::Request;

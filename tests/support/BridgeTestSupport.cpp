@@ -2,9 +2,12 @@
 
 #include "BridgeMetaTypes.h"
 #include "CeClock.h"
+#include "Device.h"
 #include "SvgTool.h"
 #include "ThemeHandler.h"
 #include "VariableHandler.h"
+#include "ruda_mem.h"
+#include "velk_fake_device.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -141,6 +144,22 @@ void clearReceiverSettings()
     QSettings settings;
     settings.remove(QStringLiteral("receiver"));
     settings.sync();
+}
+
+FakeWifiDevice::FakeWifiDevice()
+{
+    velk_fake_device_clear();
+    velk_fake_device_add("wifi", 0x3FFE);
+    int count = 0;
+    if (velk_device_get(nullptr, &_records, &count) == 0 && count > 0)
+        _device = new Device(&_records[0]);
+}
+
+FakeWifiDevice::~FakeWifiDevice()
+{
+    delete _device;
+    ruda_mem_free(_records);
+    velk_fake_device_clear();
 }
 
 } // namespace bridgetest

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "BroadcastPlugin.h"
+#include "velk_device.h"
 #include "Clip.h"
 #include "InputPlugin.h"
 #include "Message.h"
@@ -69,6 +70,22 @@ void queuePlugins(const std::vector<Plugin*>& plugins);
 // (the engine's logo database writes its reports into the theme).
 void preparePluginDirectories(const QString& name);
 QString dataDirectory();
+
+// One Wi-Fi receiver on the middleware's fake device list, as the engine's
+// Device that a broadcast plug-in offers: its Wi-Fi control opens. Gone,
+// with the list emptied, when the object goes.
+class FakeWifiDevice {
+public:
+    FakeWifiDevice();
+    ~FakeWifiDevice();
+    FakeWifiDevice(const FakeWifiDevice&) = delete;
+    FakeWifiDevice& operator=(const FakeWifiDevice&) = delete;
+    Device* device() const { return _device; }
+
+private:
+    velk_device* _records = nullptr;
+    Device* _device = nullptr;
+};
 
 } // namespace bridgetest
 

@@ -336,7 +336,9 @@ TEST_F(ButtonFactoryTest, TableOfButtonTypes)
         EXPECT_EQ(button->objectName(), "ButtonBase");
         EXPECT_TRUE(button->isVisible());
         EXPECT_EQ(button->parentItem(), bar);
-        EXPECT_EQ(tool->text(), row.text);
+        // The text as given; a text too wide for the button shows shortened
+        // (TextFitTest checks how).
+        EXPECT_EQ(button->getText(), row.text);
         EXPECT_EQ(button->getIconId(), row.iconId);
         EXPECT_EQ(tool->font().pixelSize(), 13);
         switch (row.look) {

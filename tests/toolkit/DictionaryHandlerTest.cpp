@@ -1,9 +1,11 @@
 #include "DictionaryHandler.h"
+#include "TempDir.h"
 #include "UiTestSupport.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -88,6 +90,37 @@ TEST(DictionaryHandler, DefaultLanguageFollowsTheSystemLocale)
     }
 }
 
+struct Message {
+    QString context;
+    QString source;
+    // A translation not marked unfinished (nor obsolete).
+    bool finished = false;
+};
+
+// The messages of a translation source, in order; none when it cannot be
+// read or parsed whole.
+QList<Message> messagesOf(const QString& path)
+{
+    QList<Message> messages;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return messages;
+    QXmlStreamReader xml(&file);
+    QString context;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("name"))
+            context = xml.readElementText();
+        else if (xml.name() == QLatin1String("source"))
+            messages.append({context, xml.readElementText(), false});
+        else if (xml.name() == QLatin1String("translation") && !messages.isEmpty())
+            messages.last().finished = xml.attributes().value("type").isEmpty();
+    }
+    return xml.hasError() ? QList<Message>() : messages;
+}
+
 // Every id the code translates has a finished translation in the English and
 // Brazilian Portuguese sources.
 TEST(DictionaryHandler, TranslationSourcesCarryEveryIdOfTheCode)
@@ -109,23 +142,50 @@ TEST(DictionaryHandler, TranslationSourcesCarryEveryIdOfTheCode)
 
     for (const char* name : {"orvik_en.ts", "orvik_pt_br.ts"}) {
         SCOPED_TRACE(name);
-        QFile file(QStringLiteral(ORVIK_SOURCE_DIR "/translations/") + QLatin1String(name));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         QSet<QString> translated;
-        QXmlStreamReader xml(&file);
-        QString source;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (!xml.isStartElement())
-                continue;
-            if (xml.name() == QLatin1String("source"))
-                source = xml.readElementText();
-            else if (xml.name() == QLatin1String("translation") && xml.attributes().value("type").isEmpty())
-                translated.insert(source);
+        for (const Message& message : messagesOf(QStringLiteral(ORVIK_SOURCE_DIR "/translations/") + QLatin1String(name))) {
+            if (message.finished)
+                translated.insert(message.source);
         }
-        ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+        ASSERT_FALSE(translated.isEmpty());
         for (const QString& id : used)
             EXPECT_TRUE(translated.contains(id)) << id.toStdString();
+    }
+}
+
+// The refresh (the orvik_lupdate target: lupdate over every source of the
+// program, dropping what no source names) loses no message: every id the
+// program translates, also those that reach it from the engine and the
+// plug-ins at run time, is named in a source.
+TEST(DictionaryHandler, TheTranslationRefreshKeepsEveryMessage)
+{
+    TempDir copies;
+    const QString directory = QString::fromStdString(copies.path());
+    QStringList files;
+    for (const char* name : {"orvik_en.ts", "orvik_pt_br.ts"}) {
+        const QString copy = directory + QLatin1Char('/') + QLatin1String(name);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ORVIK_SOURCE_DIR "/translations/") + QLatin1String(name), copy));
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+        files.append(copy);
+    }
+    QProcess lupdate;
+    lupdate.start(QStringLiteral(ORVIK_LUPDATE), QStringList{QStringLiteral(ORVIK_SOURCE_DIR "/src"), "-extensions",
+                                                             "cpp,h", "-no-obsolete", "-locations", "none", "-ts"} +
+                                                     files);
+    ASSERT_TRUE(lupdate.waitForFinished(30000));
+    ASSERT_EQ(lupdate.exitCode(), 0) << lupdate.readAllStandardError().toStdString();
+    for (const QString& copy : files) {
+        SCOPED_TRACE(copy.toStdString());
+        QSet<QString> after;
+        for (const Message& message : messagesOf(copy))
+            after.insert(message.context + QLatin1Char('|') + message.source);
+        const QList<Message> before =
+            messagesOf(QStringLiteral(ORVIK_SOURCE_DIR "/translations/") + QFileInfo(copy).fileName());
+        ASSERT_FALSE(before.isEmpty());
+        for (const Message& message : before) {
+            EXPECT_TRUE(after.contains(message.context + QLatin1Char('|') + message.source))
+                << "dropped by a refresh: " << message.context.toStdString() << " " << message.source.toStdString();
+        }
     }
 }
 

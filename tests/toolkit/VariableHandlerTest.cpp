@@ -60,7 +60,9 @@ TEST(VariableHandler, CommandLineTable)
         // The theme directory always ends with "/" on this system.
         {"theme without separator", {"-T", "mytheme"}, {{"theme", "mytheme/"}}},
         {"theme with separator", {"-T", "./mytheme/"}, {{"theme", probeDir + "/mytheme/"}}},
-        {"empty library directory", {"-L", ""}, {{"lib", "."}}},
+        // As the start-up reads it: an empty value keeps the default.
+        {"empty library directory", {"-L", ""}, {{"lib", probeDir}}},
+        {"a value that looks like an option", {"-c", "-T", "-t", "/t/"}, {{"theme", "/t/"}}},
         {"switch without value", {"-T"}, {{"theme", probeDir + "/themes/default/"}}},
         {"cache mode upper-cased",
          {"-cachemode", "devicecoordinatecache"},

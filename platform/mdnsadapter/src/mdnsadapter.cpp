@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "mdns_fake_backend.h"
@@ -23,10 +24,18 @@ enum class Backend { None, Avahi, Fake };
 std::mutex callMutex;
 Backend backend = Backend::None;
 
+// Everything below the poll is touched on the poll thread or under the
+// poll's lock only.
 struct AvahiState {
     AvahiThreadedPoll* poll = nullptr;
     AvahiClient* client = nullptr;
     AvahiServiceBrowser* browser = nullptr;
+    // The resolvers the browser started and not yet freed: a stop frees
+    // them, so that none answers after it.
+    std::set<AvahiServiceResolver*> resolvers;
+    // The type being browsed; empty while stopped. A client made anew after
+    // the daemon went away browses it again once it runs.
+    std::string serviceType;
     mdns_service_added_callback added = nullptr;
     mdns_service_removed_callback removed = nullptr;
     void* context = nullptr;
@@ -56,6 +65,7 @@ void resolved(AvahiServiceResolver* resolver, AvahiIfIndex, AvahiProtocol, Avahi
         ruda_debug_log("mdnsadapter: cannot resolve \"%s\" of %s: %s", name ? name : "", type ? type : "",
                        avahi_strerror(avahi_client_errno(avahi_service_resolver_get_client(resolver))));
     }
+    avahi.resolvers.erase(resolver);
     avahi_service_resolver_free(resolver);
 }
 
@@ -67,8 +77,11 @@ void browsed(AvahiServiceBrowser* browser, AvahiIfIndex interface, AvahiProtocol
     CallbackScope scope;
     switch (event) {
     case AVAHI_BROWSER_NEW:
-        if (!avahi_service_resolver_new(avahi.client, interface, protocol, name, type, domain, AVAHI_PROTO_INET,
-                                        static_cast<AvahiLookupFlags>(0), resolved, nullptr))
+        if (AvahiServiceResolver* resolver =
+                avahi_service_resolver_new(avahi.client, interface, protocol, name, type, domain, AVAHI_PROTO_INET,
+                                           static_cast<AvahiLookupFlags>(0), resolved, nullptr))
+            avahi.resolvers.insert(resolver);
+        else
             ruda_debug_log("mdnsadapter: cannot resolve \"%s\": %s", name,
                            avahi_strerror(avahi_client_errno(avahi.client)));
         break;
@@ -87,17 +100,68 @@ void browsed(AvahiServiceBrowser* browser, AvahiIfIndex interface, AvahiProtocol
     }
 }
 
-// Poll thread (and inside avahi_client_new on the caller's).
-void clientStateChanged(AvahiClient*, AvahiClientState state, void*)
+// Poll lock held. The browser and its resolvers; the client stays.
+void freeBrowsing()
 {
-    if (state == AVAHI_CLIENT_FAILURE)
-        ruda_debug_log("mdnsadapter: the mDNS daemon connection failed");
+    for (AvahiServiceResolver* resolver : avahi.resolvers)
+        avahi_service_resolver_free(resolver);
+    avahi.resolvers.clear();
+    if (avahi.browser)
+        avahi_service_browser_free(avahi.browser);
+    avahi.browser = nullptr;
+}
+
+// Poll lock held.
+bool browse()
+{
+    avahi.browser = avahi_service_browser_new(avahi.client, AVAHI_IF_UNSPEC, AVAHI_PROTO_INET,
+                                              avahi.serviceType.c_str(), nullptr, static_cast<AvahiLookupFlags>(0),
+                                              browsed, nullptr);
+    if (!avahi.browser)
+        ruda_debug_log("mdnsadapter: cannot browse %s: %s", avahi.serviceType.c_str(),
+                       avahi_strerror(avahi_client_errno(avahi.client)));
+    return avahi.browser != nullptr;
+}
+
+// Poll thread (and inside avahi_client_new on the caller's).
+void clientStateChanged(AvahiClient* client, AvahiClientState state, void*)
+{
+    if (state == AVAHI_CLIENT_S_RUNNING) {
+        // A client made anew after a failure: the browse goes on.
+        if (client == avahi.client && !avahi.serviceType.empty() && !avahi.browser)
+            browse();
+        return;
+    }
+    if (state != AVAHI_CLIENT_FAILURE)
+        return;
+    ruda_debug_log("mdnsadapter: the mDNS daemon connection failed: %s", avahi_strerror(avahi_client_errno(client)));
+    if (client != avahi.client || avahi_client_errno(client) != AVAHI_ERR_DISCONNECTED)
+        return;
+    // The daemon went away (restarted, say): a new client waits for it to
+    // come back and browses again then. The old one's browser and resolvers
+    // go with it.
+    freeBrowsing();
+    avahi_client_free(avahi.client);
+    int error = 0;
+    avahi.client = avahi_client_new(avahi_threaded_poll_get(avahi.poll), AVAHI_CLIENT_NO_FAIL, clientStateChanged,
+                                    nullptr, &error);
+    if (!avahi.client) {
+        ruda_debug_log("mdnsadapter: cannot make a new mDNS client: %s", avahi_strerror(error));
+        return;
+    }
+    // The daemon may be back already: then the client ran before it was
+    // known here.
+    if (avahi_client_get_state(avahi.client) == AVAHI_CLIENT_S_RUNNING && !avahi.serviceType.empty() && !avahi.browser)
+        browse();
 }
 
 void freeAvahi()
 {
     if (avahi.poll)
         avahi_threaded_poll_stop(avahi.poll);
+    // The client frees what it made.
+    avahi.resolvers.clear();
+    avahi.browser = nullptr;
     if (avahi.client)
         avahi_client_free(avahi.client);
     if (avahi.poll)
@@ -134,29 +198,33 @@ int initializeAvahi(mdns_service_added_callback added, mdns_service_removed_call
 
 int startAvahi(const char* serviceType)
 {
-    if (avahi.browser)
-        return MDNS_ADAPTER_ERROR_STATE;
     avahi_threaded_poll_lock(avahi.poll);
-    avahi.browser = avahi_service_browser_new(avahi.client, AVAHI_IF_UNSPEC, AVAHI_PROTO_INET, serviceType,
-                                              nullptr, static_cast<AvahiLookupFlags>(0), browsed, nullptr);
-    int error = avahi.browser ? AVAHI_OK : avahi_client_errno(avahi.client);
-    avahi_threaded_poll_unlock(avahi.poll);
-    if (error != AVAHI_OK) {
-        ruda_debug_log("mdnsadapter: cannot browse %s: %s", serviceType, avahi_strerror(error));
-        return MDNS_ADAPTER_ERROR_BROWSER;
+    int result = MDNS_ADAPTER_OK;
+    if (!avahi.serviceType.empty()) {
+        result = MDNS_ADAPTER_ERROR_STATE;
+    } else {
+        avahi.serviceType = serviceType;
+        // A client still waiting for a daemon that came back browses once it runs.
+        const bool running = avahi.client && avahi_client_get_state(avahi.client) == AVAHI_CLIENT_S_RUNNING;
+        if (running && !browse()) {
+            avahi.serviceType.clear();
+            result = MDNS_ADAPTER_ERROR_BROWSER;
+        }
     }
-    return MDNS_ADAPTER_OK;
+    avahi_threaded_poll_unlock(avahi.poll);
+    return result;
 }
 
+// Under the poll's lock no callback runs: once this returns, none of the
+// stopped browse's comes, its resolvers' included.
 int stopAvahi()
 {
-    if (!avahi.browser)
-        return MDNS_ADAPTER_ERROR_STATE;
     avahi_threaded_poll_lock(avahi.poll);
-    avahi_service_browser_free(avahi.browser);
-    avahi.browser = nullptr;
+    const bool browsing = !avahi.serviceType.empty();
+    avahi.serviceType.clear();
+    freeBrowsing();
     avahi_threaded_poll_unlock(avahi.poll);
-    return MDNS_ADAPTER_OK;
+    return browsing ? MDNS_ADAPTER_OK : MDNS_ADAPTER_ERROR_STATE;
 }
 
 } // namespace

@@ -84,8 +84,15 @@ int MediaListGroup::getSelectedCount()
 
 QList<MediaObject*> MediaListGroup::findOwningMediaObject(AvContent* content)
 {
+    if (!content)
+        return QList<MediaObject*>();
+    return findObjectsWithId(content->getObjectId());
+}
+
+QList<MediaObject*> MediaListGroup::findObjectsWithId(int id)
+{
     QList<MediaObject*> found;
-    if (MediaObject* own = getOwningMediaObject(content)) {
+    if (MediaObject* own = getObjectWithId(id)) {
         found.append(own);
         return found;
     }
@@ -94,7 +101,7 @@ QList<MediaObject*> MediaListGroup::findOwningMediaObject(AvContent* content)
         auto* list = qobject_cast<MediaList*>(object);
         if (!list)
             continue;
-        MediaObject* owner = list->getOwningMediaObject(content);
+        MediaObject* owner = list->getObjectWithId(id);
         if (owner && !found.contains(owner))
             found.append(owner);
     }

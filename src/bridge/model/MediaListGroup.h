@@ -36,6 +36,9 @@ public:
     virtual void setUpdateInterval(int interval);
     virtual void setUpdateCheckInterval(int interval);
     virtual QList<MediaObject*> findOwningMediaObject(AvContent* content);
+    // The same by the engine item's object id, for callers that keep only
+    // the id (the item itself may be gone).
+    QList<MediaObject*> findObjectsWithId(int id);
     virtual void emitupdatedSignal();
     virtual void emitcontainedListUpdatedSignal(MediaList* list);
 

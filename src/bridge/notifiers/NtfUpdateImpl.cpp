@@ -1,6 +1,7 @@
 #include "NtfUpdateImpl.h"
 
 #include "Action.h"
+#include "Logging.h"
 #include "MediaObject.h"
 #include "UpdatePackageVerifier.h"
 #include "Updater.h"
@@ -15,6 +16,15 @@ const QString NtfUpdateImpl::REGISTRY_ID_UPDATEPACKAGE = QStringLiteral("update/
 const QString NtfUpdateImpl::REGISTRY_ID_UUID = QStringLiteral("application/general/uuid");
 const QString NtfUpdateImpl::REGISTRY_ID_UPDATELASTCHECK = QStringLiteral("update/lastcheck");
 const QString NtfUpdateImpl::REGISTRY_ID_UPDATEDIGEST = QStringLiteral("update/sha256");
+
+namespace {
+const char* const kSource = "src/bridge/notifiers/NtfUpdateImpl";
+}
+
+QString NtfUpdateImpl::packageFolderOf(const QString& dataDirectory)
+{
+    return dataDirectory.isEmpty() ? QString() : dataDirectory + QStringLiteral("/updates");
+}
 
 NtfUpdateImpl::NtfUpdateImpl(Updater* updater) : _updater(updater), _verifier(new UpdatePackageVerifier(this))
 {
@@ -72,6 +82,14 @@ void NtfUpdateImpl::forgetPackage()
 
 bool NtfUpdateImpl::haveUpdateAvailable()
 {
+    // The settings name the file; only one the engine can have downloaded is
+    // touched.
+    if (!_packagePath.isEmpty() && !UpdatePackageVerifier::isInPackageFolder(_packagePath, _packageFolder)) {
+        errPrintfStyle(msSinceStart(), kSource, __LINE__, "Update package %s is not in %s: forgotten, not removed",
+                       qPrintable(_packagePath), qPrintable(_packageFolder));
+        forgetPackage();
+        return false;
+    }
     if (!_packagePath.isEmpty() && QFile::exists(_packagePath)) {
         if (_updater && _packageVersion > _updater->getCurrentVersion())
             return true;
@@ -142,6 +160,12 @@ void NtfUpdateImpl::downloadFinished(bool ok, std::string localPath, int version
 void NtfUpdateImpl::handleDownloadFinished(bool ok, const QString& localPath, int version)
 {
     if (!ok) {
+        setState(UPDATE_DOWNLOAD_FAILED);
+        return;
+    }
+    if (!UpdatePackageVerifier::isInPackageFolder(localPath, _packageFolder)) {
+        errPrintfStyle(msSinceStart(), kSource, __LINE__, "Downloaded package %s is not in %s: not used",
+                       qPrintable(localPath), qPrintable(_packageFolder));
         setState(UPDATE_DOWNLOAD_FAILED);
         return;
     }

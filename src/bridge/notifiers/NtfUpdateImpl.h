@@ -31,6 +31,15 @@ public:
     explicit NtfUpdateImpl(Updater* updater);
     ~NtfUpdateImpl() override;
 
+    // Where the engine keeps the packages it downloads: "updates" in the data
+    // directory.
+    static QString packageFolderOf(const QString& dataDirectory);
+    // Only a package path in this folder is kept, removed or launched; any
+    // other path in the settings is forgotten and its file left alone.
+    // Nothing is accepted until it is set.
+    void setPackageFolder(const QString& folder) { _packageFolder = folder; }
+    QString getPackageFolder() const { return _packageFolder; }
+
     void checkForUpdatePeriodic() override;
     void checkForUpdate() override;
     void downloadAvailableUpdate() override;
@@ -71,4 +80,5 @@ private:
     QDate _lastCheck;
     UpdatePackageVerifier* _verifier;
     QString _verificationFailure;
+    QString _packageFolder;
 };

@@ -21,6 +21,32 @@ QString fromUtf8(const std::string& text)
     return QString::fromUtf8(text.c_str(), int(text.size()));
 }
 
+// The ids and descriptions of the options the engine (parental control) and
+// the broadcast plug-in build: they reach this class at run time, so they
+// are named here for the translation tools.
+[[maybe_unused]] const char* const kEngineAndPluginOptionIds[] = {
+    QT_TRANSLATE_NOOP("UIOption", "settings.option.id.hide.radio"),
+    QT_TRANSLATE_NOOP("UIOption", "settings.option.description.hide.radio"),
+    QT_TRANSLATE_NOOP("UIOption", "settings.option.id.hide.protected"),
+    QT_TRANSLATE_NOOP("UIOption", "settings.option.description.hide.protected"),
+    QT_TRANSLATE_NOOP("UIOption", "settings.option.id.enable.subtitles"),
+    QT_TRANSLATE_NOOP("UIOption", "settings.option.description.enable.subtitles"),
+    QT_TRANSLATE_NOOP("UIOption", "settings.option.id.esg.language"),
+    QT_TRANSLATE_NOOP("UIOption", "settings.option.description.esg.language"),
+    QT_TRANSLATE_NOOP("UIOption", "settings.option.id.audio.language"),
+    QT_TRANSLATE_NOOP("UIOption", "settings.option.description.audio.language"),
+    QT_TRANSLATE_NOOP("UIOption", "settings.option.id.subtitle.language"),
+    QT_TRANSLATE_NOOP("UIOption", "settings.option.description.subtitle.language"),
+    QT_TRANSLATE_NOOP("UIOption", "settings.option.id.location"),
+    QT_TRANSLATE_NOOP("UIOption", "settings.option.description.location"),
+    QT_TRANSLATE_NOOP("UIOption", "contentengine.option.parentalcontrol.id"),
+    QT_TRANSLATE_NOOP("UIOption", "contentengine.option.parentalcontrol.description"),
+    QT_TRANSLATE_NOOP("UIOption", "contentengine.option.parentalcontrol.enabled.id"),
+    QT_TRANSLATE_NOOP("UIOption", "contentengine.option.parentalcontrol.enabled.description"),
+    QT_TRANSLATE_NOOP("UIOption", "contentengine.option.parentalcontrol.age.id"),
+    QT_TRANSLATE_NOOP("UIOption", "contentengine.option.parentalcontrol.age.description"),
+};
+
 QString translated(const QString& id)
 {
     if (id.isEmpty())
