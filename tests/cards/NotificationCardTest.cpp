@@ -44,7 +44,7 @@ struct NotificationStage {
     TextIconButton* button(const QString& text)
     {
         for (TextIconButton* button : findItems<TextIconButton>(face)) {
-            if (button->getToolButton()->text() == text)
+            if (button->getText() == text)
                 return button;
         }
         return nullptr;

@@ -163,6 +163,9 @@ TEST_F(TvPluginTest, WithoutServicesTheChosenLocationIsScanned)
     option("settings.option.id.location")->setValue(std::string("Sample"));
     ASSERT_TRUE(plugin()->requestDiscover("", true));
     ASSERT_TRUE(log().waitForState(Plugin::PLUGIN_DISCOVERING));
+    // The receiver-ready report may come late: it does not start the scan over.
+    EXPECT_TRUE(plugin()->requestDiscover("RECEIVER_READY", true));
+    EXPECT_EQ(guide->task().countOf(VELK_MSG_PROVIDER_DISCOVER_START_REQUEST), 1);
     velk_msg_discover_start_request scan = guide->task().lastScan();
     ASSERT_EQ(scan.count, 2);
     EXPECT_EQ(scan.entries[0].frequency, 473000000u);

@@ -144,6 +144,11 @@ bool BroadcastPluginImpl::requestDiscover(std::string name, bool incremental)
     }
     if (!_receiverReady || !isOrderedByUI)
         return true;
+    // A receiver-ready report that arrives while the scan it allowed runs
+    // must not start that scan over (a second request of the user's is the
+    // middleware's to refuse).
+    if (name == kReceiverReady && getState() == PLUGIN_DISCOVERING)
+        return true;
     if (_chosenConfiguration)
         return discover(_chosenConfiguration, incremental);
     velk_scan_configuration everything{};
