@@ -19,10 +19,11 @@ WebAccess::UrlOpener& urlOpener()
     return opener;
 }
 
-// The address as logged: without user name and password, cut short.
+// The address as logged: without user name, password, query and fragment,
+// which may carry tokens (a login page's request token), and cut short.
 QByteArray shown(const QUrl& url)
 {
-    return url.toDisplayString(QUrl::RemoveUserInfo).left(200).toUtf8();
+    return url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).left(200).toUtf8();
 }
 
 } // namespace

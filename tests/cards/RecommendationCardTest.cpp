@@ -442,7 +442,7 @@ TEST(RecommendationCardCtrl, ALoginOpensOnlyAWebAuthorisationPage)
 
     // An address that is no web page is not opened, and no code is asked for.
     opened.urls.clear();
-    for (const char* address : {"file:///home/user/.config", "javascript:alert(1)", "custom-handler:login"}) {
+    for (const char* address : {"file:///home/user/.config?token=abc", "javascript:alert(1)", "custom-handler:login"}) {
         SCOPED_TRACE(address);
         QtLogCapture log;
         DialogAnswer answer(QStringLiteral("123"));
@@ -451,6 +451,8 @@ TEST(RecommendationCardCtrl, ALoginOpensOnlyAWebAuthorisationPage)
         QCoreApplication::processEvents();
         EXPECT_EQ(answer.seen, 0);
         EXPECT_TRUE(log.contains(QStringLiteral("refused to open")));
+        // Tokens in an address are not written to the log.
+        EXPECT_FALSE(log.contains(QStringLiteral("token=abc")));
     }
     EXPECT_TRUE(opened.urls.isEmpty());
 
