@@ -1,6 +1,7 @@
 #include "CtxNotificationCard.h"
 
 #include "ButtonBase.h"
+#include "CardLayout.h"
 #include "CardTheme.h"
 #include "SvgTool.h"
 #include "TextIconButton.h"
@@ -19,45 +20,6 @@
 namespace {
 
 const Qt::Alignment kLeftCentred = Qt::AlignLeft | Qt::AlignVCenter;
-
-bool removeFromLayout(QGraphicsGridLayout* layout, QGraphicsLayoutItem* item)
-{
-    for (int i = 0; i < layout->count(); ++i) {
-        if (layout->itemAt(i) == item) {
-            layout->removeAt(i);
-            return true;
-        }
-    }
-    return false;
-}
-
-bool layoutHolds(QGraphicsGridLayout* layout, QGraphicsLayoutItem* item)
-{
-    for (int i = 0; i < layout->count(); ++i) {
-        if (layout->itemAt(i) == item)
-            return true;
-    }
-    return false;
-}
-
-// A layout built again holds each item once: an item already in it is taken
-// out before it goes into its cell.
-void placeOnce(QGraphicsGridLayout* layout, QGraphicsLayoutItem* item, int row, int column,
-               Qt::Alignment alignment)
-{
-    removeFromLayout(layout, item);
-    layout->addItem(item, row, column, alignment);
-}
-
-QFont themeFont(const Properties* file, const char* key, const char* defaultValue)
-{
-    return ScreenGeometryUtils::getFont(themeString(file, key, defaultValue), true);
-}
-
-int themeHeight(const Properties* file, const char* key, int defaultValue)
-{
-    return int(ScreenGeometryUtils::getHeightFor(file->getInt(key, defaultValue)));
-}
 
 void fixHeight(QGraphicsWidget* widget, int height)
 {
@@ -100,7 +62,7 @@ CtxNotificationCard::~CtxNotificationCard()
 void CtxNotificationCard::createLayout()
 {
     _theme = cardTheme(CTX_NOTIFICATION_CARD_PROPERTIES);
-    _margin = themeHeight(_theme, "margin-size", 4);
+    _margin = cardHeight(_theme, "margin-size", 4);
 
     _body = new QGraphicsWidget(this);
     for (QGraphicsWidget** spacer : {&_topSpacer, &_subSpacer, &_stretchSpacer, &_bottomSpacer}) {
@@ -149,7 +111,7 @@ void CtxNotificationCard::initializeLayout()
     const qreal width = size().width();
     const qreal rowWidth = width - 2 * _margin;
 
-    const QFont buttonFont = themeFont(_theme, "button-text-font", "Arial,13,0,0");
+    const QFont buttonFont = cardFont(_theme, "button-text-font", "Arial,13,0,0");
     for (ButtonBase* button : {_okButton, _cancelButton}) {
         button->setFont(buttonFont);
         button->setObjectName(QStringLiteral("CtxNotificationCard-Button"));
@@ -158,28 +120,28 @@ void CtxNotificationCard::initializeLayout()
     _mainLayout->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
     _mainLayout->setSpacing(0);
 
-    fixHeight(_topSpacer, themeHeight(_theme, "top-spacer-size", 2));
-    fixHeight(_subSpacer, themeHeight(_theme, "sub-spacer-size", 32));
-    fixHeight(_bottomSpacer, themeHeight(_theme, "bottom-spacer-size", 2));
+    fixHeight(_topSpacer, cardHeight(_theme, "top-spacer-size", 2));
+    fixHeight(_subSpacer, cardHeight(_theme, "sub-spacer-size", 32));
+    fixHeight(_bottomSpacer, cardHeight(_theme, "bottom-spacer-size", 2));
     _stretchSpacer->setMinimumHeight(0);
 
-    _headerFont = themeFont(_theme, "header-font", "Arial, 24, 0, 0;");
+    _headerFont = cardFont(_theme, "header-font", "Arial, 24, 0, 0;");
     _headerColor = cardColor(_theme, "header-font-color", "E6E6E6");
     _header->setFont(_headerFont, _headerColor);
 
-    _subheaderFont = themeFont(_theme, "subheader-font", "Arial, 18, 0, 0;");
+    _subheaderFont = cardFont(_theme, "subheader-font", "Arial, 18, 0, 0;");
     _subheaderColor = cardColor(_theme, "subheader-font-color", "E6E6E6");
     _subheader->setFont(_subheaderFont, _subheaderColor);
     const int subheaderHeight = QFontMetrics(_subheaderFont).height() + 1;
     fixHeight(_subheader, subheaderHeight);
     _subheader->setMinimumHeight(subheaderHeight);
 
-    _messageAreaHeight = themeHeight(_theme, "message-area-size", 216);
+    _messageAreaHeight = cardHeight(_theme, "message-area-size", 216);
     fixHeight(_messageProxy, _messageAreaHeight);
     fitWidth(_messageProxy, rowWidth);
     _messageProxy->setContentsMargins(0, 0, 0, 0);
 
-    _messageFont = themeFont(_theme, "message-font", "Arial, 15, 0, 0;");
+    _messageFont = cardFont(_theme, "message-font", "Arial, 15, 0, 0;");
     _messageColor = cardColor(_theme, "message-font-color", "E6E6E6");
     _messageBrowser->setFont(_messageFont);
     QPalette palette = _messageBrowser->palette();
@@ -204,7 +166,7 @@ void CtxNotificationCard::initializeLayout()
     placeOnce(_headerLayout, _header, 0, 1, kLeftCentred);
     if (_headerRow->layout() != _headerLayout)
         _headerRow->setLayout(_headerLayout);
-    _headerRow->setPreferredHeight(themeHeight(_theme, "header-height", 40));
+    _headerRow->setPreferredHeight(cardHeight(_theme, "header-height", 40));
     fitWidth(_headerRow, rowWidth);
 
     _buttonLayout->setVerticalSpacing(0);
@@ -215,7 +177,7 @@ void CtxNotificationCard::initializeLayout()
     placeOnce(_buttonLayout, _cancelButton, 0, 1, Qt::AlignCenter);
     if (_buttonRow->layout() != _buttonLayout)
         _buttonRow->setLayout(_buttonLayout);
-    fixHeight(_buttonRow, themeHeight(_theme, "button-height", 50));
+    fixHeight(_buttonRow, cardHeight(_theme, "button-height", 50));
 
     _mainLayout->setContentsMargins(2 * _margin, _margin, 2 * _margin, _margin);
     const Qt::Alignment cell = Qt::AlignHCenter | Qt::AlignTop;

@@ -9,8 +9,11 @@
 #include <QGraphicsItem>
 #include <QGraphicsObject>
 #include <QGraphicsScene>
+#include <QGraphicsProxyWidget>
 #include <QGraphicsSceneMouseEvent>
 #include <QList>
+#include <QListWidget>
+#include <QStringList>
 #include <QTimeLine>
 
 #include <cmath>
@@ -56,6 +59,25 @@ T* findItem(QGraphicsItem* root)
     return found.isEmpty() ? nullptr : found.first();
 }
 
+// The first widget of that kind a proxy among the item's descendants embeds.
+template <typename Widget>
+Widget* embeddedWidget(QGraphicsItem* root)
+{
+    for (QGraphicsProxyWidget* proxy : findItems<QGraphicsProxyWidget>(root)) {
+        if (auto* widget = qobject_cast<Widget*>(proxy->widget()))
+            return widget;
+    }
+    return nullptr;
+}
+
+inline QStringList rowTexts(QListWidget* list)
+{
+    QStringList texts;
+    for (int i = 0; list && i < list->count(); ++i)
+        texts.append(list->item(i)->text());
+    return texts;
+}
+
 // The time line that drives a transition.
 inline QTimeLine* timeLineOf(QObject* transition)
 {
@@ -88,6 +110,21 @@ inline void clickAt(QGraphicsScene& scene, QPointF point)
         event.setButton(Qt::LeftButton);
         event.setButtons(type == QEvent::GraphicsSceneMousePress ? Qt::LeftButton : Qt::NoButton);
         event.setButtonDownScenePos(Qt::LeftButton, point);
+        QApplication::sendEvent(&scene, &event);
+    }
+}
+
+// A left-button drag delivered by the scene, between two points of an item.
+inline void dragOver(QGraphicsScene& scene, QGraphicsItem* item, QPointF from, QPointF to)
+{
+    const QPointF start = item->mapToScene(from);
+    for (QEvent::Type type : {QEvent::GraphicsSceneMousePress, QEvent::GraphicsSceneMouseRelease}) {
+        const bool press = type == QEvent::GraphicsSceneMousePress;
+        QGraphicsSceneMouseEvent event(type);
+        event.setScenePos(item->mapToScene(press ? from : to));
+        event.setButton(Qt::LeftButton);
+        event.setButtons(press ? Qt::LeftButton : Qt::NoButton);
+        event.setButtonDownScenePos(Qt::LeftButton, start);
         QApplication::sendEvent(&scene, &event);
     }
 }

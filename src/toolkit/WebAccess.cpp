@@ -1,0 +1,70 @@
+#include "WebAccess.h"
+
+#include "Logging.h"
+
+#include <QDesktopServices>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <utility>
+
+namespace {
+
+const char* const kSource = "src/toolkit/WebAccess";
+
+WebAccess::UrlOpener& urlOpener()
+{
+    static WebAccess::UrlOpener opener;
+    return opener;
+}
+
+// The address as logged: without user name, password, query and fragment,
+// which may carry tokens (a login page's request token), and cut short.
+QByteArray shown(const QUrl& url)
+{
+    return url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).left(200).toUtf8();
+}
+
+} // namespace
+
+bool WebAccess::isWebAddress(const QUrl& url)
+{
+    if (!url.isValid() || url.isRelative() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+bool WebAccess::openUrl(const QUrl& url)
+{
+    if (!isWebAddress(url)) {
+        errPrintfStyle(msSinceStart(), kSource, __LINE__, "refused to open \"%s\": not an http or https address",
+                       shown(url).constData());
+        return false;
+    }
+    const UrlOpener& opener = urlOpener();
+    const bool opened = opener ? opener(url) : QDesktopServices::openUrl(url);
+    if (!opened)
+        errPrintfStyle(msSinceStart(), kSource, __LINE__, "the desktop could not open \"%s\"", shown(url).constData());
+    return opened;
+}
+
+QNetworkReply* WebAccess::get(QNetworkAccessManager* manager, const QUrl& url)
+{
+    if (!manager)
+        return nullptr;
+    if (!isWebAddress(url)) {
+        errPrintfStyle(msSinceStart(), kSource, __LINE__, "refused to fetch \"%s\": not an http or https address",
+                       shown(url).constData());
+        return nullptr;
+    }
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    return manager->get(request);
+}
+
+WebAccess::UrlOpener WebAccess::setUrlOpener(UrlOpener opener)
+{
+    return std::exchange(urlOpener(), std::move(opener));
+}
