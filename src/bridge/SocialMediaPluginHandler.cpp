@@ -9,8 +9,8 @@
 #include "SocialMediaPlugin.h"
 #include "Logging.h"
 #include "VariableHandler.h"
+#include "WebAccess.h"
 
-#include <QDesktopServices>
 #include <QInputDialog>
 #include <QMetaObject>
 #include <QThread>
@@ -295,15 +295,13 @@ std::string SocialMediaPluginHandler::askForVerifier(const std::string& uri)
     // The address comes from a plug-in: only a web page goes to the desktop
     // (a "file:" or other address could start a program or open a file).
     const QUrl address(utf8(uri), QUrl::StrictMode);
-    const QString scheme = address.scheme().toLower();
-    if (!address.isValid() || address.host().isEmpty() ||
-        (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
+    if (!WebAccess::isWebAddress(address)) {
         // The address may carry a request token: only its scheme is logged.
         errPrintfStyle(msSinceStart(), kSource, __LINE__, "Sign-in address refused: not a web address (scheme \"%s\")",
-                       qPrintable(scheme));
+                       qPrintable(address.scheme().toLower()));
         return std::string();
     }
-    QDesktopServices::openUrl(address);
+    WebAccess::openUrl(address);
     bool confirmed = false;
     const QString code = QInputDialog::getText(nullptr, tr("recommend.info.needsaccess%1").arg(QString()),
                                                tr("recommend.info.pinentry"), QLineEdit::Normal, QString(),

@@ -210,9 +210,10 @@ TEST_P(VirtualStickScan, ScansTheSampleMultiplexesAndReadsTheGuideBack)
     EXPECT_EQ(flagged, "16 V") << "sixteen, for violence";
     EXPECT_NE(withSynopsis.find("Orquestra Sinfônica de São Paulo."), std::string::npos) << withSynopsis;
 
-    // The watched multiplex's TOT gave Brasília's offset.
+    // The watched multiplex's TOT gave Brasília's offset. On a loaded machine
+    // the scan stays long enough on the other multiplex to read its TOT too.
     EXPECT_TRUE(eventually([&] {
-        return rows("SELECT * FROM multiplex_terrestrial WHERE local_time_offset = '-10800';") == 1;
+        return rows("SELECT * FROM multiplex_terrestrial WHERE local_time_offset = '-10800';") >= 1;
     }, 10000));
 
     ASSERT_EQ(velk_feeds_close(&feeds[0], 1, 0), VELK_OK);
