@@ -500,6 +500,69 @@ Not set up</translation>
     </message>
 </context>
 <context>
+    <name>ReceiverWidget</name>
+    <message>
+        <source>settings.receivers</source>
+        <translation>Receivers</translation>
+    </message>
+    <message>
+        <source>settings.receivers.discovered</source>
+        <translation>Receivers found</translation>
+    </message>
+    <message>
+        <source>settings.receiver.selected</source>
+        <translation>Current receiver:</translation>
+    </message>
+    <message>
+        <source>settings.receiver.refresh</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>settings.receiver.select</source>
+        <translation>Select</translation>
+    </message>
+    <message>
+        <source>settings.receiver.reset</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>settings.receiver.selecting</source>
+        <translation>Selecting %1…</translation>
+    </message>
+    <message>
+        <source>settings.receiver.select.success.please.restart.orvik</source>
+        <translation>Receiver selected. Restart Orvik TV to use it.</translation>
+    </message>
+    <message>
+        <source>settings.receiver.select.success</source>
+        <translation>Receiver selected.</translation>
+    </message>
+    <message>
+        <source>settings.receiver.select.failure</source>
+        <translation>The receiver could not be selected.</translation>
+    </message>
+    <message>
+        <source>settings.receiver.reset.success.please.restart.orvik</source>
+        <translation>Receivers set back to their defaults. Restart Orvik TV.</translation>
+    </message>
+    <message>
+        <source>settings.receiver.reset.failure</source>
+        <translation>The receivers could not be reset.</translation>
+    </message>
+    <message>
+        <source>Ip:</source>
+        <translation>IP:</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Apply</translation>
+    </message>
+</context>
+<context>
     <name>RecorderHandler</name>
     <message>
         <source>recording.timer.setting.failed.heading</source>
@@ -548,6 +611,94 @@ Not set up</translation>
     <message>
         <source>recorder.error.recording</source>
         <translation>The recording failed.</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsListWidget</name>
+    <message>
+        <source>settings.info.selected</source>
+        <translation>Selected:</translation>
+    </message>
+    <message>
+        <source>settings.language.visual.hearing.impaired</source>
+        <translation>Visually or hearing impaired</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsParentalControlWidget</name>
+    <message>
+        <source>settings.parentalcontrolwidget.enter.pincode.text</source>
+        <translation>PIN</translation>
+    </message>
+    <message>
+        <source>settings.parentalcontrolwidget.enabled.text</source>
+        <translation>Parental control on</translation>
+    </message>
+    <message>
+        <source>settings.parentalcontrolwidget.age.text</source>
+        <translation>Block from age</translation>
+    </message>
+    <message>
+        <source>settings.parentalcontrolwidget.newpin.text</source>
+        <translation>New PIN</translation>
+    </message>
+    <message>
+        <source>settings.parentalcontrolwidget.repeatpin.text</source>
+        <translation>New PIN again</translation>
+    </message>
+    <message>
+        <source>settings.parentalcontrolwidget.changepin.button</source>
+        <translation>Change PIN</translation>
+    </message>
+    <message>
+        <source>settings.parentalcontrolwidget.pin.changed</source>
+        <translation>PIN changed. Enter the new PIN to unlock.</translation>
+    </message>
+    <message>
+        <source>settings.parentalcontrolwidget.pin.failed</source>
+        <translation>The PIN could not be changed.</translation>
+    </message>
+    <message>
+        <source>settings.parentalcontrolwidget.pin.invalid</source>
+        <translation>The new PIN must have four digits.</translation>
+    </message>
+    <message>
+        <source>settings.parentalcontrolwidget.pin.mismatch</source>
+        <translation>The two new PINs differ.</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsScanConfigurationWidget</name>
+    <message>
+        <source>button.channelsearch</source>
+        <translation>Find channels</translation>
+    </message>
+    <message>
+        <source>settings.info.selected</source>
+        <translation>Selected:</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsView</name>
+    <message>
+        <source>settings.title</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>settings.tab.update</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>settings.tab.receiver</source>
+        <translation>Receiver</translation>
+    </message>
+    <message>
+        <source>settings.tab.wifireceiver</source>
+        <translation>Wi-Fi receiver</translation>
     </message>
 </context>
 <context>
@@ -769,6 +920,65 @@ Not set up</translation>
     </message>
 </context>
 <context>
+    <name>UpdatePageWidget</name>
+    <message>
+        <source>update.action.check</source>
+        <translation>Check for updates</translation>
+    </message>
+    <message>
+        <source>update.action.download</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>update.action.cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>update.action.install</source>
+        <translation>Install</translation>
+    </message>
+    <message>
+        <source>update.info.title</source>
+        <translation>See whether a newer version of Orvik TV is out.</translation>
+    </message>
+    <message>
+        <source>update.info.checking</source>
+        <translation>Checking for updates…</translation>
+    </message>
+    <message>
+        <source>update.info.available</source>
+        <translation>A new version is available.</translation>
+    </message>
+    <message>
+        <source>update.info.notavailable</source>
+        <translation>You have the latest version.</translation>
+    </message>
+    <message>
+        <source>update.info.failure</source>
+        <translation>The update check failed.</translation>
+    </message>
+    <message>
+        <source>update.info.downloadcancelled</source>
+        <translation>The download was cancelled.</translation>
+    </message>
+    <message>
+        <source>update.info.downloading</source>
+        <translation>Downloading</translation>
+    </message>
+    <message>
+        <source>update.info.cancelling</source>
+        <translation>Cancelling…</translation>
+    </message>
+    <message>
+        <source>update.info.downloadfailure</source>
+        <translation>The download failed.</translation>
+    </message>
+    <message>
+        <source>update.info.updateok</source>
+        <translation>The update is ready to install.</translation>
+    </message>
+</context>
+<context>
     <name>ViewBarButtonFactory</name>
     <message>
         <source>button.videocatalog</source>
@@ -905,6 +1115,57 @@ Not set up</translation>
     <message>
         <source>button.cancel</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>WifiReceiverWidget</name>
+    <message>
+        <source>settings.receiver.discovered</source>
+        <translation>Networks found</translation>
+    </message>
+    <message>
+        <source>settings.receiver.known</source>
+        <translation>Known networks</translation>
+    </message>
+    <message>
+        <source>settings.receiver.selected</source>
+        <translation>Receiver</translation>
+    </message>
+    <message>
+        <source>settings.receiver.submit</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>settings.receiver.remove</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>settings.receiver.clear</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>settings.receiver.password</source>
+        <translation>Password of the network: %1</translation>
+    </message>
+    <message>
+        <source>settings.receiver.connecting</source>
+        <translation>Connecting the receiver to %1…</translation>
+    </message>
+    <message>
+        <source>settings.receiver.please.connect</source>
+        <translation>The receiver joins %1: connect this computer to %1 too.</translation>
+    </message>
+    <message>
+        <source>settings.receiver.join.failure</source>
+        <translation>The receiver could not join %1. Check the password and try again.</translation>
+    </message>
+    <message>
+        <source>settings.receiver.infra.success</source>
+        <translation>The receiver address was set.</translation>
+    </message>
+    <message>
+        <source>settings.receiver.infra.failure</source>
+        <translation>The receiver address could not be set.</translation>
     </message>
 </context>
 </TS>

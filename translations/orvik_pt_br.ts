@@ -500,6 +500,69 @@ Não configurado</translation>
     </message>
 </context>
 <context>
+    <name>ReceiverWidget</name>
+    <message>
+        <source>settings.receivers</source>
+        <translation>Receptores</translation>
+    </message>
+    <message>
+        <source>settings.receivers.discovered</source>
+        <translation>Receptores encontrados</translation>
+    </message>
+    <message>
+        <source>settings.receiver.selected</source>
+        <translation>Receptor atual:</translation>
+    </message>
+    <message>
+        <source>settings.receiver.refresh</source>
+        <translation>Atualizar</translation>
+    </message>
+    <message>
+        <source>settings.receiver.select</source>
+        <translation>Selecionar</translation>
+    </message>
+    <message>
+        <source>settings.receiver.reset</source>
+        <translation>Redefinir</translation>
+    </message>
+    <message>
+        <source>settings.receiver.selecting</source>
+        <translation>Selecionando %1…</translation>
+    </message>
+    <message>
+        <source>settings.receiver.select.success.please.restart.orvik</source>
+        <translation>Receptor selecionado. Reinicie o Orvik TV para usá-lo.</translation>
+    </message>
+    <message>
+        <source>settings.receiver.select.success</source>
+        <translation>Receptor selecionado.</translation>
+    </message>
+    <message>
+        <source>settings.receiver.select.failure</source>
+        <translation>Não foi possível selecionar o receptor.</translation>
+    </message>
+    <message>
+        <source>settings.receiver.reset.success.please.restart.orvik</source>
+        <translation>Receptores redefinidos. Reinicie o Orvik TV.</translation>
+    </message>
+    <message>
+        <source>settings.receiver.reset.failure</source>
+        <translation>Não foi possível redefinir os receptores.</translation>
+    </message>
+    <message>
+        <source>Ip:</source>
+        <translation>IP:</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>Porta:</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Aplicar</translation>
+    </message>
+</context>
+<context>
     <name>RecorderHandler</name>
     <message>
         <source>recording.timer.setting.failed.heading</source>
@@ -548,6 +611,94 @@ Não configurado</translation>
     <message>
         <source>recorder.error.recording</source>
         <translation>A gravação falhou.</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsListWidget</name>
+    <message>
+        <source>settings.info.selected</source>
+        <translation>Selecionado:</translation>
+    </message>
+    <message>
+        <source>settings.language.visual.hearing.impaired</source>
+        <translation>Deficiência visual ou auditiva</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsParentalControlWidget</name>
+    <message>
+        <source>settings.parentalcontrolwidget.enter.pincode.text</source>
+        <translation>PIN</translation>
+    </message>
+    <message>
+        <source>settings.parentalcontrolwidget.enabled.text</source>
+        <translation>Controle dos pais ativo</translation>
+    </message>
+    <message>
+        <source>settings.parentalcontrolwidget.age.text</source>
+        <translation>Bloquear a partir da idade</translation>
+    </message>
+    <message>
+        <source>settings.parentalcontrolwidget.newpin.text</source>
+        <translation>Novo PIN</translation>
+    </message>
+    <message>
+        <source>settings.parentalcontrolwidget.repeatpin.text</source>
+        <translation>Repita o novo PIN</translation>
+    </message>
+    <message>
+        <source>settings.parentalcontrolwidget.changepin.button</source>
+        <translation>Alterar PIN</translation>
+    </message>
+    <message>
+        <source>settings.parentalcontrolwidget.pin.changed</source>
+        <translation>PIN alterado. Digite o novo PIN para desbloquear.</translation>
+    </message>
+    <message>
+        <source>settings.parentalcontrolwidget.pin.failed</source>
+        <translation>Não foi possível alterar o PIN.</translation>
+    </message>
+    <message>
+        <source>settings.parentalcontrolwidget.pin.invalid</source>
+        <translation>O novo PIN deve ter quatro dígitos.</translation>
+    </message>
+    <message>
+        <source>settings.parentalcontrolwidget.pin.mismatch</source>
+        <translation>Os dois novos PINs são diferentes.</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsScanConfigurationWidget</name>
+    <message>
+        <source>button.channelsearch</source>
+        <translation>Buscar canais</translation>
+    </message>
+    <message>
+        <source>settings.info.selected</source>
+        <translation>Selecionado:</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsView</name>
+    <message>
+        <source>settings.title</source>
+        <translation>Configurações</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Sobre</translation>
+    </message>
+    <message>
+        <source>settings.tab.update</source>
+        <translation>Atualização</translation>
+    </message>
+    <message>
+        <source>settings.tab.receiver</source>
+        <translation>Receptor</translation>
+    </message>
+    <message>
+        <source>settings.tab.wifireceiver</source>
+        <translation>Receptor Wi-Fi</translation>
     </message>
 </context>
 <context>
@@ -769,6 +920,65 @@ Não configurado</translation>
     </message>
 </context>
 <context>
+    <name>UpdatePageWidget</name>
+    <message>
+        <source>update.action.check</source>
+        <translation>Procurar atualizações</translation>
+    </message>
+    <message>
+        <source>update.action.download</source>
+        <translation>Baixar</translation>
+    </message>
+    <message>
+        <source>update.action.cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>update.action.install</source>
+        <translation>Instalar</translation>
+    </message>
+    <message>
+        <source>update.info.title</source>
+        <translation>Veja se há uma versão mais nova do Orvik TV.</translation>
+    </message>
+    <message>
+        <source>update.info.checking</source>
+        <translation>Procurando atualizações…</translation>
+    </message>
+    <message>
+        <source>update.info.available</source>
+        <translation>Uma nova versão está disponível.</translation>
+    </message>
+    <message>
+        <source>update.info.notavailable</source>
+        <translation>Você já tem a versão mais recente.</translation>
+    </message>
+    <message>
+        <source>update.info.failure</source>
+        <translation>A busca por atualizações falhou.</translation>
+    </message>
+    <message>
+        <source>update.info.downloadcancelled</source>
+        <translation>O download foi cancelado.</translation>
+    </message>
+    <message>
+        <source>update.info.downloading</source>
+        <translation>Baixando</translation>
+    </message>
+    <message>
+        <source>update.info.cancelling</source>
+        <translation>Cancelando…</translation>
+    </message>
+    <message>
+        <source>update.info.downloadfailure</source>
+        <translation>O download falhou.</translation>
+    </message>
+    <message>
+        <source>update.info.updateok</source>
+        <translation>A atualização está pronta para instalar.</translation>
+    </message>
+</context>
+<context>
     <name>ViewBarButtonFactory</name>
     <message>
         <source>button.videocatalog</source>
@@ -905,6 +1115,57 @@ Não configurado</translation>
     <message>
         <source>button.cancel</source>
         <translation>Cancelar</translation>
+    </message>
+</context>
+<context>
+    <name>WifiReceiverWidget</name>
+    <message>
+        <source>settings.receiver.discovered</source>
+        <translation>Redes encontradas</translation>
+    </message>
+    <message>
+        <source>settings.receiver.known</source>
+        <translation>Redes conhecidas</translation>
+    </message>
+    <message>
+        <source>settings.receiver.selected</source>
+        <translation>Receptor</translation>
+    </message>
+    <message>
+        <source>settings.receiver.submit</source>
+        <translation>Conectar</translation>
+    </message>
+    <message>
+        <source>settings.receiver.remove</source>
+        <translation>Remover</translation>
+    </message>
+    <message>
+        <source>settings.receiver.clear</source>
+        <translation>Limpar</translation>
+    </message>
+    <message>
+        <source>settings.receiver.password</source>
+        <translation>Senha da rede: %1</translation>
+    </message>
+    <message>
+        <source>settings.receiver.connecting</source>
+        <translation>Conectando o receptor a %1…</translation>
+    </message>
+    <message>
+        <source>settings.receiver.please.connect</source>
+        <translation>O receptor entra na rede %1: conecte este computador à %1 também.</translation>
+    </message>
+    <message>
+        <source>settings.receiver.join.failure</source>
+        <translation>O receptor não conseguiu entrar na rede %1. Confira a senha e tente de novo.</translation>
+    </message>
+    <message>
+        <source>settings.receiver.infra.success</source>
+        <translation>O endereço do receptor foi definido.</translation>
+    </message>
+    <message>
+        <source>settings.receiver.infra.failure</source>
+        <translation>Não foi possível definir o endereço do receptor.</translation>
     </message>
 </context>
 </TS>

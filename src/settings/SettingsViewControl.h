@@ -1,11 +1,53 @@
 #pragma once
 
-#include "PlaceholderViewControl.h"
+#include "AbstractViewControl.h"
 
-// The settings view control. Stand-in until its screen lands.
-class SettingsViewControl : public PlaceholderViewControl {
+class NtfReceiver;
+class NtfScan;
+class NtfSettings;
+class NtfUpdate;
+class QGraphicsScene;
+class SettingsView;
+
+// The settings screen's control. Its tabs are built the first time it is
+// shown with the settings and update notifiers known, and never again: a
+// receiver or scan notifier that comes later is kept but adds no tab.
+class SettingsViewControl : public AbstractViewControl {
     Q_OBJECT
 
 public:
     explicit SettingsViewControl(QObject* parent = nullptr);
+    ~SettingsViewControl() override;
+
+    void initView() override;
+    void initContent(QList<MediaListGroup*>*) override {}
+    void configurationUpdated(QList<AbstractPluginCfgObject*>* configurations) override;
+    void handleAction(Action* action) override;
+    void start(QGraphicsView* view, bool playing) override;
+    void stop() override {}
+    void updateContent() override {}
+    void clearContent() override {}
+    void setPlaybackWidget(PlaybackWidget*) override {}
+    void handlePlaybackStart(MediaObject*, int) override {}
+    void resize(QSize size) override;
+    void restoreSettings(QSettings*) override {}
+    virtual void createSettings();
+
+    SettingsView* getView() const { return _view; }
+    QGraphicsScene* getScene() const { return _scene; }
+    bool isCreated() const { return _created; }
+
+public slots:
+    void slot_backButtonClicked();
+    void slot_discover();
+    void slot_saveSettings();
+
+private:
+    SettingsView* _view;
+    QGraphicsScene* _scene;
+    NtfSettings* _settingsNotifier = nullptr;
+    NtfUpdate* _updateNotifier = nullptr;
+    NtfReceiver* _receiverNotifier = nullptr;
+    NtfScan* _scanNotifier = nullptr;
+    bool _created = false;
 };

@@ -372,8 +372,10 @@ TEST_F(ControllerTest, ViewHistory)
 
     send(action(Action::SHOW_SETTINGS));
     EXPECT_EQ(control->getCurrentViewControl(), settingsView);
-    // Again: back to the previous view.
+    // The settings screen keeps the key to itself; its back leaves it.
     send(action(Action::SHOW_SETTINGS));
+    EXPECT_EQ(control->getCurrentViewControl(), settingsView);
+    send(action(Action::BACK));
     EXPECT_EQ(control->getCurrentViewControl(), startScreen);
     EXPECT_EQ(control->getViewHistory(), (QList<AbstractViewControl*>{startScreen}));
 

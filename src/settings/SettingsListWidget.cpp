@@ -1,0 +1,160 @@
+#include "SettingsListWidget.h"
+
+#include "Action.h"
+#include "DictionaryHandler.h"
+#include "ExtrWidgetFactory.h"
+#include "KineticScroller.h"
+#include "Option.h"
+#include "SettingsListRows.h"
+#include "SettingsTheme.h"
+#include "UIOption.h"
+
+#include <QGridLayout>
+#include <QHash>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+
+namespace {
+
+// The programme-guide language never lists the impaired-audience track.
+const char* const kEsgLanguageOptionId = "settings.option.id.esg.language";
+const char* const kImpairedCode = "dut";
+
+} // namespace
+
+SettingsListWidget::SettingsListWidget(QWidget* parent)
+    : SettingsBasicWidget(parent)
+    , _list(new QListWidget(this))
+    , _scroller(new KineticScroller(nullptr))
+    , _container(new QWidget(this))
+{
+    settingsrows::setUpList(_list);
+}
+
+SettingsListWidget::~SettingsListWidget()
+{
+    delete _scroller;
+    delete _list;
+}
+
+void SettingsListWidget::initialize(UIOption* option)
+{
+    if (!option)
+        return;
+    setOption(option);
+    Properties* theme = settingsTheme();
+    _itemFont = settingsFont(theme, "list-item-font", "Arial,15,0,0");
+    _infoLabel = ExtrWidgetFactory::createTextLabel(tr("settings.info.selected"),
+                                                    settingsFont(theme, "info-font", "Arial,15,1,0"),
+                                                    settingsColor(theme, "info-font-color", "FFFFFF"));
+    _selectedLabel = ExtrWidgetFactory::createTextLabel(QString(), settingsFont(theme, "selected-font", "Arial,18,1,0"),
+                                                        settingsColor(theme, "selected-font-color", "FFFFFF"));
+    if (option->getOption() && option->getOption()->getType() == Option::LANGUAGE)
+        fillLanguageOption(option);
+    else
+        fillOption(option);
+    _scroller->setScrollable(_list);
+
+    _containerLayout = new QGridLayout(_container);
+    _containerLayout->setContentsMargins(0, 0, 0, 0);
+    _containerLayout->addWidget(_list, 0, 1, Qt::AlignTop | Qt::AlignHCenter);
+    _containerLayout->addWidget(_infoLabel, 1, 0, Qt::AlignRight | Qt::AlignHCenter);
+    _containerLayout->addWidget(_selectedLabel, 1, 1, Qt::AlignCenter);
+    initializeBaseLayout(_container);
+    connect(_list, &QListWidget::currentRowChanged, this, &SettingsListWidget::slot_currentRowChanged);
+    update();
+}
+
+void SettingsListWidget::fillOption(UIOption* option)
+{
+    showCurrent(settingsrows::addValueRows(_list, option->getPossibleStringValues(), option->getValue(), _itemFont),
+                true);
+}
+
+void SettingsListWidget::fillLanguageOption(UIOption* option)
+{
+    const QStringList codes = option->getPossibleStringValues();
+    const bool guideLanguage = option->getId() == QLatin1String(kEsgLanguageOptionId);
+    QHash<QString, QString> names;
+    for (const QString& code : codes) {
+        // The broadcasts mark the impaired-audience track "dut"; it is no
+        // language here, although the locale data knows the code.
+        if (code == QLatin1String(kImpairedCode)) {
+            names.insert(code, guideLanguage ? code
+                                             : tr("settings.language.visual.hearing.impaired") + QStringLiteral(" (") +
+                                                   QLocale::territoryToString(QLocale(QStringLiteral("fi")).territory()) +
+                                                   QLatin1Char(')'));
+            continue;
+        }
+        const QLocale locale(DictionaryHandler::iso6392toiso6391(code));
+        names.insert(code, locale != QLocale::c() ? DictionaryHandler::getLongLanguageName(code) : code);
+    }
+    const QString current = option->getValue();
+    QListWidgetItem* chosen = nullptr;
+    for (const QString& code : codes) {
+        // A code that no locale knows keeps its three letters and is left out.
+        const QString name = names.value(code);
+        if (name.size() < 4)
+            continue;
+        QListWidgetItem* item = settingsrows::addRow(_list, name, code, _itemFont);
+        if (code == current && !chosen)
+            chosen = item;
+    }
+    _list->setSortingEnabled(true);
+    _list->sortItems(Qt::AscendingOrder);
+    showCurrent(chosen, true);
+}
+
+void SettingsListWidget::showCurrent(QListWidgetItem* item, bool centre)
+{
+    _currentItem = item;
+    if (!item)
+        return;
+    _list->setCurrentItem(item);
+    _selectedLabel->setText(item->text());
+    _list->scrollToItem(item, centre ? QAbstractItemView::PositionAtCenter : QAbstractItemView::EnsureVisible);
+}
+
+void SettingsListWidget::restore()
+{
+    if (UIOption* option = getOption()) {
+        QListWidgetItem* item = settingsrows::rowForValue(_list, option->getValue());
+        if (item) {
+            _currentItem = item;
+            _list->setCurrentItem(item);
+            _selectedLabel->setText(item->text());
+        }
+    }
+    if (_selectedLabel)
+        _selectedLabel->updateGeometry();
+    _container->updateGeometry();
+    updateGeometry();
+}
+
+void SettingsListWidget::applyValue()
+{
+    UIOption* option = getOption();
+    if (!option)
+        return;
+    _currentItem = _list->currentItem();
+    // The row's own value: two languages of the same name keep their codes.
+    option->setValue(_currentItem ? settingsrows::valueOf(_currentItem) : option->getValue());
+}
+
+void SettingsListWidget::handleAction(Action* action)
+{
+    settingsrows::handleListKeys(_list, action);
+}
+
+void SettingsListWidget::slot_currentRowChanged(int)
+{
+    _currentItem = _list->currentItem();
+    if (_currentItem) {
+        _selectedLabel->setText(_currentItem->text());
+        _list->scrollToItem(_currentItem, QAbstractItemView::EnsureVisible);
+        _selectedLabel->updateGeometry();
+        _container->updateGeometry();
+    }
+    updateGeometry();
+}

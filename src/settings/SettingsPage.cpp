@@ -1,0 +1,65 @@
+#include "SettingsPage.h"
+
+#include "Action.h"
+#include "SettingsWidget.h"
+
+SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void SettingsPage::addWidget(SettingsWidget* widget)
+{
+    _widgets.append(widget);
+}
+
+void SettingsPage::handleAction(Action* action)
+{
+    if (!action)
+        return;
+    for (SettingsWidget* widget : std::as_const(_widgets)) {
+        if (widget->isVisible())
+            widget->handleAction(action);
+    }
+    if (!isVisible())
+        return;
+    const int code = action->getAction();
+    const bool previous = code == Action::UP || code == Action::FOCUS_PREVIOUS;
+    const bool next = code == Action::DOWN || code == Action::FOCUS_NEXT;
+    if (!previous && !next)
+        return;
+    // Only a page that holds the focus moves it; a focused bar button keeps
+    // the keys for the screen.
+    QWidget* focused = window()->focusWidget();
+    if (!focused || (focused != this && !isAncestorOf(focused)) || !focused->hasFocus())
+        return;
+    if (stepFocus(focused, next))
+        action->setAction(Action::NO_ACTION);
+    else
+        focused->clearFocus();
+}
+
+// The page lies in a scroll area embedded in the scene, whose own focus
+// chain wraps around: the walk is kept to the page's widgets and stops at
+// its ends.
+bool SettingsPage::stepFocus(QWidget* focused, bool next)
+{
+    QList<QWidget*> chain;
+    for (QWidget* w = nextInFocusChain(); w && w != this && chain.size() < 1000; w = w->nextInFocusChain()) {
+        if (isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+            !w->focusProxy())
+            chain.append(w);
+    }
+    if (chain.isEmpty())
+        return false;
+    const int current = chain.indexOf(focused);
+    int target;
+    if (current < 0)
+        target = next ? 0 : int(chain.size()) - 1;
+    else
+        target = current + (next ? 1 : -1);
+    if (target < 0 || target >= chain.size())
+        return false;
+    chain.at(target)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}

@@ -1,0 +1,209 @@
+// The option pages: the factory's choice by engine type, the check-box page
+// and the list page (plain and language lists), restore and apply.
+#include "SettingsTestSupport.h"
+
+#include "Action.h"
+#include "FFTextBrowser.h"
+#include "SettingsCheckBoxWidget.h"
+#include "SettingsListWidget.h"
+#include "SettingsParentalControlWidget.h"
+#include "SettingsScanConfigurationWidget.h"
+#include "SettingsWidgetFactory.h"
+#include "UIOption.h"
+#include "UIOptionGroup.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+
+namespace {
+
+using settingstest::OptionFixture;
+using settingstest::SceneHost;
+
+class OptionPagesTest : public settingstest::SettingsTest {
+protected:
+    QStringList rowTexts(QListWidget* list)
+    {
+        QStringList texts;
+        for (int row = 0; row < list->count(); ++row)
+            texts << list->item(row)->text();
+        return texts;
+    }
+
+    OptionFixture options;
+};
+
+TEST_F(OptionPagesTest, TheFactoryPicksThePageByTheEngineType)
+{
+    struct Case {
+        Option::OptionType type;
+        const char* page;
+    } cases[] = {
+        {Option::NOTYPE, nullptr},
+        {Option::LANGUAGE, "SettingsListWidget"},
+        {Option::BOOLEAN, "SettingsCheckBoxWidget"},
+        {Option::INTEGER, nullptr},
+        {Option::STRING, nullptr},
+        {Option::COLOR, nullptr},
+        {Option::SCAN_CONFIGURATION, "SettingsScanConfigurationWidget"},
+        {Option::COMPOSITE_LANGUAGE, nullptr},
+        {Option::OPTION_TYPE_NUMERIC_VALUE_WITH_MIN_MAX_STEP, nullptr},
+    };
+    QWidget parent;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.type));
+        UIOption* option = options.wrap(options.add(c.type, "settings.option.id.test"));
+        SettingsWidget* page = SettingsWidgetFactory::createSettingsWidget(option, &parent);
+        if (!c.page) {
+            EXPECT_EQ(page, nullptr);
+            continue;
+        }
+        ASSERT_NE(page, nullptr);
+        EXPECT_STREQ(page->metaObject()->className(), c.page);
+        EXPECT_EQ(page->parent(), &parent);
+        EXPECT_EQ(page->getOption(), option);
+    }
+    UIOptionGroup* parental = options.wrap(options.parentalControl());
+    EXPECT_NE(qobject_cast<SettingsParentalControlWidget*>(SettingsWidgetFactory::createSettingsWidget(parental, &parent)),
+              nullptr);
+    EXPECT_EQ(SettingsWidgetFactory::createSettingsWidget(nullptr, &parent), nullptr);
+    UIOption empty;
+    EXPECT_EQ(SettingsWidgetFactory::createSettingsWidget(&empty, &parent), nullptr);
+}
+
+TEST_F(OptionPagesTest, CheckBoxFollowsTheOptionUntilApplied)
+{
+    Option* hideRadio = options.add(Option::BOOLEAN, "settings.option.id.hide.radio",
+                                    "settings.option.description.hide.radio");
+    hideRadio->setValue(1);
+    auto* page = new SettingsCheckBoxWidget();
+    page->initialize(options.wrap(hideRadio));
+    SceneHost host(page, QSize(1000, 120));
+    EXPECT_TRUE(page->getCheckBox()->isChecked());
+    EXPECT_FALSE(page->getNameLabel()->text().isEmpty());
+    EXPECT_NE(page->getNameLabel()->text(), QStringLiteral("settings.option.id.hide.radio"));
+    EXPECT_FALSE(page->getDescriptionBrowser()->toPlainText().isEmpty());
+    host.keep(QStringLiteral("settings-page-checkbox"));
+
+    // A change stays in the page until apply; restore throws it away.
+    page->getCheckBox()->setChecked(false);
+    EXPECT_EQ(hideRadio->getIntegerValue(), 1);
+    page->restore();
+    EXPECT_TRUE(page->getCheckBox()->isChecked());
+    page->getCheckBox()->setChecked(false);
+    page->applyValue();
+    EXPECT_EQ(hideRadio->getIntegerValue(), 0);
+
+    // Any integer but 1 reads as false.
+    hideRadio->setValue(2);
+    page->restore();
+    EXPECT_FALSE(page->getCheckBox()->isChecked());
+}
+
+TEST_F(OptionPagesTest, PlainListKeepsTheOrderAndAppliesOnlyOnApply)
+{
+    Option* colour = options.add(Option::SCAN_CONFIGURATION, "settings.option.id.test");
+    colour->setPossibleStringValuesList({"Zulu", "Alpha", "Mike"});
+    colour->setValue(std::string("Alpha"));
+    // A plain list: any type the factory does not make a language list of.
+    auto* page = new SettingsListWidget();
+    page->initialize(options.wrap(colour));
+    SceneHost host(page);
+    EXPECT_EQ(rowTexts(page->getList()), (QStringList{"Zulu", "Alpha", "Mike"}));
+    EXPECT_EQ(page->getList()->currentRow(), 1);
+    EXPECT_EQ(page->getSelectedLabel()->text(), QStringLiteral("Alpha"));
+
+    page->getList()->setCurrentRow(2);
+    EXPECT_EQ(page->getSelectedLabel()->text(), QStringLiteral("Mike"));
+    EXPECT_EQ(colour->getValue(), "Alpha");
+    page->restore();
+    EXPECT_EQ(page->getList()->currentRow(), 1);
+    page->getList()->setCurrentRow(2);
+    page->applyValue();
+    EXPECT_EQ(colour->getValue(), "Mike");
+
+    // UP and DOWN move a focused list and never leave it.
+    page->getList()->setFocus();
+    ASSERT_TRUE(page->getList()->hasFocus());
+    struct Step {
+        Action::Actions key;
+        int rowAfter;
+    } steps[] = {{Action::DOWN, 2}, {Action::UP, 1}, {Action::UP, 0}, {Action::UP, 0}};
+    for (const Step& step : steps) {
+        Action action(nullptr, step.key);
+        page->handleAction(&action);
+        EXPECT_EQ(action.getAction(), Action::NO_ACTION);
+        EXPECT_EQ(page->getList()->currentRow(), step.rowAfter);
+    }
+    page->getList()->clearFocus();
+    Action unfocused(nullptr, Action::UP);
+    page->handleAction(&unfocused);
+    EXPECT_EQ(unfocused.getAction(), Action::UP);
+
+    // A value that no row carries: the first row, and apply writes it.
+    colour->setValue(std::string("Nowhere"));
+    page->restore();
+    EXPECT_EQ(page->getList()->currentRow(), 0);
+}
+
+TEST_F(OptionPagesTest, LanguageRowsAreNamedSortedAndKeyedByCode)
+{
+    Option* audio = options.add(Option::LANGUAGE, "settings.option.id.audio.language");
+    audio->setPossibleStringValuesList({"fin", "swe", "dut", "xyz"});
+    audio->setValue(std::string("swe"));
+    auto* page = new SettingsListWidget();
+    page->initialize(options.wrap(audio));
+    SceneHost host(page);
+    const QStringList rows = rowTexts(page->getList());
+    ASSERT_EQ(rows.size(), 3) << rows.join(", ").toStdString();
+    QStringList sorted = rows;
+    sorted.sort();
+    EXPECT_EQ(rows, sorted);
+    EXPECT_TRUE(rows.filter(QStringLiteral("Finnish")).size() == 1);
+    EXPECT_TRUE(rows.filter(QStringLiteral("Swedish")).size() == 1);
+    EXPECT_TRUE(rows.filter(QStringLiteral("(Finland)")).size() >= 1);
+    EXPECT_EQ(page->getList()->currentItem()->data(Qt::UserRole).toString(), QStringLiteral("swe"));
+    host.keep(QStringLiteral("settings-page-language-list"));
+
+    // The programme-guide language leaves out the impaired-audience track.
+    Option* guide = options.add(Option::LANGUAGE, "settings.option.id.esg.language");
+    guide->setPossibleStringValuesList({"fin", "swe", "dut", "xyz"});
+    auto* guidePage = new SettingsListWidget();
+    guidePage->initialize(options.wrap(guide));
+    SceneHost guideHost(guidePage);
+    EXPECT_EQ(guidePage->getList()->count(), 2);
+}
+
+// Two codes of one language name: each row applies its own code.
+TEST_F(OptionPagesTest, TwoLanguagesOfTheSameNameApplyTheirOwnCodes)
+{
+    Option* subtitles = options.add(Option::LANGUAGE, "settings.option.id.subtitle.language");
+    // The bibliographic and the terminology code of German.
+    subtitles->setPossibleStringValuesList({"ger", "deu", "por"});
+    subtitles->setValue(std::string("ger"));
+    auto* page = new SettingsListWidget();
+    page->initialize(options.wrap(subtitles));
+    SceneHost host(page);
+    QListWidget* list = page->getList();
+    ASSERT_EQ(list->count(), 3);
+    for (const char* code : {"ger", "deu"}) {
+        SCOPED_TRACE(code);
+        int row = -1;
+        for (int i = 0; i < list->count(); ++i) {
+            if (list->item(i)->data(Qt::UserRole).toString() == QLatin1String(code))
+                row = i;
+        }
+        ASSERT_GE(row, 0);
+        list->setCurrentRow(row);
+        page->applyValue();
+        EXPECT_EQ(subtitles->getValue(), code);
+        // Restored from the stored code, the same row is current again.
+        list->setCurrentRow(row == 0 ? 2 : 0);
+        page->restore();
+        EXPECT_EQ(list->currentRow(), row);
+    }
+    EXPECT_EQ(list->item(0)->text(), list->item(1)->text());
+}
+
+} // namespace

@@ -1,0 +1,327 @@
+// The settings screen over notifiers the test makes: tabs built once from
+// the option model, apply and back, the keys between the pages, the bar and
+// the controller, and the receiver tab's hold on the keys.
+#include "SettingsTestSupport.h"
+
+#include "Action.h"
+#include "BasePluginCfgObject.h"
+#include "FFListWidget.h"
+#include "ButtonBase.h"
+#include "NtfReceiver.h"
+#include "NtfSettingsImpl.h"
+#include "ReceiverWidget.h"
+#include "SettingsCheckBoxWidget.h"
+#include "SettingsListWidget.h"
+#include "SettingsPage.h"
+#include "SettingsScanConfigurationWidget.h"
+#include "SettingsView.h"
+#include "SettingsViewControl.h"
+#include "TabGraphicsWidget.h"
+#include "UIOptionGroup.h"
+#include "UIOptionGroupHandler.h"
+#include "UIOptionList.h"
+#include "UpdatePageWidget.h"
+#include "WifiReceiverWidget.h"
+
+#include <QCheckBox>
+#include <QGraphicsView>
+#include <QLineEdit>
+#include <QListWidget>
+
+namespace {
+
+using settingstest::FakeScanNotifier;
+using settingstest::FakeUpdateNotifier;
+using settingstest::OptionFixture;
+
+class WifiNotifier : public NtfReceiver {
+public:
+    bool isWifiManagedModeSupported() override { return true; }
+};
+
+// The requests the control sends to the controller, by code.
+class Requests : public QObject {
+public:
+    explicit Requests(SettingsViewControl* control)
+    {
+        connect(control, &AbstractViewControl::signal_handleAction, this, [this](Action* action) {
+            codes.append(action->getAction());
+            delete action;
+        });
+    }
+    QList<int> codes;
+};
+
+class SettingsViewTest : public settingstest::SettingsTest {
+protected:
+    void SetUp() override
+    {
+        SettingsTest::SetUp();
+        compositing = options.add(Option::BOOLEAN, "settings.option.id.compositing.enabled",
+                                  "settings.option.description.compositing.enabled");
+        compositing->setValue(true);
+        audio = options.add(Option::LANGUAGE, "settings.option.id.audio.language",
+                            "settings.option.description.audio.language", Option::OPTION_CATEGORY_LANGUAGE);
+        audio->setPossibleStringValuesList({"por", "eng", "spa"});
+        audio->setValue(std::string("por"));
+        hideRadio = options.add(Option::BOOLEAN, "settings.option.id.hide.radio",
+                                "settings.option.description.hide.radio", Option::OPTION_CATEGORY_TELEVISION);
+        location = options.add(Option::SCAN_CONFIGURATION, "settings.option.id.location",
+                               "settings.option.description.location", Option::OPTION_CATEGORY_TELEVISION);
+        location->setPossibleStringValuesList({"Full Scan", "Sample multiplexes"});
+        Option* volume = options.add(Option::INTEGER, "system.volume", "", Option::OPTION_CATEGORY_TELEVISION);
+        Option* hidden = options.add(Option::BOOLEAN, "settings.option.id.hidden", "", Option::OPTION_CATEGORY_NOCATEGORY);
+        handler.addUIOptionGroup(
+            options.wrap(options.group("TEST", {compositing, audio, hideRadio, location, volume, hidden})));
+        settingsNotifier.setOptionGroupHandler(&handler);
+        settingsNotifier.version = QStringLiteral("9.8.7");
+
+        application.setPluginType(AbstractPluginCfgObject::PLUGIN_TYPE_APPLICATION);
+        application.addNotifier(&settingsNotifier);
+        application.addNotifier(&update);
+        broadcast.setPluginType(AbstractPluginCfgObject::PLUGIN_TYPE_BROADCAST);
+        broadcast.addNotifier(&scan);
+        broadcast.addNotifier(&receiver);
+        configurations = {&application, &broadcast};
+
+        control = std::make_unique<SettingsViewControl>();
+        control->initView();
+        control->configurationUpdated(&configurations);
+        control->start(&graphicsView, false);
+        uitest::activateScene(*control->getScene());
+        view = control->getView();
+        bridgetest::processEvents();
+    }
+    void TearDown() override
+    {
+        control.reset();
+        SettingsTest::TearDown();
+    }
+
+    QStringList tabTitles() const
+    {
+        QStringList titles;
+        QListWidget* list = view->getTabs()->getTitleList();
+        for (int row = 0; row < list->count(); ++row)
+            titles << list->item(row)->text();
+        return titles;
+    }
+    template <typename Page>
+    Page* page() const
+    {
+        for (SettingsWidget* widget : view->getOptionWidgets()) {
+            if (auto* found = qobject_cast<Page*>(widget))
+                return found;
+        }
+        return nullptr;
+    }
+    // Sends a key as the controller does; answers whether it was left over.
+    int press(Action::Actions code)
+    {
+        Action action(nullptr, code);
+        control->handleAction(&action);
+        bridgetest::processEvents();
+        return action.getAction();
+    }
+    QImage keepView(const QString& name)
+    {
+        bridgetest::processEvents();
+        QImage image = uitest::renderScene(*control->getScene(), view->geometry());
+        uitest::keepImage(image, name);
+        return image;
+    }
+
+    OptionFixture options;
+    Option* compositing = nullptr;
+    Option* audio = nullptr;
+    Option* hideRadio = nullptr;
+    Option* location = nullptr;
+    UIOptionGroupHandler handler;
+    NtfSettingsImpl settingsNotifier;
+    FakeUpdateNotifier update;
+    FakeScanNotifier scan;
+    NtfReceiver receiver;
+    BasePluginCfgObject application;
+    BasePluginCfgObject broadcast;
+    QList<AbstractPluginCfgObject*> configurations;
+    QGraphicsView graphicsView;
+    std::unique_ptr<SettingsViewControl> control;
+    SettingsView* view = nullptr;
+};
+
+TEST_F(SettingsViewTest, TabsComeOnceFromTheOptionCategories)
+{
+    ASSERT_TRUE(control->isCreated());
+    EXPECT_EQ(control->objectName(), QStringLiteral("orvik-settings-view-control"));
+    EXPECT_EQ(tabTitles(), (QStringList{UIOptionList::getCategoryString(1), UIOptionList::getCategoryString(2),
+                                        UIOptionList::getCategoryString(3),
+                                        QCoreApplication::translate("SettingsView", "About"),
+                                        QCoreApplication::translate("SettingsView", "settings.tab.update"),
+                                        QCoreApplication::translate("SettingsView", "settings.tab.receiver")}));
+    // One page per option with a page kind; none for the integer or for the
+    // option without a category.
+    ASSERT_EQ(view->getOptionWidgets().size(), 4);
+    EXPECT_EQ(view->getOptionWidgets().at(0)->getOption()->getOption(), compositing);
+    EXPECT_NE(page<SettingsListWidget>(), nullptr);
+    EXPECT_NE(page<SettingsScanConfigurationWidget>(), nullptr);
+    EXPECT_NE(view->getUpdateWidget(), nullptr);
+    EXPECT_NE(qobject_cast<ReceiverWidget*>(view->getReceiverWidget()), nullptr);
+    const QList<SettingsPage*> pages = view->getPages();
+    ASSERT_EQ(pages.size(), 6);
+    for (int i = 0; i < pages.size(); ++i) {
+        view->getTabs()->setPage(pages.at(i));
+        keepView(QStringLiteral("settings-view-tab-%1").arg(i + 1));
+    }
+
+    // Later configurations neither replace the first settings notifier nor
+    // build the tabs again.
+    NtfSettingsImpl other;
+    BasePluginCfgObject later;
+    later.setPluginType(AbstractPluginCfgObject::PLUGIN_TYPE_APPLICATION);
+    later.addNotifier(&other);
+    QList<AbstractPluginCfgObject*> again{&later, &broadcast};
+    control->configurationUpdated(&again);
+    control->start(&graphicsView, false);
+    EXPECT_EQ(view->getPages().size(), 6);
+    Requests requests(control.get());
+    QSignalSpy saved(&settingsNotifier, &NtfSettings::signal_saveSettings);
+    view->getApplyButton()->click();
+    EXPECT_EQ(saved.count(), 1);
+}
+
+TEST_F(SettingsViewTest, ApplyWritesEveryPageAndSavesOnceBackThrowsTheEditsAway)
+{
+    Requests requests(control.get());
+    QSignalSpy saved(&settingsNotifier, &NtfSettings::signal_saveSettings);
+    auto* checkBox = page<SettingsCheckBoxWidget>();
+    auto* languages = page<SettingsListWidget>();
+    ASSERT_NE(checkBox, nullptr);
+    ASSERT_NE(languages, nullptr);
+
+    checkBox->getCheckBox()->setChecked(false);
+    languages->getList()->setCurrentRow(languages->getList()->currentRow() == 0 ? 1 : 0);
+    EXPECT_EQ(press(Action::BACK), Action::BACK);
+    EXPECT_EQ(requests.codes, QList<int>{Action::SHOW_PREVIOUS_VIEW});
+    EXPECT_EQ(saved.count(), 0);
+    EXPECT_TRUE(compositing->getBooleanValue());
+    EXPECT_EQ(audio->getValue(), "por");
+    // The screen opens again on the stored values.
+    EXPECT_TRUE(checkBox->getCheckBox()->isChecked());
+    EXPECT_EQ(languages->getList()->currentItem()->data(Qt::UserRole).toString(), QStringLiteral("por"));
+
+    requests.codes.clear();
+    checkBox->getCheckBox()->setChecked(false);
+    int spanish = -1;
+    for (int row = 0; row < languages->getList()->count(); ++row) {
+        if (languages->getList()->item(row)->data(Qt::UserRole).toString() == QLatin1String("spa"))
+            spanish = row;
+    }
+    languages->getList()->setCurrentRow(spanish);
+    view->getApplyButton()->click();
+    EXPECT_FALSE(compositing->getBooleanValue());
+    EXPECT_EQ(audio->getValue(), "spa");
+    EXPECT_EQ(saved.count(), 1);
+    EXPECT_EQ(requests.codes, QList<int>{Action::SHOW_PREVIOUS_VIEW});
+}
+
+// UP and DOWN walk the page and, past its ends, the bar's apply and back
+// buttons; LEFT and RIGHT walk the bar and then the tabs.
+TEST_F(SettingsViewTest, KeysWalkThePageTheBarAndTheTabs)
+{
+    ButtonBase* apply = view->getApplyButton();
+    ButtonBase* back = view->getBackButton();
+    QCheckBox* onlyControl = page<SettingsCheckBoxWidget>()->getCheckBox();
+    SettingsPage* general = view->getPages().first();
+    onlyControl->setFocus();
+    ASSERT_TRUE(onlyControl->hasFocus());
+
+    EXPECT_EQ(press(Action::DOWN), Action::NO_ACTION);
+    EXPECT_TRUE(apply->hasButtonFocus());
+    EXPECT_EQ(press(Action::DOWN), Action::NO_ACTION);
+    EXPECT_TRUE(back->hasButtonFocus());
+    press(Action::DOWN);
+    EXPECT_FALSE(back->hasButtonFocus());
+    EXPECT_TRUE(general->hasFocus());
+    EXPECT_EQ(press(Action::DOWN), Action::NO_ACTION);
+    EXPECT_TRUE(onlyControl->hasFocus());
+
+    EXPECT_EQ(press(Action::UP), Action::NO_ACTION);
+    EXPECT_TRUE(back->hasButtonFocus());
+    EXPECT_EQ(press(Action::UP), Action::NO_ACTION);
+    EXPECT_TRUE(apply->hasButtonFocus());
+    press(Action::UP);
+    EXPECT_TRUE(general->hasFocus());
+
+    // RIGHT without a focused button shows the next tab; LEFT from the back
+    // button moves to apply, and from apply to the previous tab.
+    press(Action::RIGHT);
+    EXPECT_EQ(view->getTabs()->getCurrentPage(), view->getPages().at(1));
+    back->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(press(Action::LEFT), Action::NO_ACTION);
+    EXPECT_TRUE(apply->hasButtonFocus());
+    press(Action::LEFT);
+    EXPECT_EQ(view->getTabs()->getCurrentPage(), general);
+    keepView(QStringLiteral("settings-view-apply-focused"));
+
+    // ENTER on the focused apply button applies and leaves.
+    Requests requests(control.get());
+    apply->setFocus(Qt::TabFocusReason);
+    onlyControl->setChecked(false);
+    EXPECT_EQ(press(Action::ENTER), Action::NO_ACTION);
+    EXPECT_FALSE(compositing->getBooleanValue());
+    EXPECT_EQ(requests.codes, QList<int>{Action::SHOW_PREVIOUS_VIEW});
+}
+
+TEST_F(SettingsViewTest, TheControllerKeepsVolumeChannelsAndQuitOnly)
+{
+    struct Case {
+        Action::Actions code;
+        bool left;
+    } cases[] = {
+        {Action::ACTION_1, true},      {Action::ACTION_2, true},        {Action::SET_VOLUME, true},
+        {Action::VOLUME_UP, true},     {Action::VOLUME_DOWN, true},     {Action::NEXT_CHANNEL, true},
+        {Action::PREV_CHANNEL, true},  {Action::MUTE, true},            {Action::SHOW_PREVIOUS_VIEW, true},
+        {Action::CLOSE_ORVIK, true},   {Action::SHOW_SETTINGS, false},  {Action::PLAY, false},
+        {Action::SHOW_ESG, false},     {Action::START_SCAN, false},     {Action::INFO, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(press(c.code) == c.code, c.left) << c.code;
+    // Its own requests pass untouched.
+    Action own(control.get(), Action::SHOW_ESG);
+    control->handleAction(&own);
+    EXPECT_EQ(own.getAction(), Action::SHOW_ESG);
+}
+
+// The receiver tab keeps every key while it has the focus, except the quit
+// and, unless a field is being typed in, BACK.
+TEST_F(SettingsViewTest, TheReceiverTabHoldsTheKeys)
+{
+    SettingsPage* receiverPage = view->getPages().last();
+    view->getTabs()->setPage(receiverPage);
+    auto* receiverWidget = qobject_cast<ReceiverWidget*>(view->getReceiverWidget());
+    receiverWidget->getList()->setFocus();
+    ASSERT_TRUE(receiverWidget->getList()->hasFocus());
+    EXPECT_EQ(press(Action::VOLUME_UP), Action::NO_ACTION);
+    EXPECT_EQ(press(Action::CLOSE_ORVIK), Action::CLOSE_ORVIK);
+    Requests requests(control.get());
+    EXPECT_EQ(press(Action::BACK), Action::BACK);
+    EXPECT_EQ(requests.codes, QList<int>{Action::SHOW_PREVIOUS_VIEW});
+
+    WifiNotifier wifi;
+    SettingsView wifiView;
+    wifiView.setReceiverNotifier(&wifi);
+    QGraphicsScene scene;
+    uitest::activateScene(scene);
+    scene.addItem(&wifiView);
+    auto* page = qobject_cast<WifiReceiverWidget*>(wifiView.getReceiverWidget());
+    ASSERT_NE(page, nullptr);
+    page->getPasswordEdit()->setEnabled(true);
+    page->getPasswordEdit()->setFocus();
+    ASSERT_TRUE(page->editing());
+    Action typing(nullptr, Action::BACK);
+    wifiView.handleAction(&typing);
+    EXPECT_EQ(typing.getAction(), Action::NO_ACTION);
+    scene.removeItem(&wifiView);
+}
+
+} // namespace

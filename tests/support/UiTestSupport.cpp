@@ -1,0 +1,100 @@
+#include "UiTestSupport.h"
+
+#include "SvgTool.h"
+#include "ThemeHandler.h"
+#include "VariableHandler.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGraphicsScene>
+#include <QPainter>
+
+namespace uitest {
+
+QString defaultThemeDir()
+{
+    return QStringLiteral(ORVIK_THEME_DIR);
+}
+
+void useThemeDir(const QString& directory)
+{
+    ThemeHandler::cleanup();
+    SvgTool::getInstance()->cleanup();
+    VariableHandler::getInstance()->setVariable(QStringLiteral("RUDA_SYS_VARIABLE_THEME_PATH"), directory, true);
+}
+
+void restoreDefaultTheme()
+{
+    useThemeDir(defaultThemeDir());
+}
+
+QString writeFile(const QString& path, const QByteArray& contents)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(contents);
+    return path;
+}
+
+void keepImage(const QImage& image, const QString& name)
+{
+    const QString directory = QStringLiteral(ORVIK_TEST_OUTPUT_DIR "/ui");
+    QDir().mkpath(directory);
+    image.save(directory + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+bool isBlank(const QImage& image)
+{
+    if (image.isNull())
+        return true;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb first = argb.pixel(0, 0);
+    for (int y = 0; y < argb.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            if (line[x] != first)
+                return false;
+        }
+    }
+    return true;
+}
+
+QImage renderScene(QGraphicsScene& scene, const QRectF& area)
+{
+    QImage image(area.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    scene.render(&painter, QRectF(QPointF(0, 0), area.size()), area);
+    return image;
+}
+
+void activateScene(QGraphicsScene& scene)
+{
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&scene, &activate);
+}
+
+bool processEventsUntil(const std::function<bool()>& condition, int rounds)
+{
+    for (int i = 0; i < rounds && !condition(); ++i)
+        QCoreApplication::processEvents();
+    return condition();
+}
+
+ThemeStyleSheet::ThemeStyleSheet()
+{
+    QFile file(defaultThemeDir() + QStringLiteral("style.qss"));
+    if (file.open(QIODevice::ReadOnly))
+        qApp->setStyleSheet(QString::fromUtf8(file.readAll()));
+}
+
+ThemeStyleSheet::~ThemeStyleSheet()
+{
+    qApp->setStyleSheet(QString());
+}
+
+} // namespace uitest
+
