@@ -331,21 +331,21 @@ Not set up</translation>
     </message>
 </context>
 <context>
-    <name>MessageCard</name>
-    <message>
-        <source>messagecard.button.cancel</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>messagecard.button.ok</source>
-        <translation>OK</translation>
-    </message>
-</context>
-<context>
     <name>OrvikMainWindow</name>
     <message>
         <source>Always on top</source>
         <translation>Always on top</translation>
+    </message>
+</context>
+<context>
+    <name>PlayerControlBar</name>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Play</translation>
     </message>
 </context>
 <context>
@@ -737,6 +737,25 @@ Not set up</translation>
     <message>
         <source>extras.tab.relatedvideos</source>
         <translation>Related videos</translation>
+    </message>
+</context>
+<context>
+    <name>ToastCtrl</name>
+    <message>
+        <source> from channel %1</source>
+        <translation> from channel %1</translation>
+    </message>
+    <message>
+        <source> recommends </source>
+        <translation> recommends </translation>
+    </message>
+    <message>
+        <source>Clip %1</source>
+        <translation>Clip %1</translation>
+    </message>
+    <message>
+        <source>Recommendation %1/%2</source>
+        <translation>Recommendation %1/%2</translation>
     </message>
 </context>
 <context>

@@ -331,21 +331,21 @@ Não configurado</translation>
     </message>
 </context>
 <context>
-    <name>MessageCard</name>
-    <message>
-        <source>messagecard.button.cancel</source>
-        <translation>Cancelar</translation>
-    </message>
-    <message>
-        <source>messagecard.button.ok</source>
-        <translation>OK</translation>
-    </message>
-</context>
-<context>
     <name>OrvikMainWindow</name>
     <message>
         <source>Always on top</source>
         <translation>Sempre visível</translation>
+    </message>
+</context>
+<context>
+    <name>PlayerControlBar</name>
+    <message>
+        <source>Pause</source>
+        <translation>Pausar</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Reproduzir</translation>
     </message>
 </context>
 <context>
@@ -737,6 +737,25 @@ Não configurado</translation>
     <message>
         <source>extras.tab.relatedvideos</source>
         <translation>Vídeos relacionados</translation>
+    </message>
+</context>
+<context>
+    <name>ToastCtrl</name>
+    <message>
+        <source> from channel %1</source>
+        <translation> no canal %1</translation>
+    </message>
+    <message>
+        <source> recommends </source>
+        <translation> recomenda </translation>
+    </message>
+    <message>
+        <source>Clip %1</source>
+        <translation>Vídeo %1</translation>
+    </message>
+    <message>
+        <source>Recommendation %1/%2</source>
+        <translation>Recomendação %1/%2</translation>
     </message>
 </context>
 <context>

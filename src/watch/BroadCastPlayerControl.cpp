@@ -1,41 +1,248 @@
 #include "BroadCastPlayerControl.h"
 
+#include "MediaObject.h"
 #include "NtfPlayerStatus.h"
-#include "PlaybackWidget.h"
+#include "Player.h"
 
-BroadCastPlayerControl::BroadCastPlayerControl() : _notifier(new NtfPlayerStatus) {}
+#include <QResizeEvent>
+
+#include <algorithm>
+
+BroadCastPlayerControl::BroadCastPlayerControl()
+    : _listener(new BroadCastPlayerListener(this))
+    , _notifier(new NtfPlayerStatus)
+{
+    _statusTimer.setInterval(500);
+    _statusTimer.setSingleShot(false);
+    connect(&_statusTimer, &QTimer::timeout, this, &BroadCastPlayerControl::slot_playbackStatusUpdate);
+}
 
 BroadCastPlayerControl::~BroadCastPlayerControl()
 {
-    delete _widget.data();
+    // A player whose start failed was stopped at once; any other goes here.
+    stop();
+    if (_widget) {
+        _widget->hide();
+        delete _widget.data();
+    }
+    delete _listener;
     delete _notifier;
 }
 
 PlaybackWidget* BroadCastPlayerControl::getWidget()
 {
-    if (!_widget)
-        _widget = new PlaybackWidget();
+    if (_widget) {
+        disconnect(_widget, &PlaybackWidget::signal_resizeEvent, this, &BroadCastPlayerControl::slot_resizeEvent);
+        _widget->deleteLater();
+    }
+    _widget = new PlaybackWidget();
+    connect(_widget, &PlaybackWidget::signal_resizeEvent, this, &BroadCastPlayerControl::slot_resizeEvent);
     return _widget;
 }
 
 void BroadCastPlayerControl::play(MediaObject* object)
 {
-    _playing = object;
-    _notifier->outputPlaybackStarted(object != nullptr);
-}
+    AvContent* content = object ? object->getAvContent() : nullptr;
+    if (_player)
+        stop();
+    if (!content)
+        return;
+    if (!_widget)
+        getWidget();
 
-void BroadCastPlayerControl::pause() {}
-void BroadCastPlayerControl::resume() {}
+    QMutexLocker widgetLock(&_widgetMutex);
+    _statusTimer.stop();
+    _player = Player::createPlayer(content, reinterpret_cast<void*>(_widget->winId()), _listener);
+    if (!_player)
+        return;
+    _timeShift = object->isTimeShift();
+    _recording = object->isRecording();
+    _length = 0;
+    _position = 0;
+    _started = false;
+    _muted = _player->isMuted();
+    _player->setSize(static_cast<unsigned int>(_widget->width()), static_cast<unsigned int>(_widget->height()));
+    if (!_player->start(_timeShift)) {
+        stop();
+        return;
+    }
+    _notifier->outputMuteStatusChanged(_muted);
+    if (_recording || _timeShift)
+        _statusTimer.start();
+    if (_timeShift)
+        _notifier->output_pauseStateChanged(true);
+    _active = true;
+}
 
 void BroadCastPlayerControl::stop()
 {
-    _playing = nullptr;
+    if (!_player)
+        return;
+    QMutexLocker controlLock(&_controlMutex);
+    _started = false;
+    _notifier->outputPlaybackStarted(false);
+    _statusTimer.stop();
+    _timeShift = false;
+    _active = false;
+    _player->stop();
+    delete _player;
+    _player = nullptr;
+    _notifier->outputPlaybackStatus(0, 0, 0, 0);
+    _notifier->output_pauseStateChanged(false);
 }
 
-void BroadCastPlayerControl::seek(int, SeekType) {}
-void BroadCastPlayerControl::setVolume(int volume) { _volume = qBound(0, volume, 100); }
-int BroadCastPlayerControl::getVolume() { return _volume; }
-void BroadCastPlayerControl::mute(bool on) { _muted = on; }
+void BroadCastPlayerControl::pause()
+{
+    if (!_player || !(_recording || _timeShift))
+        return;
+    QMutexLocker controlLock(&_controlMutex);
+    if (!_active)
+        return;
+    _player->pause(true);
+    _notifier->output_pauseStateChanged(true);
+}
+
+void BroadCastPlayerControl::resume()
+{
+    if (!_player || !(_recording || _timeShift))
+        return;
+    QMutexLocker controlLock(&_controlMutex);
+    if (!_active)
+        return;
+    if (_timeShift) {
+        // Near the buffer's start the player would resume behind it.
+        if (_position <= 3)
+            _player->seek(0);
+        _player->pause(false);
+        return;
+    }
+    _player->pause(false);
+    _notifier->output_pauseStateChanged(false);
+}
+
+void BroadCastPlayerControl::seek(int value, SeekType type)
+{
+    if (!_player || !(_recording || _timeShift))
+        return;
+    QMutexLocker controlLock(&_controlMutex);
+    if (!_active)
+        return;
+    double target = 0;
+    switch (type) {
+    case SEEK_ABSOLUTE:
+    case SEEK_DRAGGING:
+        target = _length * std::clamp(value, 0, 100000) / 100000.0;
+        break;
+    case SEEK_RELATIVE:
+        target = static_cast<double>(value) + _player->getCurrentPos();
+        break;
+    default:
+        return;
+    }
+    const double end = std::max(0, _player->getBufferEnd());
+    const unsigned int position = static_cast<unsigned int>(std::clamp(target, 0.0, end));
+    if (type == SEEK_DRAGGING)
+        _player->drag(position);
+    else
+        _player->seek(position);
+}
+
+void BroadCastPlayerControl::setVolume(int volume)
+{
+    if (!_player || volume < 0 || volume > 100)
+        return;
+    _player->setVolume(static_cast<unsigned char>(volume));
+    _player->setMute(_muted);
+}
+
+int BroadCastPlayerControl::getVolume()
+{
+    return _player ? _player->getVolume() : 0;
+}
+
+void BroadCastPlayerControl::mute(bool)
+{
+    _muted = !_muted;
+    if (_player)
+        _player->setMute(_muted);
+    _notifier->outputMuteStatusChanged(_muted);
+}
+
 bool BroadCastPlayerControl::isMuted() { return _muted; }
-bool BroadCastPlayerControl::isStarted() { return _playing != nullptr; }
+bool BroadCastPlayerControl::isStarted() { return _started; }
+int BroadCastPlayerControl::getPlayerType() const { return PLAYER_TYPE_BROADCAST; }
 NtfPlayerStatus* BroadCastPlayerControl::getPlayerNotifier() { return _notifier; }
+
+unsigned int BroadCastPlayerControl::timeShiftLength(unsigned int bufferEnd)
+{
+    for (unsigned int scale : {120u, 600u, 3600u, 7200u}) {
+        if (bufferEnd <= scale)
+            return scale;
+    }
+    return bufferEnd;
+}
+
+void BroadCastPlayerControl::slot_resizeEvent(QResizeEvent* event)
+{
+    QMutexLocker widgetLock(&_widgetMutex);
+    if (_player)
+        _player->setSize(static_cast<unsigned int>(event->size().width()),
+                         static_cast<unsigned int>(event->size().height()));
+}
+
+void BroadCastPlayerControl::slot_playbackStatusUpdate()
+{
+    if (!_player || !_started)
+        return;
+    QMutexLocker controlLock(&_controlMutex);
+    // The player reports seconds; negative answers mean none.
+    const auto seconds = [](int value) { return static_cast<unsigned int>(std::max(0, value)); };
+    const unsigned int position = seconds(_player->getCurrentPos());
+    const unsigned int duration = seconds(_player->getDuration());
+    const unsigned int bufferBegin = seconds(_player->getBufferBegin());
+    const unsigned int bufferEnd = seconds(_player->getBufferEnd());
+    _length = _timeShift ? timeShiftLength(bufferEnd) : duration;
+    _position = position;
+    _notifier->outputPlaybackStatus(_position, _length, bufferBegin, bufferEnd);
+}
+
+void BroadCastPlayerControl::fitPlayerToWidget()
+{
+    QMutexLocker widgetLock(&_widgetMutex);
+    if (_player && _widget)
+        _player->setSize(static_cast<unsigned int>(_widget->width()), static_cast<unsigned int>(_widget->height()));
+}
+
+// Engine thread.
+void BroadCastPlayerControl::BroadCastPlayerListener::playerStarted()
+{
+    _control->_started = true;
+    _control->_notifier->outputPlaybackStarted(true);
+    // Widgets belong to the GUI thread.
+    QMetaObject::invokeMethod(_control, [control = _control] { control->fitPlayerToWidget(); }, Qt::QueuedConnection);
+}
+
+// Engine thread.
+void BroadCastPlayerControl::BroadCastPlayerListener::playerError()
+{
+    _control->_started = false;
+    _control->_notifier->outputPlaybackStarted(false);
+}
+
+// Engine thread.
+void BroadCastPlayerControl::BroadCastPlayerListener::playerStopped()
+{
+    _control->_notifier->outputPlaybackStarted(false);
+}
+
+// Engine thread.
+void BroadCastPlayerControl::BroadCastPlayerListener::playerBlocked()
+{
+    _control->_notifier->output_playbackBlocked();
+}
+
+// Engine thread.
+void BroadCastPlayerControl::BroadCastPlayerListener::playerUnblocked()
+{
+    _control->_notifier->output_playbackUnblocked();
+}

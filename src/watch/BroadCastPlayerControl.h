@@ -1,16 +1,28 @@
 #pragma once
 
+#include <QMutex>
 #include <QPointer>
+#include <QTimer>
+
+#include <atomic>
 
 #include "AbstractPlayerControl.h"
 #include "PlaybackWidget.h"
+#include "PlayerListener.h"
 
 class MediaObject;
+class Player;
+class QResizeEvent;
 
-// The player control of live broadcast services. Stand-in until the
-// playback views land: it keeps its status notifier, its video widget,
-// volume and mute, and reports a start for every service it is asked to
-// play, but plays nothing.
+// The player control of broadcast content: live services, finished
+// recordings and the time-shift buffer. It makes an engine player for the
+// content drawing into its playback widget, passes the player's reports on
+// through its status notifier, polls position and buffer every 500 ms while a
+// recording or the time-shift buffer plays, and keeps the player's picture
+// size equal to the widget's. Made and owned by the broadcast plug-in handler.
+//
+// Lock order: the widget mutex (play, resize) before the control mutex (stop,
+// pause, resume, seek, the status poll); never the other way round.
 class BroadCastPlayerControl : public AbstractPlayerControl {
     Q_OBJECT
 
@@ -29,13 +41,50 @@ public:
     void mute(bool on) override;
     bool isMuted() override;
     bool isStarted() override;
+    int getPlayerType() const override;
     NtfPlayerStatus* getPlayerNotifier() override;
 
+    // The time-shift buffer is shown on a scale of 120, 600, 3600 or 7200 s,
+    // the smallest that holds the buffer end, or the buffer end beyond that.
+    static unsigned int timeShiftLength(unsigned int bufferEnd);
+
+public slots:
+    void slot_resizeEvent(QResizeEvent* event);
+    void slot_playbackStatusUpdate();
+
 private:
+    // Called by the engine player on its own threads.
+    class BroadCastPlayerListener : public PlayerListener {
+    public:
+        explicit BroadCastPlayerListener(BroadCastPlayerControl* control) : _control(control) {}
+        void pictureReceived(FFPic*) override {}
+        void playerStarted() override;
+        void playerError() override;
+        void playerStopped() override;
+        void playerBlocked() override;
+        void playerUnblocked() override;
+
+    private:
+        BroadCastPlayerControl* _control;
+    };
+
+    // GUI thread: sizes the player's picture to the widget.
+    void fitPlayerToWidget();
+
+    BroadCastPlayerListener* _listener;
+    Player* _player = nullptr;
     NtfPlayerStatus* _notifier;
     // The main window holds it while it plays, and may delete it first.
     QPointer<PlaybackWidget> _widget;
-    MediaObject* _playing = nullptr;
-    int _volume = 50;
+    bool _active = false;
     bool _muted = false;
+    // Written by the listener on engine threads.
+    std::atomic<bool> _started{false};
+    bool _timeShift = false;
+    bool _recording = false;
+    unsigned int _length = 0;
+    unsigned int _position = 0;
+    QTimer _statusTimer;
+    QMutex _widgetMutex;
+    QMutex _controlMutex;
 };

@@ -15,6 +15,8 @@
 #include "NtfRecorder.h"
 #include "NtfUpdateImpl.h"
 #include "OrvikMainWindow.h"
+#include "Player.h"
+#include "PlayerListener.h"
 #include "RecViewControl.h"
 #include "RecorderHandler.h"
 #include "Tag.h"
@@ -36,6 +38,44 @@
 #include <memory>
 
 namespace {
+
+// A broadcast player that reports its start and stop at once, as a tuned
+// service would a moment later.
+class ReportingPlayer : public Player {
+public:
+    explicit ReportingPlayer(PlayerListener* listener) : _listener(listener) {}
+    bool start(bool) override
+    {
+        _listener->playerStarted();
+        return true;
+    }
+    bool stop() override
+    {
+        _listener->playerStopped();
+        return true;
+    }
+    void setSize(unsigned int, unsigned int) override {}
+    void setVolume(unsigned char volume) override { _volume = volume; }
+    unsigned char getVolume() override { return _volume; }
+    void setMute(bool mute) override { _muted = mute; }
+    bool isMuted() override { return _muted; }
+
+private:
+    PlayerListener* _listener;
+    unsigned char _volume = 50;
+    bool _muted = false;
+};
+
+class PlayingBroadcastPlugin : public FakeBroadcastPlugin {
+public:
+    PlayingBroadcastPlugin()
+    {
+        // The players' keep-awake hold finds no desktop service.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent");
+    }
+    Player* createPlayer(AvContent*, void*, PlayerListener* listener) override { return new ReportingPlayer(listener); }
+};
 
 using bridgetest::onEngineThread;
 using bridgetest::processEvents;
@@ -193,7 +233,7 @@ protected:
     }
 
     QSettings settings;
-    FakeBroadcastPlugin broadcast;
+    PlayingBroadcastPlugin broadcast;
     FakeRecorder recorder{&broadcast};
     FakeStreamingPlugin streaming{"Clips"};
     FakeInputPlugin remote{"remote"};
