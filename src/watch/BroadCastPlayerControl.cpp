@@ -3,6 +3,7 @@
 #include "MediaObject.h"
 #include "NtfPlayerStatus.h"
 #include "Player.h"
+#include "SeekTarget.h"
 
 #include <QResizeEvent>
 
@@ -127,20 +128,10 @@ void BroadCastPlayerControl::seek(int value, SeekType type)
     QMutexLocker controlLock(&_controlMutex);
     if (!_active)
         return;
-    double target = 0;
-    switch (type) {
-    case SEEK_ABSOLUTE:
-    case SEEK_DRAGGING:
-        target = _length * std::clamp(value, 0, 100000) / 100000.0;
-        break;
-    case SEEK_RELATIVE:
-        target = static_cast<double>(value) + _player->getCurrentPos();
-        break;
-    default:
+    unsigned int position = 0;
+    // Relative seeks start from the player's own position; all end at the buffer end.
+    if (!seekTarget(value, type, _length, _player->getCurrentPos(), _player->getBufferEnd(), &position))
         return;
-    }
-    const double end = std::max(0, _player->getBufferEnd());
-    const unsigned int position = static_cast<unsigned int>(std::clamp(target, 0.0, end));
     if (type == SEEK_DRAGGING)
         _player->drag(position);
     else

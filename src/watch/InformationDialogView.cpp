@@ -2,17 +2,12 @@
 
 #include "Properties.h"
 #include "ScreenGeometryUtils.h"
+#include "ShowHideMachine.h"
 #include "TextArea.h"
 #include "ThemeHandler.h"
 
-#include <QEasingCurve>
 #include <QFontMetricsF>
 #include <QGraphicsAnchorLayout>
-#include <QParallelAnimationGroup>
-#include <QPropertyAnimation>
-#include <QSignalTransition>
-#include <QState>
-#include <QStateMachine>
 #include <QTimer>
 
 namespace {
@@ -125,43 +120,15 @@ void InformationDialogView::show(QString text, int milliseconds)
 
 void InformationDialogView::buildStateMachine()
 {
-    auto* root = new QState();
-    _shownState = new QState(root);
-    auto* hidden = new QState(root);
-    _shownState->assignProperty(this, "x", x());
-    _shownState->assignProperty(this, "y", y());
-    _shownState->assignProperty(this, "opacity", 1.0);
-    hidden->assignProperty(this, "x", _hiddenX);
-    hidden->assignProperty(this, "y", _hiddenY);
-    hidden->assignProperty(this, "opacity", 0.0);
-    _stateMachine = new QStateMachine(this);
-    _stateMachine->addState(root);
-    _stateMachine->setInitialState(root);
-    root->setInitialState(hidden);
-
-    auto* group = new QParallelAnimationGroup(this);
-    const struct {
-        const char* property;
-        QEasingCurve::Type curve;
-    } animations[] = {{"x", QEasingCurve::InOutQuad}, {"y", QEasingCurve::InOutBack}, {"opacity", QEasingCurve::InOutBack}};
-    for (const auto& each : animations) {
-        auto* animation = new QPropertyAnimation(this, each.property, group);
-        animation->setDuration(750);
-        animation->setEasingCurve(each.curve);
-        group->addAnimation(animation);
-    }
-    connect(hidden, &QState::propertiesAssigned, this, &InformationDialogView::hideStatePolished);
-    connect(_shownState, &QState::entered, this, &View::shownStateEntered);
-
-    _showTimer = new QTimer(this);
-    _showTimer->setSingleShot(true);
-    _showTimer->setInterval(0);
-    _hideTimer = new QTimer(this);
-    _hideTimer->setSingleShot(true);
-    _hideTimer->setInterval(0);
-    root->addTransition(_showTimer, &QTimer::timeout, _shownState)->addAnimation(group);
-    root->addTransition(_hideTimer, &QTimer::timeout, hidden)->addAnimation(group);
-    _stateMachine->start();
+    const ShowHideMachine made =
+        ShowHideMachine::build(this, 750,
+                               {{"x", x(), _hiddenX, QEasingCurve::InOutQuad},
+                                {"y", y(), _hiddenY, QEasingCurve::InOutBack},
+                                {"opacity", 1.0, 0.0, QEasingCurve::InOutBack}});
+    _stateMachine = made.machine;
+    _shownState = made.shown;
+    _showTimer = made.showTimer;
+    _hideTimer = made.hideTimer;
 }
 
 void InformationDialogView::hide()

@@ -365,27 +365,27 @@ void MediaObjectBar::focusTo(int target)
     update();
 }
 
-void MediaObjectBar::focusBackward(int count)
+void MediaObjectBar::startFocusMove()
 {
-    QMutexLocker guard(&_guard);
     if (_scroller)
         _scroller->stop();
     if (!_listWidget->hasFocus())
         _listWidget->setFocus(Qt::ShortcutFocusReason);
     if (_selectedIndex < 0 || _selectedIndex > tileCount())
         _selectedIndex = 0;
+}
+
+void MediaObjectBar::focusBackward(int count)
+{
+    QMutexLocker guard(&_guard);
+    startFocusMove();
     focusTo(std::max(0, _selectedIndex - count));
 }
 
 void MediaObjectBar::focusForward(int count)
 {
     QMutexLocker guard(&_guard);
-    if (_scroller)
-        _scroller->stop();
-    if (!_listWidget->hasFocus())
-        _listWidget->setFocus(Qt::ShortcutFocusReason);
-    if (_selectedIndex < 0 || _selectedIndex > tileCount())
-        _selectedIndex = 0;
+    startFocusMove();
     int target = _selectedIndex + count;
     if (target >= tileCount())
         target = std::max(0, tileCount() - 1);

@@ -85,6 +85,8 @@ private:
     void disconnectList();
     void tryRequestMoreContent();
     void selectItem(QListWidgetItem* item);
+    // Stops scrolling, focuses the row and restarts a stale selection at 0.
+    void startFocusMove();
     void focusTo(int target);
     int tileCount() const;
 

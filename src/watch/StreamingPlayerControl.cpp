@@ -4,6 +4,7 @@
 #include "MediaObject.h"
 #include "NtfPlayerStatus.h"
 #include "Player.h"
+#include "SeekTarget.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -109,20 +110,10 @@ void StreamingPlayerControl::seek(int value, SeekType type)
 {
     if (!_player)
         return;
-    const double duration = std::max(0, _player->getDuration());
-    double target = 0;
-    switch (type) {
-    case SEEK_ABSOLUTE:
-    case SEEK_DRAGGING:
-        target = duration * std::clamp(value, 0, 100000) / 100000.0;
-        break;
-    case SEEK_RELATIVE:
-        target = static_cast<double>(value) + _player->getCurrentPos();
-        break;
-    default:
+    const double duration = _player->getDuration();
+    unsigned int position = 0;
+    if (!seekTarget(value, type, duration, _player->getCurrentPos(), duration, &position))
         return;
-    }
-    const unsigned int position = static_cast<unsigned int>(std::clamp(target, 0.0, duration));
     if (type == SEEK_DRAGGING)
         _player->drag(position);
     else

@@ -4,23 +4,18 @@
 #include "Properties.h"
 #include "ScreenGeometryUtils.h"
 #include "Separator.h"
+#include "ShowHideMachine.h"
 #include "ThemeHandler.h"
 #include "VariableHandler.h"
 #include "VolumeIconButton.h"
 
-#include <QEasingCurve>
 #include <QGraphicsAnchorLayout>
 #include <QGraphicsLinearLayout>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsSceneWheelEvent>
 #include <QGraphicsSvgItem>
 #include <QGraphicsTextItem>
-#include <QParallelAnimationGroup>
-#include <QPropertyAnimation>
-#include <QSignalTransition>
 #include <QSlider>
-#include <QState>
-#include <QStateMachine>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -340,31 +335,11 @@ void VolumeBarView::resizeEvent(QGraphicsSceneResizeEvent* event)
 
 void VolumeBarView::buildStateMachine()
 {
-    auto* root = new QState();
-    _shownState = new QState(root);
-    auto* hidden = new QState(root);
-    hidden->assignProperty(this, "opacity", 0.0);
-    _shownState->assignProperty(this, "opacity", 1.0);
-    _stateMachine = new QStateMachine(this);
-    _stateMachine->addState(root);
-    _stateMachine->setInitialState(root);
-    root->setInitialState(hidden);
-    auto* group = new QParallelAnimationGroup(this);
-    auto* fade = new QPropertyAnimation(this, "opacity", group);
-    fade->setDuration(100);
-    fade->setEasingCurve(QEasingCurve::Linear);
-    group->addAnimation(fade);
-    connect(hidden, &QState::propertiesAssigned, this, &View::hideStatePolished);
-    connect(_shownState, &QState::entered, this, &View::shownStateEntered);
-    _showTimer = new QTimer(this);
-    _showTimer->setSingleShot(true);
-    _showTimer->setInterval(0);
-    _hideTimer = new QTimer(this);
-    _hideTimer->setSingleShot(true);
-    _hideTimer->setInterval(0);
-    root->addTransition(_showTimer, &QTimer::timeout, _shownState)->addAnimation(group);
-    root->addTransition(_hideTimer, &QTimer::timeout, hidden)->addAnimation(group);
-    _stateMachine->start();
+    const ShowHideMachine made = ShowHideMachine::build(this, 100, {{"opacity", 1.0, 0.0, QEasingCurve::Linear}});
+    _stateMachine = made.machine;
+    _shownState = made.shown;
+    _showTimer = made.showTimer;
+    _hideTimer = made.hideTimer;
 }
 
 void VolumeBarView::show()

@@ -15,6 +15,7 @@
 #include "Service.h"
 #include "SvgTool.h"
 #include "TempDir.h"
+#include "TvPluginHarness.h"
 #include "sms_virtual_stick.h"
 #include "umc_probe.h"
 
@@ -24,7 +25,6 @@
 
 #include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 namespace {
@@ -54,12 +54,10 @@ protected:
     {
         qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
         qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent");
-        for (const char* name : {"libtvplugin.so", "libsitables.so", "libtuner.so", "libumcsession.so"})
-            std::filesystem::create_symlink(std::string(ORVIK_LIBRARY_DIR) + "/" + name, library.file(name));
-        std::filesystem::create_directory(library.file("locations"));
-        std::ofstream(library.file("scan_conf.txt")) << "lang:por\n";
-        std::ofstream(library.file("locations/sample.txt"))
-            << "COUNTRY:Sample\nFLAG:br.png\n473000000 6000000\n521000000 6000000\n";
+        std::filesystem::create_symlink(std::string(ORVIK_LIBRARY_DIR) + "/libumcsession.so",
+                                        library.path() + "/libumcsession.so");
+        library.copyFromBuild("scan_conf.txt");
+        library.copyFromBuild("locations/sample-multiplexes.txt");
         sms_virtual_stick_reset();
         sms_virtual_stick_set_folder(ORVIK_SAMPLE_MULTIPLEX_DIR);
         sms_virtual_stick_set_speed(4);
@@ -72,7 +70,7 @@ protected:
         engine->setProperty("system.player_volume", "");
         engine->setProperty("system.player_mute", "false");
         plugin->init(data.path().c_str(), library.path().c_str());
-        ASSERT_TRUE(plugin->requestDiscover("Sample", true));
+        ASSERT_TRUE(plugin->requestDiscover("Sample multiplexes", true));
         ASSERT_TRUE(waitFor([&] { return states.last == Plugin::PLUGIN_ACTIVE; }, 90000)) << "scanned";
     }
     void TearDown() override
@@ -95,7 +93,7 @@ protected:
         return nullptr;
     }
 
-    TempDir library;
+    tvtest::PluginLibrary library{true};
     TempDir data;
     BroadcastPlugin* plugin = nullptr;
     StateLog states;
