@@ -15,6 +15,13 @@ using bridgetest::onEngineThread;
 using bridgetest::processEvents;
 using bridgetest::waitFor;
 
+// Its clips play and stop as the player control asks.
+class PlayingStreamingPlugin : public FakeStreamingPlugin {
+public:
+    using FakeStreamingPlugin::FakeStreamingPlugin;
+    Player* createPlayer(AvContent*, void*, PlayerListener* listener) override { return new bridgetest::ReportingPlayer(listener); }
+};
+
 class StreamingHandlerTest : public ::testing::Test {
 protected:
     void SetUp() override { start("YouTube"); }
@@ -23,7 +30,7 @@ protected:
     void start(const std::string& name)
     {
         release();
-        plugin = std::make_unique<FakeStreamingPlugin>(name);
+        plugin = std::make_unique<PlayingStreamingPlugin>(name);
         handler = std::make_unique<StreamingPluginHandler>(plugin.get(), "data", "lib");
         ASSERT_TRUE(handler->init(3));
         ASSERT_TRUE(handler->start());

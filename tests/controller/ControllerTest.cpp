@@ -15,8 +15,6 @@
 #include "NtfRecorder.h"
 #include "NtfUpdateImpl.h"
 #include "OrvikMainWindow.h"
-#include "Player.h"
-#include "PlayerListener.h"
 #include "RecViewControl.h"
 #include "RecorderHandler.h"
 #include "Tag.h"
@@ -39,42 +37,10 @@
 
 namespace {
 
-// A broadcast player that reports its start and stop at once, as a tuned
-// service would a moment later.
-class ReportingPlayer : public Player {
-public:
-    explicit ReportingPlayer(PlayerListener* listener) : _listener(listener) {}
-    bool start(bool) override
-    {
-        _listener->playerStarted();
-        return true;
-    }
-    bool stop() override
-    {
-        _listener->playerStopped();
-        return true;
-    }
-    void setSize(unsigned int, unsigned int) override {}
-    void setVolume(unsigned char volume) override { _volume = volume; }
-    unsigned char getVolume() override { return _volume; }
-    void setMute(bool mute) override { _muted = mute; }
-    bool isMuted() override { return _muted; }
-
-private:
-    PlayerListener* _listener;
-    unsigned char _volume = 50;
-    bool _muted = false;
-};
-
+// Its services play and stop as the player control asks.
 class PlayingBroadcastPlugin : public FakeBroadcastPlugin {
 public:
-    PlayingBroadcastPlugin()
-    {
-        // The players' keep-awake hold finds no desktop service.
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
-        qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent");
-    }
-    Player* createPlayer(AvContent*, void*, PlayerListener* listener) override { return new ReportingPlayer(listener); }
+    Player* createPlayer(AvContent*, void*, PlayerListener* listener) override { return new bridgetest::ReportingPlayer(listener); }
 };
 
 using bridgetest::onEngineThread;

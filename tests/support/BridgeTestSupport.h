@@ -23,6 +23,8 @@
 #include "Clip.h"
 #include "InputPlugin.h"
 #include "Message.h"
+#include "Player.h"
+#include "PlayerListener.h"
 #include "Playlist.h"
 #include "Program.h"
 #include "Provider.h"
@@ -74,6 +76,39 @@ QString dataDirectory();
 // One Wi-Fi receiver on the middleware's fake device list, as the engine's
 // Device that a broadcast plug-in offers: its Wi-Fi control opens. Gone,
 // with the list emptied, when the object goes.
+// A player that reports its start and its stop at once, as a tuned service or
+// a loaded clip would a moment later, for tests that play through a player
+// control.
+class ReportingPlayer : public Player {
+public:
+    explicit ReportingPlayer(PlayerListener* listener) : _listener(listener)
+    {
+        // The keep-awake hold of every player finds no desktop service.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent");
+    }
+    bool start(bool) override
+    {
+        _listener->playerStarted();
+        return true;
+    }
+    bool stop() override
+    {
+        _listener->playerStopped();
+        return true;
+    }
+    void setSize(unsigned int, unsigned int) override {}
+    void setVolume(unsigned char volume) override { _volume = volume; }
+    unsigned char getVolume() override { return _volume; }
+    void setMute(bool mute) override { _muted = mute; }
+    bool isMuted() override { return _muted; }
+
+private:
+    PlayerListener* _listener;
+    unsigned char _volume = 50;
+    bool _muted = false;
+};
+
 class FakeWifiDevice {
 public:
     FakeWifiDevice();

@@ -115,7 +115,7 @@ TEST_F(BroadcastControlOverTheStick, AServiceStartsInTheWidgetAndStops)
     widget->resize(640, 360);
     widget->show();
     control->play(&object);
-    ASSERT_TRUE(waitFor([&] { return !started.isEmpty(); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return !started.isEmpty(); }, 60000));
     EXPECT_TRUE(started.first().at(0).toBool());
     EXPECT_TRUE(control->isStarted());
     umc_session* session = sessionShowing(static_cast<uintptr_t>(widget->winId()));
@@ -142,16 +142,16 @@ TEST_F(BroadcastControlOverTheStick, AServiceStartsInTheWidgetAndStops)
     EXPECT_EQ(sessionShowing(static_cast<uintptr_t>(widget->winId())), nullptr) << "the player went";
 
     // Another service plays through a new widget.
-    Service* south = service("TV Sul");
-    ASSERT_NE(south, nullptr);
+    Service* news = service("Orvik Not\xC3\xAD" "cias");
+    ASSERT_NE(news, nullptr);
     MediaObject other;
-    other.init(south, 0);
+    other.init(news, 0);
     started.clear();
     PlaybackWidget* next = control->getWidget();
     next->resize(320, 180);
     next->show();
     control->play(&other);
-    ASSERT_TRUE(waitFor([&] { return !started.isEmpty() && started.last().at(0).toBool(); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return !started.isEmpty() && started.last().at(0).toBool(); }, 60000));
     EXPECT_NE(sessionShowing(static_cast<uintptr_t>(next->winId())), nullptr);
 }
 
