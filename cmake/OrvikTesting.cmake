@@ -37,6 +37,12 @@ endfunction()
 # and clang as the compiler it also makes <name>_fuzzer, linked with libFuzzer,
 # for fuzzing by hand.
 option(ORVIK_FUZZ "Build libFuzzer targets (needs clang)" OFF)
+# The libraries under test are instrumented too, or the fuzzer sees only its
+# harness; the sanitizer's run-time provides the coverage hooks to the
+# programs that do not link libFuzzer (configure with ORVIK_SANITIZE=ON).
+if(ORVIK_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 function(orvik_add_fuzz_target name)
   if(NOT ORVIK_TESTS)
     return()

@@ -891,6 +891,10 @@ Not set up</translation>
         <translation>The update description now names another version.</translation>
     </message>
     <message>
+        <source>update.verify.notsigned</source>
+        <translation>The update description does not carry the publisher's valid signature.</translation>
+    </message>
+    <message>
         <source>update.verify.nodigest</source>
         <translation>The update description gives no checksum of the package.</translation>
     </message>

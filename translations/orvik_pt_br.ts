@@ -891,6 +891,10 @@ Não configurado</translation>
         <translation>A descrição da atualização agora indica outra versão.</translation>
     </message>
     <message>
+        <source>update.verify.notsigned</source>
+        <translation>A descrição da atualização não traz a assinatura válida do editor.</translation>
+    </message>
+    <message>
         <source>update.verify.nodigest</source>
         <translation>A descrição da atualização não traz a soma de verificação do pacote.</translation>
     </message>

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <cstring>
@@ -320,6 +321,71 @@ TEST(RudaDbOpen, FilesThatAreNotSoundDatabasesAreRefusedAndKept)
             EXPECT_EQ(readFile(file), c.contents) << c.name << " must be left untouched";
         }
     }
+}
+
+// A damaged file is kept as "<name>.damaged" and an
+// empty database takes its place; a missing, empty or table-less file is new.
+TEST(RudaDbOpen, RecoveringOpenKeepsADamagedFileAsideAndStartsEmpty)
+{
+    TempDir dir;
+    std::string sound = dir.file("sound.dat");
+    {
+        ruda_db_t* db = nullptr;
+        int fresh = 0;
+        ASSERT_EQ(ruda_db_open_recovering(sound.c_str(), &db, &fresh), RUDA_OK);
+        EXPECT_EQ(fresh, 1) << "missing";
+        ruda_db_execute(db, "CREATE TABLE t (id UNSIGNED INTEGER AUTOINCREMENT, text TEXT)", nullptr);
+        for (int i = 0; i < 300; ++i)
+            ruda_db_executef(db, "INSERT INTO t (text) VALUES ('%0200d')", nullptr, i);
+        ruda_db_close(db);
+    }
+    std::string whole = readFile(sound);
+    {
+        ruda_db_t* db = nullptr;
+        int fresh = 1;
+        ASSERT_EQ(ruda_db_open_recovering(sound.c_str(), &db, &fresh), RUDA_OK);
+        EXPECT_EQ(fresh, 0) << "a sound database is used as it is";
+        ruda_db_close(db);
+        EXPECT_FALSE(std::filesystem::exists(sound + ".damaged"));
+    }
+
+    struct Case {
+        const char* name;
+        std::string contents;
+        bool damaged;
+    } cases[] = {
+        {"empty.dat", "", false},
+        {"random.dat", std::string(8192, '\x5a'), true},
+        {"truncated.dat", whole.substr(0, whole.size() / 2), true},
+    };
+    for (const Case& c : cases) {
+        std::string file = dir.file(c.name);
+        std::ofstream(file, std::ios::binary) << c.contents;
+        LogCapture log;
+        ruda_db_t* db = nullptr;
+        int fresh = 0;
+        ASSERT_EQ(ruda_db_open_recovering(file.c_str(), &db, &fresh), RUDA_OK) << c.name;
+        EXPECT_EQ(fresh, 1) << c.name;
+        ruda_db_result_t* result = nullptr;
+        EXPECT_EQ(ruda_db_execute(db, "CREATE TABLE u (x TEXT);", &result), RUDA_OK) << c.name << " is usable";
+        ruda_db_result_free(result);
+        ruda_db_close(db);
+        EXPECT_EQ(std::filesystem::exists(file + ".damaged"), c.damaged) << c.name;
+        if (c.damaged) {
+            EXPECT_EQ(readFile(file + ".damaged"), c.contents) << c.name;
+            std::vector<std::string> lines = log.lines();
+            EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                    [](const std::string& line) { return line.find("kept as") != std::string::npos; }),
+                      1)
+                << c.name << " is logged once";
+        }
+    }
+
+    // Not a regular file: left alone.
+    std::filesystem::create_directory(dir.file("folder.dat"));
+    ruda_db_t* db = nullptr;
+    EXPECT_NE(ruda_db_open_recovering(dir.file("folder.dat").c_str(), &db, nullptr), RUDA_OK);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("folder.dat")));
 }
 
 }

@@ -165,6 +165,39 @@ TEST(RudaMsg, ReceiveSpecificLeavesOtherMessagesQueuedInOrder)
     ruda_mem_free(message);
 }
 
+// A producer that outruns its task: the oldest messages of the bounded id
+// give way and are counted; other messages stay, in their order.
+TEST(RudaMsg, ABoundedPostDropsTheOldestOfItsIdAndCountsThem)
+{
+    constexpr int kQueue = 902;
+    post(kOther, 100, kQueue);
+    for (int value = 1; value <= 10; ++value) {
+        auto* message = static_cast<velk_msg_value*>(ruda_msg_alloc(kPing, sizeof(velk_msg_value)));
+        message->value = value;
+        ASSERT_EQ(ruda_msg_post_bounded(kQueue, &message->header, 3), RUDA_OK);
+    }
+    post(kOther, 200, kQueue);
+    EXPECT_EQ(ruda_msg_queue_length(kQueue), 5);
+    EXPECT_EQ(ruda_msg_dropped(kQueue), 7u);
+    std::vector<int> order;
+    ruda_message* message = nullptr;
+    while (ruda_msg_recv_with_task_id(&message, 20, kQueue) == RUDA_OK) {
+        order.push_back(reinterpret_cast<velk_msg_value*>(message)->value);
+        ruda_mem_free(message);
+    }
+    EXPECT_EQ(order, (std::vector<int>{100, 8, 9, 10, 200}));
+
+    // Taken messages make room again.
+    for (int value = 11; value <= 13; ++value) {
+        auto* more = static_cast<velk_msg_value*>(ruda_msg_alloc(kPing, sizeof(velk_msg_value)));
+        more->value = value;
+        ASSERT_EQ(ruda_msg_post_bounded(kQueue, &more->header, 3), RUDA_OK);
+    }
+    EXPECT_EQ(ruda_msg_dropped(kQueue), 7u);
+    EXPECT_EQ(ruda_msg_post_bounded(kQueue, nullptr, 3), RUDA_ERROR_INVALID_ARGUMENT);
+    ruda_msg_queue_purge(kQueue);
+}
+
 TEST(RudaMsg, APrivateQueueGoesWithItsThread)
 {
     int privateId = 0;

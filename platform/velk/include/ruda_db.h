@@ -13,6 +13,13 @@ typedef struct ruda_db_result ruda_db_result_t;
  * created when missing. A file that is not a sound database is refused
  * (RUDA_ERROR) and left untouched. One handle may be used by several threads. */
 int ruda_db_open(const char* path, ruda_db_t** db, int create);
+/* Opens the database file, creating it when missing. A file that does not
+ * open as a sound database is kept beside it under its name followed by
+ * ".damaged" (its log files too), logged, and replaced by an empty database.
+ * *fresh (may be null) is 1 when the database holds no table yet: missing,
+ * empty or replaced. RUDA_ERROR for a path that is no regular file or a
+ * damaged file that cannot be moved aside. */
+int ruda_db_open_recovering(const char* path, ruda_db_t** db, int* fresh);
 int ruda_db_close(ruda_db_t* db);
 
 /* Runs one statement. A SELECT's rows are read completely before the call

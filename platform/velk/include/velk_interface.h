@@ -60,7 +60,8 @@ typedef struct velk_esg_interface {
     const char* name;
     int32_t task_id;
     int32_t provider_type;
-    /* Makes the provider's tables in a new database; 0 on success. */
+    /* Makes the provider's tables that a database lacks and mends what an
+     * interrupted run left in it; called at each first open. 0 on success. */
     int (*create_db)(ruda_db_t* database);
     /* Languages as three-letter codes back to back, without separators. */
     int (*esg_languages_get)(ruda_db_t* database, char** codes, int* count);

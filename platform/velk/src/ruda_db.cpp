@@ -286,6 +286,48 @@ int ruda_db_open(const char* path, ruda_db_t** db, int create)
     return RUDA_OK;
 }
 
+int ruda_db_open_recovering(const char* path, ruda_db_t** db, int* fresh)
+{
+    if (fresh)
+        *fresh = 0;
+    if (!path || !db)
+        return RUDA_ERROR_INVALID_ARGUMENT;
+    *db = nullptr;
+    struct stat status {};
+    if (stat(path, &status) == 0 && !S_ISREG(status.st_mode)) {
+        ruda_debug_log("ruda_db_open: %s is not a regular file; not used", path);
+        return RUDA_ERROR;
+    }
+    if (ruda_db_open(path, db, 1) != RUDA_OK) {
+        // Kept for a person to look at, with the log files that belong to it.
+        bool moved = true;
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            std::string from = std::string(path) + suffix;
+            std::string to = std::string(path) + ".damaged" + suffix;
+            std::remove(to.c_str());
+            if (std::rename(from.c_str(), to.c_str()) != 0 && *suffix == '\0')
+                moved = false;
+        }
+        if (!moved) {
+            ruda_debug_log("ruda_db_open: %s is damaged and cannot be moved aside; not used", path);
+            return RUDA_ERROR;
+        }
+        ruda_debug_log("ruda_db_open: %s is damaged; kept as %s.damaged and replaced by an empty database", path, path);
+        if (ruda_db_open(path, db, 1) != RUDA_OK)
+            return RUDA_ERROR;
+    }
+    if (fresh) {
+        ruda_db_result_t* result = nullptr;
+        int tables = 0;
+        if (ruda_db_execute(*db, "SELECT count(*) AS n FROM sqlite_master;", &result) == RUDA_OK &&
+            ruda_db_result_next_row(result) == RUDA_OK)
+            ruda_db_result_get_int(result, "n", &tables);
+        ruda_db_result_free(result);
+        *fresh = tables == 0 ? 1 : 0;
+    }
+    return RUDA_OK;
+}
+
 int ruda_db_close(ruda_db_t* db)
 {
     if (!db)
