@@ -69,10 +69,10 @@ bool bcdDuration(uint32_t bcd, int64_t* seconds)
 
 std::string language3(const mpeg2_event_text_element* text)
 {
-    return escaped(std::string(text->language, strnlen(text->language, 3)).c_str());
+    return plain(std::string(text->language, strnlen(text->language, 3)).c_str());
 }
 
-// An event's texts in one language, escaped for a statement.
+// An event's texts in one language.
 struct EventTexts {
     std::string language, name, description;
 };
@@ -82,10 +82,10 @@ EventTexts textsOf(const mpeg2_event_text_element* text)
     EventTexts texts;
     texts.language = language3(text);
     char* utf8 = ruda_mpeg2_event_name(text);
-    texts.name = utf8 && utf8[0] ? escaped(utf8) : "";
+    texts.name = utf8 && utf8[0] ? plain(utf8) : "";
     ruda_mem_free(utf8);
     utf8 = ruda_mpeg2_event_description(text);
-    texts.description = escaped(utf8);
+    texts.description = plain(utf8);
     ruda_mem_free(utf8);
     return texts;
 }

@@ -1,11 +1,14 @@
 #include "mpeg2_si_metadata.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -230,7 +233,7 @@ int handOut(const std::vector<int>& found, int** ids, int* count)
     return 0;
 }
 
-int idsOf(ruda_db_t* database, const std::string& select, int** ids, int* count)
+int idsOf(ruda_db_t* database, const Statement& select, int** ids, int* count)
 {
     if (!database || !ids || !count)
         return 1;
@@ -245,7 +248,7 @@ int idsOf(ruda_db_t* database, const std::string& select, int** ids, int* count)
     return handOut(found, ids, count);
 }
 
-int languagesOf(ruda_db_t* database, const std::string& select, char** codes, int* count)
+int languagesOf(ruda_db_t* database, const Statement& select, char** codes, int* count)
 {
     if (!database || !codes || !count)
         return 1;
@@ -397,7 +400,93 @@ int ruda_mpeg2_services_get(ruda_db_t* database, int** ids, int* count)
 
 int ruda_mpeg2_program_events_get(ruda_db_t* database, int program_id, int** ids, int* count)
 {
-    return idsOf(database, format("SELECT * FROM events WHERE events.fk_program_id = '%d';", program_id), ids, count);
+    // In the order of the index by program and event id, whichever index the
+    // query would take.
+    return idsOf(database,
+                 format("SELECT * FROM events WHERE events.fk_program_id = '%d' ORDER BY events.event_id, events.id;",
+                        program_id),
+                 ids, count);
+}
+
+const char* ruda_mpeg2_program_events_window_sql(int program_count, int local_offsets)
+{
+    thread_local std::string sql;
+    thread_local int madeFor = -1;
+    int key = program_count * 2 + (local_offsets ? 1 : 0);
+    if (madeFor == key)
+        return sql.c_str();
+    std::string programs;
+    for (int i = 0; i < program_count; ++i)
+        programs += (i ? ", ?" : "?") + std::to_string(i + 4);
+    // Stored times are the broadcast's: a bound in UTC plus the shift.
+    const char* shift = local_offsets ? "COALESCE((SELECT multiplex_terrestrial.local_time_offset FROM "
+                                        "multiplex_terrestrial WHERE multiplex_terrestrial.fk_multiplex_id = "
+                                        "program.fk_multiplex_id LIMIT 1), ?3)"
+                                      : "?3";
+    // The events that start in the window, and the one before it of each
+    // program when it still runs at the window's start; both read by the
+    // index on program and start time.
+    sql = format("WITH chosen(pid, shift) AS (SELECT program.id, %s FROM program WHERE program.id IN (%s)) "
+                 "SELECT events.id AS id, chosen.pid AS program_id, events.start_time AS start_time FROM chosen "
+                 "JOIN events ON events.fk_program_id = chosen.pid AND events.start_time >= ?1 + chosen.shift AND "
+                 "events.start_time < ?2 + chosen.shift WHERE events.end_time > ?1 + chosen.shift OR "
+                 "events.end_time = %d "
+                 "UNION ALL "
+                 "SELECT events.id AS id, chosen.pid AS program_id, events.start_time AS start_time FROM chosen "
+                 "JOIN events ON events.id = (SELECT earlier.id FROM events AS earlier WHERE earlier.fk_program_id = "
+                 "chosen.pid AND earlier.start_time < ?1 + chosen.shift ORDER BY earlier.start_time DESC LIMIT 1) "
+                 "WHERE (events.end_time > ?1 + chosen.shift OR "
+                 "(events.end_time = %d AND NOT EXISTS (SELECT 1 FROM events AS later WHERE later.fk_program_id = "
+                 "chosen.pid AND later.start_time > events.start_time AND later.start_time <= ?1 + chosen.shift)));",
+                 shift, programs.c_str(), MPEG2_SI_UNKNOWN_END, MPEG2_SI_UNKNOWN_END)
+              .sql;
+    madeFor = key;
+    return sql.c_str();
+}
+
+int ruda_mpeg2_program_events_window_get(ruda_db_t* database, const int* program_ids, int program_count, int from,
+                                         int to, int local_offsets, int absent_shift, int** ids, int* per_program,
+                                         int* count)
+{
+    if (!database || !program_ids || program_count <= 0 || !ids || !count)
+        return 1;
+    *ids = nullptr;
+    *count = 0;
+    if (per_program)
+        std::fill(per_program, per_program + program_count, 0);
+    Statement query(ruda_mpeg2_program_events_window_sql(program_count, local_offsets));
+    query.values.push_back({false, from, {}});
+    query.values.push_back({false, to, {}});
+    query.values.push_back({false, absent_shift, {}});
+    std::map<int, size_t> order; // program id -> place in the request
+    for (int i = 0; i < program_count; ++i) {
+        query.values.push_back({false, program_ids[i], {}});
+        order.emplace(program_ids[i], static_cast<size_t>(i));
+    }
+    Rows rows;
+    if (!rows.run(database, query))
+        return 1;
+    struct Found {
+        size_t place;
+        int start;
+        int id;
+        bool operator<(const Found& other) const
+        {
+            return std::tie(place, start, id) < std::tie(other.place, other.start, other.id);
+        }
+    };
+    std::vector<Found> found;
+    while (rows.next())
+        found.push_back({order[rows.integer("program_id")], rows.integer("start_time"), rows.integer("id")});
+    std::sort(found.begin(), found.end());
+    std::vector<int> events;
+    events.reserve(found.size());
+    for (const Found& event : found) {
+        events.push_back(event.id);
+        if (per_program)
+            per_program[event.place]++;
+    }
+    return handOut(events, ids, count);
 }
 
 int ruda_mpeg2_feeds_get(ruda_db_t* database, int, int program_id, int** ids, int* count)
@@ -820,7 +909,7 @@ int ruda_mpeg2_get_pmt_pids(ruda_db_t* database, const mpeg2_multiplex_info* mul
 int ruda_mpeg2_search_event_description(ruda_db_t* database, int events_id, const char* language, int* text_id)
 {
     Rows rows;
-    std::string code = escaped(std::string(language ? language : "", 0, 3).c_str());
+    std::string code = plain(std::string(language ? language : "", 0, 3).c_str());
     if (!text_id || !database ||
         !rows.run(database, format("SELECT * FROM events_text WHERE events_text.fk_events_id = '%d' AND "
                                    "substr(events_text.language_code, 1, 3) = '%s';",

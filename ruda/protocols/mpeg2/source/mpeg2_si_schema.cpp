@@ -24,6 +24,8 @@ const char* const kAdditions[] = {
     "INTEGER,area_code UNSIGNED INTEGER,guard_interval UNSIGNED INTEGER,transmission_mode UNSIGNED "
     "INTEGER,frequencies TEXT,local_time_offset INTEGER);",
     "CREATE INDEX IF NOT EXISTS multiplex_terrestrial_by_multiplex ON multiplex_terrestrial (fk_multiplex_id);",
+    // The guide's window of time: each service's events by start time.
+    "CREATE INDEX IF NOT EXISTS events_by_program_start ON events (fk_program_id, start_time);",
 };
 
 void run(ruda_db_t* database, const char* statement)
