@@ -17,10 +17,6 @@
 
 namespace {
 
-// How often an idle task looks at a running flag cleared by another thread
-// without ruda_task_req_destroy.
-constexpr unsigned kRunningFlagPollMs = 100;
-
 struct State {
     int index;
     std::string name;
@@ -102,6 +98,8 @@ public:
             runtime = found->second;
             if (runtime->thread.get_id() == std::this_thread::get_id())
                 return RUDA_ERROR;
+            // A running flag cleared by another thread is seen at once.
+            ruda_internal::wake(runtime->taskId);
             m_ended.wait(lock, [&] { return runtime->ended; });
             m_runtimes.erase(task);
         }
@@ -125,6 +123,7 @@ public:
             runtime = found->second;
             if (runtime->thread.get_id() == std::this_thread::get_id())
                 return false;
+            ruda_internal::wake(runtime->taskId);
             if (!m_ended.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return runtime->ended; }))
                 return false;
             m_runtimes.erase(found);
@@ -169,7 +168,8 @@ private:
             state->entry(task);
         while (isRunning(task)) {
             ruda_message* message = nullptr;
-            if (ruda_internal::receive(runtime->taskId, -1, kRunningFlagPollMs, &message) != RUDA_OK)
+            // Waits for a message or a wake-up (a destroy or a join).
+            if (ruda_internal::receive(runtime->taskId, -1, 0, &message, &task->running) != RUDA_OK)
                 continue;
             task->message = message;
             int next = state->action ? state->action(task) : state->index;
