@@ -231,9 +231,9 @@ BENCHMARK(BM_ThreeHourGuideByEveryEvent)->Arg(30)->Unit(benchmark::kMillisecond)
 
 namespace {
 
-// The yardstick: the same week's sections in packets, decoded by libdvbpsi
-// and stored with prepared statements in the same schema, a transaction per
-// table.
+// The yardstick: the same week's sections in packets, reassembled and
+// decoded by libdvbpsi and stored with prepared statements in the same
+// schema, a transaction per section.
 void BM_IngestWeekDvbpsiSqlite(benchmark::State& state)
 {
     const int serviceCount = static_cast<int>(state.range(0));

@@ -1,9 +1,10 @@
 // The guide's ingest built from outside parts, as a yardstick for the
-// provider's: libdvbpsi reassembles and decodes the EIT, SQLite's prepared
-// statements store each event (found by service and event id, then updated
-// or inserted) and its name and description in the provider's schema, one
-// transaction per decoded table, in write-ahead-log mode as the provider's
-// database runs.
+// provider's: libdvbpsi reassembles the EIT's sections from the packets and
+// decodes each (its table decoder would wait for whole tables, which a
+// segmented schedule never completes), SQLite's prepared statements store
+// each event (found by service and event id, then updated or inserted) and
+// its name and description in the provider's schema, one transaction per
+// section, in write-ahead-log mode as the provider's database runs.
 #pragma once
 
 #include <cstdint>
@@ -15,12 +16,14 @@
 
 extern "C" {
 #include <dvbpsi/dvbpsi.h>
-#include <dvbpsi/demux.h>
 #include <dvbpsi/descriptor.h>
 #include <dvbpsi/dr_4d.h>
 #include <dvbpsi/dr_55.h>
 #include <dvbpsi/eit.h>
 #include <dvbpsi/psi.h>
+
+// Exported by libdvbpsi beside its table decoder; not in its public headers.
+void dvbpsi_eit_sections_decode(dvbpsi_eit_t* p_eit, dvbpsi_psi_section_t* p_section);
 }
 
 class DvbpsiSqliteDriver {
@@ -44,11 +47,14 @@ public:
         prepare(&m_dropTexts, "DELETE FROM events_text WHERE fk_events_id = ?");
         prepare(&m_text, "INSERT INTO events_text (fk_events_id, language_code, name, description) VALUES (?, ?, ?, ?)");
         m_handle = dvbpsi_new(quiet, DVBPSI_MSG_NONE);
-        dvbpsi_AttachDemux(m_handle, onSubtable, this);
+        m_handle->p_sys = this;
+        m_handle->p_decoder =
+            static_cast<dvbpsi_decoder_t*>(dvbpsi_decoder_new(onSection, 4096, true, sizeof(dvbpsi_decoder_t)));
     }
     ~DvbpsiSqliteDriver()
     {
-        dvbpsi_DetachDemux(m_handle);
+        dvbpsi_decoder_delete(m_handle->p_decoder);
+        m_handle->p_decoder = nullptr;
         dvbpsi_delete(m_handle);
         for (sqlite3_stmt* statement : {m_find, m_insert, m_update, m_dropTexts, m_text})
             sqlite3_finalize(statement);
@@ -63,16 +69,18 @@ public:
 private:
     static void quiet(dvbpsi_t*, const dvbpsi_msg_level_t, const char*) {}
 
-    static void onSubtable(dvbpsi_t* handle, uint8_t tableId, uint16_t extension, void* user)
+    static void onSection(dvbpsi_t* handle, dvbpsi_psi_section_t* section)
     {
-        if (tableId >= 0x50 && tableId <= 0x5F)
-            dvbpsi_eit_attach(handle, tableId, extension, onEit, user);
-    }
-
-    static void onEit(void* user, dvbpsi_eit_t* table)
-    {
-        static_cast<DvbpsiSqliteDriver*>(user)->store(table);
-        dvbpsi_eit_delete(table);
+        auto* self = static_cast<DvbpsiSqliteDriver*>(handle->p_sys);
+        if (section->i_table_id >= 0x50 && section->i_table_id <= 0x5F) {
+            dvbpsi_eit_t table;
+            dvbpsi_eit_init(&table, section->i_table_id, section->i_extension, section->i_version,
+                            section->b_current_next, 0, 0, 0, 0);
+            dvbpsi_eit_sections_decode(&table, section);
+            self->store(&table);
+            dvbpsi_eit_empty(&table);
+        }
+        dvbpsi_DeletePSISections(section);
     }
 
     static int bcd(uint32_t value) { return static_cast<int>((value >> 4) * 10 + (value & 0x0F)); }

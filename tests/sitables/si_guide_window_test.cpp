@@ -13,7 +13,10 @@
 #include "mpeg2_si_sql.h"
 #include "ruda_mem.h"
 #include "sbtvd_metadata.h"
+#include "ruda_manager.h"
+#include "velk_attribute.h"
 #include "velk_esg.h"
+#include "velk_property.h"
 
 using mpeg2_si::execute;
 using mpeg2_si::format;
@@ -24,6 +27,13 @@ constexpr int kServices = 90;
 constexpr int kWeekStart = 1767225600; // 2026-01-01 00:00 as broadcast
 constexpr int kWeek = 7 * 86400;
 constexpr int kTotOffset = -7200;      // the first multiplex's TOT: UTC-2
+
+// Sets the guide's preferred language for the test's length.
+class PreferredLanguage {
+public:
+    explicit PreferredLanguage(const char* code) { ruda_manager_set_property(VELK_PROPERTY_ESG_LANGUAGE, code); }
+    ~PreferredLanguage() { ruda_manager_set_property(VELK_PROPERTY_ESG_LANGUAGE, nullptr); }
+};
 
 class SiGuideWindow : public ::testing::Test {
 protected:
@@ -53,9 +63,17 @@ protected:
                     length = 5 * 3600;
                 bool last = at + length >= kWeekStart + kWeek;
                 int end = s == 9 && last ? -1 : at + length;
-                execute(d, format("INSERT INTO events (fk_program_id, event_id, start_time, end_time) VALUES "
-                                  "('%d', '%d', '%d', '%d');",
-                                  program, n + 1, at, end));
+                execute(d, format("INSERT INTO events (fk_program_id, event_id, start_time, end_time, "
+                                  "parental_rating) VALUES ('%d', '%d', '%d', '%d', '%d');",
+                                  program, n + 1, at, end, n % 7));
+                // The first services' programmes have names in two languages.
+                if (s < 5) {
+                    int event = db.number("SELECT max(id) AS id FROM events;", "id");
+                    for (const char* language : {"por", "eng"})
+                        execute(d, format("INSERT INTO events_text (fk_events_id, language_code, name, description) "
+                                          "VALUES ('%d', '%s', '%s %d', 'It''s %s');",
+                                          event, language, language, n, language));
+                }
                 at += length;
             }
         }
@@ -204,6 +222,41 @@ TEST_F(SiGuideWindow, TheServiceGuideCallAnswersObjectsOfTheProvider)
         EXPECT_EQ(events[i].owner, &data.owner);
         EXPECT_EQ(static_cast<int>(events[i].id), expected[static_cast<size_t>(i)]);
     }
+    // What the getters answer for the events of the window is what they
+    // answer from the database.
+    auto cells = [&](const velk_esg_object* shown) {
+        std::vector<std::string> read;
+        for (int i = 0; i < count; ++i) {
+            std::string cell;
+            for (int attribute : {VELK_ATTRIBUTE_START_TIME, VELK_ATTRIBUTE_END_TIME}) {
+                int value = 0;
+                int result = velk_attribute_get_int(&shown[i], attribute, &value);
+                cell += std::to_string(result) + ":" + std::to_string(value) + " ";
+            }
+            for (int attribute : {VELK_ATTRIBUTE_NAME, VELK_ATTRIBUTE_DESCRIPTION, VELK_ATTRIBUTE_LANGUAGE,
+                                  VELK_ATTRIBUTE_START_TIME_STRING, VELK_ATTRIBUTE_END_TIME_STRING,
+                                  VELK_ATTRIBUTE_PARENTAL_RATING}) {
+                char* text = nullptr;
+                int result = velk_attribute_get_str(&shown[i], attribute, &text);
+                cell += std::to_string(result) + ":" + (text ? text : "<null>") + " ";
+                ruda_mem_free(text);
+            }
+            read.push_back(cell);
+        }
+        return read;
+    };
+    std::vector<std::string> fromWindow;
+    {
+        PreferredLanguage english("eng");
+        ruda_mpeg2_metadata_drop_caches();
+        ruda_mem_free(events);
+        ASSERT_EQ(velk_program_events_window_get(services.data(), 3, from, to, &events, nullptr, &count), VELK_OK);
+        fromWindow = cells(events);
+        ruda_mpeg2_metadata_drop_caches();
+        EXPECT_EQ(fromWindow, cells(events));
+    }
+    EXPECT_NE(fromWindow.front().find("0:eng "), std::string::npos) << fromWindow.front();
+    EXPECT_NE(fromWindow.front().find("0:It's eng"), std::string::npos) << fromWindow.front();
     ruda_mem_free(events);
 
     EXPECT_EQ(velk_program_events_window_get(services.data(), 3, to + kWeek, to + kWeek + 60, &events, nullptr,

@@ -126,10 +126,13 @@ int storeEvent(ruda_db_t* database, int programId, const EventRow& row, const ru
         EventTexts texts = textsOf(text);
         if (texts.name.empty())
             continue; // no title at all: not offered
+        // Each side of the OR on an index of its own, not a walk of the
+        // service's events.
         Rows known;
-        if (!known.run(database, format("SELECT * FROM events WHERE events.fk_program_id = '%d' AND "
-                                        "(events.event_id = '%d' OR events.start_time = '%lld') ORDER BY events.id;",
-                                        programId, row.eventId, static_cast<long long>(row.start))))
+        if (!known.run(database, format("SELECT id FROM events WHERE (events.fk_program_id = '%d' AND "
+                                        "events.event_id = '%d') OR (events.fk_program_id = '%d' AND "
+                                        "events.start_time = '%lld') ORDER BY events.id;",
+                                        programId, row.eventId, programId, static_cast<long long>(row.start))))
             return -1;
         int eventsId = -1;
         while (known.next())
