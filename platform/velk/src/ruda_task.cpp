@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <pthread.h>
 #include <set>
 #include <string>
 #include <thread>
@@ -161,6 +162,11 @@ private:
         t_info.task_id = runtime->taskId;
         std::memcpy(t_info.name, task->name, sizeof t_info.name);
         t_info.name[sizeof t_info.name - 1] = '\0';
+        // Named for tools that list threads (at most 15 characters).
+        char threadName[16] = {};
+        std::strncpy(threadName, t_info.name, sizeof threadName - 1);
+        if (threadName[0])
+            pthread_setname_np(pthread_self(), threadName);
 
         const State* state = &runtime->states.front();
         task->state = state->index;

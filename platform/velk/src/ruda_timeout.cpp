@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 
 #include "ruda_debug.h"
@@ -84,6 +85,7 @@ private:
     // and parking wake it.
     void run(int generation)
     {
+        pthread_setname_np(pthread_self(), "ruda-timeouts");
         std::unique_lock<std::mutex> lock(m_mutex);
         while (generation == m_generation) {
             time_t now = 0;
