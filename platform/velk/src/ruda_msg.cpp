@@ -63,7 +63,7 @@ public:
         return found == m_queues.end() ? 0 : found->second->dropped;
     }
 
-    int receive(int taskId, int id, unsigned milliseconds, ruda_message** message)
+    int receive(int taskId, int id, unsigned milliseconds, ruda_message** message, const int32_t* running)
     {
         *message = nullptr;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
@@ -75,6 +75,10 @@ public:
                 return RUDA_OK;
             if (queue->wakeups != wakeups)
                 return RUDA_ERROR_TIMEOUT;
+            // Looked at under the lock that wake() takes after the flag was
+            // cleared, so that no wake-up falls between the look and the wait.
+            if (running && __atomic_load_n(running, __ATOMIC_ACQUIRE) == 0)
+                return RUDA_ERROR_END;
             if (milliseconds == 0) {
                 queue->changed.wait(lock);
             } else if (queue->changed.wait_until(lock, deadline) == std::cv_status::timeout) {
@@ -187,9 +191,9 @@ int post(int taskId, ruda_message* message, int sender)
     return queues().post(taskId, message, sender);
 }
 
-int receive(int taskId, int id, unsigned milliseconds, ruda_message** message)
+int receive(int taskId, int id, unsigned milliseconds, ruda_message** message, const int32_t* running)
 {
-    return queues().receive(taskId, id, milliseconds, message);
+    return queues().receive(taskId, id, milliseconds, message, running);
 }
 
 void wake(int taskId)
@@ -276,7 +280,7 @@ int ruda_msg_recv_with_task_id(ruda_message** message, unsigned milliseconds, in
 {
     if (!message)
         return RUDA_ERROR_INVALID_ARGUMENT;
-    return queues().receive(task_id, -1, milliseconds, message);
+    return queues().receive(task_id, -1, milliseconds, message, nullptr);
 }
 
 int ruda_msg_recv_specific_with_task_id(ruda_message** message, int id, unsigned milliseconds, int task_id)
@@ -287,7 +291,7 @@ int ruda_msg_recv_specific_with_task_id(ruda_message** message, int id, unsigned
         *message = nullptr;
         return RUDA_ERROR_INVALID_ARGUMENT;
     }
-    return queues().receive(task_id, id, milliseconds, message);
+    return queues().receive(task_id, id, milliseconds, message, nullptr);
 }
 
 int ruda_msg_queue_length(int task_id)

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kEventLifetime = 86400;
 
-std::vector<int> idsOf(ruda_db_t* database, const std::string& select, bool* ok)
+std::vector<int> idsOf(ruda_db_t* database, const Statement& select, bool* ok)
 {
     std::vector<int> ids;
     Rows rows;

@@ -28,6 +28,8 @@ const char* const kAdditions[] = {
     "CREATE INDEX IF NOT EXISTS multiplex_terrestrial_by_multiplex ON multiplex_terrestrial (fk_multiplex_id);",
     // A row while a scan runs (see ruda_mpeg2_scan_begin).
     "CREATE TABLE IF NOT EXISTS scan_unfinished (started INTEGER);",
+    // The guide's window of time: each service's events by start time.
+    "CREATE INDEX IF NOT EXISTS events_by_program_start ON events (fk_program_id, start_time);",
 };
 
 void run(ruda_db_t* database, const char* statement)
