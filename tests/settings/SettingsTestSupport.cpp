@@ -174,7 +174,9 @@ void ControllerHost::send(int code)
 
 SettingsViewControl* ControllerHost::showSettings()
 {
-    send(Action::SHOW_SETTINGS);
+    // What SHOW_SETTINGS does; the first-run pages, which take every key
+    // while they show, would swallow the key.
+    _control->setNewViewControl(settings());
     SettingsViewControl* control = settings();
     uitest::activateScene(*control->getScene());
     bridgetest::processEvents();

@@ -94,7 +94,8 @@ public:
     SettingsViewControl* settings() const;
     // Sends an action as the overlay's key map does.
     void send(int code);
-    // The settings screen made current and its scene active.
+    // The settings screen made current (past the first-run pages) and its
+    // scene active.
     SettingsViewControl* showSettings();
 
 private:
