@@ -139,25 +139,5 @@ void CtxWifiReceiverCard::slot_cancelButtonClicked(bool)
 
 void CtxWifiReceiverCard::handleAction(Action* action)
 {
-    if (!action || action->getSender() == this)
-        return;
-    switch (action->getAction()) {
-    case Action::BACK:
-        _cancelButton->click();
-        break;
-    case Action::UP:
-        if (_list->currentRow() > 0)
-            _list->setCurrentRow(_list->currentRow() - 1);
-        break;
-    case Action::DOWN:
-        if (_list->currentRow() < _list->count() - 1)
-            _list->setCurrentRow(_list->currentRow() + 1);
-        break;
-    case Action::ENTER:
-        _selectButton->click();
-        break;
-    default:
-        return;
-    }
-    action->setAction(Action::NO_ACTION);
+    handleCardListKeys(action, this, _list, _selectButton, _cancelButton);
 }

@@ -3,6 +3,7 @@
 #include "FFTextBrowser.h"
 #include "ThemeValues.h"
 
+#include <QFile>
 #include <QGridLayout>
 #include <QImage>
 #include <QResizeEvent>
@@ -33,8 +34,16 @@ InstructionView::InstructionView(QString heading, QString text, QString imageNam
     _textBrowser->setObjectName(QStringLiteral("InstructionView-TextBrowser"));
     _textBrowser->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _textBrowser->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _textBrowser->setText(page);
+    QString directory = themeDirectory();
+    if (!directory.endsWith(QLatin1Char('/')))
+        directory += QLatin1Char('/');
     QTextDocument* document = _textBrowser->document();
+    // The markup's classes take the theme's style sheet of the intro, when
+    // it has one; the link in the markup itself reaches nothing.
+    QFile styleSheet(directory + QStringLiteral("intro/theme.css"));
+    if (styleSheet.open(QIODevice::ReadOnly))
+        document->setDefaultStyleSheet(QString::fromUtf8(styleSheet.readAll()));
+    _textBrowser->setText(page);
     const int width = getContentWidth();
     document->setTextWidth(width);
     document->setDocumentMargin(0);
@@ -42,9 +51,6 @@ InstructionView::InstructionView(QString heading, QString text, QString imageNam
 
     int imageHeight = 0;
     if (!imageName.isEmpty()) {
-        QString directory = themeDirectory();
-        if (!directory.endsWith(QLatin1Char('/')))
-            directory += QLatin1Char('/');
         QImage picture(directory + QStringLiteral("intro/images/") + imageName);
         if (!picture.isNull()) {
             picture = picture.scaledToWidth(width - 20, Qt::FastTransformation);

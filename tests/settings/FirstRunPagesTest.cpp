@@ -26,23 +26,8 @@
 
 namespace {
 
-class FirstRunPages : public settingstest::SettingsTest {
+class FirstRunPages : public startscreentest::StartScreenTest {
 protected:
-    void SetUp() override
-    {
-        SettingsTest::SetUp();
-        // The program's unit grid of the 1280 x 720 screen.
-        ScreenGeometryUtils::calculateDefaultUnitWidth(24, 240, 4);
-        screen = std::make_unique<MaintenanceViewControl>();
-        screen->initView();
-        uitest::activateScene(*screen->getScene());
-    }
-    void TearDown() override
-    {
-        screen.reset();
-        SettingsTest::TearDown();
-    }
-
     IntroFrame* frame() const { return screen->getIntroFrame(); }
     QString shownTitle() const { return frame()->getCurrentPage()->getTitleText(); }
     // Sends a key as the controller does, and says what is left of it.
@@ -52,8 +37,6 @@ protected:
         screen->handleAction(&action);
         return action.getAction();
     }
-
-    std::unique_ptr<MaintenanceViewControl> screen;
 };
 
 TEST_F(FirstRunPages, TermsAboutAndFiveInstructionsThenTheLocationPage)

@@ -104,6 +104,19 @@ private:
     std::unique_ptr<UIControl> _control;
 };
 
+// The running program over the real broadcast plug-in and the virtual stick
+// playing the sample multiplexes, on the test clock, at a first start.
+class OverTheStickTest : public SettingsTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    UIControl* control() const { return host->control(); }
+    int pluginState() const;
+
+    std::unique_ptr<ControllerHost> host;
+};
+
 // An update notifier whose state the test sets; it records the requests.
 class FakeUpdateNotifier : public NtfUpdate {
 public:

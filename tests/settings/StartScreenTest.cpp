@@ -55,15 +55,11 @@ public:
 };
 
 // A start screen of its own, with the notifiers of a broadcast plug-in.
-class StartScreen : public settingstest::SettingsTest {
+class StartScreen : public startscreentest::StartScreenTest {
 protected:
     void SetUp() override
     {
-        SettingsTest::SetUp();
-        // The program's unit grid of the 1280 x 720 screen.
-        ScreenGeometryUtils::calculateDefaultUnitWidth(24, 240, 4);
-        screen = std::make_unique<MaintenanceViewControl>();
-        screen->initView();
+        StartScreenTest::SetUp();
         configuration.setPluginType(AbstractPluginCfgObject::PLUGIN_TYPE_BROADCAST);
         configuration.addNotifier(&scan);
         configuration.addNotifier(&statistics);
@@ -72,18 +68,12 @@ protected:
             delete action;
         });
     }
-    void TearDown() override
-    {
-        screen.reset();
-        SettingsTest::TearDown();
-    }
     void configure()
     {
         QList<AbstractPluginCfgObject*> configurations{&configuration};
         screen->configurationUpdated(&configurations);
     }
 
-    std::unique_ptr<MaintenanceViewControl> screen;
     BasePluginCfgObject configuration;
     LocationsNotifier scan;
     NtfBroadcastStatistics statistics;
@@ -289,29 +279,7 @@ TEST_F(StartScreen, WifiReceiversFromTheAnnouncer)
 // The running program on an empty data directory: the terms, the pages, the
 // location from the plug-in's files, the scan over the virtual stick with
 // its progress, and the first channel on the live view.
-class FirstStartOverTheStick : public settingstest::SettingsTest {
-protected:
-    void SetUp() override
-    {
-        SettingsTest::SetUp();
-        CeClock::setTestClock(CeClock::now(), 50);
-        sms_virtual_stick_reset();
-        sms_virtual_stick_set_folder(ORVIK_SAMPLE_MULTIPLEX_DIR);
-        sms_virtual_stick_set_speed(4);
-        host = std::make_unique<settingstest::ControllerHost>(QStringLiteral("first-start-stick"), true);
-    }
-    void TearDown() override
-    {
-        host.reset();
-        sms_virtual_stick_reset();
-        CeClock::useSystemClock();
-        SettingsTest::TearDown();
-    }
-    UIControl* control() const { return host->control(); }
-    int pluginState() const { return control()->getCeHandler()->getPluginState(Plugin::BROADCAST_PLUGIN); }
-
-    std::unique_ptr<settingstest::ControllerHost> host;
-};
+using FirstStartOverTheStick = settingstest::OverTheStickTest;
 
 TEST_F(FirstStartOverTheStick, TermsLocationAndScanLeadToTheFirstChannel)
 {

@@ -5,6 +5,7 @@
 #include "CtxNotificationCardControl.h"
 #include "CtxWifiReceiverCardCtrl.h"
 #include "MaintenanceViewControl.h"
+#include "ScreenGeometryUtils.h"
 #include "UITextArea.h"
 
 #include <QGraphicsProxyWidget>
@@ -13,7 +14,30 @@
 #include <QTextBrowser>
 #include <QTimeLine>
 
+#include <memory>
+
 namespace startscreentest {
+
+// A start screen of its own, on the program's unit grid of the 1280 x 720
+// screen, its scene active.
+class StartScreenTest : public settingstest::SettingsTest {
+protected:
+    void SetUp() override
+    {
+        SettingsTest::SetUp();
+        ScreenGeometryUtils::calculateDefaultUnitWidth(24, 240, 4);
+        screen = std::make_unique<MaintenanceViewControl>();
+        screen->initView();
+        uitest::activateScene(*screen->getScene());
+    }
+    void TearDown() override
+    {
+        screen.reset();
+        SettingsTest::TearDown();
+    }
+
+    std::unique_ptr<MaintenanceViewControl> screen;
+};
 
 // Graphics items are not QObject children of their parent items: this walks
 // the item tree.
