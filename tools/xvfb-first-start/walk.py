@@ -133,12 +133,14 @@ def main():
         x.screenshot(out / "09-location-chosen.png")
         # Continue: the right button is pressed by the next-channel key.
         x.key("Prior")
-        for second in range(4, 124, 8):
-            time.sleep(8)
-            x.screenshot(out / ("10-scan-%03ds.png" % second))
-        x.screenshot(out / "11-after-scan.png")
-        time.sleep(10)
-        x.screenshot(out / "12-live-view.png")
+        # The two sample multiplexes scan in a few seconds.
+        for tenth in range(5, 80, 5):
+            time.sleep(0.5)
+            x.screenshot(out / ("10-scan-%04.1fs.png" % (tenth / 10)))
+        # The first channel plays on the live view; without a picture
+        # source under Xvfb its video area stays black.
+        time.sleep(15)
+        x.screenshot(out / "11-live-view.png")
     finally:
         if program:
             program.send_signal(signal.SIGTERM)
