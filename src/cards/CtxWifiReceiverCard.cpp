@@ -10,6 +10,7 @@
 #include "UITextArea.h"
 #include "ViewBarButtonFactory.h"
 
+#include <QFontMetrics>
 #include <QGraphicsGridLayout>
 #include <QGraphicsProxyWidget>
 #include <QListWidget>
@@ -19,6 +20,9 @@ namespace {
 const QSize kButtonSize(100, 42);
 const int kListHeight = 188;
 const int kEntryType = QListWidgetItem::UserType + 2;
+const int kEntryHeight = 40;
+// Room left and right of the title and the list inside the card.
+const int kSideMargin = 16;
 
 } // namespace
 
@@ -69,9 +73,13 @@ void CtxWifiReceiverCard::initializeLayout()
     QFont titleFont = cardFont(_theme, "header-font", "Arial, 24, 0, 0;");
     titleFont.setWeight(QFont::Bold);
     _title->setFont(titleFont, cardColor(_theme, "header-font-color", "E6E6E6"));
+    _title->setAlignment(Qt::AlignHCenter);
+    _title->setPreferredWidth(size().width() - 2 * kSideMargin);
+    _title->setPreferredHeight(QFontMetrics(titleFont).lineSpacing() + 8);
 
     setUpCardList(_list, _listProxy, kListHeight);
     _listProxy->setMaximumWidth(size().width());
+    _listProxy->setPreferredWidth(size().width() - 2 * kSideMargin);
     if (_listProxy->widget() != _list)
         _listProxy->setWidget(_list);
     const int buttonHeight = cardHeight(_theme, "button-height", 42);
@@ -117,6 +125,7 @@ void CtxWifiReceiverCard::setReceiverNames(QStringList names)
         auto* entry = new QListWidgetItem(name, _list, kEntryType);
         entry->setData(Qt::FontRole, cardFont(_theme, "item-font", "Arial, 15, 0, 0;"));
         entry->setData(Qt::ForegroundRole, QBrush(cardColor(_theme, "item-font-color", "CCCCCC")));
+        entry->setData(Qt::SizeHintRole, QSize(_list->width(), kEntryHeight));
     }
 }
 
