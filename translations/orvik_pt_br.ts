@@ -160,6 +160,25 @@ Não configurado</translation>
     </message>
 </context>
 <context>
+    <name>CtxWifiReceiverCard</name>
+    <message>
+        <source>button.cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>button.select</source>
+        <translation>Selecionar</translation>
+    </message>
+    <message>
+        <source>receiver.found</source>
+        <translation>Receptor encontrado</translation>
+    </message>
+    <message>
+        <source>receivers.found</source>
+        <translation>Receptores encontrados</translation>
+    </message>
+</context>
+<context>
     <name>ExternalStrings</name>
     <message numerus="yes">
         <source>time.hoursago%n</source>
@@ -328,6 +347,207 @@ Não configurado</translation>
             <numerusform>Recomendado por %n pessoa</numerusform>
             <numerusform>Recomendado por %n pessoas</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>InstructionView</name>
+    <message>
+        <source>intro.button.about.instructions.back</source>
+        <translation>Voltar</translation>
+    </message>
+    <message>
+        <source>intro.button.about.instructions.continue</source>
+        <translation>Continuar</translation>
+    </message>
+    <message>
+        <source>intro.title.instructions</source>
+        <translation>Primeiros passos</translation>
+    </message>
+</context>
+<context>
+    <name>IntroEula</name>
+    <message>
+        <source>intro.button.eula.accept</source>
+        <translation>Aceitar</translation>
+    </message>
+    <message>
+        <source>intro.button.eula.reject</source>
+        <translation>Recusar</translation>
+    </message>
+    <message>
+        <source>intro.title.eula</source>
+        <translation>Termos de uso</translation>
+    </message>
+</context>
+<context>
+    <name>LocationView</name>
+    <message>
+        <source>intro.button.about.instructions.continue</source>
+        <translation>Continuar</translation>
+    </message>
+    <message>
+        <source>intro.location.line1</source>
+        <translation>Escolha a sua localização.</translation>
+    </message>
+    <message>
+        <source>intro.location.line2</source>
+        <translation>A busca procura os canais transmitidos nela; Busca completa procura em todos os canais da faixa.</translation>
+    </message>
+    <message>
+        <source>intro.title.location</source>
+        <translation>Localização</translation>
+    </message>
+    <message>
+        <source>receiver.searching.info</source>
+        <translation>Procurando o receptor de TV. Verifique se ele está conectado.</translation>
+    </message>
+</context>
+<context>
+    <name>MaintenanceViewControl</name>
+    <message>
+        <source>button.stop</source>
+        <translation>Parar</translation>
+    </message>
+    <message>
+        <source>channelsearch.canceled.text</source>
+        <translation>A busca de canais foi cancelada.</translation>
+    </message>
+    <message>
+        <source>channelsearch.complete</source>
+        <translation>Busca concluída</translation>
+    </message>
+    <message>
+        <source>channelsearch.failed</source>
+        <translation>A busca falhou</translation>
+    </message>
+    <message>
+        <source>channelsearch.failed.info</source>
+        <translation>Nenhum canal foi encontrado. Verifique a antena e a localização e busque novamente nas configurações.</translation>
+    </message>
+    <message numerus="yes">
+        <source>channelsearch.found%n</source>
+        <translation>
+            <numerusform>%n canal encontrado</numerusform>
+            <numerusform>%n canais encontrados</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>channelsearch.foundchannels%n</source>
+        <translation>
+            <numerusform>%n canal encontrado.</numerusform>
+            <numerusform>%n canais encontrados.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>channelsearch.progress%n</source>
+        <translation>
+            <numerusform>Buscando canais: %n%</numerusform>
+            <numerusform>Buscando canais: %n%</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>channelsearch.searching.heading</source>
+        <translation>Buscando</translation>
+    </message>
+    <message>
+        <source>channelsearch.searching.text</source>
+        <translation>Sintonizando as primeiras frequências...</translation>
+    </message>
+    <message>
+        <source>channelsearch.starting.info</source>
+        <translation>A busca de canais está começando.</translation>
+    </message>
+    <message>
+        <source>channelsearch.starting.title</source>
+        <translation>Busca de canais</translation>
+    </message>
+    <message>
+        <source>channelsearch.stopped.header</source>
+        <translation>Busca de canais</translation>
+    </message>
+    <message>
+        <source>channelsearch.stopped.text</source>
+        <translation>A busca de canais foi interrompida.</translation>
+    </message>
+    <message>
+        <source>channelsearch.stopped.title</source>
+        <translation>Busca interrompida</translation>
+    </message>
+    <message>
+        <source>channelsearch.title</source>
+        <translation>Busca de canais</translation>
+    </message>
+    <message>
+        <source>intro.instructions.page1.text</source>
+        <translation>Conecte o receptor de TV a uma porta USB livre do computador. O programa o encontra sozinho.</translation>
+    </message>
+    <message>
+        <source>intro.instructions.page1.title</source>
+        <translation>Conecte o receptor</translation>
+    </message>
+    <message>
+        <source>intro.instructions.page2.text</source>
+        <translation>Conecte a antena ao receptor. Antenas externas dão a melhor imagem; coloque uma antena interna perto de uma janela.</translation>
+    </message>
+    <message>
+        <source>intro.instructions.page2.title</source>
+        <translation>Conecte a antena</translation>
+    </message>
+    <message>
+        <source>intro.instructions.page3.text</source>
+        <translation>Escolha sua localização na próxima página. A busca encontra então os canais transmitidos nela; isso leva alguns minutos.</translation>
+    </message>
+    <message>
+        <source>intro.instructions.page3.title</source>
+        <translation>Encontre seus canais</translation>
+    </message>
+    <message>
+        <source>intro.instructions.page4.text</source>
+        <translation>Quando a busca termina, o primeiro canal começa. A barra de canais mostra o que passa agora e a seguir.</translation>
+    </message>
+    <message>
+        <source>intro.instructions.page4.title</source>
+        <translation>Assista TV</translation>
+    </message>
+    <message>
+        <source>intro.instructions.page5.text</source>
+        <translation>Troque de canal com as setas e abra os menus com Enter. O guia, as gravações e as configurações estão na barra no alto da tela.</translation>
+    </message>
+    <message>
+        <source>intro.instructions.page5.title</source>
+        <translation>Teclado e controle remoto</translation>
+    </message>
+    <message>
+        <source>receiver.searching.failed</source>
+        <translation>Nenhum receptor de TV foi encontrado. Conecte o receptor e aguarde um momento.</translation>
+    </message>
+    <message>
+        <source>receiver.searching.info</source>
+        <translation>Procurando o receptor de TV. Verifique se ele está conectado.</translation>
+    </message>
+    <message>
+        <source>receiver.searching.subtitle</source>
+        <translation>Aguarde</translation>
+    </message>
+    <message>
+        <source>receiver.searching.title</source>
+        <translation>Procurando o receptor</translation>
+    </message>
+    <message>
+        <source>receiver.unplugged.info</source>
+        <translation>O receptor de TV foi desconectado. Conecte-o novamente para continuar assistindo.</translation>
+    </message>
+    <message>
+        <source>receiver.unplugged.subtitle</source>
+        <translation>Sem receptor</translation>
+    </message>
+    <message>
+        <source>receiver.unplugged.title</source>
+        <translation>Receptor desconectado</translation>
+    </message>
+    <message>
+        <source>recorder.error.internal</source>
+        <translation>O receptor de TV parou de funcionar. Conecte-o novamente ou reinicie o programa.</translation>
     </message>
 </context>
 <context>
@@ -611,6 +831,21 @@ Não configurado</translation>
     <message>
         <source>recorder.error.recording</source>
         <translation>A gravação falhou.</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsAboutPage</name>
+    <message>
+        <source>intro.button.about.instructions.back</source>
+        <translation>Voltar</translation>
+    </message>
+    <message>
+        <source>intro.button.about.instructions.continue</source>
+        <translation>Continuar</translation>
+    </message>
+    <message>
+        <source>intro.title.about</source>
+        <translation>Sobre</translation>
     </message>
 </context>
 <context>
