@@ -225,17 +225,10 @@ void MMGView::resizeEvent(QGraphicsSceneResizeEvent* event)
 
 PlaylistWidget* MMGView::createPlaylistWidget(PlaylistObject* playlist)
 {
-    if (!playlist) {
-        errPrintfStyle(msSinceStart(), kSource, __LINE__, "createPlaylistWidget() - invalid playlist");
+    PlaylistWidget* widget =
+        PlaylistWidget::createForRow(playlist, _unitWidth, _scrollArea->getPreferredWidgetHeight(), _cellHeight);
+    if (!widget)
         return nullptr;
-    }
-    auto* widget = new PlaylistWidget(nullptr);
-    widget->setMinimumWidth(_unitWidth);
-    widget->setMaximumWidth(_unitWidth);
-    widget->setMinimumHeight(_scrollArea->getPreferredWidgetHeight());
-    widget->setCellWidth(_unitWidth);
-    widget->setCellHeight(_cellHeight);
-    widget->setPlaylist(playlist);
     if (_configuration)
         widget->setLookAndFeel(_configuration);
     if (_viewMode >= 0 && _viewMode <= 2)
@@ -415,10 +408,7 @@ void MMGView::sendKey(int key)
     QWidget* target = _scrollArea->getFocusProxyWidget();
     if (!target)
         return;
-    // The lists take only key presses marked with this text.
-    const QString mark = (key == Qt::Key_Up || key == Qt::Key_PageUp) ? QStringLiteral("6") : QStringLiteral("7");
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, mark, false, 1);
-    QApplication::sendEvent(target, &press);
+    PlaylistWidget::sendMarkedKey(target, key);
     emit signal_hideCard();
 }
 

@@ -13,6 +13,7 @@
 #include "ThemeHandler.h"
 #include "TitleWidget.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -87,6 +88,31 @@ PlaylistWidget::~PlaylistWidget()
     delete _titleBar;
     delete _list;
     delete _painter;
+}
+
+PlaylistWidget* PlaylistWidget::createForRow(PlaylistObject* playlist, int width, int minimumHeight, int cellHeight)
+{
+    if (!playlist) {
+        errPrintfStyle(msSinceStart(), kSource, __LINE__, "createPlaylistWidget() - invalid playlist");
+        return nullptr;
+    }
+    auto* widget = new PlaylistWidget(nullptr);
+    widget->setMinimumWidth(width);
+    widget->setMaximumWidth(width);
+    widget->setMinimumHeight(minimumHeight);
+    widget->setCellWidth(width);
+    widget->setCellHeight(cellHeight);
+    widget->setPlaylist(playlist);
+    return widget;
+}
+
+void PlaylistWidget::sendMarkedKey(QWidget* target, int key)
+{
+    if (!target)
+        return;
+    const QString mark = (key == Qt::Key_Up || key == Qt::Key_PageUp) ? QStringLiteral("6") : QStringLiteral("7");
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, mark, false, 1);
+    QApplication::sendEvent(target, &press);
 }
 
 void PlaylistWidget::setPlaylist(PlaylistObject* playlist)
@@ -275,22 +301,25 @@ void PlaylistWidget::tryRequestMoreContent()
     _playlist->fetchClips();
 }
 
+void PlaylistWidget::setOnRowsOf(ClipObject* clip, int role, const QVariant& value)
+{
+    const QSignalBlocker listBlocker(_list);
+    const QSignalBlocker selfBlocker(this);
+    for (int i = 0; i < _list->count(); ++i) {
+        QListWidgetItem* item = _list->item(i);
+        const QVariant id = item->data(ClipItemRole::ITEM_ROLE_ID);
+        if (id.isValid() && id.toInt() == clip->getId())
+            item->setData(role, value);
+    }
+}
+
 void PlaylistWidget::setPlayingObject(ClipObject* clip)
 {
     if (!clip) {
         errPrintfStyle(msSinceStart(), kSource, __LINE__, "setPlayingObject() - invalid clip");
         return;
     }
-    {
-        const QSignalBlocker listBlocker(_list);
-        const QSignalBlocker selfBlocker(this);
-        for (int i = 0; i < _list->count(); ++i) {
-            QListWidgetItem* item = _list->item(i);
-            const QVariant id = item->data(ClipItemRole::ITEM_ROLE_ID);
-            if (id.isValid() && id.toInt() == clip->getId())
-                item->setData(ClipItemRole::ITEM_ROLE_PLAYING_NOW, true);
-        }
-    }
+    setOnRowsOf(clip, ClipItemRole::ITEM_ROLE_PLAYING_NOW, true);
     afterRowChange();
 }
 
@@ -312,15 +341,9 @@ void PlaylistWidget::setPreviewImage(PlaylistObject* playlist, ClipObject* clip)
         return;
     }
     const int current = _list->currentRow();
+    setOnRowsOf(clip, ClipItemRole::ITEM_ROLE_PREVIEW, previewOf(playlist, clip));
     {
         const QSignalBlocker listBlocker(_list);
-        const QSignalBlocker selfBlocker(this);
-        for (int i = 0; i < _list->count(); ++i) {
-            QListWidgetItem* item = _list->item(i);
-            const QVariant id = item->data(ClipItemRole::ITEM_ROLE_ID);
-            if (id.isValid() && id.toInt() == clip->getId())
-                item->setData(ClipItemRole::ITEM_ROLE_PREVIEW, previewOf(playlist, clip));
-        }
         _list->setCurrentRow(current);
     }
     if (!hasFocus()) {

@@ -35,6 +35,12 @@ public:
     explicit PlaylistWidget(QWidget* parent);
     ~PlaylistWidget() override;
 
+    // One list of a view's row of lists: as wide as given, at least as high
+    // as the row, its rows 'cellHeight' high. Null, logged, without a playlist.
+    static PlaylistWidget* createForRow(PlaylistObject* playlist, int width, int minimumHeight, int cellHeight);
+    // Sends a key press that the list takes (Up, Down, PageUp, PageDown).
+    static void sendMarkedKey(QWidget* target, int key);
+
     // The rows are filled by populate(), once the owner knows the clips.
     void setPlaylist(PlaylistObject* playlist);
     PlaylistObject* getPlaylist() const;
@@ -92,6 +98,8 @@ protected:
 private:
     QPixmap previewOf(PlaylistObject* playlist, ClipObject* clip) const;
     void afterRowChange();
+    // Sets a value on the rows of the clip, with the signals blocked.
+    void setOnRowsOf(ClipObject* clip, int role, const QVariant& value);
     static bool isClosingRow(QListWidgetItem* item);
 
     Properties* _themeFile = nullptr;

@@ -141,17 +141,10 @@ void SearchView::resizeEvent(QGraphicsSceneResizeEvent* event)
 
 PlaylistWidget* SearchView::createPlaylistWidget(PlaylistObject* playlist, int width, int cellHeight)
 {
-    if (!playlist) {
-        errPrintfStyle(msSinceStart(), kSource, __LINE__, "createPlaylistWidget() - invalid playlist");
+    PlaylistWidget* widget =
+        PlaylistWidget::createForRow(playlist, width, _scrollArea->getPreferredWidgetHeight(), cellHeight);
+    if (!widget)
         return nullptr;
-    }
-    auto* widget = new PlaylistWidget(nullptr);
-    widget->setMinimumWidth(width);
-    widget->setMaximumWidth(width);
-    widget->setMinimumHeight(_scrollArea->getPreferredWidgetHeight());
-    widget->setCellWidth(width);
-    widget->setCellHeight(cellHeight);
-    widget->setPlaylist(playlist);
     _widgets.append(widget);
     widget->setViewMode(PlaylistDelegate::PlaylistViewMode(_viewMode));
     connect(widget, &PlaylistWidget::signal_tapGesture, this, &SearchView::slot_tapGesture);
@@ -167,6 +160,8 @@ void SearchView::addPlaylist(PlaylistObject* playlist)
     }
     QMutexLocker locker(&_mutex);
     PlaylistWidget* widget = createPlaylistWidget(playlist, _widgetWidth, _cellHeight);
+    if (!widget)
+        return;
     _scrollArea->addWidget(widget);
     widget->tryRequestMoreContent();
     widget->populate();
@@ -226,13 +221,7 @@ void SearchView::playSelected()
 
 void SearchView::sendKey(int key)
 {
-    QWidget* target = _scrollArea->getFocusProxyWidget();
-    if (!target)
-        return;
-    // The lists take only key presses marked with this text.
-    const QString mark = (key == Qt::Key_Up || key == Qt::Key_PageUp) ? QStringLiteral("6") : QStringLiteral("7");
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, mark, false, 1);
-    QApplication::sendEvent(target, &press);
+    PlaylistWidget::sendMarkedKey(_scrollArea->getFocusProxyWidget(), key);
 }
 
 void SearchView::focusNext()

@@ -1,5 +1,6 @@
 #include "CatalogueTestSupport.h"
 
+#include "Action.h"
 #include "ScreenGeometryUtils.h"
 #include "ThemeResources.h"
 
@@ -89,6 +90,15 @@ StreamingHost::~StreamingHost()
         handler->quit();
     handler.reset();
     bridgetest::processEvents();
+}
+
+Requests::Requests(AbstractViewControl* control)
+{
+    connect(control, &AbstractViewControl::signal_handleAction, this, [this](Action* action) {
+        codes.append(action->getAction());
+        objects.append(action->getMediaObject());
+        delete action;
+    });
 }
 
 QImage keepWidget(QWidget* widget, const QString& name)

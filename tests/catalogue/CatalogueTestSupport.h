@@ -4,12 +4,15 @@
 #include "UiTestSupport.h"
 
 #include <QImage>
+#include <QList>
+#include <QObject>
 #include <QString>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "AbstractViewControl.h"
 #include "CeHandler.h"
 #include "DictionaryHandler.h"
 #include "PlaylistObject.h"
@@ -66,6 +69,14 @@ public:
 
     FakeStreamingPlugin plugin{"YouTube"};
     std::unique_ptr<CeHandler> handler;
+};
+
+// The actions a view control sends to the controller, by code and object.
+class Requests : public QObject {
+public:
+    explicit Requests(AbstractViewControl* control);
+    QList<int> codes;
+    QList<MediaObject*> objects;
 };
 
 // Draws a plain widget and keeps the picture under test-output/ui/<name>.png.

@@ -26,21 +26,9 @@
 namespace {
 
 using cataloguetest::CatalogueTest;
+using cataloguetest::Requests;
 using cataloguetest::StreamingHost;
 
-class Requests : public QObject {
-public:
-    explicit Requests(AbstractViewControl* control)
-    {
-        connect(control, &AbstractViewControl::signal_handleAction, this, [this](Action* action) {
-            codes.append(action->getAction());
-            objects.append(action->getMediaObject());
-            delete action;
-        });
-    }
-    QList<int> codes;
-    QList<MediaObject*> objects;
-};
 
 class MMGViewTest : public CatalogueTest {
 protected:

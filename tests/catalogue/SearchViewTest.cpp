@@ -28,22 +28,8 @@
 namespace {
 
 using cataloguetest::CatalogueTest;
+using cataloguetest::Requests;
 using cataloguetest::StreamingHost;
-
-// The actions a control sends to the controller.
-class Requests : public QObject {
-public:
-    explicit Requests(AbstractViewControl* control)
-    {
-        connect(control, &AbstractViewControl::signal_handleAction, this, [this](Action* action) {
-            codes.append(action->getAction());
-            objects.append(action->getMediaObject());
-            delete action;
-        });
-    }
-    QList<int> codes;
-    QList<MediaObject*> objects;
-};
 
 class SearchViewTest : public CatalogueTest {
 protected:
