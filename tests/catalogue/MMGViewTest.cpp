@@ -4,6 +4,7 @@
 // list, and the actions the control sends.
 #include "CatalogueTestSupport.h"
 
+#include "AbstractPluginCfgObject.h"
 #include "Action.h"
 #include "ClipItemRoles.h"
 #include "ClipObject.h"
@@ -11,6 +12,7 @@
 #include "FFListWidget.h"
 #include "MMGView.h"
 #include "MMGViewControl.h"
+#include "NtfPlayerStatus.h"
 #include "PlaylistGroup.h"
 #include "PlaylistWidget.h"
 #include "ScrollAreaWidget.h"
@@ -67,6 +69,22 @@ protected:
         control.reset();
         host.reset();
         CatalogueTest::TearDown();
+    }
+    // The catalogue's playlists start empty: a search gives one four clips,
+    // and the catalogue shows it as a list of its own.
+    PlaylistWidget* searchResultList()
+    {
+        PlaylistObject* found =
+            host->handler->getStreamingHandler()->searchClips({"novela"}, PlaylistObject::ROLE_LAST_SEARCH);
+        if (!found || !bridgetest::waitFor([&] { return found->count() == 4; }))
+            return nullptr;
+        collection->emitupdatedSignal();
+        bridgetest::processEvents();
+        for (PlaylistWidget* widget : view->getPlaylistWidgets()) {
+            if (widget->getPlaylist() == found)
+                return widget;
+        }
+        return nullptr;
     }
     bool send(Action::Actions code)
     {
@@ -152,23 +170,7 @@ TEST_F(MMGViewTest, ViewModeStepsAndIsSaved)
 // card instead of playing.
 TEST_F(MMGViewTest, ClipCardAndPlay)
 {
-    PlaylistWidget* list = nullptr;
-    for (PlaylistWidget* widget : view->getPlaylistWidgets()) {
-        if (widget->getPlaylist()->count() > 0)
-            list = widget;
-    }
-    if (!list) {
-        // The catalogue's playlists start empty: a search gives one clips.
-        PlaylistObject* found = host->handler->getStreamingHandler()->searchClips({"novela"}, PlaylistObject::ROLE_LAST_SEARCH);
-        ASSERT_NE(found, nullptr);
-        ASSERT_TRUE(bridgetest::waitFor([&] { return found->count() == 4; }));
-        collection->emitupdatedSignal();
-        bridgetest::processEvents();
-        for (PlaylistWidget* widget : view->getPlaylistWidgets()) {
-            if (widget->getPlaylist() == found)
-                list = widget;
-        }
-    }
+    PlaylistWidget* list = searchResultList();
     ASSERT_NE(list, nullptr);
     ASSERT_GT(list->getList()->count(), 2);
     PlaylistObject* playlist = list->getPlaylist();
@@ -225,6 +227,33 @@ TEST_F(MMGViewTest, CardBesideItsList)
     emit view->signal_showCard(playlist, nullptr, QRectF(960, 60, 240, 600));
     EXPECT_EQ(int(card->pos().x()), 960 + gap - 240);
     EXPECT_EQ(int(card->pos().y()), int((view->size().height() - card->size().height()) * 0.5));
+}
+
+// The clip that starts playing is marked in its list until playback stops.
+TEST_F(MMGViewTest, PlayingClipIsMarked)
+{
+    PlaylistWidget* list = searchResultList();
+    ASSERT_NE(list, nullptr);
+    PlaylistObject* playlist = list->getPlaylist();
+    NtfPlayerStatus* status = nullptr;
+    for (AbstractPluginCfgObject* configuration : *host->handler->getPluginConfigurations()) {
+        if (configuration->getPluginType() == AbstractPluginCfgObject::PLUGIN_TYPE_STREAMING)
+            status = qobject_cast<NtfPlayerStatus*>(configuration->getNotifier(AbstractNotifier::NOTIFIER_PLAYER_STATUS));
+    }
+    ASSERT_NE(status, nullptr);
+
+    collection->setCurrentObject(playlist);
+    playlist->setCurrentObject(playlist->getObjectAt(2));
+    emit status->signal_playbackStarted(true);
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(list->getList()->item(row)->data(ClipItemRole::ITEM_ROLE_PLAYING_NOW).toBool(), row == 2) << row;
+    control->handlePlaybackStop();
+    EXPECT_FALSE(list->getList()->item(2)->data(ClipItemRole::ITEM_ROLE_PLAYING_NOW).toBool());
+
+    control->clearContent();
+    CriticalLog log;
+    emit status->signal_playbackStarted(true);
+    EXPECT_TRUE(log.contains("slot_playbackStarted() - no content"));
 }
 
 } // namespace
