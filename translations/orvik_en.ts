@@ -13,6 +13,17 @@
     </message>
 </context>
 <context>
+    <name>ClipItemDelegate</name>
+    <message>
+        <source>clip.tap.info</source>
+        <translation>Tap to load more clips</translation>
+    </message>
+    <message>
+        <source>clip.nomore.info</source>
+        <translation>All clips are loaded</translation>
+    </message>
+</context>
+<context>
     <name>CollectionView</name>
     <message numerus="yes">
         <source>activedownloadsinfo%n</source>
@@ -551,6 +562,25 @@ Not set up</translation>
     </message>
 </context>
 <context>
+    <name>MMGView</name>
+    <message>
+        <source>videocatalog.title</source>
+        <translation>Video catalogue</translation>
+    </message>
+    <message>
+        <source>videocatalog.viewmode.description</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>videocatalog.viewmode.preview</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>videocatalog.viewmode.list</source>
+        <translation>List</translation>
+    </message>
+</context>
+<context>
     <name>MessageCard</name>
     <message>
         <source>messagecard.button.cancel</source>
@@ -846,6 +876,13 @@ Not set up</translation>
     <message>
         <source>intro.title.about</source>
         <translation>About</translation>
+    </message>
+</context>
+<context>
+    <name>SearchView</name>
+    <message>
+        <source>search.title</source>
+        <translation>Search</translation>
     </message>
 </context>
 <context>

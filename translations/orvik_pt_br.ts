@@ -13,6 +13,17 @@
     </message>
 </context>
 <context>
+    <name>ClipItemDelegate</name>
+    <message>
+        <source>clip.tap.info</source>
+        <translation>Toque para carregar mais vídeos</translation>
+    </message>
+    <message>
+        <source>clip.nomore.info</source>
+        <translation>Todos os vídeos foram carregados</translation>
+    </message>
+</context>
+<context>
     <name>CollectionView</name>
     <message numerus="yes">
         <source>activedownloadsinfo%n</source>
@@ -551,6 +562,25 @@ Não configurado</translation>
     </message>
 </context>
 <context>
+    <name>MMGView</name>
+    <message>
+        <source>videocatalog.title</source>
+        <translation>Catálogo de vídeos</translation>
+    </message>
+    <message>
+        <source>videocatalog.viewmode.description</source>
+        <translation>Descrição</translation>
+    </message>
+    <message>
+        <source>videocatalog.viewmode.preview</source>
+        <translation>Prévia</translation>
+    </message>
+    <message>
+        <source>videocatalog.viewmode.list</source>
+        <translation>Lista</translation>
+    </message>
+</context>
+<context>
     <name>MessageCard</name>
     <message>
         <source>messagecard.button.cancel</source>
@@ -846,6 +876,13 @@ Não configurado</translation>
     <message>
         <source>intro.title.about</source>
         <translation>Sobre</translation>
+    </message>
+</context>
+<context>
+    <name>SearchView</name>
+    <message>
+        <source>search.title</source>
+        <translation>Busca</translation>
     </message>
 </context>
 <context>
