@@ -145,6 +145,18 @@ QPixmap ESGProgramItemDelegate::indicationIcon(int indication) const
     return SvgTool::getInstance()->loadIconFromSvg(_iconSheet, id);
 }
 
+// The strip in the selected colour; the icon of the highest set bit.
+QPixmap ESGProgramItemDelegate::paintIndication(QPainter* painter, const QRectF& strip, int indication) const
+{
+    if (indication <= 0)
+        return QPixmap();
+    painter->setPen(_selectedColor);
+    painter->setBrush(_selectedColor);
+    painter->drawRect(strip);
+    painter->setBrush(Qt::NoBrush);
+    return indicationIcon(indication);
+}
+
 void ESGProgramItemDelegate::paintFills(QPainter* painter, const QRectF& inner, const Cell& cell) const
 {
     painter->setPen(Qt::NoPen);
@@ -174,13 +186,8 @@ void ESGProgramItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     painter->save();
     paintFills(painter, inner, cell);
 
-    QPixmap icon;
-    if (cell.indication > 0) {
-        painter->setPen(_selectedColor);
-        painter->setBrush(_selectedColor);
-        icon = indicationIcon(cell.indication);
-        painter->drawRect(QRectF(inner.x(), inner.y(), inner.width(), _indicatorHeight));
-    }
+    const QPixmap icon =
+        paintIndication(painter, QRectF(inner.x(), inner.y(), inner.width(), _indicatorHeight), cell.indication);
 
     const QRectF timeBox(x0, y0 + _spacing, timeColumnWidth, timePx + 2);
     painter->setFont(_timeFont);
@@ -378,15 +385,10 @@ void ESGProgramItemDelegate::paintParentalBlockedLayout(QPainter* painter, const
 
     painter->save();
     paintFills(painter, inner, cell);
-    QPixmap icon;
-    if (cell.indication > 0) {
-        painter->setPen(_selectedColor);
-        painter->setBrush(_selectedColor);
-        icon = indicationIcon(cell.indication);
-        painter->drawRect(QRectF(x0 + _leftMargin, y0 + _topMargin, (Rt - 6 - x0) - (_leftMargin + _rightMargin),
-                                 _indicatorHeight));
-        painter->setBrush(Qt::NoBrush);
-    }
+    const QPixmap icon = paintIndication(
+        painter,
+        QRectF(x0 + _leftMargin, y0 + _topMargin, (Rt - 6 - x0) - (_leftMargin + _rightMargin), _indicatorHeight),
+        cell.indication);
     const double xa = x0 + _leftMargin;
     const double ya = y0 + _topMargin + _indicatorHeight + _spacing;
     const double yT = ya + timePx + 2;

@@ -34,6 +34,7 @@ private:
     struct Cell;
     Cell readCell(const QModelIndex& index) const;
     QPixmap indicationIcon(int indication) const;
+    QPixmap paintIndication(QPainter* painter, const QRectF& strip, int indication) const;
     void paintFills(QPainter* painter, const QRectF& inner, const Cell& cell) const;
     void paintPrimeMarks(QPainter* painter, const QRect& rect, const Cell& cell) const;
     void paintGridLines(QPainter* painter, const QRect& rect, const Cell& cell) const;

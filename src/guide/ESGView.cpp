@@ -1252,10 +1252,16 @@ void ESGView::slot_listViewButtonClicked(bool)
     }
 }
 
-void ESGView::slot_findButtonClicked(bool)
+// Every top-bar and find-bar button first hides a shown card.
+bool ESGView::topButtonAllowed()
 {
     emit signal_hideProgramInfoCard();
-    if (!_allowMouseClicks || !_allowButtonClicks)
+    return _allowMouseClicks && _allowButtonClicks;
+}
+
+void ESGView::slot_findButtonClicked(bool)
+{
+    if (!topButtonAllowed())
         return;
     _findBar->show();
     _topBar->hide();
@@ -1265,8 +1271,7 @@ void ESGView::slot_findButtonClicked(bool)
 
 void ESGView::slot_backButtonClicked(bool)
 {
-    emit signal_hideProgramInfoCard();
-    if (!_allowMouseClicks || !_allowButtonClicks)
+    if (!topButtonAllowed())
         return;
     _lastShownItem = itemAtViewport(5, 5);
     emit signal_backButtonClicked();
@@ -1274,32 +1279,28 @@ void ESGView::slot_backButtonClicked(bool)
 
 void ESGView::slot_timeSelectorButtonClicked(bool)
 {
-    emit signal_hideProgramInfoCard();
-    if (!_allowMouseClicks || !_allowButtonClicks)
+    if (!topButtonAllowed())
         return;
     emit signal_showTimeSelector();
 }
 
 void ESGView::slot_previousFindButtonClicked(bool)
 {
-    emit signal_hideProgramInfoCard();
-    if (!_allowMouseClicks || !_allowButtonClicks)
+    if (!topButtonAllowed())
         return;
     emit signal_previousFindClicked();
 }
 
 void ESGView::slot_nextFindButtonClicked(bool)
 {
-    emit signal_hideProgramInfoCard();
-    if (!_allowMouseClicks || !_allowButtonClicks)
+    if (!topButtonAllowed())
         return;
     emit signal_nextFindClicked();
 }
 
 void ESGView::slot_closeFindButtonClicked(bool)
 {
-    emit signal_hideProgramInfoCard();
-    if (!_allowMouseClicks || !_allowButtonClicks)
+    if (!topButtonAllowed())
         return;
     _topBar->show();
     _findBar->hide();

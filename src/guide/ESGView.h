@@ -161,6 +161,7 @@ private:
     void scrollToCurrentPrimeTime();
     void releaseSelectedService();
     void startNewFind();
+    bool topButtonAllowed();
     bool findBarShown() const;
     int firstVisibleColumn() const;
     int lastVisibleColumn() const;
