@@ -190,6 +190,36 @@ Not set up</translation>
     </message>
 </context>
 <context>
+    <name>ESGProgramItemDelegate</name>
+    <message>
+        <source>parentalcontrol.info.title</source>
+        <translation>Blocked by parental control</translation>
+    </message>
+</context>
+<context>
+    <name>ESGView</name>
+    <message>
+        <source>programguide.title</source>
+        <translation>Programme guide</translation>
+    </message>
+    <message>
+        <source>find.title</source>
+        <translation>Find</translation>
+    </message>
+    <message>
+        <source>button.matches</source>
+        <translation>Matches</translation>
+    </message>
+    <message>
+        <source>button.listview</source>
+        <translation>List</translation>
+    </message>
+    <message>
+        <source>button.descriptionview</source>
+        <translation>Details</translation>
+    </message>
+</context>
+<context>
     <name>ExternalStrings</name>
     <message numerus="yes">
         <source>time.hoursago%n</source>
@@ -1009,6 +1039,33 @@ Not set up</translation>
     <message>
         <source>extras.tab.relatedvideos</source>
         <translation>Related videos</translation>
+    </message>
+</context>
+<context>
+    <name>TimeSelectorView</name>
+    <message>
+        <source>timeselector.select</source>
+        <translation>Go to a day and time</translation>
+    </message>
+    <message>
+        <source>timeselector.day</source>
+        <translation>Day</translation>
+    </message>
+    <message>
+        <source>timeselector.time</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>timeselector.ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>timeselector.cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>timeselector.currenttime</source>
+        <translation>Now</translation>
     </message>
 </context>
 <context>

@@ -190,6 +190,36 @@ Não configurado</translation>
     </message>
 </context>
 <context>
+    <name>ESGProgramItemDelegate</name>
+    <message>
+        <source>parentalcontrol.info.title</source>
+        <translation>Bloqueado pelo controle dos pais</translation>
+    </message>
+</context>
+<context>
+    <name>ESGView</name>
+    <message>
+        <source>programguide.title</source>
+        <translation>Guia de programação</translation>
+    </message>
+    <message>
+        <source>find.title</source>
+        <translation>Localizar</translation>
+    </message>
+    <message>
+        <source>button.matches</source>
+        <translation>Resultados</translation>
+    </message>
+    <message>
+        <source>button.listview</source>
+        <translation>Lista</translation>
+    </message>
+    <message>
+        <source>button.descriptionview</source>
+        <translation>Detalhes</translation>
+    </message>
+</context>
+<context>
     <name>ExternalStrings</name>
     <message numerus="yes">
         <source>time.hoursago%n</source>
@@ -1009,6 +1039,33 @@ Não configurado</translation>
     <message>
         <source>extras.tab.relatedvideos</source>
         <translation>Vídeos relacionados</translation>
+    </message>
+</context>
+<context>
+    <name>TimeSelectorView</name>
+    <message>
+        <source>timeselector.select</source>
+        <translation>Ir para um dia e horário</translation>
+    </message>
+    <message>
+        <source>timeselector.day</source>
+        <translation>Dia</translation>
+    </message>
+    <message>
+        <source>timeselector.time</source>
+        <translation>Horário</translation>
+    </message>
+    <message>
+        <source>timeselector.ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>timeselector.cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>timeselector.currenttime</source>
+        <translation>Agora</translation>
     </message>
 </context>
 <context>
