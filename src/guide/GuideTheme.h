@@ -2,6 +2,7 @@
 
 #include "Properties.h"
 #include "ScreenGeometryUtils.h"
+#include "ThemeFiles.h"
 #include "ThemeHandler.h"
 #include "ThemeValues.h"
 
@@ -10,7 +11,6 @@
 #include <QString>
 
 // Theme files of the programme guide and the readers its parts share.
-static const QString ESG_PROPERTIES_FILENAME = QStringLiteral("esg.properties");
 static const QString TIME_SELECTOR_PROPERTIES_FILENAME = QStringLiteral("timeselector.properties");
 static const QString GUIDE_GENERAL_PROPERTIES_FILENAME = QStringLiteral("general.properties");
 
