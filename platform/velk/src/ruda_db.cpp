@@ -341,7 +341,7 @@ bool readConversion(const char* format, size_t& at, va_list* args, Conversion& o
     if (!kind)
         return false;
     ++at;
-    std::string spec(format + begin, at - begin);
+    std::string conversion(format + begin, at - begin);
     char buffer[512];
     int written = -1;
     switch (kind) {
@@ -357,8 +357,8 @@ bool readConversion(const char* format, size_t& at, va_list* args, Conversion& o
         else if (length == "h")
             value = static_cast<short>(value);
         written = std::snprintf(buffer, sizeof buffer, "%lld", value);
-        if (spec.size() != 2 + length.size()) {
-            std::string plain = spec.substr(0, spec.size() - 1 - length.size()) + "lld";
+        if (conversion.size() != 2 + length.size()) {
+            std::string plain = conversion.substr(0, conversion.size() - 1 - length.size()) + "lld";
             written = std::snprintf(buffer, sizeof buffer, plain.c_str(), value);
         }
         out.whole = true;
@@ -378,14 +378,14 @@ bool readConversion(const char* format, size_t& at, va_list* args, Conversion& o
             value = static_cast<unsigned char>(value);
         else if (length == "h")
             value = static_cast<unsigned short>(value);
-        std::string plain = spec.substr(0, spec.size() - 1 - length.size()) + "ll" + kind;
+        std::string plain = conversion.substr(0, conversion.size() - 1 - length.size()) + "ll" + kind;
         written = std::snprintf(buffer, sizeof buffer, plain.c_str(), value);
-        out.whole = kind == 'u' && spec.size() == 2 + length.size();
+        out.whole = kind == 'u' && conversion.size() == 2 + length.size();
         out.number = static_cast<long long>(value);
         break;
     }
     case 'c':
-        written = std::snprintf(buffer, sizeof buffer, spec.c_str(), va_arg(*args, int));
+        written = std::snprintf(buffer, sizeof buffer, conversion.c_str(), va_arg(*args, int));
         break;
     case 'f':
     case 'F':
@@ -396,23 +396,23 @@ bool readConversion(const char* format, size_t& at, va_list* args, Conversion& o
     case 'a':
     case 'A':
         if (length == "L")
-            written = std::snprintf(buffer, sizeof buffer, spec.c_str(), va_arg(*args, long double));
+            written = std::snprintf(buffer, sizeof buffer, conversion.c_str(), va_arg(*args, long double));
         else
-            written = std::snprintf(buffer, sizeof buffer, spec.c_str(), va_arg(*args, double));
+            written = std::snprintf(buffer, sizeof buffer, conversion.c_str(), va_arg(*args, double));
         break;
     case 'p':
-        written = std::snprintf(buffer, sizeof buffer, spec.c_str(), va_arg(*args, void*));
+        written = std::snprintf(buffer, sizeof buffer, conversion.c_str(), va_arg(*args, void*));
         break;
     case 's': {
         const char* value = va_arg(*args, const char*);
-        if (spec == "%s") {
+        if (conversion == "%s") {
             out.written = value ? value : "(null)";
         } else {
-            int size = std::snprintf(nullptr, 0, spec.c_str(), value);
+            int size = std::snprintf(nullptr, 0, conversion.c_str(), value);
             if (size < 0)
                 return false;
             out.written.assign(static_cast<size_t>(size) + 1, '\0');
-            std::snprintf(&out.written[0], out.written.size(), spec.c_str(), value);
+            std::snprintf(&out.written[0], out.written.size(), conversion.c_str(), value);
             out.written.resize(static_cast<size_t>(size));
         }
         out.text = true;
