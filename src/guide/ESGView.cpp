@@ -21,6 +21,7 @@
 #include "FFServices.h"
 #include "GraphicsWidgetBar.h"
 #include "GuideTheme.h"
+#include "ProgrammeTableLook.h"
 #include "ProgramItemRole.h"
 #include "SvgTool.h"
 #include "TextIconButton.h"
@@ -207,24 +208,7 @@ void ESGView::initLayout()
     _tableAreaLayout->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     _header->setFixedHeight(int(guideHeight(p, "service-title-area-cell-height", 0)));
 
-    _table->setItemDelegate(_delegate);
-    _table->setHorizontalHeader(_header);
-    _table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    _table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    _table->setAutoScroll(false);
-    _table->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    _table->setGridStyle(Qt::NoPen);
-    _table->setLineWidth(0);
-    _table->setMidLineWidth(0);
-    _table->setShowGrid(false);
-    _table->verticalHeader()->hide();
-    _table->setSelectionBehavior(QAbstractItemView::SelectItems);
-    _table->setSelectionMode(QAbstractItemView::NoSelection);
-    _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    _table->setCurrentCell(0, 0);
-    _table->setContextMenuPolicy(Qt::CustomContextMenu);
+    setUpProgrammeTable(_table, _header, _delegate);
     _table->setStyleSheet(tableStyleSheet);
     _header->setStyleSheet(QStringLiteral("background: transparent;"));
     _tableProxy->setWidget(_table);

@@ -15,6 +15,7 @@
 #include "FFTableWidget.h"
 #include "GraphicsWidgetBar.h"
 #include "GuideTheme.h"
+#include "ProgrammeTableLook.h"
 #include "Logging.h"
 #include "MediaList.h"
 #include "MediaListGroup.h"
@@ -154,24 +155,7 @@ void RecView::initLayout()
     _tableAreaLayout->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     _header->setFixedHeight(int(guideHeight(p, "table-title-area-cell-height", 0)));
 
-    _table->setItemDelegate(_delegate);
-    _table->setHorizontalHeader(_header);
-    _table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    _table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    _table->setAutoScroll(false);
-    _table->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    _table->setGridStyle(Qt::NoPen);
-    _table->setLineWidth(0);
-    _table->setMidLineWidth(0);
-    _table->setShowGrid(false);
-    _table->verticalHeader()->hide();
-    _table->setSelectionBehavior(QAbstractItemView::SelectItems);
-    _table->setSelectionMode(QAbstractItemView::NoSelection);
-    _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    _table->setCurrentCell(0, 0);
-    _table->setContextMenuPolicy(Qt::CustomContextMenu);
+    setUpProgrammeTable(_table, _header, _delegate);
     _tableProxy->setWidget(_table);
     _tableProxy->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
