@@ -4,8 +4,12 @@
 // hand it over. A tuner cannot wait, so the pushing runs ahead of the file
 // by two bursts at most, well within the ring buffer; the figure is then
 // what the writer sustains. Reports bytes per second (real time is
-// 3.75 MB/s) and the packets that did not reach the file.
+// 3.75 MB/s) and, from the file's content, the packets that did not reach it
+// intact and in order, and whether a digest of the file equals one of the
+// packets pushed.
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -53,6 +57,49 @@ Bytes oneSecond()
     return join(packets);
 }
 
+// FNV-1a, 64 bits, continued over calls.
+uint64_t digest(const uint8_t* data, size_t length, uint64_t hash = 1469598103934665603ULL)
+{
+    for (size_t i = 0; i < length; ++i)
+        hash = (hash ^ data[i]) * 1099511628211ULL;
+    return hash;
+}
+
+// Compares the recording with the packets pushed (the multiplex, over and
+// over): a pushed packet counts as arrived when it is the file's next packet
+// byte for byte; any other is lost. Also the digests of both.
+struct Content {
+    uint64_t arrived = 0;
+    bool sameDigest = false;
+};
+
+Content compare(const std::string& path, const Bytes& multiplex, uint64_t pushed)
+{
+    Content content;
+    std::ifstream file(path, std::ios::binary);
+    const uint64_t perSecond = multiplex.size() / kPacketSize;
+    uint64_t expected = 1469598103934665603ULL;
+    uint64_t found = 1469598103934665603ULL;
+    uint8_t packet[kPacketSize];
+    bool havePacket = static_cast<bool>(file.read(reinterpret_cast<char*>(packet), kPacketSize));
+    for (uint64_t sent = 0; sent < pushed; ++sent) {
+        const uint8_t* original = multiplex.data() + (sent % perSecond) * kPacketSize;
+        expected = digest(original, kPacketSize, expected);
+        if (havePacket && std::memcmp(packet, original, kPacketSize) == 0) {
+            content.arrived++;
+            found = digest(packet, kPacketSize, found);
+            havePacket = static_cast<bool>(file.read(reinterpret_cast<char*>(packet), kPacketSize));
+        }
+    }
+    // Whatever the file holds beyond the matched packets spoils its digest.
+    while (havePacket) {
+        found = digest(packet, kPacketSize, found);
+        havePacket = static_cast<bool>(file.read(reinterpret_cast<char*>(packet), kPacketSize));
+    }
+    content.sameDigest = expected == found;
+    return content;
+}
+
 struct Middleware {
     Middleware()
     {
@@ -87,7 +134,8 @@ void BM_CaptureToDisk(benchmark::State& state)
     Middleware middleware;
     velk_esg_object service = middleware.provider.service(1);
     uint64_t pushed = 0;
-    uint64_t written = 0;
+    uint64_t arrived = 0;
+    bool intact = true;
     for (auto _ : state) {
         time_t now = 0;
         ruda_time_get_system_time(&now);
@@ -113,8 +161,12 @@ void BM_CaptureToDisk(benchmark::State& state)
         }
         velk_recorder_remove_timer(middleware.recorder, timer); // the writer empties the buffer first
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
-        pushed += static_cast<uint64_t>(seconds) * (multiplex.size() / kPacketSize);
-        written += std::filesystem::file_size(path) / kPacketSize;
+        // The iteration's time is the capture's alone (manual time).
+        const uint64_t sentNow = static_cast<uint64_t>(seconds) * (multiplex.size() / kPacketSize);
+        Content content = compare(path, multiplex, sentNow);
+        pushed += sentNow;
+        arrived += content.arrived;
+        intact = intact && content.sameDigest;
         velk_recorder_remove_recording(middleware.recorder, timer);
         ruda_mem_free(path);
         ruda_mem_free(timer);
@@ -122,7 +174,8 @@ void BM_CaptureToDisk(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(pushed * kPacketSize));
     state.counters["realtime_factor"] =
         benchmark::Counter(static_cast<double>(pushed * kPacketSize) * 8 / kBitsPerSecond, benchmark::Counter::kIsRate);
-    state.counters["packets_lost"] = static_cast<double>(pushed - written);
+    state.counters["packets_lost"] = static_cast<double>(pushed - arrived);
+    state.counters["digest_equal"] = intact ? 1 : 0;
 }
 // Each iteration records a minute of the multiplex (225 MB) and deletes it.
 BENCHMARK(BM_CaptureToDisk)->Arg(60)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);

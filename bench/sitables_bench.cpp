@@ -1,8 +1,13 @@
-// The provider's guide under load: a week of EIT schedule for 30 services
-// (about 10,000 events) stored into a fresh SI database through the table
-// handlers, and the guide's query of three hours for every service, read as
-// a client reads it (programme events, then start, end and name of each).
+// The provider's guide under load: a week of EIT schedule (48 programmes a
+// day for every service) stored into a fresh SI database through the table
+// handlers, and the guide's page of three hours over every service, asked
+// as one window query and read as a client reads it (start, end and name of
+// each programme shown). Rates are by the wall clock. With libdvbpsi, the
+// same sections decoded by libdvbpsi and stored with SQLite's prepared
+// statements give the yardstick for the ingest, in the same run.
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,47 +29,60 @@ using namespace tsbuilder;
 
 namespace {
 
-constexpr int kServices = 30;
 constexpr uint16_t kTs = 0x0401, kNetwork = 0x0401;
 constexpr int64_t kFirstDay = 1767225600; // 2026-01-01 00:00 as broadcast
 constexpr int kMinutes = 30;
 
 struct Guide {
-    std::vector<Bytes> psi;      // PAT and SDT of the services
+    std::vector<Bytes> psi;      // PAT, SDT and PMTs of the services
     std::vector<Bytes> sections; // their week of schedule
     size_t events = 0;
 };
 
-const Guide& guide()
+const Guide& guide(int serviceCount)
 {
-    static Guide made = [] {
-        Guide g;
-        std::vector<PatEntry> programs;
-        std::vector<SdtService> services;
-        for (int s = 0; s < kServices; ++s) {
-            auto id = static_cast<uint16_t>(0x0400 + s);
-            programs.push_back({id, static_cast<uint16_t>(0x100 + s)});
-            services.push_back({id, false, serviceDescriptor(1, "Orvik", "Canal " + std::to_string(s))});
-            std::vector<EitEvent> week;
-            for (int64_t at = kFirstDay; at < kFirstDay + 7 * 86400; at += kMinutes * 60) {
-                std::string title = latin("Programa nº " + std::to_string(week.size()) + " — edição especial");
-                Bytes descriptors = shortEventDescriptor(
-                    "por", title, latin("Reportagem, entrevistas e a previsão do tempo para a região Sul."));
-                Bytes rating = parentalRatingDescriptor({{"BRA", static_cast<uint8_t>(1 + week.size() % 5)}});
-                descriptors.insert(descriptors.end(), rating.begin(), rating.end());
-                week.push_back({static_cast<uint16_t>(week.size() + 1), at, kMinutes * 60, 1, descriptors});
-            }
-            g.events += week.size();
-            std::vector<Bytes> schedule = eitSchedule(id, kTs, kNetwork, week);
-            g.sections.insert(g.sections.end(), schedule.begin(), schedule.end());
+    static std::map<int, Guide> made;
+    auto known = made.find(serviceCount);
+    if (known != made.end())
+        return known->second;
+    Guide& g = made[serviceCount];
+    std::vector<PatEntry> programs;
+    std::vector<SdtService> services;
+    for (int s = 0; s < serviceCount; ++s) {
+        auto id = static_cast<uint16_t>(0x0400 + s);
+        programs.push_back({id, static_cast<uint16_t>(0x100 + s)});
+        services.push_back({id, false, serviceDescriptor(1, "Orvik", "Canal " + std::to_string(s))});
+        std::vector<EitEvent> week;
+        for (int64_t at = kFirstDay; at < kFirstDay + 7 * 86400; at += kMinutes * 60) {
+            std::string title = latin("Programa nº " + std::to_string(week.size()) + " — edição especial");
+            Bytes descriptors = shortEventDescriptor(
+                "por", title, latin("Reportagem, entrevistas e a previsão do tempo para a região Sul."));
+            Bytes rating = parentalRatingDescriptor({{"BRA", static_cast<uint8_t>(1 + week.size() % 5)}});
+            descriptors.insert(descriptors.end(), rating.begin(), rating.end());
+            week.push_back({static_cast<uint16_t>(week.size() + 1), at, kMinutes * 60, 1, descriptors});
         }
-        g.psi = {pat(kTs, programs), sdt(kTs, kNetwork, services)};
-        for (const PatEntry& program : programs)
-            g.psi.push_back(pmt(program.programNumber, 0x200,
-                                {{0x1B, 0x200, {}}, {0x11, 0x201, languageDescriptor("por")}}));
-        return g;
-    }();
-    return made;
+        g.events += week.size();
+        std::vector<Bytes> schedule = eitSchedule(id, kTs, kNetwork, week);
+        g.sections.insert(g.sections.end(), schedule.begin(), schedule.end());
+    }
+    // A section of the SDT holds about 40 services.
+    g.psi = {pat(kTs, programs)};
+    const auto sdtSections = static_cast<uint8_t>((services.size() + 39) / 40);
+    for (uint8_t n = 0; n < sdtSections; ++n) {
+        std::vector<SdtService> part(services.begin() + n * 40,
+                                     services.begin() + std::min<long>(static_cast<long>(services.size()), n * 40 + 40));
+        g.psi.push_back(sdt(kTs, kNetwork, part, 0, n, static_cast<uint8_t>(sdtSections - 1)));
+    }
+    for (const PatEntry& program : programs)
+        g.psi.push_back(pmt(program.programNumber, 0x200,
+                            {{0x1B, 0x200, {}}, {0x11, 0x201, languageDescriptor("por")}}));
+    return g;
+}
+
+std::string temporaryDirectory()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "si-bench-XXXXXX").string();
+    return mkdtemp(pattern.data()) ? pattern : "";
 }
 
 // A provider database in a temporary directory.
@@ -72,10 +90,9 @@ struct Database {
     std::string dir;
     ruda_db_t* db = nullptr;
     mpeg2_multiplex_info info{};
-    Database()
+    explicit Database(int serviceCount)
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "si-bench-XXXXXX").string();
-        dir = mkdtemp(pattern.data()) ? pattern : "";
+        dir = temporaryDirectory();
         ruda_db_open((dir + "/provider.dat").c_str(), &db, 1);
         ruda_sbtvd_create_db(db);
         ruda_mpeg2_events_init_state(nullptr);
@@ -83,7 +100,7 @@ struct Database {
         info.tune_offset = 142857;
         info.bandwidth = 6000000;
         info.multiplex_id = info.network_id = info.cell_id = info.ts_id = info.on_id = -1;
-        for (const Bytes& section : guide().psi)
+        for (const Bytes& section : guide(serviceCount).psi)
             store(section);
     }
     ~Database()
@@ -99,10 +116,11 @@ struct Database {
 
 void BM_IngestWeekOfGuide(benchmark::State& state)
 {
-    const Guide& g = guide();
+    const int serviceCount = static_cast<int>(state.range(0));
+    const Guide& g = guide(serviceCount);
     for (auto _ : state) {
         state.PauseTiming();
-        auto database = std::make_unique<Database>();
+        auto database = std::make_unique<Database>(serviceCount);
         state.ResumeTiming();
         for (const Bytes& section : g.sections)
             database->store(section);
@@ -114,27 +132,77 @@ void BM_IngestWeekOfGuide(benchmark::State& state)
     state.counters["events/s"] =
         benchmark::Counter(static_cast<double>(g.events), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_IngestWeekOfGuide)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_IngestWeekOfGuide)->Arg(30)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// A mounted provider over a database that holds the week.
+struct Provider {
+    explicit Provider(int serviceCount) : database(serviceCount)
+    {
+        for (const Bytes& section : guide(serviceCount).sections)
+            database.store(section);
+        _init_esg_interface(&esg);
+        data = velk_provider_data{{VELK_OWNER_PROVIDER, esg, database.db}, 1, 16};
+        provider = velk_provider{7, 1, 16, 0, &data};
+    }
+    ~Provider() { ruda_mem_free(esg); }
+    Database database;
+    velk_esg_interface* esg = nullptr;
+    velk_provider_data data{};
+    velk_provider provider{};
+};
+
+// 20:00 to 23:00 on the third day in Brasília, as the guide hands times out (UTC).
+constexpr int kFrom = static_cast<int>(kFirstDay + 2 * 86400 + 20 * 3600 + 3 * 3600);
+constexpr int kTo = kFrom + 3 * 3600;
+
+// Start, end and name of a programme, as the guide's cell shows it.
+void readCell(const velk_esg_object& event)
+{
+    int start = 0, end = 0;
+    velk_attribute_get_int(&event, VELK_ATTRIBUTE_START_TIME, &start);
+    velk_attribute_get_int(&event, VELK_ATTRIBUTE_END_TIME, &end);
+    char* name = nullptr;
+    velk_attribute_get_str(&event, VELK_ATTRIBUTE_NAME, &name);
+    ruda_mem_free(name);
+    benchmark::DoNotOptimize(start + end);
+}
 
 void BM_ThreeHourGuideQuery(benchmark::State& state)
 {
-    Database database;
-    for (const Bytes& section : guide().sections)
-        database.store(section);
-    velk_esg_interface* esg = nullptr;
-    _init_esg_interface(&esg);
-    velk_provider_data data{{VELK_OWNER_PROVIDER, esg, database.db}, 1, 16};
-    velk_provider provider{7, 1, 16, 0, &data};
-    // 20:00 to 23:00 on the third day, as the guide hands times out (UTC).
-    const int from = static_cast<int>(kFirstDay + 2 * 86400 + 20 * 3600 + 3 * 3600);
-    const int to = from + 3 * 3600;
+    const int serviceCount = static_cast<int>(state.range(0));
+    Provider guideOf(serviceCount);
+    size_t shown = 0;
+    for (auto _ : state) {
+        velk_esg_object* services = nullptr;
+        int count = 0;
+        velk_services_get(&guideOf.provider, &services, &count);
+        velk_esg_object* events = nullptr;
+        int eventCount = 0;
+        velk_program_events_window_get(services, count, kFrom, kTo, &events, nullptr, &eventCount);
+        for (int e = 0; e < eventCount; ++e)
+            readCell(events[e]);
+        shown = static_cast<size_t>(eventCount);
+        ruda_mem_free(events);
+        ruda_mem_free(services);
+    }
+    state.counters["services"] = serviceCount;
+    state.counters["programmes shown"] = static_cast<double>(shown);
+}
+BENCHMARK(BM_ThreeHourGuideQuery)->Arg(10)->Arg(30)->Arg(90)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same page found the old way: every event of every service read and
+// compared with the window by the client.
+void BM_ThreeHourGuideByEveryEvent(benchmark::State& state)
+{
+    const int serviceCount = static_cast<int>(state.range(0));
+    Provider guideOf(serviceCount);
     size_t shown = 0;
     for (auto _ : state) {
         shown = 0;
         velk_esg_object* services = nullptr;
-        int serviceCount = 0;
-        velk_services_get(&provider, &services, &serviceCount);
-        for (int s = 0; s < serviceCount; ++s) {
+        int count = 0;
+        velk_services_get(&guideOf.provider, &services, &count);
+        for (int s = 0; s < count; ++s) {
             velk_esg_object* events = nullptr;
             int eventCount = 0;
             velk_program_events_get(&services[s], &events, &eventCount);
@@ -142,20 +210,65 @@ void BM_ThreeHourGuideQuery(benchmark::State& state)
                 int start = 0, end = 0;
                 velk_attribute_get_int(&events[e], VELK_ATTRIBUTE_START_TIME, &start);
                 velk_attribute_get_int(&events[e], VELK_ATTRIBUTE_END_TIME, &end);
-                if (end <= from || start >= to)
+                if (end <= kFrom || start >= kTo)
                     continue;
-                char* name = nullptr;
-                velk_attribute_get_str(&events[e], VELK_ATTRIBUTE_NAME, &name);
-                ruda_mem_free(name);
+                readCell(events[e]);
                 shown++;
             }
             ruda_mem_free(events);
         }
         ruda_mem_free(services);
     }
-    state.counters["services"] = kServices;
+    state.counters["services"] = serviceCount;
     state.counters["programmes shown"] = static_cast<double>(shown);
 }
-BENCHMARK(BM_ThreeHourGuideQuery)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThreeHourGuideByEveryEvent)->Arg(30)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }
+
+#ifdef ORVIK_BENCH_DVBPSI
+#include "sitables_dvbpsi_driver.h"
+
+namespace {
+
+// The yardstick: the same week's sections in packets, reassembled and
+// decoded by libdvbpsi and stored with prepared statements in the same
+// schema, a transaction per section.
+void BM_IngestWeekDvbpsiSqlite(benchmark::State& state)
+{
+    const int serviceCount = static_cast<int>(state.range(0));
+    const Guide& g = guide(serviceCount);
+    Packetizer packetizer;
+    const std::vector<Bytes> packets = packetizer.sections(0x12, g.sections);
+    std::vector<uint16_t> serviceIds;
+    for (int s = 0; s < serviceCount; ++s)
+        serviceIds.push_back(static_cast<uint16_t>(0x0400 + s));
+    size_t stored = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string dir = temporaryDirectory();
+        {
+            // The schema as the provider makes it.
+            ruda_db_t* made = nullptr;
+            ruda_db_open((dir + "/yardstick.dat").c_str(), &made, 1);
+            ruda_sbtvd_create_db(made);
+            ruda_db_close(made);
+        }
+        auto driver = std::make_unique<DvbpsiSqliteDriver>(dir + "/yardstick.dat", serviceIds);
+        state.ResumeTiming();
+        for (const Bytes& packet : packets)
+            driver->push(packet.data());
+        state.PauseTiming();
+        stored = driver->eventsStored();
+        driver.reset();
+        std::filesystem::remove_all(dir);
+        state.ResumeTiming();
+    }
+    state.counters["events"] = static_cast<double>(stored);
+    state.counters["events/s"] =
+        benchmark::Counter(static_cast<double>(g.events), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_IngestWeekDvbpsiSqlite)->Arg(30)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}
+#endif

@@ -1,13 +1,19 @@
-# orvik_add_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <seconds>])
+# orvik_add_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <seconds>] [SERIAL])
 # Builds one GoogleTest executable and registers each of its tests with CTest,
 # each with a timeout so that no test can hang the run.
 function(orvik_add_test name)
   if(NOT ORVIK_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 60)
+  endif()
+  # SERIAL: the whole program over the virtual stick, which other tests
+  # running beside it slow or disturb.
+  set(serial FALSE)
+  if(ARG_SERIAL)
+    set(serial TRUE)
   endif()
   find_package(GTest REQUIRED)
   include(GoogleTest)
@@ -27,6 +33,7 @@ function(orvik_add_test name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 30
     PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+               RUN_SERIAL ${serial}
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                ENVIRONMENT_MODIFICATION "ORVIK_TUNER=set:virtual")
 endfunction()
@@ -37,6 +44,12 @@ endfunction()
 # and clang as the compiler it also makes <name>_fuzzer, linked with libFuzzer,
 # for fuzzing by hand.
 option(ORVIK_FUZZ "Build libFuzzer targets (needs clang)" OFF)
+# The libraries under test are instrumented too, or the fuzzer sees only its
+# harness; the sanitizer's run-time provides the coverage hooks to the
+# programs that do not link libFuzzer (configure with ORVIK_SANITIZE=ON).
+if(ORVIK_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 function(orvik_add_fuzz_target name)
   if(NOT ORVIK_TESTS)
     return()

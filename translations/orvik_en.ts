@@ -13,6 +13,17 @@
     </message>
 </context>
 <context>
+    <name>ClipItemDelegate</name>
+    <message>
+        <source>clip.tap.info</source>
+        <translation>Tap to load more clips</translation>
+    </message>
+    <message>
+        <source>clip.nomore.info</source>
+        <translation>All clips are loaded</translation>
+    </message>
+</context>
+<context>
     <name>CollectionView</name>
     <message numerus="yes">
         <source>activedownloadsinfo%n</source>
@@ -157,6 +168,55 @@ Not set up</translation>
     <message>
         <source>button.back</source>
         <translation>Back</translation>
+    </message>
+</context>
+<context>
+    <name>CtxWifiReceiverCard</name>
+    <message>
+        <source>button.cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>button.select</source>
+        <translation>Select</translation>
+    </message>
+    <message>
+        <source>receiver.found</source>
+        <translation>Receiver found</translation>
+    </message>
+    <message>
+        <source>receivers.found</source>
+        <translation>Receivers found</translation>
+    </message>
+</context>
+<context>
+    <name>ESGProgramItemDelegate</name>
+    <message>
+        <source>parentalcontrol.info.title</source>
+        <translation>Blocked by parental control</translation>
+    </message>
+</context>
+<context>
+    <name>ESGView</name>
+    <message>
+        <source>programguide.title</source>
+        <translation>Programme guide</translation>
+    </message>
+    <message>
+        <source>find.title</source>
+        <translation>Find</translation>
+    </message>
+    <message>
+        <source>button.matches</source>
+        <translation>Matches</translation>
+    </message>
+    <message>
+        <source>button.listview</source>
+        <translation>List</translation>
+    </message>
+    <message>
+        <source>button.descriptionview</source>
+        <translation>Details</translation>
     </message>
 </context>
 <context>
@@ -331,6 +391,226 @@ Not set up</translation>
     </message>
 </context>
 <context>
+    <name>InstructionView</name>
+    <message>
+        <source>intro.button.about.instructions.back</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>intro.button.about.instructions.continue</source>
+        <translation>Continue</translation>
+    </message>
+    <message>
+        <source>intro.title.instructions</source>
+        <translation>Getting started</translation>
+    </message>
+</context>
+<context>
+    <name>IntroEula</name>
+    <message>
+        <source>intro.button.eula.accept</source>
+        <translation>Accept</translation>
+    </message>
+    <message>
+        <source>intro.button.eula.reject</source>
+        <translation>Reject</translation>
+    </message>
+    <message>
+        <source>intro.title.eula</source>
+        <translation>Terms of use</translation>
+    </message>
+</context>
+<context>
+    <name>LocationView</name>
+    <message>
+        <source>intro.button.about.instructions.continue</source>
+        <translation>Continue</translation>
+    </message>
+    <message>
+        <source>intro.location.line1</source>
+        <translation>Choose your location.</translation>
+    </message>
+    <message>
+        <source>intro.location.line2</source>
+        <translation>The channel search looks for the channels broadcast there; Full Scan searches every channel of the band.</translation>
+    </message>
+    <message>
+        <source>intro.title.location</source>
+        <translation>Location</translation>
+    </message>
+    <message>
+        <source>receiver.searching.info</source>
+        <translation>Looking for the TV receiver. Make sure that it is plugged in.</translation>
+    </message>
+</context>
+<context>
+    <name>MaintenanceViewControl</name>
+    <message>
+        <source>button.stop</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>channelsearch.canceled.text</source>
+        <translation>The channel search was canceled.</translation>
+    </message>
+    <message>
+        <source>channelsearch.complete</source>
+        <translation>Search complete</translation>
+    </message>
+    <message>
+        <source>channelsearch.failed</source>
+        <translation>Search failed</translation>
+    </message>
+    <message>
+        <source>channelsearch.failed.info</source>
+        <translation>No channels were found. Check the antenna and the location, then search again from the settings.</translation>
+    </message>
+    <message numerus="yes">
+        <source>channelsearch.found%n</source>
+        <translation>
+            <numerusform>%n channel found</numerusform>
+            <numerusform>%n channels found</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>channelsearch.foundchannels%n</source>
+        <translation>
+            <numerusform>%n channel found.</numerusform>
+            <numerusform>%n channels found.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>channelsearch.progress%n</source>
+        <translation>
+            <numerusform>Searching for channels: %n%</numerusform>
+            <numerusform>Searching for channels: %n%</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>channelsearch.searching.heading</source>
+        <translation>Searching</translation>
+    </message>
+    <message>
+        <source>channelsearch.searching.text</source>
+        <translation>Tuning to the first frequencies...</translation>
+    </message>
+    <message>
+        <source>channelsearch.starting.info</source>
+        <translation>The channel search is starting.</translation>
+    </message>
+    <message>
+        <source>channelsearch.starting.title</source>
+        <translation>Channel search</translation>
+    </message>
+    <message>
+        <source>channelsearch.stopped.header</source>
+        <translation>Channel search</translation>
+    </message>
+    <message>
+        <source>channelsearch.stopped.text</source>
+        <translation>The channel search has stopped.</translation>
+    </message>
+    <message>
+        <source>channelsearch.stopped.title</source>
+        <translation>Search stopped</translation>
+    </message>
+    <message>
+        <source>channelsearch.title</source>
+        <translation>Channel search</translation>
+    </message>
+    <message>
+        <source>intro.instructions.page1.text</source>
+        <translation>Plug the TV receiver stick into a free USB port of your computer. The program finds it by itself.</translation>
+    </message>
+    <message>
+        <source>intro.instructions.page1.title</source>
+        <translation>Plug in the receiver</translation>
+    </message>
+    <message>
+        <source>intro.instructions.page2.text</source>
+        <translation>Connect the antenna to the receiver. Outdoor or rooftop antennas give the best picture; place an indoor antenna near a window.</translation>
+    </message>
+    <message>
+        <source>intro.instructions.page2.title</source>
+        <translation>Connect the antenna</translation>
+    </message>
+    <message>
+        <source>intro.instructions.page3.text</source>
+        <translation>Choose your location on the next page. The channel search then finds the channels broadcast there; it takes a few minutes.</translation>
+    </message>
+    <message>
+        <source>intro.instructions.page3.title</source>
+        <translation>Find your channels</translation>
+    </message>
+    <message>
+        <source>intro.instructions.page4.text</source>
+        <translation>When the search ends the first channel plays. The channel bar shows what is on now and next.</translation>
+    </message>
+    <message>
+        <source>intro.instructions.page4.title</source>
+        <translation>Watch TV</translation>
+    </message>
+    <message>
+        <source>intro.instructions.page5.text</source>
+        <translation>Change channels with the arrow keys and open the menus with Enter. The guide, recordings and settings are in the bar at the top of the screen.</translation>
+    </message>
+    <message>
+        <source>intro.instructions.page5.title</source>
+        <translation>Keyboard and remote control</translation>
+    </message>
+    <message>
+        <source>receiver.searching.failed</source>
+        <translation>No TV receiver was found. Plug in the receiver stick and wait a moment.</translation>
+    </message>
+    <message>
+        <source>receiver.searching.info</source>
+        <translation>Looking for the TV receiver. Make sure that it is plugged in.</translation>
+    </message>
+    <message>
+        <source>receiver.searching.subtitle</source>
+        <translation>Please wait</translation>
+    </message>
+    <message>
+        <source>receiver.searching.title</source>
+        <translation>Searching for the receiver</translation>
+    </message>
+    <message>
+        <source>receiver.unplugged.info</source>
+        <translation>The TV receiver was unplugged. Plug it in again to go on watching.</translation>
+    </message>
+    <message>
+        <source>receiver.unplugged.subtitle</source>
+        <translation>No receiver</translation>
+    </message>
+    <message>
+        <source>receiver.unplugged.title</source>
+        <translation>Receiver unplugged</translation>
+    </message>
+    <message>
+        <source>recorder.error.internal</source>
+        <translation>The TV receiver stopped working. Plug it in again or restart the program.</translation>
+    </message>
+</context>
+<context>
+    <name>MMGView</name>
+    <message>
+        <source>videocatalog.title</source>
+        <translation>Video catalogue</translation>
+    </message>
+    <message>
+        <source>videocatalog.viewmode.description</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>videocatalog.viewmode.preview</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>videocatalog.viewmode.list</source>
+        <translation>List</translation>
+    </message>
+</context>
+<context>
     <name>OrvikMainWindow</name>
     <message>
         <source>Always on top</source>
@@ -500,6 +780,155 @@ Not set up</translation>
     </message>
 </context>
 <context>
+    <name>RecView</name>
+    <message>
+        <source>recordings.title</source>
+        <translation>Recordings</translation>
+    </message>
+    <message>
+        <source>schedulings.title</source>
+        <translation>Scheduled recordings</translation>
+    </message>
+    <message>
+        <source>button.listview</source>
+        <translation>List</translation>
+    </message>
+    <message>
+        <source>button.descriptionview</source>
+        <translation>Details</translation>
+    </message>
+</context>
+<context>
+    <name>RecViewHeaderSection</name>
+    <message>
+        <source>recordings.playlist.today</source>
+        <translation>Today</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.tomorrow</source>
+        <translation>Tomorrow</translation>
+    </message>
+    <message>
+        <source>schedulings.playlist.monday</source>
+        <translation>Monday</translation>
+    </message>
+    <message>
+        <source>schedulings.playlist.tuesday</source>
+        <translation>Tuesday</translation>
+    </message>
+    <message>
+        <source>schedulings.playlist.wednesday</source>
+        <translation>Wednesday</translation>
+    </message>
+    <message>
+        <source>schedulings.playlist.thursday</source>
+        <translation>Thursday</translation>
+    </message>
+    <message>
+        <source>schedulings.playlist.friday</source>
+        <translation>Friday</translation>
+    </message>
+    <message>
+        <source>schedulings.playlist.saturday</source>
+        <translation>Saturday</translation>
+    </message>
+    <message>
+        <source>schedulings.playlist.sunday</source>
+        <translation>Sunday</translation>
+    </message>
+    <message>
+        <source>schedulings.playlist.all</source>
+        <translation>All scheduled recordings</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.weeks.this</source>
+        <translation>This week</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.weeks.one</source>
+        <translation>Last week</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.weeks.two</source>
+        <translation>Two weeks ago</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.weeks.three</source>
+        <translation>Three weeks ago</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.weeks.four</source>
+        <translation>Four weeks ago</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.weeks.five</source>
+        <translation>Five weeks ago</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.january</source>
+        <translation>January</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.february</source>
+        <translation>February</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.march</source>
+        <translation>March</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.april</source>
+        <translation>April</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.may</source>
+        <translation>May</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.june</source>
+        <translation>June</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.july</source>
+        <translation>July</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.august</source>
+        <translation>August</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.september</source>
+        <translation>September</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.october</source>
+        <translation>October</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.november</source>
+        <translation>November</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.december</source>
+        <translation>December</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.older</source>
+        <translation>Older</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.all</source>
+        <translation>All recordings</translation>
+    </message>
+</context>
+<context>
+    <name>RecViewItemDelegate</name>
+    <message>
+        <source>parentalcontrol.info.title</source>
+        <translation>Blocked by parental control</translation>
+    </message>
+</context>
+<context>
     <name>ReceiverWidget</name>
     <message>
         <source>settings.receivers</source>
@@ -611,6 +1040,28 @@ Not set up</translation>
     <message>
         <source>recorder.error.recording</source>
         <translation>The recording failed.</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsAboutPage</name>
+    <message>
+        <source>intro.button.about.instructions.back</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>intro.button.about.instructions.continue</source>
+        <translation>Continue</translation>
+    </message>
+    <message>
+        <source>intro.title.about</source>
+        <translation>About</translation>
+    </message>
+</context>
+<context>
+    <name>SearchView</name>
+    <message>
+        <source>search.title</source>
+        <translation>Search</translation>
     </message>
 </context>
 <context>
@@ -737,6 +1188,33 @@ Not set up</translation>
     <message>
         <source>extras.tab.relatedvideos</source>
         <translation>Related videos</translation>
+    </message>
+</context>
+<context>
+    <name>TimeSelectorView</name>
+    <message>
+        <source>timeselector.select</source>
+        <translation>Go to a day and time</translation>
+    </message>
+    <message>
+        <source>timeselector.day</source>
+        <translation>Day</translation>
+    </message>
+    <message>
+        <source>timeselector.time</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>timeselector.ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>timeselector.cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>timeselector.currenttime</source>
+        <translation>Now</translation>
     </message>
 </context>
 <context>
@@ -908,6 +1386,10 @@ Not set up</translation>
     <message>
         <source>update.verify.otherversion</source>
         <translation>The update description now names another version.</translation>
+    </message>
+    <message>
+        <source>update.verify.notsigned</source>
+        <translation>The update description does not carry the publisher's valid signature.</translation>
     </message>
     <message>
         <source>update.verify.nodigest</source>

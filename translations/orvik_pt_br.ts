@@ -13,6 +13,17 @@
     </message>
 </context>
 <context>
+    <name>ClipItemDelegate</name>
+    <message>
+        <source>clip.tap.info</source>
+        <translation>Toque para carregar mais vídeos</translation>
+    </message>
+    <message>
+        <source>clip.nomore.info</source>
+        <translation>Todos os vídeos foram carregados</translation>
+    </message>
+</context>
+<context>
     <name>CollectionView</name>
     <message numerus="yes">
         <source>activedownloadsinfo%n</source>
@@ -157,6 +168,55 @@ Não configurado</translation>
     <message>
         <source>button.back</source>
         <translation>Voltar</translation>
+    </message>
+</context>
+<context>
+    <name>CtxWifiReceiverCard</name>
+    <message>
+        <source>button.cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>button.select</source>
+        <translation>Selecionar</translation>
+    </message>
+    <message>
+        <source>receiver.found</source>
+        <translation>Receptor encontrado</translation>
+    </message>
+    <message>
+        <source>receivers.found</source>
+        <translation>Receptores encontrados</translation>
+    </message>
+</context>
+<context>
+    <name>ESGProgramItemDelegate</name>
+    <message>
+        <source>parentalcontrol.info.title</source>
+        <translation>Bloqueado pelo controle dos pais</translation>
+    </message>
+</context>
+<context>
+    <name>ESGView</name>
+    <message>
+        <source>programguide.title</source>
+        <translation>Guia de programação</translation>
+    </message>
+    <message>
+        <source>find.title</source>
+        <translation>Localizar</translation>
+    </message>
+    <message>
+        <source>button.matches</source>
+        <translation>Resultados</translation>
+    </message>
+    <message>
+        <source>button.listview</source>
+        <translation>Lista</translation>
+    </message>
+    <message>
+        <source>button.descriptionview</source>
+        <translation>Detalhes</translation>
     </message>
 </context>
 <context>
@@ -331,6 +391,226 @@ Não configurado</translation>
     </message>
 </context>
 <context>
+    <name>InstructionView</name>
+    <message>
+        <source>intro.button.about.instructions.back</source>
+        <translation>Voltar</translation>
+    </message>
+    <message>
+        <source>intro.button.about.instructions.continue</source>
+        <translation>Continuar</translation>
+    </message>
+    <message>
+        <source>intro.title.instructions</source>
+        <translation>Primeiros passos</translation>
+    </message>
+</context>
+<context>
+    <name>IntroEula</name>
+    <message>
+        <source>intro.button.eula.accept</source>
+        <translation>Aceitar</translation>
+    </message>
+    <message>
+        <source>intro.button.eula.reject</source>
+        <translation>Recusar</translation>
+    </message>
+    <message>
+        <source>intro.title.eula</source>
+        <translation>Termos de uso</translation>
+    </message>
+</context>
+<context>
+    <name>LocationView</name>
+    <message>
+        <source>intro.button.about.instructions.continue</source>
+        <translation>Continuar</translation>
+    </message>
+    <message>
+        <source>intro.location.line1</source>
+        <translation>Escolha a sua localização.</translation>
+    </message>
+    <message>
+        <source>intro.location.line2</source>
+        <translation>A busca procura os canais transmitidos nela; Busca completa procura em todos os canais da faixa.</translation>
+    </message>
+    <message>
+        <source>intro.title.location</source>
+        <translation>Localização</translation>
+    </message>
+    <message>
+        <source>receiver.searching.info</source>
+        <translation>Procurando o receptor de TV. Verifique se ele está conectado.</translation>
+    </message>
+</context>
+<context>
+    <name>MaintenanceViewControl</name>
+    <message>
+        <source>button.stop</source>
+        <translation>Parar</translation>
+    </message>
+    <message>
+        <source>channelsearch.canceled.text</source>
+        <translation>A busca de canais foi cancelada.</translation>
+    </message>
+    <message>
+        <source>channelsearch.complete</source>
+        <translation>Busca concluída</translation>
+    </message>
+    <message>
+        <source>channelsearch.failed</source>
+        <translation>A busca falhou</translation>
+    </message>
+    <message>
+        <source>channelsearch.failed.info</source>
+        <translation>Nenhum canal foi encontrado. Verifique a antena e a localização e busque novamente nas configurações.</translation>
+    </message>
+    <message numerus="yes">
+        <source>channelsearch.found%n</source>
+        <translation>
+            <numerusform>%n canal encontrado</numerusform>
+            <numerusform>%n canais encontrados</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>channelsearch.foundchannels%n</source>
+        <translation>
+            <numerusform>%n canal encontrado.</numerusform>
+            <numerusform>%n canais encontrados.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>channelsearch.progress%n</source>
+        <translation>
+            <numerusform>Buscando canais: %n%</numerusform>
+            <numerusform>Buscando canais: %n%</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>channelsearch.searching.heading</source>
+        <translation>Buscando</translation>
+    </message>
+    <message>
+        <source>channelsearch.searching.text</source>
+        <translation>Sintonizando as primeiras frequências...</translation>
+    </message>
+    <message>
+        <source>channelsearch.starting.info</source>
+        <translation>A busca de canais está começando.</translation>
+    </message>
+    <message>
+        <source>channelsearch.starting.title</source>
+        <translation>Busca de canais</translation>
+    </message>
+    <message>
+        <source>channelsearch.stopped.header</source>
+        <translation>Busca de canais</translation>
+    </message>
+    <message>
+        <source>channelsearch.stopped.text</source>
+        <translation>A busca de canais foi interrompida.</translation>
+    </message>
+    <message>
+        <source>channelsearch.stopped.title</source>
+        <translation>Busca interrompida</translation>
+    </message>
+    <message>
+        <source>channelsearch.title</source>
+        <translation>Busca de canais</translation>
+    </message>
+    <message>
+        <source>intro.instructions.page1.text</source>
+        <translation>Conecte o receptor de TV a uma porta USB livre do computador. O programa o encontra sozinho.</translation>
+    </message>
+    <message>
+        <source>intro.instructions.page1.title</source>
+        <translation>Conecte o receptor</translation>
+    </message>
+    <message>
+        <source>intro.instructions.page2.text</source>
+        <translation>Conecte a antena ao receptor. Antenas externas dão a melhor imagem; coloque uma antena interna perto de uma janela.</translation>
+    </message>
+    <message>
+        <source>intro.instructions.page2.title</source>
+        <translation>Conecte a antena</translation>
+    </message>
+    <message>
+        <source>intro.instructions.page3.text</source>
+        <translation>Escolha sua localização na próxima página. A busca encontra então os canais transmitidos nela; isso leva alguns minutos.</translation>
+    </message>
+    <message>
+        <source>intro.instructions.page3.title</source>
+        <translation>Encontre seus canais</translation>
+    </message>
+    <message>
+        <source>intro.instructions.page4.text</source>
+        <translation>Quando a busca termina, o primeiro canal começa. A barra de canais mostra o que passa agora e a seguir.</translation>
+    </message>
+    <message>
+        <source>intro.instructions.page4.title</source>
+        <translation>Assista TV</translation>
+    </message>
+    <message>
+        <source>intro.instructions.page5.text</source>
+        <translation>Troque de canal com as setas e abra os menus com Enter. O guia, as gravações e as configurações estão na barra no alto da tela.</translation>
+    </message>
+    <message>
+        <source>intro.instructions.page5.title</source>
+        <translation>Teclado e controle remoto</translation>
+    </message>
+    <message>
+        <source>receiver.searching.failed</source>
+        <translation>Nenhum receptor de TV foi encontrado. Conecte o receptor e aguarde um momento.</translation>
+    </message>
+    <message>
+        <source>receiver.searching.info</source>
+        <translation>Procurando o receptor de TV. Verifique se ele está conectado.</translation>
+    </message>
+    <message>
+        <source>receiver.searching.subtitle</source>
+        <translation>Aguarde</translation>
+    </message>
+    <message>
+        <source>receiver.searching.title</source>
+        <translation>Procurando o receptor</translation>
+    </message>
+    <message>
+        <source>receiver.unplugged.info</source>
+        <translation>O receptor de TV foi desconectado. Conecte-o novamente para continuar assistindo.</translation>
+    </message>
+    <message>
+        <source>receiver.unplugged.subtitle</source>
+        <translation>Sem receptor</translation>
+    </message>
+    <message>
+        <source>receiver.unplugged.title</source>
+        <translation>Receptor desconectado</translation>
+    </message>
+    <message>
+        <source>recorder.error.internal</source>
+        <translation>O receptor de TV parou de funcionar. Conecte-o novamente ou reinicie o programa.</translation>
+    </message>
+</context>
+<context>
+    <name>MMGView</name>
+    <message>
+        <source>videocatalog.title</source>
+        <translation>Catálogo de vídeos</translation>
+    </message>
+    <message>
+        <source>videocatalog.viewmode.description</source>
+        <translation>Descrição</translation>
+    </message>
+    <message>
+        <source>videocatalog.viewmode.preview</source>
+        <translation>Prévia</translation>
+    </message>
+    <message>
+        <source>videocatalog.viewmode.list</source>
+        <translation>Lista</translation>
+    </message>
+</context>
+<context>
     <name>OrvikMainWindow</name>
     <message>
         <source>Always on top</source>
@@ -500,6 +780,155 @@ Não configurado</translation>
     </message>
 </context>
 <context>
+    <name>RecView</name>
+    <message>
+        <source>recordings.title</source>
+        <translation>Gravações</translation>
+    </message>
+    <message>
+        <source>schedulings.title</source>
+        <translation>Gravações agendadas</translation>
+    </message>
+    <message>
+        <source>button.listview</source>
+        <translation>Lista</translation>
+    </message>
+    <message>
+        <source>button.descriptionview</source>
+        <translation>Detalhes</translation>
+    </message>
+</context>
+<context>
+    <name>RecViewHeaderSection</name>
+    <message>
+        <source>recordings.playlist.today</source>
+        <translation>Hoje</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.tomorrow</source>
+        <translation>Amanhã</translation>
+    </message>
+    <message>
+        <source>schedulings.playlist.monday</source>
+        <translation>Segunda-feira</translation>
+    </message>
+    <message>
+        <source>schedulings.playlist.tuesday</source>
+        <translation>Terça-feira</translation>
+    </message>
+    <message>
+        <source>schedulings.playlist.wednesday</source>
+        <translation>Quarta-feira</translation>
+    </message>
+    <message>
+        <source>schedulings.playlist.thursday</source>
+        <translation>Quinta-feira</translation>
+    </message>
+    <message>
+        <source>schedulings.playlist.friday</source>
+        <translation>Sexta-feira</translation>
+    </message>
+    <message>
+        <source>schedulings.playlist.saturday</source>
+        <translation>Sábado</translation>
+    </message>
+    <message>
+        <source>schedulings.playlist.sunday</source>
+        <translation>Domingo</translation>
+    </message>
+    <message>
+        <source>schedulings.playlist.all</source>
+        <translation>Todas as gravações agendadas</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.weeks.this</source>
+        <translation>Esta semana</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.weeks.one</source>
+        <translation>Semana passada</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.weeks.two</source>
+        <translation>Há duas semanas</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.weeks.three</source>
+        <translation>Há três semanas</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.weeks.four</source>
+        <translation>Há quatro semanas</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.weeks.five</source>
+        <translation>Há cinco semanas</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.january</source>
+        <translation>Janeiro</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.february</source>
+        <translation>Fevereiro</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.march</source>
+        <translation>Março</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.april</source>
+        <translation>Abril</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.may</source>
+        <translation>Maio</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.june</source>
+        <translation>Junho</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.july</source>
+        <translation>Julho</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.august</source>
+        <translation>Agosto</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.september</source>
+        <translation>Setembro</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.october</source>
+        <translation>Outubro</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.november</source>
+        <translation>Novembro</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.month.december</source>
+        <translation>Dezembro</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.older</source>
+        <translation>Mais antigas</translation>
+    </message>
+    <message>
+        <source>recordings.playlist.all</source>
+        <translation>Todas as gravações</translation>
+    </message>
+</context>
+<context>
+    <name>RecViewItemDelegate</name>
+    <message>
+        <source>parentalcontrol.info.title</source>
+        <translation>Bloqueado pelo controle dos pais</translation>
+    </message>
+</context>
+<context>
     <name>ReceiverWidget</name>
     <message>
         <source>settings.receivers</source>
@@ -611,6 +1040,28 @@ Não configurado</translation>
     <message>
         <source>recorder.error.recording</source>
         <translation>A gravação falhou.</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsAboutPage</name>
+    <message>
+        <source>intro.button.about.instructions.back</source>
+        <translation>Voltar</translation>
+    </message>
+    <message>
+        <source>intro.button.about.instructions.continue</source>
+        <translation>Continuar</translation>
+    </message>
+    <message>
+        <source>intro.title.about</source>
+        <translation>Sobre</translation>
+    </message>
+</context>
+<context>
+    <name>SearchView</name>
+    <message>
+        <source>search.title</source>
+        <translation>Busca</translation>
     </message>
 </context>
 <context>
@@ -737,6 +1188,33 @@ Não configurado</translation>
     <message>
         <source>extras.tab.relatedvideos</source>
         <translation>Vídeos relacionados</translation>
+    </message>
+</context>
+<context>
+    <name>TimeSelectorView</name>
+    <message>
+        <source>timeselector.select</source>
+        <translation>Ir para um dia e horário</translation>
+    </message>
+    <message>
+        <source>timeselector.day</source>
+        <translation>Dia</translation>
+    </message>
+    <message>
+        <source>timeselector.time</source>
+        <translation>Horário</translation>
+    </message>
+    <message>
+        <source>timeselector.ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>timeselector.cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>timeselector.currenttime</source>
+        <translation>Agora</translation>
     </message>
 </context>
 <context>
@@ -908,6 +1386,10 @@ Não configurado</translation>
     <message>
         <source>update.verify.otherversion</source>
         <translation>A descrição da atualização agora indica outra versão.</translation>
+    </message>
+    <message>
+        <source>update.verify.notsigned</source>
+        <translation>A descrição da atualização não traz a assinatura válida do editor.</translation>
     </message>
     <message>
         <source>update.verify.nodigest</source>

@@ -5,6 +5,7 @@
 #include "Logging.h"
 #include "NtfUpdateImpl.h"
 #include "Update.h"
+#include "UpdateSignature.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -57,11 +58,15 @@ UpdatePackageVerifier::Outcome UpdatePackageVerifier::checkDescription(const std
                                                                      const QString& packagePath, int versionCode)
 {
     Outcome outcome;
-    const std::vector<VersionInfo> packages = Update::parseInfo(description);
+    std::string signedPart, refused;
+    const bool isSigned = UpdateSignature::verify(description, Update::signingKey(), &signedPart, &refused);
+    const std::vector<VersionInfo> packages = Update::parseInfo(signedPart);
     // The engine offers the first entry with a version; so is it checked.
     auto entry = std::find_if(packages.begin(), packages.end(),
                               [](const VersionInfo& info) { return info.versionCode > 0; });
-    if (entry == packages.end()) {
+    if (!isSigned) {
+        outcome.reason = QString::fromLatin1(QT_TRANSLATE_NOOP("UpdatePackageVerifier", "update.verify.notsigned"));
+    } else if (entry == packages.end()) {
         outcome.reason = QString::fromLatin1(QT_TRANSLATE_NOOP("UpdatePackageVerifier", "update.verify.nopackage"));
     } else if (entry->versionCode != versionCode) {
         outcome.reason = QString::fromLatin1(QT_TRANSLATE_NOOP("UpdatePackageVerifier", "update.verify.otherversion"));

@@ -1,5 +1,7 @@
 #include "CardListLayout.h"
 
+#include "Action.h"
+#include "ButtonBase.h"
 #include "CardLayout.h"
 #include "SvgTool.h"
 #include "ThemeValues.h"
@@ -64,4 +66,30 @@ void layOutListCard(QGraphicsGridLayout* layout, QGraphicsWidget* content, QGrap
         content->setLayout(layout);
     content->setGeometry(layout->geometry());
     content->resize(face->size());
+}
+
+void handleCardListKeys(Action* action, const QObject* face, QListWidget* list, ButtonBase* okButton,
+                        ButtonBase* backButton)
+{
+    if (!action || action->getSender() == face)
+        return;
+    switch (action->getAction()) {
+    case Action::BACK:
+        backButton->click();
+        break;
+    case Action::UP:
+        if (list->currentRow() > 0)
+            list->setCurrentRow(list->currentRow() - 1);
+        break;
+    case Action::DOWN:
+        if (list->currentRow() + 1 < list->count())
+            list->setCurrentRow(list->currentRow() + 1);
+        break;
+    case Action::ENTER:
+        okButton->click();
+        break;
+    default:
+        return;
+    }
+    action->setAction(Action::NO_ACTION);
 }

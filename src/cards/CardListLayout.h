@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
+class Action;
+class ButtonBase;
 class QGraphicsGridLayout;
 class QGraphicsLayoutItem;
 class QGraphicsProxyWidget;
@@ -36,3 +39,9 @@ struct CardListRows {
 // on the content widget, which takes the face's size.
 void layOutListCard(QGraphicsGridLayout* layout, QGraphicsWidget* content, QGraphicsWidget* face,
                     const CardListRows& rows);
+
+// The keys of a list card: BACK presses back, ENTER presses OK, UP and DOWN
+// move the current row within the list (the ends hold). Those four are
+// consumed; an action the face sent itself and every other key are left.
+void handleCardListKeys(Action* action, const QObject* face, QListWidget* list, ButtonBase* okButton,
+                        ButtonBase* backButton);

@@ -283,27 +283,7 @@ void CtxRecommendationCard::reset()
 
 void CtxRecommendationCard::handleAction(Action* action)
 {
-    if (!action || action->getSender() == this)
-        return;
-    switch (action->getAction()) {
-    case Action::BACK:
-        _backButton->click();
-        break;
-    case Action::UP:
-        if (_list->currentRow() > 0)
-            _list->setCurrentRow(_list->currentRow() - 1);
-        break;
-    case Action::DOWN:
-        if (_list->currentRow() + 1 < _list->count())
-            _list->setCurrentRow(_list->currentRow() + 1);
-        break;
-    case Action::ENTER:
-        _okButton->click();
-        break;
-    default:
-        return;
-    }
-    action->setAction(Action::NO_ACTION);
+    handleCardListKeys(action, this, _list, _okButton, _backButton);
 }
 
 void CtxRecommendationCard::slot_okButtonClicked(bool)

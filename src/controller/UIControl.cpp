@@ -437,6 +437,19 @@ void UIControl::slot_quit()
     handleAction(new Action(this, Action::CLOSE_ORVIK, QVariant()));
 }
 
+void UIControl::slot_terminate()
+{
+    _terminating = true;
+    // Nobody may be there to answer a question already open: it is cancelled,
+    // and the quit follows once its loop has returned.
+    if (auto* card = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        card->done(0);
+        QTimer::singleShot(kBusyQuitRetryMs, this, &UIControl::slot_terminate);
+        return;
+    }
+    slot_quit();
+}
+
 void UIControl::slot_activateUrl(const QString&)
 {
     if (!_initialised || _quitRequested)
@@ -695,7 +708,9 @@ void UIControl::handleQuitAction(Action* action)
     if (!_initialised)
         return;
     if (RecorderHandler* recorder = _ceHandler->getRecorderHandler()) {
-        if (recorder->isRecording()) {
+        if (recorder->isRecording() && _terminating) {
+            recorder->stopActiveRecordings();
+        } else if (recorder->isRecording()) {
             QString text = QStringLiteral("\n");
             for (const QString& entry : recorder->getActiveRecordingsNamesWithServiceNames())
                 text += entry + QStringLiteral("\n");

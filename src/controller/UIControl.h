@@ -115,6 +115,9 @@ public:
 public slots:
     void slot_start();
     void slot_quit();
+    // SIGTERM or SIGINT: quits in order without asking anything; running
+    // recordings are stopped and closed as at their normal end.
+    void slot_terminate();
     // A later start of the program reached this instance: bring it forward.
     void slot_activateUrl(const QString& message);
     // Takes ownership of the action and deletes it.
@@ -172,6 +175,7 @@ private:
     void processEvents();
 
     bool _quitRequested = false;
+    bool _terminating = false;
     bool _initialised = false;
     bool _isPlaying = false;
     bool _viewsWithoutContent = false;

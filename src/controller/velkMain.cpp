@@ -207,7 +207,7 @@ int velkMain(int argc, char** argv, const std::function<void(UIControl*)>& start
             });
             QObject::connect(&app, &SingleApplication::messageReceived, &control, &UIControl::slot_activateUrl);
             QObject::connect(&termination, &TerminationSignals::signal_terminationRequested, &control,
-                             &UIControl::slot_quit);
+                             &UIControl::slot_terminate);
             termination.startDelivery();
             result = QApplication::exec();
         } else {

@@ -1,33 +1,103 @@
 #include "SettingsAboutPage.h"
 
+#include "FFTextBrowser.h"
+#include "Logging.h"
 #include "Properties.h"
 #include "ScreenGeometryUtils.h"
 #include "ThemeHandler.h"
 #include "ThemeValues.h"
 
+#include <QFile>
 #include <QGridLayout>
 #include <QLabel>
+#include <QResizeEvent>
+#include <QTextDocument>
+#include <QTextStream>
 
-SettingsAboutPage::SettingsAboutPage(QString versionText) : QWidget(nullptr), _versionLabel(new QLabel(this))
+namespace {
+
+const char* const kSource = "src/settings/SettingsAboutPage";
+
+} // namespace
+
+SettingsAboutPage::SettingsAboutPage(QString versionText) : ContentPage(nullptr)
 {
     setObjectName(QStringLiteral("SettingsAboutPage"));
-    _versionLabel->setObjectName(QStringLiteral("SettingsAboutPage-VersionLabel"));
     Properties* theme = ThemeHandler::getInstance()->getPropertiesFile(QStringLiteral("intro.properties"));
-    _versionLabel->setFont(ScreenGeometryUtils::getFont(themeString(theme, "text-font", "Arial, 15, 0, 0;"), true));
+    const QFont font = ScreenGeometryUtils::getFont(themeString(theme, "text-font", "Arial, 15, 0, 0;"), true);
+    _layout = new QGridLayout();
+    _versionLabel = new QLabel(this);
+    _aboutBox = new FFTextBrowser(this);
+    setType(TYPE_ABOUT);
+    setTitleText(tr("intro.title.about"));
+    setNameOfLeftButton(tr("intro.button.about.instructions.back"));
+    setNameOfRigthButton(tr("intro.button.about.instructions.continue"));
+
+    _versionLabel->setObjectName(QStringLiteral("SettingsAboutPage-VersionLabel"));
+    _versionLabel->setFont(font);
+    // The version comes from the engine: shown as text, not as markup.
     _versionLabel->setText(QStringLiteral("<b>1. Release Notes</b><br><br>") + versionText.toHtmlEscaped());
+
+    _aboutBox->append(readIntroFile(QStringLiteral("about.html")));
+    _aboutBox->append(readIntroFile(QStringLiteral("legalNotice.html")));
+    _aboutBox->setObjectName(QStringLiteral("SettingsAboutPage-AboutBox"));
+    _aboutBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _aboutBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _aboutBox->setAcceptRichText(true);
+    _aboutBox->setFont(font);
+    _aboutBox->setLineWrapMode(QTextEdit::WidgetWidth);
+    _aboutBox->setReadOnly(true);
+    _aboutBox->setOpenExternalLinks(false);
+    _aboutBox->setOpenLinks(false);
+    _aboutBox->setEnabled(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     initializeLayout();
 }
 
+QString SettingsAboutPage::readIntroFile(const QString& fileName)
+{
+    const QString path = themeDirectory() + QStringLiteral("/intro/") + fileName;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        errPrintfStyle(msSinceStart(), kSource, __LINE__, "couldn't open %s: \"%s\" path: \"%s\"",
+                       qUtf8Printable(fileName), qUtf8Printable(file.errorString()), qUtf8Printable(path));
+        return QString();
+    }
+    QTextStream stream(&file);
+    return stream.readAll();
+}
+
+void SettingsAboutPage::applyWidths()
+{
+    const int width = getContentWidth();
+    QTextDocument* document = _aboutBox->document();
+    document->setTextWidth(width);
+    _aboutBox->setMinimumHeight(int(document->size().height()) + 42);
+    _aboutBox->setFixedWidth(width);
+    _aboutBox->setContentsMargins(0, 0, 0, 0);
+    _versionLabel->setFixedWidth(width);
+    _versionLabel->setMaximumHeight(_versionLabel->sizeHint().height());
+    _versionLabel->setContentsMargins(0, 0, 0, 0);
+}
+
 void SettingsAboutPage::initializeLayout()
 {
-    auto* grid = qobject_cast<QGridLayout*>(layout());
-    if (!grid) {
-        grid = new QGridLayout(this);
-        grid->addWidget(_versionLabel, 0, 0, Qt::AlignLeft | Qt::AlignTop);
+    applyWidths();
+    _layout->setContentsMargins(0, 0, 0, 0);
+    if (_layout->indexOf(_versionLabel) < 0) {
+        _layout->addWidget(_versionLabel, 0, 0, Qt::AlignLeft | Qt::AlignTop);
+        _layout->addWidget(_aboutBox, 1, 0, Qt::AlignLeft | Qt::AlignTop);
     }
-    grid->setContentsMargins(0, 0, 0, 0);
-    _versionLabel->setContentsMargins(0, 0, 0, 0);
-    grid->invalidate();
-    grid->activate();
+    if (layout() != _layout)
+        setLayout(_layout);
+    _layout->invalidate();
+    _layout->activate();
+}
+
+void SettingsAboutPage::resizeEvent(QResizeEvent* event)
+{
+    resize(event->size());
+    applyWidths();
+    _layout->setContentsMargins(0, 0, 0, 0);
+    updateGeometry();
 }

@@ -5,6 +5,8 @@
 #include "ContentEngine.h"
 #include "HttpTestServer.h"
 #include "NtfUpdateImpl.h"
+#include "TestSigningKey.h"
+#include "Update.h"
 #include "UpdatePackageVerifier.h"
 #include "Updater.h"
 
@@ -292,20 +294,25 @@ TEST(UpdatePackageVerifier, DescriptionTable)
         int version;
         bool verified;
         const char* reason;
+        bool leaveUnsigned;
     };
+    TestSigningKey key;
+    Update::setSigningKey(key.publicKeyHex());
     const Case cases[] = {
-        {"digest matches", description(7, sha256(content)), 7, true, ""},
-        {"digest in capitals", description(7, sha256(content).toUpper()), 7, true, ""},
-        {"no digest", description(7, QString()), 7, false, "update.verify.nodigest"},
-        {"other digest", description(7, sha256("something else")), 7, false, "update.verify.digestdiffers"},
-        {"other version", description(8, sha256(content)), 7, false, "update.verify.otherversion"},
-        {"no package", "<update/>", 7, false, "update.verify.nopackage"},
-        {"not XML", "<<<", 7, false, "update.verify.nopackage"},
+        {"not signed", description(7, sha256(content)), 7, false, "update.verify.notsigned", true},
+        {"digest matches", description(7, sha256(content)), 7, true, "", false},
+        {"digest in capitals", description(7, sha256(content).toUpper()), 7, true, "", false},
+        {"no digest", description(7, QString()), 7, false, "update.verify.nodigest", false},
+        {"other digest", description(7, sha256("something else")), 7, false, "update.verify.digestdiffers", false},
+        {"other version", description(8, sha256(content)), 7, false, "update.verify.otherversion", false},
+        {"no package", "<update/>", 7, false, "update.verify.nopackage", false},
+        {"not XML", "<<<", 7, false, "update.verify.nopackage", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const UpdatePackageVerifier::Outcome outcome =
-            UpdatePackageVerifier::checkDescription(c.description, package, c.version);
+            UpdatePackageVerifier::checkDescription(c.leaveUnsigned ? c.description : key.sign(c.description), package,
+                                                    c.version);
         EXPECT_EQ(outcome.verified, c.verified);
         EXPECT_EQ(outcome.reason, QString::fromLatin1(c.reason));
         EXPECT_EQ(outcome.digest, c.verified ? sha256(content) : QString());
@@ -314,6 +321,7 @@ TEST(UpdatePackageVerifier, DescriptionTable)
     EXPECT_FALSE(UpdatePackageVerifier::isAuthenticatedAddress("http://updates.example.org/"));
     EXPECT_FALSE(UpdatePackageVerifier::isAuthenticatedAddress("https://"));
     EXPECT_FALSE(UpdatePackageVerifier::isAuthenticatedAddress(""));
+    Update::setSigningKey(std::string());
     QDir(testDirectory()).removeRecursively();
 }
 

@@ -650,6 +650,54 @@ TEST_F(ControllerTest, QuitAsksBeforeStoppingRecordings)
     finish();
 }
 
+// SIGTERM or SIGINT while recording: nobody is asked, the recordings stop as
+// at their end and the program quits in order; a question the user had
+// opened is cancelled first.
+TEST_F(ControllerTest, ATerminationRequestStopsRecordingsWithoutAsking)
+{
+    for (bool questionOpen : {false, true}) {
+        SCOPED_TRACE(questionOpen ? "question open" : "no question");
+        const std::time_t now = std::time(nullptr);
+        programs.push_back(std::make_unique<FakeProgram>(&broadcast, channels[0].get(), now - 60, now + 1800, "Jornal"));
+        channels[0]->programs.push_back(programs.back().get());
+        start({&broadcast});
+        goActive();
+        FakeRecording recording(&broadcast, channels[0].get(), now - 60, "Jornal");
+        recording.setActive(true);
+        recording.addTag(Tag("IsActiveRecording", ""));
+        auto* timer = new FakeScheduling(&broadcast, channels[0].get(), now - 60);
+        timer->addTargetProgram(programs.back().get());
+        timer->setTargetRecording(&recording);
+        timer->setActive(true);
+        onEngineThread([&] {
+            recorder.sendNotifyScheduledRecordingUpdated(timer);
+            recorder.sendNotifyRecordingActive(timer);
+        });
+        processEvents();
+        ASSERT_TRUE(control->getCeHandler()->getRecorderHandler()->isRecording());
+        recorder.cancelled.clear();
+
+        int cardsSeen = 0;
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            if (QApplication::activeModalWidget() && cardsSeen++ == 0)
+                control->slot_terminate();
+        });
+        watcher.start(5);
+        if (questionOpen)
+            send(action(Action::CLOSE_ORVIK));
+        else
+            control->slot_terminate();
+        EXPECT_TRUE(waitFor([&] { return control->getCeHandler()->isClosing(); }));
+        watcher.stop();
+        EXPECT_EQ(cardsSeen > 0, questionOpen);
+        EXPECT_EQ(recorder.cancelled.size(), 1u);
+        EXPECT_TRUE(control->isQuitRequested());
+        EXPECT_FALSE(control->getMainWindow()->isVisible());
+        finish();
+    }
+}
+
 // A package is started only when it matched the update description over an
 // authenticated connection; otherwise its folder opens and the user is told why.
 TEST_F(ControllerTest, InstallerOnTheWayOut)

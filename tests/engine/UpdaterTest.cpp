@@ -13,6 +13,7 @@
 #include "EngineTestSupport.h"
 #include "HttpTestServer.h"
 #include "LogCapture.h"
+#include "TestSigningKey.h"
 #include "Update.h"
 #include "UpdateListener.h"
 #include "Updater.h"
@@ -130,17 +131,28 @@ protected:
             }
             return response;
         });
+        Update::setSigningKey(signingKey.publicKeyHex());
         ContentEngine* engine = startEngine();
         engine->setSystemProperty("system.update_server", server->url("/updates/"));
         updater = engine->getUpdater();
         updater->registerUpdateListener(&listener);
     }
 
+    // Signed with the test's key, as the publisher signs it.
     void setDescription(const std::string& packages, int status = 200)
     {
+        setRawDescription(signingKey.sign("<?xml version=\"1.0\"?><update>" + packages + "</update>"), status);
+    }
+    void setRawDescription(const std::string& text, int status = 200)
+    {
         std::lock_guard<std::mutex> lock(mutex);
-        description = "<?xml version=\"1.0\"?><update>" + packages + "</update>";
+        description = text;
         checkStatus = status;
+    }
+    void TearDown() override
+    {
+        EngineTest::TearDown();
+        Update::setSigningKey(std::string());
     }
 
     RecordingUpdateListener::Check check()
@@ -159,6 +171,7 @@ protected:
         return listener.lastDownload();
     }
 
+    TestSigningKey signingKey;
     std::unique_ptr<HttpTestServer> server;
     std::mutex mutex;
     std::string description;
@@ -302,6 +315,45 @@ TEST_F(UpdaterTest, DownloadWithoutUsableLinkFailsAtOnce)
     EXPECT_EQ(listener.lastDownload().path, "");
 }
 
+// Only a description that the program's public key verifies is used: an
+// unsigned one, one signed with another key, one changed after signing or
+// with text after its signature is refused with a log line.
+TEST_F(UpdaterTest, OnlyADescriptionSignedWithTheProgramsKeyIsUsed)
+{
+    const std::string body = "<?xml version=\"1.0\"?><update>" + package("id='a' versionCode='1400000000'") +
+                             "</update>";
+    TestSigningKey otherKey;
+    std::string signedBody = signingKey.sign(body);
+    std::string changed = signedBody;
+    changed.replace(changed.find("1400000000"), 10, "1500000000");
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* why;
+    };
+    const std::vector<Case> cases = {
+        {"unsigned", body, "not signed"},
+        {"other key", otherKey.sign(body), "does not match"},
+        {"changed", changed, "does not match"},
+        {"text after it", signedBody + "<x/>", "text follows"},
+        {"malformed", body + "<!--signature:AAAA-->", "malformed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        setRawDescription(c.text);
+        RecordingUpdateListener::Check result = check();
+        EXPECT_FALSE(result.found);
+        EXPECT_FALSE(result.available);
+        EXPECT_TRUE(log.contains("update description from")) << "refused with a log line";
+        EXPECT_TRUE(log.contains(c.why));
+    }
+    setRawDescription(signedBody);
+    RecordingUpdateListener::Check result = check();
+    EXPECT_TRUE(result.found);
+    EXPECT_EQ(result.versionCode, 1400000000);
+}
+
 TEST_F(UpdaterTest, ParsesPackageEntries)
 {
     std::vector<VersionInfo> packages = Update::parseInfo(
@@ -318,4 +370,7 @@ TEST_F(UpdaterTest, ParsesPackageEntries)
     EXPECT_EQ(Update::getHeaderString({"Content-Type: a\r\n", "Content-Length: 42\r\n"}, "Content-Length"), "42");
     EXPECT_EQ(Update::getHeaderString({"Content-Length: \r\n"}, "Content-Length"), "");
     EXPECT_EQ(Update::getHeaderString({"content-length: 7\r\n"}, "Content-Length"), "7");
+    // Cut inside a UTF-8 sequence: refused before the parser reads past its end.
+    EXPECT_TRUE(Update::parseInfo(std::string("<update>abcdefg\xF0\x9F", 17)).empty());
+    EXPECT_TRUE(Update::parseInfo("<u><package id='\xC3'/></u>").empty());
 }

@@ -15,6 +15,7 @@
 #include "mpeg2_si_events_state.h"
 #include "mpeg2_si_metadata.h"
 #include "ruda_db.h"
+#include "ruda_debug.h"
 #include "ruda_mem.h"
 #include "sbtvd_schema.h"
 #include "sbtvd_section.h"
@@ -38,6 +39,8 @@ struct Database {
     int inputs = 0;
     Database()
     {
+        // Nothing is written per input: the handlers log each rejected section.
+        ruda_debug_set_sink([](int, const char*, void*) {}, nullptr);
         std::string pattern = (std::filesystem::temp_directory_path() / "si-fuzz-XXXXXX").string();
         dir = mkdtemp(pattern.data()) ? pattern : "";
         ruda_db_open((dir + "/provider.dat").c_str(), &db, 1);

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <atomic>
+#include <cstdarg>
 #include <filesystem>
 #include <cstring>
 #include <fstream>
@@ -181,6 +183,110 @@ TEST_F(RudaDb, EscapedQuotesRoundTripAndCannotChangeTheStatement)
     EXPECT_STREQ(text, "a''b''c");
 }
 
+// What the text of a formatted statement keeps and what it binds.
+struct FormatCase {
+    const char* format;
+    int flags;
+    const char* value;   // the one %s
+    const char* sql;     // the statement's text
+    std::vector<std::string> bound; // "#n" for a whole number
+};
+
+ruda_db_formatted_t formatted(int flags, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    ruda_db_formatted_t out{};
+    EXPECT_EQ(ruda_db_format_values(&out, flags, format, args), RUDA_OK) << format;
+    va_end(args);
+    return out;
+}
+
+TEST(RudaDbFormat, QuotedValuesBecomeParametersAndNamesStayInTheText)
+{
+    const FormatCase cases[] = {
+        {"SELECT * FROM t WHERE key = '%s';", 0, "it''s", "SELECT * FROM t WHERE key = ?;", {"it's"}},
+        {"SELECT * FROM t WHERE key = '%s';", RUDA_DB_FORMAT_RAW_TEXT, "it''s", "SELECT * FROM t WHERE key = ?;",
+         {"it''s"}},
+        // A %s that is one whole escaped literal, as the engine writes them.
+        {"SELECT value FROM t WHERE key = %s;", 0, "'a''b'", "SELECT value FROM t WHERE key = ?;", {"a'b"}},
+        {"SELECT * FROM %s WHERE x = 1;", 0, "program", "SELECT * FROM program WHERE x = 1;", {}},
+        {"SELECT * FROM t WHERE %s;", 0, "a = 'x' OR b = 'y'", "SELECT * FROM t WHERE a = 'x' OR b = 'y';", {}},
+        {"SELECT * FROM t WHERE name LIKE '%%%s%%' AND k = 'it''s';", 0, "news",
+         "SELECT * FROM t WHERE name LIKE ? AND k = 'it''s';", {"%news%"}},
+        {"UPDATE t SET name = '%s_x' WHERE id = '7';", RUDA_DB_FORMAT_NUMBERS, "n",
+         "UPDATE t SET name = ? WHERE id = '7';", {"n_x"}},
+        // A value's quotes cannot end the literal: the format's quotes alone count.
+        {"DELETE FROM t WHERE key = '%s';", RUDA_DB_FORMAT_RAW_TEXT, "x'); DROP TABLE t; --",
+         "DELETE FROM t WHERE key = ?;", {"x'); DROP TABLE t; --"}},
+        // Definitions take no parameters.
+        {"CREATE TABLE t (a TEXT DEFAULT '%s');", 0, "d", "CREATE TABLE t (a TEXT DEFAULT 'd');", {}},
+    };
+    for (const FormatCase& c : cases) {
+        ruda_db_formatted_t out = formatted(c.flags, c.format, c.value);
+        EXPECT_STREQ(out.sql, c.sql) << c.format;
+        std::vector<std::string> bound;
+        for (int i = 0; i < out.count; ++i)
+            bound.push_back(out.values[i].type == RUDA_DB_TEXT ? out.values[i].text
+                                                                : "#" + std::to_string(out.values[i].number));
+        EXPECT_EQ(bound, c.bound) << c.format;
+        ruda_db_formatted_free(&out);
+    }
+
+    ruda_db_formatted_t numbers = formatted(RUDA_DB_FORMAT_NUMBERS,
+                                            "SELECT * FROM t WHERE a = '%d' AND b = '%lld' AND c = '%u' AND "
+                                            "d = '%d_%d' AND e = %d;",
+                                            -4, 1LL << 40, 4000000000u, 1, 2, 9);
+    EXPECT_STREQ(numbers.sql, "SELECT * FROM t WHERE a = ? AND b = ? AND c = ? AND d = ? AND e = 9;");
+    ASSERT_EQ(numbers.count, 4);
+    EXPECT_EQ(numbers.values[0].type, RUDA_DB_INTEGER);
+    EXPECT_EQ(numbers.values[0].number, -4);
+    EXPECT_EQ(numbers.values[1].number, 1LL << 40);
+    EXPECT_EQ(numbers.values[2].number, 4000000000LL);
+    EXPECT_EQ(numbers.values[3].type, RUDA_DB_TEXT);
+    EXPECT_STREQ(numbers.values[3].text, "1_2");
+    ruda_db_formatted_free(&numbers);
+}
+
+TEST_F(RudaDb, BoundValuesRoundTripAndKeptStatementsFollowTheSchema)
+{
+    exec("CREATE TABLE t (id INTEGER AUTOINCREMENT, name TEXT, n INTEGER)");
+    const char* insert = "INSERT INTO t (name, n) VALUES (?, ?);";
+    for (int i = 0; i < 3; ++i) {
+        std::string name = "it's " + std::to_string(i);
+        ruda_db_value_t values[] = {{RUDA_DB_TEXT, 0, name.c_str()}, {RUDA_DB_INTEGER, -i, nullptr}};
+        ASSERT_EQ(ruda_db_execute_values(db, insert, values, 2, nullptr), RUDA_OK);
+    }
+    ruda_db_value_t null[] = {{RUDA_DB_NULL, 0, nullptr}, {RUDA_DB_INTEGER, 7, nullptr}};
+    ASSERT_EQ(ruda_db_execute_values(db, insert, null, 2, nullptr), RUDA_OK);
+    EXPECT_EQ(lastId("t"), 4u);
+    EXPECT_EQ(column("SELECT * FROM t ORDER BY id", "name"),
+              (std::vector<std::string>{"it's 0", "it's 1", "it's 2", ""}));
+
+    ruda_db_value_t key[] = {{RUDA_DB_INTEGER, -2, nullptr}};
+    ruda_db_result_t* result = nullptr;
+    ASSERT_EQ(ruda_db_execute_values(db, "SELECT * FROM t WHERE n = ?", key, 1, &result), RUDA_OK);
+    int rows = 0, columns = 0;
+    ruda_db_result_num_rows(result, &rows);
+    ruda_db_result_num_columns(result, &columns);
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(columns, 3);
+    ruda_db_result_free(result);
+
+    // The kept statement of that text sees a column added since.
+    exec("ALTER TABLE t ADD COLUMN extra TEXT");
+    ASSERT_EQ(ruda_db_execute_values(db, "SELECT * FROM t WHERE n = ?", key, 1, &result), RUDA_OK);
+    ruda_db_result_num_columns(result, &columns);
+    EXPECT_EQ(columns, 4);
+    ruda_db_result_free(result);
+
+    LogCapture log;
+    EXPECT_EQ(ruda_db_execute_values(db, insert, key, 1, nullptr), RUDA_ERROR) << "too few values";
+    EXPECT_EQ(ruda_db_execute_values(db, "SELECT 1; SELECT ?;", key, 1, nullptr), RUDA_ERROR);
+    EXPECT_EQ(log.lines().size(), 2u);
+    EXPECT_EQ(column("SELECT count(*) AS c FROM t", "c"), std::vector<std::string>{"4"});
+}
+
 TEST_F(RudaDb, ConcurrentWritersAndReadersOnOneHandleLoseNothing)
 {
     exec("CREATE TABLE events (id UNSIGNED INTEGER AUTOINCREMENT, writer INTEGER, n INTEGER)");
@@ -320,6 +426,71 @@ TEST(RudaDbOpen, FilesThatAreNotSoundDatabasesAreRefusedAndKept)
             EXPECT_EQ(readFile(file), c.contents) << c.name << " must be left untouched";
         }
     }
+}
+
+// A damaged file is kept as "<name>.damaged" and an
+// empty database takes its place; a missing, empty or table-less file is new.
+TEST(RudaDbOpen, RecoveringOpenKeepsADamagedFileAsideAndStartsEmpty)
+{
+    TempDir dir;
+    std::string sound = dir.file("sound.dat");
+    {
+        ruda_db_t* db = nullptr;
+        int fresh = 0;
+        ASSERT_EQ(ruda_db_open_recovering(sound.c_str(), &db, &fresh), RUDA_OK);
+        EXPECT_EQ(fresh, 1) << "missing";
+        ruda_db_execute(db, "CREATE TABLE t (id UNSIGNED INTEGER AUTOINCREMENT, text TEXT)", nullptr);
+        for (int i = 0; i < 300; ++i)
+            ruda_db_executef(db, "INSERT INTO t (text) VALUES ('%0200d')", nullptr, i);
+        ruda_db_close(db);
+    }
+    std::string whole = readFile(sound);
+    {
+        ruda_db_t* db = nullptr;
+        int fresh = 1;
+        ASSERT_EQ(ruda_db_open_recovering(sound.c_str(), &db, &fresh), RUDA_OK);
+        EXPECT_EQ(fresh, 0) << "a sound database is used as it is";
+        ruda_db_close(db);
+        EXPECT_FALSE(std::filesystem::exists(sound + ".damaged"));
+    }
+
+    struct Case {
+        const char* name;
+        std::string contents;
+        bool damaged;
+    } cases[] = {
+        {"empty.dat", "", false},
+        {"random.dat", std::string(8192, '\x5a'), true},
+        {"truncated.dat", whole.substr(0, whole.size() / 2), true},
+    };
+    for (const Case& c : cases) {
+        std::string file = dir.file(c.name);
+        std::ofstream(file, std::ios::binary) << c.contents;
+        LogCapture log;
+        ruda_db_t* db = nullptr;
+        int fresh = 0;
+        ASSERT_EQ(ruda_db_open_recovering(file.c_str(), &db, &fresh), RUDA_OK) << c.name;
+        EXPECT_EQ(fresh, 1) << c.name;
+        ruda_db_result_t* result = nullptr;
+        EXPECT_EQ(ruda_db_execute(db, "CREATE TABLE u (x TEXT);", &result), RUDA_OK) << c.name << " is usable";
+        ruda_db_result_free(result);
+        ruda_db_close(db);
+        EXPECT_EQ(std::filesystem::exists(file + ".damaged"), c.damaged) << c.name;
+        if (c.damaged) {
+            EXPECT_EQ(readFile(file + ".damaged"), c.contents) << c.name;
+            std::vector<std::string> lines = log.lines();
+            EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                    [](const std::string& line) { return line.find("kept as") != std::string::npos; }),
+                      1)
+                << c.name << " is logged once";
+        }
+    }
+
+    // Not a regular file: left alone.
+    std::filesystem::create_directory(dir.file("folder.dat"));
+    ruda_db_t* db = nullptr;
+    EXPECT_NE(ruda_db_open_recovering(dir.file("folder.dat").c_str(), &db, nullptr), RUDA_OK);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("folder.dat")));
 }
 
 }

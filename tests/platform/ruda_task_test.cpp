@@ -1,6 +1,9 @@
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -165,6 +168,39 @@ TEST(RudaMsg, ReceiveSpecificLeavesOtherMessagesQueuedInOrder)
     ruda_mem_free(message);
 }
 
+// A producer that outruns its task: the oldest messages of the bounded id
+// give way and are counted; other messages stay, in their order.
+TEST(RudaMsg, ABoundedPostDropsTheOldestOfItsIdAndCountsThem)
+{
+    constexpr int kQueue = 902;
+    post(kOther, 100, kQueue);
+    for (int value = 1; value <= 10; ++value) {
+        auto* message = static_cast<velk_msg_value*>(ruda_msg_alloc(kPing, sizeof(velk_msg_value)));
+        message->value = value;
+        ASSERT_EQ(ruda_msg_post_bounded(kQueue, &message->header, 3), RUDA_OK);
+    }
+    post(kOther, 200, kQueue);
+    EXPECT_EQ(ruda_msg_queue_length(kQueue), 5);
+    EXPECT_EQ(ruda_msg_dropped(kQueue), 7u);
+    std::vector<int> order;
+    ruda_message* message = nullptr;
+    while (ruda_msg_recv_with_task_id(&message, 20, kQueue) == RUDA_OK) {
+        order.push_back(reinterpret_cast<velk_msg_value*>(message)->value);
+        ruda_mem_free(message);
+    }
+    EXPECT_EQ(order, (std::vector<int>{100, 8, 9, 10, 200}));
+
+    // Taken messages make room again.
+    for (int value = 11; value <= 13; ++value) {
+        auto* more = static_cast<velk_msg_value*>(ruda_msg_alloc(kPing, sizeof(velk_msg_value)));
+        more->value = value;
+        ASSERT_EQ(ruda_msg_post_bounded(kQueue, &more->header, 3), RUDA_OK);
+    }
+    EXPECT_EQ(ruda_msg_dropped(kQueue), 7u);
+    EXPECT_EQ(ruda_msg_post_bounded(kQueue, nullptr, 3), RUDA_ERROR_INVALID_ARGUMENT);
+    ruda_msg_queue_purge(kQueue);
+}
+
 TEST(RudaMsg, APrivateQueueGoesWithItsThread)
 {
     int privateId = 0;
@@ -238,6 +274,53 @@ TEST_F(RudaTimeout, FiresAtItsTimePastTimesAtOnceAndCancelFreesTheMessage)
     EXPECT_EQ(reinterpret_cast<velk_msg_value*>(message)->value, 1);
     ruda_mem_free(message);
     EXPECT_EQ(ruda_msg_recv_specific(&message, kTimer, 200), RUDA_ERROR_TIMEOUT) << "the cancelled one never fires";
+}
+
+// Context switches of the process's threads of that name (a sleeping thread
+// counts one each time it wakes).
+long switchesOf(const std::string& name)
+{
+    long total = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string comm;
+        std::getline(std::ifstream(entry.path() / "comm"), comm);
+        if (comm != name)
+            continue;
+        std::ifstream status(entry.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                total += std::stol(line.substr(line.find(':') + 1));
+        }
+    }
+    return total;
+}
+
+TEST_F(RudaTimeout, AnIdleTaskAndTheTimeoutThreadSleepUntilSomethingIsDue)
+{
+    LoggingTask logging{};
+    startTask(logging);
+    ruda_task_t self{};
+    self.task_id = ruda_task_current_info()->task_id;
+    time_t now = 0;
+    ruda_time_get_system_time(&now);
+    auto* message = static_cast<velk_msg_value*>(ruda_msg_alloc(kTimer, sizeof(velk_msg_value)));
+    int id = 0;
+    ASSERT_EQ(ruda_timeout_req(&self, now + 3600, &message->header, &id), RUDA_OK);
+    post(kPing, 1); // the task has run once
+    ruda_message* reply = nullptr;
+    ASSERT_EQ(ruda_msg_recv_specific(&reply, kPong, 5000), RUDA_OK);
+    ruda_mem_free(reply);
+
+    long task = switchesOf("TEST"), timeouts = switchesOf("ruda-timeouts");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Polling every 100 ms would wake each about 15 times.
+    EXPECT_LE(switchesOf("TEST") - task, 2);
+    EXPECT_LE(switchesOf("ruda-timeouts") - timeouts, 2);
+
+    ruda_time_set_offset(3600); // the deadline comes at once
+    ASSERT_EQ(ruda_msg_recv_specific(&reply, kTimer, 5000), RUDA_OK);
+    ruda_mem_free(reply);
+    EXPECT_EQ(ruda_task_req_destroy(&logging.task), RUDA_OK);
 }
 
 }

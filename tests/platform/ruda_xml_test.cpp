@@ -49,6 +49,32 @@ TEST(RudaXml, BrokenOrMissingDocumentsFailWithALogLine)
     EXPECT_EQ(log.lines().size(), 2u);
 }
 
+// Text cut inside a UTF-8 sequence made the parser read past its end (found
+// by fuzzing, 17 bytes); such text and other bytes that are no UTF-8 are
+// refused before they reach it, from a string and from a file (a sidecar).
+TEST(RudaXml, TextThatIsNoUtf8IsRefusedBeforeParsing)
+{
+    const std::string cut("<update>abcdefg\xF0\x9F", 17);
+    const std::string cases[] = {cut, "<a>\xC3</a>", "<a>\xED\xA0\x80</a>", "<a>\xC0\xAF</a>", "<a>\xF4\x90\x80\x80</a>"};
+    TempDir dir;
+    for (const std::string& text : cases) {
+        EXPECT_EQ(ruda_xml_is_utf8(text.data(), text.size()), 0) << text;
+        LogCapture log;
+        ruda_xml_document* document = nullptr;
+        EXPECT_EQ(ruda_xml_load_string(text.c_str(), &document), RUDA_ERROR);
+        EXPECT_EQ(document, nullptr);
+        std::ofstream(dir.file("sidecar.xml"), std::ios::binary) << text;
+        EXPECT_EQ(ruda_xml_load_file(dir.file("sidecar.xml").c_str(), &document), RUDA_ERROR);
+        EXPECT_EQ(document, nullptr);
+        EXPECT_TRUE(log.contains("not UTF-8")) << text;
+    }
+    const std::string fine = "<a>Not\xC3\xAD" "cias \xE2\x82\xAC \xF0\x9F\x93\xBA</a>";
+    EXPECT_EQ(ruda_xml_is_utf8(fine.data(), fine.size()), 1);
+    ruda_xml_document* document = nullptr;
+    ASSERT_EQ(ruda_xml_load_string(fine.c_str(), &document), RUDA_OK);
+    ruda_xml_release_document(document);
+}
+
 TEST(RudaXml, EscapedTextReadsBackUnchanged)
 {
     // The text, and what reads back: all of it, less what XML 1.0 cannot hold.

@@ -289,6 +289,42 @@ TEST_F(RecorderCapture, FullDiskEndsTheCaptureAndIsReported)
                                                         VELK_EVENT_RECORDER_DEVICE_FULL,
                                                         VELK_EVENT_RECORDER_TIMER_DEACTIVE}));
     EXPECT_EQ(m_source->attachedCallbacks(21), 0);
+    // The row keeps the time the capture really ended, not the planned end.
+    recorder_db::RecordingRow row;
+    ASSERT_EQ(recorder_db::readRecording(database(), timer, &row), RUDA_OK);
+    EXPECT_LE(row.end, currentTime());
+    EXPECT_GE(row.end, currentTime() - 60);
+    EXPECT_EQ(number(recordingObject(timer), VELK_ATTRIBUTE_END_TIME), row.end);
+    std::string sidecar = fileText(std::filesystem::path(stream).replace_extension(".xml").string());
+    EXPECT_NE(sidecar.find("<end_time>" + std::to_string(row.end) + "</end_time>"), std::string::npos) << sidecar;
+}
+
+// A capture killed in the middle of a write left part of a packet: the file
+// is cut back to its whole packets before the capture goes on in it.
+TEST_F(RecorderCapture, ACaptureGoingOnInItsFileCutsAPartialPacketFirst)
+{
+    startRecorder();
+    uint32_t timer = 0;
+    ASSERT_EQ(addTimer(kCanalDois, currentTime() + 60, currentTime() + 600, "Retomada", &timer), VELK_OK);
+    std::filesystem::path stream = streamPath(timer);
+    std::filesystem::create_directories(stream.parent_path());
+    {
+        std::ofstream before(stream, std::ios::binary);
+        for (uint32_t number = 0; number < 10; ++number) {
+            std::vector<uint8_t> packet = fake::packet(0x121, 1000 + number);
+            before.write(reinterpret_cast<const char*>(packet.data()), 188);
+        }
+        std::vector<uint8_t> cut = fake::packet(0x121, 1010);
+        before.write(reinterpret_cast<const char*>(cut.data()), 100);
+    }
+    advance(61);
+    ASSERT_TRUE(m_events->waitFor(VELK_EVENT_RECORDER_TIMER_ACTIVE, timer));
+    push({{21, 0x121}}, 0, 20);
+    endCapture(timer);
+    std::vector<Written> packets = written(timer);
+    ASSERT_EQ(packets.size(), 30u);
+    for (uint32_t i = 0; i < 30; ++i)
+        EXPECT_EQ(packets[i], (Written{0x121, i < 10 ? 1000 + i : i - 10})) << i;
 }
 
 // The writer ends on its own when it cannot make the directory; its end is

@@ -156,10 +156,12 @@ TEST_F(RecorderOverTheStick, TimerDueNowRecordsTheChosenServicesPackets)
     ruda_mem_free(timer);
     ASSERT_TRUE(events.waitFor(VELK_EVENT_RECORDER_TIMER_ACTIVE, handle));
 
-    // A few hundred packets of the stick's stream.
-    for (int i = 0; i < 500; ++i) {
-        std::error_code ignored;
-        if (fs::file_size(path, ignored) >= 300 * 188)
+    // A few hundred packets of the stick's stream (the file may not be
+    // there yet: its size is then an error, not a number).
+    for (int i = 0; i < 1000; ++i) {
+        std::error_code error;
+        uintmax_t size = fs::file_size(path, error);
+        if (!error && size >= 300 * 188)
             break;
         ruda_time_sleep(10);
     }

@@ -32,32 +32,7 @@ namespace {
 
 using bridgetest::waitFor;
 
-class SettingsOverTheStick : public settingstest::SettingsTest {
-protected:
-    void SetUp() override
-    {
-        SettingsTest::SetUp();
-        CeClock::setTestClock(CeClock::now(), 50);
-        sms_virtual_stick_reset();
-        sms_virtual_stick_set_folder(ORVIK_SAMPLE_MULTIPLEX_DIR);
-        sms_virtual_stick_set_speed(4);
-        host = std::make_unique<settingstest::ControllerHost>(
-            QStringLiteral("settings-stick-%1").arg(::testing::UnitTest::GetInstance()->current_test_info()->name()),
-            true);
-    }
-    void TearDown() override
-    {
-        host.reset();
-        sms_virtual_stick_reset();
-        CeClock::useSystemClock();
-        SettingsTest::TearDown();
-    }
-
-    UIControl* control() const { return host->control(); }
-    int pluginState() const { return control()->getCeHandler()->getPluginState(Plugin::BROADCAST_PLUGIN); }
-
-    std::unique_ptr<settingstest::ControllerHost> host;
-};
+using SettingsOverTheStick = settingstest::OverTheStickTest;
 
 TEST_F(SettingsOverTheStick, EveryPageComesFromTheEnginesOptions)
 {

@@ -1,11 +1,14 @@
 #include "SettingsTestSupport.h"
 
 #include "Action.h"
+#include "CeClock.h"
+#include "CeHandler.h"
 #include "DictionaryHandler.h"
 #include "ParentalControlOption.h"
 #include "SettingsViewControl.h"
 #include "UIControl.h"
 #include "VariableHandler.h"
+#include "sms_virtual_stick.h"
 #include "ScreenGeometryUtils.h"
 #include "ThemeResources.h"
 #include "UIOption.h"
@@ -174,11 +177,39 @@ void ControllerHost::send(int code)
 
 SettingsViewControl* ControllerHost::showSettings()
 {
-    send(Action::SHOW_SETTINGS);
+    // What SHOW_SETTINGS does; the first-run pages, which take every key
+    // while they show, would swallow the key.
+    _control->setNewViewControl(settings());
     SettingsViewControl* control = settings();
     uitest::activateScene(*control->getScene());
     bridgetest::processEvents();
     return control;
+}
+
+void OverTheStickTest::SetUp()
+{
+    SettingsTest::SetUp();
+    CeClock::setTestClock(CeClock::now(), 50);
+    sms_virtual_stick_reset();
+    sms_virtual_stick_set_folder(ORVIK_SAMPLE_MULTIPLEX_DIR);
+    sms_virtual_stick_set_speed(4);
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    host = std::make_unique<ControllerHost>(
+        QStringLiteral("stick-%1-%2").arg(QString::fromLatin1(test->test_suite_name()), QString::fromLatin1(test->name())),
+        true);
+}
+
+void OverTheStickTest::TearDown()
+{
+    host.reset();
+    sms_virtual_stick_reset();
+    CeClock::useSystemClock();
+    SettingsTest::TearDown();
+}
+
+int OverTheStickTest::pluginState() const
+{
+    return control()->getCeHandler()->getPluginState(Plugin::BROADCAST_PLUGIN);
 }
 
 } // namespace settingstest

@@ -94,13 +94,27 @@ public:
     SettingsViewControl* settings() const;
     // Sends an action as the overlay's key map does.
     void send(int code);
-    // The settings screen made current and its scene active.
+    // The settings screen made current (past the first-run pages) and its
+    // scene active.
     SettingsViewControl* showSettings();
 
 private:
     // The controller deletes it.
     QPointer<DictionaryHandler> _dictionary;
     std::unique_ptr<UIControl> _control;
+};
+
+// The running program over the real broadcast plug-in and the virtual stick
+// playing the sample multiplexes, on the test clock, at a first start.
+class OverTheStickTest : public SettingsTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    UIControl* control() const { return host->control(); }
+    int pluginState() const;
+
+    std::unique_ptr<ControllerHost> host;
 };
 
 // An update notifier whose state the test sets; it records the requests.

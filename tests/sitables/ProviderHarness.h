@@ -255,9 +255,12 @@ private:
 // directory of the caller's choice.
 class Middleware {
 public:
-    explicit Middleware(const std::string& libraryDir)
+    // dataDir: a folder of the caller's that outlives the run (default: a
+    // temporary one of its own).
+    explicit Middleware(const std::string& libraryDir, const std::string& dataDir = std::string())
     {
-        EXPECT_EQ(velk_init(&handle, 0, data.path().c_str(), libraryDir.c_str(), nullptr, 0, nullptr), RUDA_OK);
+        const std::string folder = dataDir.empty() ? data.path() : dataDir;
+        EXPECT_EQ(velk_init(&handle, 0, folder.c_str(), libraryDir.c_str(), nullptr, 0, nullptr), RUDA_OK);
         events.attach(handle);
     }
     ~Middleware() { stop(); }

@@ -7,6 +7,7 @@
 
 #include "TempDir.h"
 #include "TsBuilder.h"
+#include "mpeg2_si_sql.h"
 #include "mpeg2_si_tables.h"
 #include "ruda_db.h"
 #include "sbtvd_schema.h"
@@ -28,32 +29,28 @@ public:
     ruda_db_t* db() const { return m_db; }
 
     // The column of every row of the statement, as text.
-    std::vector<std::string> texts(const std::string& sql, const char* column) const
+    std::vector<std::string> texts(const mpeg2_si::Statement& sql, const char* column) const
     {
         std::vector<std::string> values;
-        ruda_db_result_t* result = nullptr;
-        EXPECT_EQ(ruda_db_execute(m_db, sql.c_str(), &result), RUDA_OK) << sql;
-        while (result && ruda_db_result_next_row(result) == RUDA_OK) {
-            const char* value = nullptr;
-            ruda_db_result_get_str(result, column, &value);
-            values.emplace_back(value ? value : "");
-        }
-        ruda_db_result_free(result);
+        mpeg2_si::Rows rows;
+        EXPECT_TRUE(rows.run(m_db, sql)) << sql.sql;
+        while (rows.next())
+            values.push_back(rows.text(column));
         return values;
     }
-    std::vector<int> numbers(const std::string& sql, const char* column) const
+    std::vector<int> numbers(const mpeg2_si::Statement& sql, const char* column) const
     {
         std::vector<int> values;
         for (const std::string& text : texts(sql, column))
             values.push_back(text.empty() ? 0 : std::stoi(text));
         return values;
     }
-    std::string text(const std::string& sql, const char* column) const
+    std::string text(const mpeg2_si::Statement& sql, const char* column) const
     {
         auto all = texts(sql, column);
         return all.empty() ? "<no row>" : all.front();
     }
-    int number(const std::string& sql, const char* column) const
+    int number(const mpeg2_si::Statement& sql, const char* column) const
     {
         auto all = numbers(sql, column);
         return all.empty() ? -999 : all.front();

@@ -3,16 +3,26 @@
 // multiplexes, and the service guide reads back what their tables said.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <thread>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include "LogCapture.h"
 #include "ProviderHarness.h"
 #include "TempDir.h"
 #include "ruda_manager.h"
+#include "ruda_msg.h"
+#include "velk_msg.h"
 #include "sms_virtual_stick.h"
 #include "velk_attribute.h"
 #include "velk_property.h"
@@ -219,6 +229,163 @@ TEST_P(VirtualStickScan, ScansTheSampleMultiplexesAndReadsTheGuideBack)
     ASSERT_EQ(velk_feeds_close(&feeds[0], 1, 0), VELK_OK);
     source->detach_push_callback(&videoFeed, 1, countPacket, nullptr);
     ruda_manager_set_property(VELK_PROPERTY_ESG_LANGUAGE, nullptr);
+}
+
+
+// Resident memory of this process in MB.
+long residentMb()
+{
+    long pages = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return resident * sysconf(_SC_PAGESIZE) / (1024 * 1024);
+}
+
+// With the stick as fast as it can go, the sections queued for the provider
+// stay bounded (the oldest give way), through a scan and while a feed is
+// watched; memory stays under a fixed bound instead of growing without end.
+TEST(VirtualStickAtFullSpeed, QueuesAndMemoryStayBoundedThroughAScanAndAWatchedFeed)
+{
+    namespace fs = std::filesystem;
+    TempDir folder;
+    fs::create_symlink(std::string(ORVIK_SAMPLE_MULTIPLEX_DIR) + "/473142857.ts", folder.file("473142857.ts"));
+    fs::create_symlink(std::string(ORVIK_SAMPLE_MULTIPLEX_DIR) + "/521142857.ts", folder.file("521142857.ts"));
+    sms_virtual_stick_reset();
+    sms_virtual_stick_set_folder(folder.path().c_str());
+    sms_virtual_stick_set_speed(0);
+    auto middleware = std::make_unique<Middleware>(ORVIK_LIBRARY_DIR);
+    ASSERT_TRUE(middleware->events.waitFor(VELK_EVENT_FRONTEND_FOUND, 1, 15000));
+
+    // Sampled on a thread of its own: the largest queue and resident size seen.
+    const long before = residentMb();
+    std::atomic<bool> sampling{true};
+    std::atomic<int> longestQueue{0};
+    std::atomic<long> largestMb{before};
+    std::thread sampler([&] {
+        while (sampling) {
+            longestQueue = std::max(longestQueue.load(), ruda_msg_queue_length(VELK_TASK_SBTVD));
+            largestMb = std::max(largestMb.load(), residentMb());
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    auto* reply = middleware->scan({{473000000, 6000000}, {521000000, 6000000}});
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(reply->failed, 0);
+    EXPECT_TRUE(middleware->events.waitFor(VELK_EVENT_DISCOVER_FINISHED, 1, 40000));
+
+    // Watching a picture meanwhile, as a recording does: the sections of the
+    // whole multiplex keep coming for the guide.
+    if (middleware->startProvider()) {
+        velk_esg_object* array = nullptr;
+        int count = 0;
+        velk_services_get(&middleware->provider, &array, &count);
+        std::vector<velk_esg_object> services(array, array + count);
+        ruda_mem_free(array);
+        EXPECT_FALSE(services.empty());
+        if (!services.empty()) {
+            std::vector<velk_esg_object> feeds = listed(velk_esg_object_feeds_get, services[0]);
+            if (!feeds.empty()) {
+                EXPECT_EQ(velk_feeds_open(&feeds[0], 1, 0), VELK_OK);
+                std::this_thread::sleep_for(std::chrono::seconds(8));
+                velk_feeds_close(&feeds[0], 1, 0);
+            }
+        }
+    }
+    sampling = false;
+    sampler.join();
+    const uint64_t dropped = ruda_msg_dropped(VELK_TASK_SBTVD);
+    middleware.reset();
+    sms_virtual_stick_reset();
+    std::cout << "longest section queue " << longestQueue.load() << ", dropped "
+              << dropped << ", resident " << before << " -> " << largestMb.load() << " MB\n";
+    EXPECT_LE(longestQueue.load(), 2048 + 64) << "sections waiting for the provider";
+    // Generous: the sanitizer's quarantine alone keeps a few hundred MB.
+    EXPECT_LT(largestMb.load() - before, 1024) << "MB grown, " << before << " MB before";
+}
+
+// A scan killed half-way (kill -9 after its first multiplex): the next start
+// finds no channel list rather than a half one, and a new scan makes the
+// whole list.
+TEST(VirtualStickScanKilled, TheNextStartHasTheWholeListOrNone)
+{
+    namespace fs = std::filesystem;
+    TempDir folder, data;
+    fs::create_symlink(std::string(ORVIK_SAMPLE_MULTIPLEX_DIR) + "/473142857.ts", folder.file("473142857.ts"));
+    fs::create_symlink(std::string(ORVIK_SAMPLE_MULTIPLEX_DIR) + "/521142857.ts", folder.file("521142857.ts"));
+    const std::vector<std::pair<uint32_t, uint32_t>> frequencies = {
+        {473000000, 6000000}, {599000000, 6000000}, {521000000, 6000000}};
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    // The child runs the scan; nothing else runs in this process yet.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(ready[0]);
+        sms_virtual_stick_reset();
+        sms_virtual_stick_set_folder(folder.path().c_str());
+        sms_virtual_stick_set_speed(1);
+        Middleware middleware(ORVIK_LIBRARY_DIR, data.path());
+        if (middleware.events.waitFor(VELK_EVENT_FRONTEND_FOUND, 1, 15000) && middleware.scan(frequencies) &&
+            middleware.events.waitFor(VELK_EVENT_DISCOVER_PROGRESS, 1, 60000)) {
+            // The first multiplex is stored; the next one (no signal) waits out its time-out.
+            [[maybe_unused]] ssize_t written = write(ready[1], "k", 1);
+        }
+        for (;;)
+            pause();
+    }
+    close(ready[1]);
+    char byte = 0;
+    ssize_t got = read(ready[0], &byte, 1);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(ready[0]);
+    ASSERT_EQ(got, 1) << "the child's scan reached its first multiplex";
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    sms_virtual_stick_reset();
+    sms_virtual_stick_set_folder(folder.path().c_str());
+    sms_virtual_stick_set_speed(4);
+    auto servicesNow = [](Middleware& middleware) {
+        velk_esg_object* array = nullptr;
+        int count = 0;
+        velk_services_get(&middleware.provider, &array, &count);
+        ruda_mem_free(array);
+        return count;
+    };
+    {
+        LogCapture log;
+        Middleware middleware(ORVIK_LIBRARY_DIR, data.path());
+        ASSERT_TRUE(middleware.events.waitFor(VELK_EVENT_FRONTEND_FOUND, 1, 15000));
+        // The provider of the killed scan is known; its database opens empty.
+        ruda_manager_provider* providers = nullptr;
+        int count = 0;
+        ruda_manager_get_providers(&providers, &count);
+        ASSERT_EQ(count, 1);
+        ruda_db_t* database = nullptr;
+        ASSERT_EQ(ruda_manager_get_provider(providers[0].id, nullptr, &database), RUDA_OK);
+        ruda_mem_free(providers);
+        for (const char* table : {"program", "program_text", "multiplex", "component"}) {
+            ruda_db_result_t* result = nullptr;
+            int rows = -1;
+            ASSERT_EQ(ruda_db_execute(database, (std::string("SELECT * FROM ") + table + ";").c_str(), &result),
+                      RUDA_OK);
+            ruda_db_result_num_rows(result, &rows);
+            ruda_db_result_free(result);
+            EXPECT_EQ(rows, 0) << table << ": no half list";
+        }
+        EXPECT_TRUE(log.contains("scan was cut short"));
+
+        auto* reply = middleware.scan(frequencies);
+        ASSERT_NE(reply, nullptr);
+        EXPECT_EQ(reply->failed, 0);
+        ASSERT_TRUE(middleware.events.waitFor(VELK_EVENT_DISCOVER_FINISHED, 1, 50000));
+    }
+    // A finished scan is kept whole across a start.
+    Middleware middleware(ORVIK_LIBRARY_DIR, data.path());
+    ASSERT_TRUE(middleware.startProvider());
+    EXPECT_EQ(servicesNow(middleware), 6);
+    middleware.stop();
+    sms_virtual_stick_reset();
 }
 
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SharedStreams.h"
 #include "LogCapture.h"
 #include "SiDatabase.h"
 #include "TsBuilder.h"
@@ -417,9 +418,9 @@ TEST_F(SiTables, BadSectionsAreSkippedWithALogLine)
 
 TEST_F(SiTables, EventsOfARealBroadcastDatedAfter2038)
 {
+    ORVIK_REQUIRE_SHARED_STREAMS();
     std::ifstream in(std::string(ORVIK_SHARED_TS_DIR) + "/test-182.1.eit.bin", std::ios::binary);
-    if (!in)
-        GTEST_SKIP() << "the shared transport streams are not here";
+    ASSERT_TRUE(in) << "test-182.1.eit.bin";
     Bytes sections((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // The multiplex and services its sections name.
     store(db.db(), info, pat(0x1044, {{0x10BF, 0x100}, {0x11C0, 0x101}, {0x1044, 0x102}}));

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SharedStreams.h"
 #include "DemuxProbe.h"
 #include "LogCapture.h"
 #include "mpeg2_stream_delivery.h"
@@ -495,8 +496,7 @@ TEST(Mpeg2TsDemux, SurvivesRandomBytes)
 TEST(Mpeg2TsDemux, SurvivesStreamsWithKnownFaultsAndFindsTheStreamAgain)
 {
     namespace fs = std::filesystem;
-    if (!fs::is_directory(ORVIK_SHARED_TS_DIR))
-        GTEST_SKIP() << "no shared transport streams";
+    ORVIK_REQUIRE_SHARED_STREAMS();
     auto read = [](const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
         return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

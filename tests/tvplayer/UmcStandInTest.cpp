@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SharedStreams.h"
 #include "TempDir.h"
 #include "UmcReports.h"
 #include "umc_probe.h"
@@ -160,8 +161,7 @@ TEST_F(UmcStandIn, FilesThatCannotBePlayedReportAnError)
 // five packets without a sync byte in test-142.
 TEST_F(UmcStandIn, FaultyStreamsEndCleanly)
 {
-    if (!std::filesystem::is_directory(ORVIK_SHARED_TS_DIR))
-        GTEST_SKIP() << "no fault streams";
+    ORVIK_REQUIRE_SHARED_STREAMS();
     struct Case {
         const char* file;
         int ending;

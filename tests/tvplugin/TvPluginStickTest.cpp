@@ -5,6 +5,10 @@
 // timer thread does not deliver two notification deadlines at once.
 #include <dirent.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <set>
 
 #include "LogCapture.h"
@@ -186,6 +190,65 @@ TEST_F(TvPluginOverTheStick, AStickPulledDuringAScanIsReportedAndCanComeBack)
         return seen;
     }();
     EXPECT_EQ(tvtest::namesOf(plugin()->getServices()), kSampleServices);
+    stop();
+}
+
+// Every database of the middleware, the provider and the recorder damaged
+// before a start (cut short, random bytes, empty): the start goes on with
+// empty ones (the damaged files kept aside), asks for a scan, and the scan
+// brings the channels back.
+class TvPluginDamagedDatabases : public TvPluginOverTheStick, public ::testing::WithParamInterface<const char*> {
+};
+
+INSTANTIATE_TEST_SUITE_P(Damage, TvPluginDamagedDatabases, ::testing::Values("truncated", "random", "empty"));
+
+TEST_P(TvPluginDamagedDatabases, AStartWithDamagedDatabasesScansAgain)
+{
+    namespace fs = std::filesystem;
+    start();
+    ASSERT_TRUE(log().waitForState(Plugin::PLUGIN_ACTIVE_NO_DB));
+    chooseSampleLocation();
+    ASSERT_TRUE(plugin()->requestDiscover("", true));
+    ASSERT_TRUE(log().waitForState(Plugin::PLUGIN_ACTIVE, 50000));
+    stop();
+
+    const std::string damage = GetParam();
+    const std::vector<std::string> files = {"manager.dat", "provider_1.dat", "recorder.dat"};
+    for (const std::string& name : files) {
+        const std::string path = data.file(name);
+        ASSERT_TRUE(fs::exists(path)) << name;
+        for (const char* log : {"-wal", "-shm"})
+            fs::remove(path + log);
+        const auto size = fs::file_size(path);
+        std::string bytes;
+        if (damage == "truncated") {
+            std::ifstream in(path, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            bytes.resize(std::max<size_t>(bytes.size() / 2, 100));
+        } else if (damage == "random") {
+            std::mt19937 random(static_cast<unsigned>(size));
+            for (size_t i = 0; i < 8192; ++i)
+                bytes.push_back(static_cast<char>(random()));
+        }
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    }
+
+    LogCapture capture;
+    start();
+    ASSERT_TRUE(log().waitForState(Plugin::PLUGIN_ACTIVE_NO_DB, 20000)) << "no channels: a scan is asked for";
+    // The location chosen in the first run may have started the scan already.
+    chooseSampleLocation();
+    ASSERT_TRUE(plugin()->requestDiscover("", true) || capture.contains("a scan runs already"))
+        << joined(capture.lines());
+    ASSERT_TRUE(log().waitForState(Plugin::PLUGIN_ACTIVE, 50000)) << joined(capture.lines());
+    EXPECT_EQ(tvtest::namesOf(plugin()->getServices()), kSampleServices);
+    // The provider's file is opened again only by the scan that makes it anew.
+    if (damage != "empty") {
+        for (const std::string& name : files)
+            EXPECT_TRUE(fs::exists(data.file(name + ".damaged"))) << name;
+        EXPECT_TRUE(capture.contains("kept as"));
+    }
+    EXPECT_FALSE(capture.contains("no such table"));
     stop();
 }
 

@@ -5,10 +5,15 @@
 #include <atomic>
 #include <functional>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <set>
 #include <sstream>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -290,6 +295,133 @@ TEST_F(RecorderStickRoad, RecordsTheClockOfAServiceWhosePcrHasAPidOfItsOwn)
     EXPECT_EQ(program["pcr_pid"], "511") << probe.out;
     EXPECT_EQ(program["streams.stream.0.codec_name"], "\"h264\"") << probe.out;
     EXPECT_EQ(program["streams.stream.1.codec_name"], "\"aac_latm\"") << probe.out;
+}
+
+// The plug-in over the stick in a data directory of the caller's, for the
+// runs of one test in two processes.
+class KilledRoad {
+public:
+    explicit KilledRoad(const std::string& data, int64_t offset) : m_data(data)
+    {
+        ruda_time_set_offset(offset);
+        sms_virtual_stick_reset();
+        sms_virtual_stick_set_folder(ORVIK_SAMPLE_MULTIPLEX_DIR);
+        sms_virtual_stick_set_speed(4);
+        ContentEngine::getInstance(m_engineLibraries.path().c_str(), m_data.c_str());
+        plugin = BroadcastPluginImpl::getInstance();
+        plugin->addListener(&state);
+        plugin->init(m_data.c_str(), ORVIK_LIBRARY_DIR);
+        ruda_manager_set_property(VELK_PROPERTY_RECORDINGS_PATH, (m_data + "/recordings").c_str());
+    }
+    ~KilledRoad()
+    {
+        if (Recorder* recorder = plugin->getRecorder())
+            recorder->removeRecorderListener(&listener);
+        plugin->removeListener(&state);
+        plugin->close();
+        ContentEngine::freeInstance();
+        sms_virtual_stick_reset();
+        ruda_time_set_offset(0);
+    }
+    BroadcastRecorder* readyRecorder()
+    {
+        if (!eventually([&] { return state.last == Plugin::PLUGIN_ACTIVE; }, 60000))
+            return nullptr;
+        auto* recorder = static_cast<BroadcastRecorder*>(plugin->getRecorder());
+        if (recorder) {
+            recorder->addRecorderListener(&listener);
+            recorder->init();
+        }
+        return recorder;
+    }
+
+    std::string m_data;
+    TempDir m_engineLibraries;
+    BroadcastPluginImpl* plugin = nullptr;
+    StateListener state;
+    NoteListener listener;
+};
+
+std::vector<uint8_t> bytesOf(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
+}
+
+// Killed (kill -9) in the middle of a recording, the program starts again
+// while the recording's time still runs: the capture goes on in its file
+// after its last whole packet, and the finished file holds whole packets
+// only, which ffprobe reads.
+TEST(RecorderStickRoadKilled, ARecordingGoesOnInWholePacketsAfterAKill)
+{
+    TempDir data;
+    const int64_t offset = 61;
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    // The child records; nothing else runs in this process yet.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(ready[0]);
+        KilledRoad road(data.path(), 0);
+        if (eventually([&] { return road.state.last == Plugin::PLUGIN_ACTIVE_NO_DB; }, 20000) &&
+            road.plugin->requestDiscover("Sample multiplexes", false)) {
+            BroadcastRecorder* recorder = road.readyRecorder();
+            Service* hd = road.plugin->getService("Orvik HD");
+            time_t at = 0;
+            ruda_time_get_system_time(&at);
+            Scheduling* scheduling =
+                recorder && hd ? recorder->record(hd, static_cast<int>(at) + 60, static_cast<int>(at) + 3600) : nullptr;
+            if (scheduling) {
+                std::string stream = BroadcastPluginImpl::getStringAttribute(
+                    static_cast<BroadcastScheduling*>(scheduling)->getHandle(), VELK_ATTRIBUTE_URI);
+                ruda_time_set_offset(offset);
+                if (eventually([&] { return bytesOf(stream).size() > 188 * 400; }, 30000)) {
+                    std::string path = stream + "\n";
+                    [[maybe_unused]] ssize_t written = write(ready[1], path.data(), path.size());
+                }
+            }
+        }
+        for (;;)
+            pause();
+    }
+    close(ready[1]);
+    std::string stream;
+    char byte = 0;
+    while (read(ready[0], &byte, 1) == 1 && byte != '\n')
+        stream += byte;
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(ready[0]);
+    ASSERT_FALSE(stream.empty()) << "the child's recording reached its file";
+    const size_t killedAt = bytesOf(stream).size();
+    std::cout << "killed with " << killedAt / 188 << " packets and " << killedAt % 188 << " bytes in the file\n";
+
+    {
+        KilledRoad road(data.path(), offset);
+        BroadcastRecorder* recorder = road.readyRecorder();
+        ASSERT_NE(recorder, nullptr) << "the channels of the first run, the recorder available";
+        ASSERT_TRUE(eventually([&] { return bytesOf(stream).size() > killedAt + 188 * 400; }, kWait))
+            << "the capture goes on in the same file";
+        ruda_time_set_offset(offset + 3600);
+        ASSERT_TRUE(eventually([&] { return !road.listener.notes("deactive").empty(); }, kWait));
+    }
+    std::vector<uint8_t> bytes = bytesOf(stream);
+    ASSERT_EQ(bytes.size() % 188, 0u) << killedAt % 188 << " bytes of a packet were left by the kill";
+    for (size_t at = 0; at < bytes.size(); at += 188)
+        ASSERT_EQ(bytes[at], 0x47) << "packet " << at / 188 << " of " << bytes.size() / 188;
+
+    std::string ffprobe = externaltool::find("ffprobe");
+    if (ffprobe.empty()) {
+        if (externaltool::requiredHere())
+            FAIL() << "ffprobe is missing (tools/install-deps installs ffmpeg)";
+        GTEST_SKIP() << "ffprobe is not installed: the file was checked by the test only";
+    }
+    externaltool::Result probe =
+        externaltool::run(ffprobe, {"-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", stream});
+    ASSERT_EQ(probe.status, 0) << probe.out;
+    EXPECT_NE(probe.out.find("h264"), std::string::npos) << probe.out;
 }
 
 }

@@ -282,15 +282,55 @@ TEST_F(RtpFixtures, LatmMatchesFfmpegsReceiver)
     }
     expectSameTimes(timesOf(units), kData + "latm.audio.framecrc",
                     earlyTicks(replay.datagrams(), mediaPort(readText(kData + "latm.sdp"), "audio")), "access unit");
-    // The payloads decode with the configuration that came apart. The sound
-    // output plays in real time, so on a loaded machine the last frames are
-    // decoded well after the replay ended.
+    // Every payload decodes with the configuration that came apart, also
+    // those that overtook it on their own stream. The sound output plays in
+    // real time, so on a loaded machine the last frames are decoded well
+    // after the replay ended.
     umc_probe_playback counts{};
     EXPECT_TRUE(waitUntil([&] {
         umc_probe_get_playback(session, &counts);
-        return counts.sound_frames >= 1024 * (expected.size() - 2);
+        return counts.sound_frames >= 1024 * expected.size();
+    }, 30000)) << counts.sound_frames << " sample frames " << counts.units << " units " << counts.units_dropped << " dropped";
+    EXPECT_EQ(counts.decode_errors, 0u);
+}
+
+// LATM payloads that reach the decoder before their configuration wait for
+// it instead of being lost.
+TEST(LatmSession, PayloadsAheadOfTheirConfigurationDecodeOnceItComes)
+{
+    std::vector<Bytes> units = adtsUnits(readFile(kData + "latm.audio.aac"));
+    ASSERT_GE(units.size(), 20u);
+    units.resize(20);
+    umc_probe_set_audio_output("null");
+    umc_session* session = nullptr;
+    ASSERT_EQ(umc_session_create(&session), 1);
+    session->mode = UMC_MODE_PUSH_ES;
+    session->audio_only = 1;
+    ASSERT_EQ(umc_session_start(session), 1);
+    auto pushPayload = [&](size_t i) {
+        Bytes payload;
+        for (size_t left = units[i].size(); ; left -= 255) {
+            payload.push_back(static_cast<uint8_t>(std::min<size_t>(left, 255)));
+            if (left < 255)
+                break;
+        }
+        payload.insert(payload.end(), units[i].begin(), units[i].end());
+        umc_session_push_audiodata(session, 0xB0000u, payload.data(), payload.size(), i * 1024 / 48000.0);
+    };
+    for (size_t i = 0; i < 3; ++i)
+        pushPayload(i);
+    const Bytes config{0x40, 0x00, 0x23, 0x10, 0x3F, 0xC0};
+    umc_session_push_audiodata(session, 0x9990000u, config.data(), config.size(), MH_TIME_CONFIGURATION);
+    for (size_t i = 3; i < units.size(); ++i)
+        pushPayload(i);
+    umc_probe_playback counts{};
+    EXPECT_TRUE(waitUntil([&] {
+        umc_probe_get_playback(session, &counts);
+        return counts.sound_frames >= 1024 * units.size();
     }, 30000)) << counts.sound_frames << " sample frames";
     EXPECT_EQ(counts.decode_errors, 0u);
+    umc_probe_set_audio_output("");
+    umc_session_delete(session);
 }
 
 // Its units are the transport-stream bytes of the payloads themselves: every

@@ -22,8 +22,6 @@ const unsigned int contentPauseMs = 100;
 const unsigned int recommenderPauseMs = 250;
 const int fetchedRetrySeconds = 60;
 const int refreshRetrySeconds = 30;
-// Longest wait for work; a wake-up lost by the condition costs at most this.
-const unsigned int idleSliceMs = 100;
 
 std::vector<SocialMediaPlugin*> socialPlugins()
 {
@@ -98,12 +96,22 @@ void CeRecommendationUpdater::dropAll()
 void CeRecommendationUpdater::queue(threadJob* job)
 {
     _jobs.push_back(job);
+    wakeWorker();
+}
+
+void CeRecommendationUpdater::wakeWorker()
+{
+    {
+        std::lock_guard<std::mutex> lock(_wakeMutex);
+        _wakePending = true;
+    }
+    _wake.notify_all();
     _workCondition->signal();
 }
 
 bool CeRecommendationUpdater::Start()
 {
-    // A worker of an earlier Start ends within one idle slice once stopped.
+    // A worker of an earlier Start ends once woken by the stop.
     if (_running)
         return true;
     join();
@@ -137,7 +145,7 @@ bool CeRecommendationUpdater::Stop()
         CeMutexLocker lock(_lock);
         dropAll();
     }
-    _workCondition->signal();
+    wakeWorker();
     return true;
 }
 
@@ -271,7 +279,10 @@ void CeRecommendationUpdater::run(void* argument)
             }
         }
         if (!job) {
-            _workCondition->wait(idleSliceMs);
+            // Until the next job or stop: no polling while idle.
+            std::unique_lock<std::mutex> lock(_wakeMutex);
+            _wake.wait(lock, [this] { return _wakePending; });
+            _wakePending = false;
             continue;
         }
         work(owner, job);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <list>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -90,8 +92,15 @@ private:
     int sumCounts(AvContent* content);
     void pause(unsigned int milliseconds);
 
+    // Wakes the worker for a job or a stop; the flag keeps a wake-up that
+    // comes while the worker is busy, so that no job waits for the next one.
+    void wakeWorker();
+
     std::list<threadJob*> _jobs;
     CeCondition* _workCondition;
+    std::mutex _wakeMutex;
+    std::condition_variable _wake;
+    bool _wakePending = false;
     CeMutex* _lock;
     std::atomic<bool> _running;
     std::list<UnclearClipUrl*> _pending;

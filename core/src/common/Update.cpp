@@ -15,8 +15,10 @@
 #include "ContentEngine.h"
 #include "StringUtils.h"
 #include "UpdateListener.h"
+#include "UpdateSignature.h"
 #include "ruda_debug.h"
 #include "ruda_file.h"
+#include "ruda_xml.h"
 
 namespace {
 
@@ -223,13 +225,36 @@ void Update::httpQueryError(CeHttpQuery* query, std::string, int errorCode)
     delete query;
 }
 
+namespace {
+
+std::mutex g_keyMutex;
+std::string g_signingKey = ORVIK_UPDATE_PUBLIC_KEY;
+
+} // namespace
+
+void Update::setSigningKey(const std::string& publicKeyHex)
+{
+    std::lock_guard<std::mutex> lock(g_keyMutex);
+    g_signingKey = publicKeyHex.empty() ? std::string(ORVIK_UPDATE_PUBLIC_KEY) : publicKeyHex;
+}
+
+std::string Update::signingKey()
+{
+    std::lock_guard<std::mutex> lock(g_keyMutex);
+    return g_signingKey;
+}
+
 void Update::finishCheck(CeHttpQuery* query, const std::string& body)
 {
     bool found = false;
     bool available = false;
     int versionCode = 0;
-    if (query->responseCode == 200) {
-        std::vector<VersionInfo> packages = parseInfo(body);
+    std::string signedBody, refused;
+    if (query->responseCode == 200 && !UpdateSignature::verify(body, signingKey(), &signedBody, &refused)) {
+        ruda_debug_log("engine: update description from %s refused: %s", loggableUrl(query->url).c_str(),
+                       refused.c_str());
+    } else if (query->responseCode == 200) {
+        std::vector<VersionInfo> packages = parseInfo(signedBody);
         auto first = std::find_if(packages.begin(), packages.end(),
                                   [](const VersionInfo& info) { return info.versionCode > 0; });
         if (first != packages.end()) {
@@ -298,6 +323,11 @@ void Update::finishDownload(CeHttpQuery* query)
 std::vector<VersionInfo> Update::parseInfo(std::string xml)
 {
     std::vector<VersionInfo> packages;
+    // The parser reads past the end of text cut inside a UTF-8 sequence.
+    if (!ruda_xml_is_utf8(xml.data(), xml.size())) {
+        ruda_debug_log("engine: update description is not UTF-8 text; not read");
+        return packages;
+    }
     TiXmlDocument document;
     document.Parse(xml.c_str());
     if (document.Error()) {

@@ -38,6 +38,11 @@ public:
 
     // The package entries of an update description; none for text that is not XML.
     static std::vector<VersionInfo> parseInfo(std::string xml);
+    // The public key (64 hexadecimal digits) whose private half signs the
+    // update description; the one shipped with the program unless a test
+    // sets its own. A description it does not verify is refused.
+    static void setSigningKey(const std::string& publicKeyHex);
+    static std::string signingKey();
     static VersionInfo getUpdateServerVersion(std::string xml, std::string id);
     static std::string getHeaderString(std::vector<std::string> headerLines, std::string name);
     void logHeaders(std::vector<std::string> headerLines);

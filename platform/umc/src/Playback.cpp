@@ -22,6 +22,8 @@ using Clock = std::chrono::steady_clock;
 // Decoded pictures and sound held ahead of the clock.
 const size_t kMaxPictures = 12;
 const double kMaxSoundQueued = 1.5;
+// LATM payloads kept while their configuration is on its way (about 2 s).
+const size_t kAwaitingConfig = 100;
 // How long the first picture waits for sound to start the clock.
 const auto kSoundWait = std::chrono::milliseconds(500);
 // Off by more than this, sound is dropped or waited for; a picture this late is dropped.
@@ -106,6 +108,9 @@ struct Playback::Slot {
     AVChannelLayout resampledLayout{};
     double nextTime = NAN; // where the next frame without a time stamp goes
     bool waitingForStart = true; // no unit where decoding can begin came yet
+    // LATM payloads that came before their configuration, which a sender
+    // may deliver on a stream of its own.
+    std::deque<Unit> awaitingConfig;
     ~Slot()
     {
         swr_free(&resampler);
@@ -343,6 +348,7 @@ void Playback::decodeLoop()
             decodersGeneration = generation;
             _videoSlot->decoder.flush();
             _audioSlot->decoder.flush();
+            _audioSlot->awaitingConfig.clear();
             _videoSlot->nextTime = NAN;
             _audioSlot->nextTime = NAN;
             _videoSlot->waitingForStart = true;
@@ -374,6 +380,10 @@ void Playback::decodeUnit(Slot& slot, Unit& unit)
             slot.config = unit.bytes;
             slot.reopen = true;
         }
+        std::deque<Unit> waiting;
+        waiting.swap(slot.awaitingConfig);
+        for (Unit& early : waiting)
+            decodeUnit(slot, early);
         return;
     }
     AVCodecID codec = unit.codec;
@@ -382,6 +392,11 @@ void Playback::decodeUnit(Slot& slot, Unit& unit)
     size_t size = unit.bytes.size();
     if (unit.latm) {
         // LATM with its configuration apart: plain AAC frames for the decoder.
+        if (slot.config.empty()) {
+            if (slot.awaitingConfig.size() < kAwaitingConfig)
+                slot.awaitingConfig.push_back(std::move(unit));
+            return;
+        }
         config = latmAudioConfig(slot.config);
         if (config.empty() || !latmPayload(unit.bytes, &data, &size))
             return;

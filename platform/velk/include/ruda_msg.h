@@ -37,6 +37,13 @@ int ruda_msg_post(int task_id, ruda_message* message);
 /* The same, posting as sender_id: the reply goes to that id's queue. */
 int ruda_msg_post_with_task_id(int task_id, ruda_message* message, int sender_id);
 
+/* Posts as ruda_msg_post, keeping at most limit messages of the message's
+ * id in the queue: when that many wait, the oldest of them is freed and
+ * counted as dropped. For producers that can outrun the task they feed. */
+int ruda_msg_post_bounded(int task_id, ruda_message* message, int limit);
+/* Messages the bounded posts to task_id have dropped so far. */
+uint64_t ruda_msg_dropped(int task_id);
+
 /* Takes the first message of the calling task's (or thread's) queue, waiting
  * up to milliseconds (0: no limit). RUDA_ERROR_TIMEOUT and *message null when
  * none came. */

@@ -13,6 +13,10 @@ typedef struct ruda_xml_element ruda_xml_element;
  * a missing file or text that is not well-formed XML. */
 int ruda_xml_load_file(const char* path, ruda_xml_document** document);
 int ruda_xml_load_string(const char* text, ruda_xml_document** document);
+/* 1 when the bytes are well-formed UTF-8 (no overlong form, surrogate or
+ * value beyond U+10FFFF, no sequence cut short), else 0. The two loads refuse
+ * other text before it reaches the parser. */
+int ruda_xml_is_utf8(const char* bytes, size_t length);
 /* Frees the document; its elements and texts become invalid. Null is ignored. */
 void ruda_xml_release_document(ruda_xml_document* document);
 

@@ -17,6 +17,17 @@ int velk_services_get(const velk_provider* provider, velk_esg_object** services,
 /* The service's programme events (VELK_OBJECT_PROGRAM_EVENT), in the order
  * stored; VELK_ERROR_NO_ITEMS when there is none. */
 int velk_program_events_get(const velk_esg_object* service, velk_esg_object** events, int* count);
+/* The programme events of the services (all of one provider) that overlap the
+ * time window [from, to), in UTC seconds as VELK_ATTRIBUTE_START_TIME and
+ * VELK_ATTRIBUTE_END_TIME answer them: service after service in the order
+ * given, each service's by start time; per_service (count entries, or null)
+ * gets each service's number of them. One query of the provider's database
+ * that reads the window, whatever the length of the guide. An event whose end
+ * is not known yet counts until the service's next event; from equal to to
+ * asks for what runs at that moment. VELK_ERROR_NO_ITEMS
+ * when none overlaps. */
+int velk_program_events_window_get(const velk_esg_object* services, int count, int from, int to,
+                                   velk_esg_object** events, int* per_service, int* event_count);
 /* The feeds (VELK_OBJECT_FEED) of a service, or of a recording;
  * VELK_ERROR_NO_ITEMS when there is none. */
 int velk_esg_object_feeds_get(const velk_esg_object* object, velk_esg_object** feeds, int* count);

@@ -60,7 +60,8 @@ typedef struct velk_esg_interface {
     const char* name;
     int32_t task_id;
     int32_t provider_type;
-    /* Makes the provider's tables in a new database; 0 on success. */
+    /* Makes the provider's tables that a database lacks and mends what an
+     * interrupted run left in it; called at each first open. 0 on success. */
     int (*create_db)(ruda_db_t* database);
     /* Languages as three-letter codes back to back, without separators. */
     int (*esg_languages_get)(ruda_db_t* database, char** codes, int* count);
@@ -68,7 +69,12 @@ typedef struct velk_esg_interface {
     int (*subtitle_languages_get)(ruda_db_t* database, char** codes, int* count);
     int (*services_get)(ruda_db_t* database, int** ids, int* count);
     int (*program_events_get)(ruda_db_t* database, int program_id, int** ids, int* count);
-    void* reserved1[6];
+    /* The events of the programs that overlap [from, to) (UTC seconds, as the
+     * time getters answer): *ids program after program in the order given,
+     * each program's by start time; per_program[i] their number. */
+    int (*program_events_window_get)(ruda_db_t* database, const int* program_ids, int program_count, int from,
+                                     int to, int** ids, int* per_program, int* count);
+    void* reserved1[5];
     int (*feeds_get)(ruda_db_t* database, int ignored, int program_id, int** ids, int* count);
     int (*check_services_for_conflicts)(ruda_db_t* database, int program_id, int other_program_id, int* result);
     void* reserved2[2];

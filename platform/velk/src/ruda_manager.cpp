@@ -78,7 +78,7 @@ public:
         char path[4096];
         ruda_file_path_join(path, sizeof path, dataDir.c_str(), kManagerDatabase, 0);
         ruda_db_t* db = nullptr;
-        if (ruda_db_open(path, &db, 1) != RUDA_OK) {
+        if (ruda_db_open_recovering(path, &db, nullptr) != RUDA_OK) {
             ruda_debug_log("velk_init: cannot open the manager's database %s", path);
             return false;
         }
@@ -476,26 +476,28 @@ private:
             if (provider->databaseFile.empty() ||
                 ruda_file_path_join(path, sizeof path, m_dataDir.c_str(), provider->databaseFile.c_str(), 0) != RUDA_OK)
                 return RUDA_ERROR;
-            bool isNew = ruda_file_exists(path) != 0;
+            // A new, empty or replaced database gets the provider's tables
+            // and, having no services, leads to a scan.
+            int isNew = 0;
             ruda_db_t* db = nullptr;
-            if (ruda_db_open(path, &db, 1) != RUDA_OK) {
+            if (ruda_db_open_recovering(path, &db, &isNew) != RUDA_OK) {
                 ruda_debug_log("ruda_manager: cannot open the database of provider %d (%s)", id, path);
                 return RUDA_ERROR;
             }
             velk_esg_interface* esg = esgFor(provider->type);
             provider->database = db;
-            if (isNew) {
-                if (esg && esg->create_db) {
-                    // The provider's own code: run it without the manager's lock.
-                    lock.unlock();
-                    if (esg->create_db(db) != 0)
-                        ruda_debug_log("ruda_manager: provider %d could not make its tables", id);
-                    ruda_db_save(db);
-                    lock.lock();
-                    provider = find(id);
-                } else {
-                    ruda_debug_log("ruda_manager: no service-guide interface makes the tables of provider %d", id);
-                }
+            // At every first open: the provider makes what tables are missing
+            // and mends what an interrupted run left.
+            if (esg && esg->create_db) {
+                // The provider's own code: run it without the manager's lock.
+                lock.unlock();
+                if (esg->create_db(db) != 0)
+                    ruda_debug_log("ruda_manager: provider %d could not make its tables", id);
+                ruda_db_save(db);
+                lock.lock();
+                provider = find(id);
+            } else if (isNew) {
+                ruda_debug_log("ruda_manager: no service-guide interface makes the tables of provider %d", id);
             }
         }
         if (!provider)

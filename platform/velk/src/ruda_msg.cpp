@@ -18,12 +18,17 @@ struct Queue {
     std::deque<ruda_message*> messages;
     std::condition_variable changed;
     uint64_t wakeups = 0;
+    // Messages of each id waiting, for the bounded posts.
+    std::unordered_map<int32_t, size_t> counts;
+    uint64_t dropped = 0;
 };
 
 // One lock for every queue: posts are short and queues are few.
 class Queues {
 public:
-    int post(int taskId, ruda_message* message, int sender)
+    // limit 0: no bound; else at most limit messages of the message's id
+    // wait, the oldest of them giving way (*dropped: the one given up).
+    int post(int taskId, ruda_message* message, int sender, size_t limit = 0, ruda_message** dropped = nullptr)
     {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -32,13 +37,33 @@ public:
                 return RUDA_ERROR_NOT_FOUND;
             message->sender = sender;
             message->receiver = taskId;
+            size_t& waiting = queue->counts[message->id];
+            if (limit && waiting >= limit) {
+                for (auto at = queue->messages.begin(); at != queue->messages.end(); ++at) {
+                    if ((*at)->id == message->id) {
+                        *dropped = *at;
+                        queue->messages.erase(at);
+                        queue->dropped++;
+                        waiting--;
+                        break;
+                    }
+                }
+            }
             queue->messages.push_back(message);
+            waiting++;
             queue->changed.notify_all();
         }
         return RUDA_OK;
     }
 
-    int receive(int taskId, int id, unsigned milliseconds, ruda_message** message)
+    uint64_t dropped(int taskId)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto found = m_queues.find(taskId);
+        return found == m_queues.end() ? 0 : found->second->dropped;
+    }
+
+    int receive(int taskId, int id, unsigned milliseconds, ruda_message** message, const int32_t* running)
     {
         *message = nullptr;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
@@ -50,6 +75,10 @@ public:
                 return RUDA_OK;
             if (queue->wakeups != wakeups)
                 return RUDA_ERROR_TIMEOUT;
+            // Looked at under the lock that wake() takes after the flag was
+            // cleared, so that no wake-up falls between the look and the wait.
+            if (running && __atomic_load_n(running, __ATOMIC_ACQUIRE) == 0)
+                return RUDA_ERROR_END;
             if (milliseconds == 0) {
                 queue->changed.wait(lock);
             } else if (queue->changed.wait_until(lock, deadline) == std::cv_status::timeout) {
@@ -85,6 +114,7 @@ public:
             if (found == m_queues.end())
                 return;
             freed.swap(found->second->messages);
+            found->second->counts.clear();
             if (drop) {
                 // A waiter still holds the queue through its shared pointer.
                 found->second->wakeups++;
@@ -110,6 +140,9 @@ private:
             if (id == -1 || (*at)->id == id) {
                 *message = *at;
                 queue.messages.erase(at);
+                auto counted = queue.counts.find((*message)->id);
+                if (counted != queue.counts.end() && counted->second > 0)
+                    counted->second--;
                 return true;
             }
         }
@@ -158,9 +191,9 @@ int post(int taskId, ruda_message* message, int sender)
     return queues().post(taskId, message, sender);
 }
 
-int receive(int taskId, int id, unsigned milliseconds, ruda_message** message)
+int receive(int taskId, int id, unsigned milliseconds, ruda_message** message, const int32_t* running)
 {
-    return queues().receive(taskId, id, milliseconds, message);
+    return queues().receive(taskId, id, milliseconds, message, running);
 }
 
 void wake(int taskId)
@@ -215,6 +248,24 @@ int ruda_msg_post_with_task_id(int task_id, ruda_message* message, int sender_id
     return result;
 }
 
+int ruda_msg_post_bounded(int task_id, ruda_message* message, int limit)
+{
+    if (!message || limit <= 0)
+        return RUDA_ERROR_INVALID_ARGUMENT;
+    ruda_message* dropped = nullptr;
+    int result = queues().post(task_id, message, ruda_internal::currentThreadId(), static_cast<size_t>(limit), &dropped);
+    if (result != RUDA_OK)
+        ruda_debug_log("ruda_msg_post: no queue for task %d (message %d)", task_id, message->id);
+    if (dropped)
+        ruda_mem_free(dropped);
+    return result;
+}
+
+uint64_t ruda_msg_dropped(int task_id)
+{
+    return queues().dropped(task_id);
+}
+
 int ruda_msg_recv(ruda_message** message, unsigned milliseconds)
 {
     return ruda_msg_recv_with_task_id(message, milliseconds, ruda_internal::currentThreadId());
@@ -229,7 +280,7 @@ int ruda_msg_recv_with_task_id(ruda_message** message, unsigned milliseconds, in
 {
     if (!message)
         return RUDA_ERROR_INVALID_ARGUMENT;
-    return queues().receive(task_id, -1, milliseconds, message);
+    return queues().receive(task_id, -1, milliseconds, message, nullptr);
 }
 
 int ruda_msg_recv_specific_with_task_id(ruda_message** message, int id, unsigned milliseconds, int task_id)
@@ -240,7 +291,7 @@ int ruda_msg_recv_specific_with_task_id(ruda_message** message, int id, unsigned
         *message = nullptr;
         return RUDA_ERROR_INVALID_ARGUMENT;
     }
-    return queues().receive(task_id, id, milliseconds, message);
+    return queues().receive(task_id, id, milliseconds, message, nullptr);
 }
 
 int ruda_msg_queue_length(int task_id)

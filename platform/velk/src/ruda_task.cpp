@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <pthread.h>
 #include <set>
 #include <string>
 #include <thread>
@@ -16,10 +17,6 @@
 #include "ruda_task_internal.h"
 
 namespace {
-
-// How often an idle task looks at a running flag cleared by another thread
-// without ruda_task_req_destroy.
-constexpr unsigned kRunningFlagPollMs = 100;
 
 struct State {
     int index;
@@ -102,6 +99,8 @@ public:
             runtime = found->second;
             if (runtime->thread.get_id() == std::this_thread::get_id())
                 return RUDA_ERROR;
+            // A running flag cleared by another thread is seen at once.
+            ruda_internal::wake(runtime->taskId);
             m_ended.wait(lock, [&] { return runtime->ended; });
             m_runtimes.erase(task);
         }
@@ -125,6 +124,7 @@ public:
             runtime = found->second;
             if (runtime->thread.get_id() == std::this_thread::get_id())
                 return false;
+            ruda_internal::wake(runtime->taskId);
             if (!m_ended.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return runtime->ended; }))
                 return false;
             m_runtimes.erase(found);
@@ -162,6 +162,11 @@ private:
         t_info.task_id = runtime->taskId;
         std::memcpy(t_info.name, task->name, sizeof t_info.name);
         t_info.name[sizeof t_info.name - 1] = '\0';
+        // Named for tools that list threads (at most 15 characters).
+        char threadName[16] = {};
+        std::strncpy(threadName, t_info.name, sizeof threadName - 1);
+        if (threadName[0])
+            pthread_setname_np(pthread_self(), threadName);
 
         const State* state = &runtime->states.front();
         task->state = state->index;
@@ -169,7 +174,8 @@ private:
             state->entry(task);
         while (isRunning(task)) {
             ruda_message* message = nullptr;
-            if (ruda_internal::receive(runtime->taskId, -1, kRunningFlagPollMs, &message) != RUDA_OK)
+            // Waits for a message or a wake-up (a destroy or a join).
+            if (ruda_internal::receive(runtime->taskId, -1, 0, &message, &task->running) != RUDA_OK)
                 continue;
             task->message = message;
             int next = state->action ? state->action(task) : state->index;

@@ -19,8 +19,9 @@ int privateThreadId();
 int post(int taskId, ruda_message* message, int sender);
 
 // Takes the first message (id -1: any) of the queue of taskId, waiting up to
-// milliseconds (0: no limit); a wake() of the queue ends the wait early.
-int receive(int taskId, int id, unsigned milliseconds, ruda_message** message);
+// milliseconds (0: no limit); a wake() of the queue ends the wait early, and
+// so does a running flag (when given) that is 0.
+int receive(int taskId, int id, unsigned milliseconds, ruda_message** message, const int32_t* running = nullptr);
 
 // Wakes whoever waits on the queue of taskId.
 void wake(int taskId);
@@ -35,5 +36,11 @@ void removeQueue(int taskId);
 // Ends the timeout thread (the middleware stops); the next timeout request
 // starts it again.
 void stopTimeoutThread();
+
+// Seconds added to the machine's clock to make the middleware's system time.
+int64_t systemTimeOffset();
+
+// The system time was moved: the timeout thread looks at its deadlines again.
+void systemTimeMoved();
 
 }

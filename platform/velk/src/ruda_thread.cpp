@@ -1,6 +1,8 @@
 #include "ruda_thread.h"
 
 #include <cerrno>
+#include <cstring>
+#include <dlfcn.h>
 #include <cstdlib>
 #include <ctime>
 #include <sched.h>
@@ -45,6 +47,15 @@ void* threadStart(void* raw)
 {
     StartRecord start = *static_cast<StartRecord*>(raw);
     std::free(raw);
+    // Named after its entry where that is an exported function, for tools
+    // that list threads (at most 15 characters).
+    Dl_info symbol{};
+    if (dladdr(reinterpret_cast<void*>(start.entry), &symbol) && symbol.dli_sname &&
+        symbol.dli_saddr == reinterpret_cast<void*>(start.entry)) {
+        char name[16] = {};
+        std::strncpy(name, symbol.dli_sname, sizeof name - 1);
+        pthread_setname_np(pthread_self(), name);
+    }
     void* result = nullptr;
 #if defined(__SANITIZE_ADDRESS__)
     pthread_cleanup_push(unpoisonUnwoundStack, nullptr);

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "ruda_task_internal.h"
+
 namespace {
 
 std::atomic<int64_t> g_systemTimeOffset{0};
@@ -54,6 +56,11 @@ bool literal(const char*& at, char expected)
 
 }
 
+int64_t ruda_internal::systemTimeOffset()
+{
+    return g_systemTimeOffset.load();
+}
+
 extern "C" {
 
 int ruda_time_get_system_time(time_t* now)
@@ -67,6 +74,7 @@ int ruda_time_get_system_time(time_t* now)
 void ruda_time_set_offset(int64_t seconds)
 {
     g_systemTimeOffset.store(seconds);
+    ruda_internal::systemTimeMoved();
 }
 
 uint64_t ruda_time_get_tick(void)

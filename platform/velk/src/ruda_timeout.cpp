@@ -1,9 +1,11 @@
 #include "ruda_timeout.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 
 #include "ruda_debug.h"
@@ -13,9 +15,6 @@
 
 namespace {
 
-// The system time may be moved (by the clock or by a test's offset) while
-// the thread waits, so it looks again at least this often.
-constexpr auto kLongestSleep = std::chrono::milliseconds(100);
 
 struct Pending {
     time_t when;
@@ -55,6 +54,13 @@ public:
         return RUDA_OK;
     }
 
+    // The offset of the system time changed: deadlines move with it.
+    void timeMoved()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_changed.notify_all();
+    }
+
     // Ends the thread (the middleware stops: no thread of it outlives the
     // session); what is pending waits for the next request's thread.
     void park()
@@ -73,25 +79,38 @@ public:
 
 private:
     // Runs on the timeout thread: posts every message whose time has come,
-    // until the thread is parked.
+    // until the thread is parked. Between deadlines it sleeps until the next
+    // one, as an absolute time of the machine's clock, so that a change of
+    // the clock moves the wake-up too; a change of the offset, a new request
+    // and parking wake it.
     void run(int generation)
     {
+        pthread_setname_np(pthread_self(), "ruda-timeouts");
         std::unique_lock<std::mutex> lock(m_mutex);
         while (generation == m_generation) {
             time_t now = 0;
             ruda_time_get_system_time(&now);
+            bool anyLeft = false;
+            time_t next = 0;
             for (auto at = m_pending.begin(); at != m_pending.end();) {
-                if (at->second.when <= now) {
+                if (at->second.when > now) {
+                    next = anyLeft ? std::min(next, at->second.when) : at->second.when;
+                    anyLeft = true;
+                    ++at;
+                } else {
                     Pending due = at->second;
                     at = m_pending.erase(at);
                     // A timeout posts as its own task, like a message to itself.
                     if (ruda_internal::post(due.taskId, due.message, due.taskId) != RUDA_OK)
                         ruda_mem_free(due.message);
-                } else {
-                    ++at;
                 }
             }
-            m_changed.wait_for(lock, kLongestSleep);
+            if (!anyLeft) {
+                m_changed.wait(lock);
+                continue;
+            }
+            auto due = std::chrono::system_clock::from_time_t(next - static_cast<time_t>(ruda_internal::systemTimeOffset()));
+            m_changed.wait_until(lock, due);
         }
     }
 
@@ -115,6 +134,11 @@ Timeouts& timeouts()
 void ruda_internal::stopTimeoutThread()
 {
     timeouts().park();
+}
+
+void ruda_internal::systemTimeMoved()
+{
+    timeouts().timeMoved();
 }
 
 extern "C" {

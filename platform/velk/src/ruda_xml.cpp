@@ -142,6 +142,21 @@ std::string escapedText(const char* raw)
 
 extern "C" {
 
+int ruda_xml_is_utf8(const char* bytes, size_t length)
+{
+    if (!bytes)
+        return length == 0;
+    std::string text(bytes, length);
+    for (size_t i = 0; i < text.size();) {
+        uint32_t c = 0;
+        size_t step = utf8Sequence(text, i, &c);
+        if (step == 0)
+            return 0;
+        i += step;
+    }
+    return 1;
+}
+
 int ruda_xml_load_file(const char* path, ruda_xml_document** document)
 {
     if (!document)
@@ -149,6 +164,20 @@ int ruda_xml_load_file(const char* path, ruda_xml_document** document)
     *document = nullptr;
     if (!path)
         return RUDA_ERROR_INVALID_ARGUMENT;
+    // The parser reads past the end of text cut inside a UTF-8 sequence:
+    // only well-formed UTF-8 reaches it.
+    if (FILE* file = std::fopen(path, "rb")) {
+        std::string bytes;
+        char chunk[4096];
+        size_t got = 0;
+        while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+            bytes.append(chunk, got);
+        std::fclose(file);
+        if (!ruda_xml_is_utf8(bytes.data(), bytes.size())) {
+            ruda_debug_log("ruda_xml: %s is not UTF-8 text; not read", path);
+            return RUDA_ERROR;
+        }
+    }
     auto* made = new ruda_xml_document;
     return finishLoad(made, made->document.LoadFile(path, TIXML_ENCODING_UTF8), path, document);
 }
@@ -160,6 +189,10 @@ int ruda_xml_load_string(const char* text, ruda_xml_document** document)
     *document = nullptr;
     if (!text)
         return RUDA_ERROR_INVALID_ARGUMENT;
+    if (!ruda_xml_is_utf8(text, std::strlen(text))) {
+        ruda_debug_log("ruda_xml: the text is not UTF-8; not read");
+        return RUDA_ERROR;
+    }
     auto* made = new ruda_xml_document;
     made->document.Parse(text, nullptr, TIXML_ENCODING_UTF8);
     return finishLoad(made, !made->document.Error(), "text", document);

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 #include <vector>
 
@@ -157,6 +158,7 @@ private:
 
     void run()
     {
+        pthread_setname_np(pthread_self(), "velk-events");
         m_threadId.store(std::this_thread::get_id());
         for (;;) {
             QueueItem item;

@@ -1,5 +1,8 @@
 #include "velk_esg.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "ruda_mem.h"
 
 namespace {
@@ -78,6 +81,30 @@ int velk_program_events_get(const velk_esg_object* service, velk_esg_object** ev
     int found = 0;
     int result = esg->program_events_get(databaseOf(service), static_cast<int>(service->id), &ids, &found);
     return handOut(result, ids, found, VELK_OBJECT_PROGRAM_EVENT, service->owner, events, count);
+}
+
+int velk_program_events_window_get(const velk_esg_object* services, int count, int from, int to,
+                                   velk_esg_object** events, int* per_service, int* event_count)
+{
+    if (!clearOutputs(events, event_count) || !services || count <= 0 || from > to)
+        return VELK_ERROR_INVALID_ARGUMENT;
+    const velk_esg_interface* esg = providerTable(&services[0]);
+    if (!esg || !esg->program_events_window_get)
+        return VELK_ERROR_INVALID_ARGUMENT;
+    std::vector<int> programs(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        if (services[i].type != VELK_OBJECT_SERVICE || services[i].owner != services[0].owner)
+            return VELK_ERROR_INVALID_ARGUMENT;
+        programs[static_cast<size_t>(i)] = static_cast<int>(services[i].id);
+    }
+    std::vector<int> counts(static_cast<size_t>(count), 0);
+    int* ids = nullptr;
+    int found = 0;
+    int result = esg->program_events_window_get(databaseOf(&services[0]), programs.data(), count, from, to, &ids,
+                                                counts.data(), &found);
+    if (per_service)
+        std::copy(counts.begin(), counts.end(), per_service);
+    return handOut(result, ids, found, VELK_OBJECT_PROGRAM_EVENT, services[0].owner, events, event_count);
 }
 
 int velk_esg_object_feeds_get(const velk_esg_object* object, velk_esg_object** feeds, int* count)

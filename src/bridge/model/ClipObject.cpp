@@ -41,6 +41,7 @@ bool ClipObject::init(AvContent* content, int pluginId)
         if (!uploader.empty())
             _uploader = QString::fromUtf8(uploader.c_str());
         _viewCount = clip->getViewCount();
+        _rating = clip->getRating();
     }
     return true;
 }

@@ -29,6 +29,8 @@ public:
 
     QString getUploader() const { return _uploader; }
     int getViewCount() const { return _viewCount; }
+    // The engine clip's rating, 0.0 to 1.0 as the plug-in gives it.
+    double getRating() const { return _rating; }
 
     // Drops the engine item and deletes the object in the GUI thread, after
     // the queued deliveries that name it; callable from any thread.
@@ -44,5 +46,6 @@ private:
     QPixmap _defaultLogo;
     QString _uploader;
     int _viewCount = 0;
+    double _rating = 0.0;
     Resource* _pendingResource = nullptr;
 };

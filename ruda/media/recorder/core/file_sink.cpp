@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "recorder_msg.h"
 #include "ruda_debug.h"
@@ -20,6 +22,7 @@ namespace {
 // Entries taken per read; the writer then works without the buffer's lock
 // and writes their packets at once.
 constexpr unsigned kReadBatch = 64;
+constexpr off_t kPacketSize = 188;
 constexpr size_t kGatherSize = kReadBatch * 188;
 
 }
@@ -103,6 +106,23 @@ bool writeEntries(output_sink* sink, ruda_file_t* file, delivery_block* blocks, 
     return writing;
 }
 
+// A capture killed in the middle of a write leaves a part of a packet at the
+// end of its file; what is appended after it would be out of step.
+void cutToWholePackets(const char* path)
+{
+    struct stat status {};
+    if (stat(path, &status) != 0 || !S_ISREG(status.st_mode))
+        return;
+    off_t partial = status.st_size % kPacketSize;
+    if (partial == 0)
+        return;
+    if (truncate(path, status.st_size - partial) == 0)
+        ruda_debug_log("recorder: %s ended in a part of a packet; %lld bytes cut before going on", path,
+                       static_cast<long long>(partial));
+    else
+        ruda_debug_log("recorder: cannot cut the part of a packet at the end of %s: %s", path, std::strerror(errno));
+}
+
 void markEnded(output_sink* sink)
 {
     bool freeHere = false;
@@ -138,7 +158,9 @@ void* file_sink_thread(void* argument)
         markEnded(sink);
         return nullptr;
     }
-    // Appending: a capture started again after a restart goes on in the same file.
+    // Appending: a capture started again after a restart goes on in the same
+    // file, after its last whole packet.
+    cutToWholePackets(sink->path);
     ruda_file_t file{};
     if (ruda_file_open(&file, sink->path, "a") != RUDA_OK) {
         report(VELK_MSG_RECORDER_SINK_ERROR_EVENT, VELK_RECORDER_ERROR_FILE_NOT_OPENED, sink->writer);

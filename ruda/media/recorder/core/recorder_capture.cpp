@@ -317,7 +317,11 @@ void finishCapture(recorder_task_context* task, timer_record* timer)
     uint32_t handle = timer->handle;
     timer->is_timer = 0;
     recorder_db::setRecordingFlags(task->database, handle, 0, timer->timeshift ? 0 : 1);
-    recorder_db::setExtraInfoEnd(task->database, handle, static_cast<int>(now()));
+    // The time it really ended: a full disk or a stop may come before the end
+    // that was planned.
+    int ended = static_cast<int>(now());
+    recorder_db::setExtraInfoEnd(task->database, handle, ended);
+    recorder_db::setRecordingEndBefore(task->database, handle, ended);
     ruda_recorder_export_recording_to_xml(task->database, handle);
     dropTimer(task, timer);
 }

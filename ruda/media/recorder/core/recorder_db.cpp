@@ -195,6 +195,12 @@ int insertExtraInfo(ruda_db_t* db, unsigned handle, const ExtraInfoRow& row)
                           std::to_string(row.channelNumber) + "');");
 }
 
+int setRecordingEndBefore(ruda_db_t* db, unsigned handle, int end)
+{
+    return change(db, "UPDATE recording SET end_time = '" + std::to_string(end) + "' WHERE handle = '" +
+                          std::to_string(handle) + "' AND end_time > '" + std::to_string(end) + "';");
+}
+
 int setExtraInfoEnd(ruda_db_t* db, unsigned handle, int end)
 {
     return change(db, "UPDATE extra_info SET end_time = '" + std::to_string(end) + "' WHERE fk_handle = '" +

@@ -69,6 +69,8 @@ bool hasExtraInfo(ruda_db_t* db, unsigned handle);
 int readExtraInfo(ruda_db_t* db, unsigned handle, ExtraInfoRow* row);
 int insertExtraInfo(ruda_db_t* db, unsigned handle, const ExtraInfoRow& row);
 int setExtraInfoEnd(ruda_db_t* db, unsigned handle, int end);
+// Moves the recording's end to end when it was planned later.
+int setRecordingEndBefore(ruda_db_t* db, unsigned handle, int end);
 
 // The event rows of the handle in row order.
 int readEvents(ruda_db_t* db, unsigned handle, std::vector<EventRow>* rows);

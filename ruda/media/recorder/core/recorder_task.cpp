@@ -362,12 +362,8 @@ ruda_db_t* openDatabase(const std::string& dataDir)
         return nullptr;
     ruda_file_legalize_filename(path, sizeof path, 1);
     ruda_db_t* db = nullptr;
-    if (ruda_db_open(path, &db, 1) != RUDA_OK) {
-        std::string damaged = std::string(path) + ".damaged";
-        ruda_debug_log("recorder: %s is not a sound database; kept as %s and made again", path, damaged.c_str());
-        if (std::rename(path, damaged.c_str()) != 0 || ruda_db_open(path, &db, 1) != RUDA_OK)
-            return nullptr;
-    }
+    if (ruda_db_open_recovering(path, &db, nullptr) != RUDA_OK)
+        return nullptr;
     // The statements make only the tables that are missing.
     for (int i = 0; i < recorder_schema_num_tables; ++i)
         ruda_db_execute(db, recorder_schema[i], nullptr);

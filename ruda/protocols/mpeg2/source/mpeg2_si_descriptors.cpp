@@ -493,7 +493,7 @@ int _update_program_logical_numbers(ruda_db_t* database, int multiplex_id, const
     for (const mpeg2_logical_channel* entry = channels;; ++entry) {
         bool everyProgram = entry->service_id == 0;
         Rows programs;
-        std::string select =
+        Statement select =
             everyProgram
                 ? format("SELECT * FROM program WHERE program.fk_multiplex_id = '%d';", multiplex_id)
                 : format("SELECT * FROM program WHERE program.fk_multiplex_id = '%d' AND program.program_number = '%d';",

@@ -69,10 +69,10 @@ bool bcdDuration(uint32_t bcd, int64_t* seconds)
 
 std::string language3(const mpeg2_event_text_element* text)
 {
-    return escaped(std::string(text->language, strnlen(text->language, 3)).c_str());
+    return plain(std::string(text->language, strnlen(text->language, 3)).c_str());
 }
 
-// An event's texts in one language, escaped for a statement.
+// An event's texts in one language.
 struct EventTexts {
     std::string language, name, description;
 };
@@ -82,10 +82,10 @@ EventTexts textsOf(const mpeg2_event_text_element* text)
     EventTexts texts;
     texts.language = language3(text);
     char* utf8 = ruda_mpeg2_event_name(text);
-    texts.name = utf8 && utf8[0] ? escaped(utf8) : "";
+    texts.name = utf8 && utf8[0] ? plain(utf8) : "";
     ruda_mem_free(utf8);
     utf8 = ruda_mpeg2_event_description(text);
-    texts.description = escaped(utf8);
+    texts.description = plain(utf8);
     ruda_mem_free(utf8);
     return texts;
 }
@@ -126,10 +126,13 @@ int storeEvent(ruda_db_t* database, int programId, const EventRow& row, const ru
         EventTexts texts = textsOf(text);
         if (texts.name.empty())
             continue; // no title at all: not offered
+        // Each side of the OR on an index of its own, not a walk of the
+        // service's events.
         Rows known;
-        if (!known.run(database, format("SELECT * FROM events WHERE events.fk_program_id = '%d' AND "
-                                        "(events.event_id = '%d' OR events.start_time = '%lld') ORDER BY events.id;",
-                                        programId, row.eventId, static_cast<long long>(row.start))))
+        if (!known.run(database, format("SELECT id FROM events WHERE (events.fk_program_id = '%d' AND "
+                                        "events.event_id = '%d') OR (events.fk_program_id = '%d' AND "
+                                        "events.start_time = '%lld') ORDER BY events.id;",
+                                        programId, row.eventId, programId, static_cast<long long>(row.start))))
             return -1;
         int eventsId = -1;
         while (known.next())

@@ -5,6 +5,7 @@
 
 #include "mpeg2_si_metadata.h"
 #include "mpeg2_si_sql.h"
+#include "ruda_debug.h"
 #include "ruda_time.h"
 
 using namespace mpeg2_si;
@@ -13,7 +14,7 @@ namespace {
 
 constexpr int kEventLifetime = 86400;
 
-std::vector<int> idsOf(ruda_db_t* database, const std::string& select, bool* ok)
+std::vector<int> idsOf(ruda_db_t* database, const Statement& select, bool* ok)
 {
     std::vector<int> ids;
     Rows rows;
@@ -128,6 +129,47 @@ int ruda_mpeg2_fix_database(ruda_db_t* database, int multiplex_id)
     }
     ruda_mpeg2_metadata_drop_caches();
     return 0;
+}
+
+int ruda_mpeg2_scan_begin(ruda_db_t* database)
+{
+    if (!database)
+        return 1;
+    time_t now = 0;
+    ruda_time_get_system_time(&now);
+    execute(database, "DELETE FROM scan_unfinished;");
+    int failed = execute(database, format("INSERT INTO scan_unfinished (started) VALUES ('%lld');",
+                                          static_cast<long long>(now)));
+    ruda_db_save(database);
+    return failed ? 1 : 0;
+}
+
+int ruda_mpeg2_scan_end(ruda_db_t* database)
+{
+    if (!database)
+        return 1;
+    int failed = execute(database, "DELETE FROM scan_unfinished;");
+    ruda_db_save(database);
+    return failed ? 1 : 0;
+}
+
+int ruda_mpeg2_drop_unfinished_scan(ruda_db_t* database)
+{
+    Rows marks;
+    if (!database || !marks.run(database, "SELECT * FROM scan_unfinished;") || !marks.next())
+        return 0;
+    ruda_debug_log("sitables: a scan was cut short; its half channel list is dropped and a new scan is needed");
+    std::vector<std::string> tables;
+    Rows names;
+    if (names.run(database, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%';")) {
+        while (names.next())
+            tables.push_back(names.text("name"));
+    }
+    for (const std::string& table : tables)
+        execute(database, format("DELETE FROM \"%s\";", table.c_str()));
+    ruda_db_save(database);
+    ruda_mpeg2_metadata_drop_caches();
+    return 1;
 }
 
 }

@@ -19,6 +19,13 @@ int ruda_mpeg2_remove_old_events(ruda_db_t* database);
  * name "<MHz>_<program number>"; 1 for multiplex -1, else 0. */
 int ruda_mpeg2_fix_database(ruda_db_t* database, int multiplex_id);
 
+/* A scan marks the database while it runs, so that a scan that was killed is
+ * found at the next open: ruda_mpeg2_drop_unfinished_scan then empties every
+ * table (no channel list rather than a half one) and answers 1; else 0. */
+int ruda_mpeg2_scan_begin(ruda_db_t* database);
+int ruda_mpeg2_scan_end(ruda_db_t* database);
+int ruda_mpeg2_drop_unfinished_scan(ruda_db_t* database);
+
 RUDA_EXTERN_C_END
 
 #endif

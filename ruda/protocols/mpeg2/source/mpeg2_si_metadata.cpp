@@ -1,11 +1,14 @@
 #include "mpeg2_si_metadata.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -62,6 +65,20 @@ struct EventCache {
     char endText[kTimeStringSize] = {};
 
     bool textsLoaded = false;
+
+    // The rows of the events that the last window query answered, so that a
+    // guide reading their times and names asks the database no more.
+    struct Row {
+        long long start = 0;
+        long long end = 0;
+        int rating = 0;
+        std::optional<int> localOffset;
+        std::string name;
+        std::string description;
+        std::string language;
+    };
+    ruda_db_t* windowDatabase = nullptr;
+    std::unordered_map<int, Row> window;
 
     // The local time offset of each program's multiplex (none: its TOT sent
     // none), read once per program: a guide reads thousands of events of a
@@ -146,11 +163,36 @@ std::optional<int> programLocalOffset(EventCache& cache, ruda_db_t* database, in
 
 // The event's row; its texts are read when a text is asked for, since a guide
 // reads the times of thousands of events and the names of few.
+void setTimeTexts(EventCache& cache)
+{
+    ruda_time_to_date_time_str(static_cast<time_t>(cache.start), cache.startText, sizeof cache.startText);
+    if (cache.end != MPEG2_SI_UNKNOWN_END)
+        ruda_time_to_date_time_str(static_cast<time_t>(cache.end), cache.endText, sizeof cache.endText);
+}
+
 bool fillEventCache(EventCache& cache, ruda_db_t* database, int id)
 {
     if (cache.id == id && id != -1)
         return true;
     cache.reset();
+    auto primed = cache.windowDatabase == database ? cache.window.find(id) : cache.window.end();
+    if (primed != cache.window.end()) {
+        const EventCache::Row& row = primed->second;
+        cache.id = id;
+        cache.start = row.start;
+        cache.end = row.end;
+        cache.rating = row.rating;
+        cache.hasLocalOffset = row.localOffset.has_value();
+        cache.localOffset = row.localOffset.value_or(0);
+        cache.name = row.name;
+        cache.description = row.description;
+        cache.language = row.language;
+        cache.hasName = !cache.name.empty();
+        cache.hasDescription = !cache.description.empty();
+        cache.textsLoaded = true;
+        setTimeTexts(cache);
+        return true;
+    }
     Rows event;
     if (!database || !event.run(database, format("SELECT * FROM events WHERE events.id = '%d';", id)) || !event.next())
         return false;
@@ -170,11 +212,40 @@ bool fillEventCache(EventCache& cache, ruda_db_t* database, int id)
             next.next() && !next.isEmpty("next_start"))
             cache.end = next.integer("next_start");
     }
-    ruda_time_to_date_time_str(static_cast<time_t>(cache.start), cache.startText, sizeof cache.startText);
-    if (cache.end != MPEG2_SI_UNKNOWN_END)
-        ruda_time_to_date_time_str(static_cast<time_t>(cache.end), cache.endText, sizeof cache.endText);
+    setTimeTexts(cache);
     return true;
 }
+
+// Picks an event's name and description from its text rows in order: the
+// first is the default, the first in the preferred language (any, without
+// one) is taken.
+class TextChoice {
+public:
+    explicit TextChoice(const std::string& preferred) : m_preferred(preferred) {}
+    void offer(const std::string& language, const std::string& name, const std::string& description)
+    {
+        if (m_chosen)
+            return;
+        bool chosen = m_preferred.empty() || language.compare(0, 3, m_preferred) == 0;
+        if (m_first || chosen) {
+            m_name = name;
+            m_description = description;
+            m_language = language;
+        }
+        m_first = false;
+        m_chosen = chosen;
+    }
+    // "(null)" stored for a missing text reads as none.
+    std::string name() const { return m_name == "(null)" ? std::string() : m_name; }
+    std::string description() const { return m_description == "(null)" ? std::string() : m_description; }
+    const std::string& language() const { return m_language; }
+
+private:
+    std::string m_preferred;
+    std::string m_name, m_description, m_language;
+    bool m_first = true;
+    bool m_chosen = false;
+};
 
 // The first text is the default; the first in the preferred language (any,
 // without one) is taken.
@@ -183,26 +254,15 @@ void loadEventTexts(EventCache& cache, ruda_db_t* database)
     if (cache.textsLoaded)
         return;
     cache.textsLoaded = true;
-    std::string language = preferredLanguage();
+    TextChoice choice(preferredLanguage());
     Rows texts;
     if (texts.run(database, format("SELECT * FROM events_text WHERE events_text.fk_events_id = '%d';", cache.id))) {
-        bool first = true;
-        while (texts.next()) {
-            bool chosen = language.empty() || texts.text("language_code").compare(0, 3, language) == 0;
-            if (first || chosen) {
-                cache.name = texts.text("name");
-                cache.description = texts.text("description");
-                cache.language = texts.text("language_code");
-            }
-            first = false;
-            if (chosen)
-                break;
-        }
+        while (texts.next())
+            choice.offer(texts.text("language_code"), texts.text("name"), texts.text("description"));
     }
-    if (cache.name == "(null)")
-        cache.name.clear();
-    if (cache.description == "(null)")
-        cache.description.clear();
+    cache.name = choice.name();
+    cache.description = choice.description();
+    cache.language = choice.language();
     cache.hasName = !cache.name.empty();
     cache.hasDescription = !cache.description.empty();
 }
@@ -230,7 +290,7 @@ int handOut(const std::vector<int>& found, int** ids, int* count)
     return 0;
 }
 
-int idsOf(ruda_db_t* database, const std::string& select, int** ids, int* count)
+int idsOf(ruda_db_t* database, const Statement& select, int** ids, int* count)
 {
     if (!database || !ids || !count)
         return 1;
@@ -245,7 +305,7 @@ int idsOf(ruda_db_t* database, const std::string& select, int** ids, int* count)
     return handOut(found, ids, count);
 }
 
-int languagesOf(ruda_db_t* database, const std::string& select, char** codes, int* count)
+int languagesOf(ruda_db_t* database, const Statement& select, char** codes, int* count)
 {
     if (!database || !codes || !count)
         return 1;
@@ -351,6 +411,7 @@ int ruda_mpeg2_reset_event_cache(void)
     std::lock_guard<std::mutex> lock(cache.lock);
     cache.reset();
     cache.programOffsets.clear();
+    cache.window.clear();
     return 0;
 }
 
@@ -397,7 +458,146 @@ int ruda_mpeg2_services_get(ruda_db_t* database, int** ids, int* count)
 
 int ruda_mpeg2_program_events_get(ruda_db_t* database, int program_id, int** ids, int* count)
 {
-    return idsOf(database, format("SELECT * FROM events WHERE events.fk_program_id = '%d';", program_id), ids, count);
+    // In the order of the index by program and event id, whichever index the
+    // query would take.
+    return idsOf(database,
+                 format("SELECT * FROM events WHERE events.fk_program_id = '%d' ORDER BY events.event_id, events.id;",
+                        program_id),
+                 ids, count);
+}
+
+const char* ruda_mpeg2_program_events_window_sql(int program_count, int local_offsets)
+{
+    thread_local std::string sql;
+    thread_local int madeFor = -1;
+    int key = program_count * 2 + (local_offsets ? 1 : 0);
+    if (madeFor == key)
+        return sql.c_str();
+    std::string programs;
+    for (int i = 0; i < program_count; ++i)
+        programs += (i ? ", ?" : "?") + std::to_string(i + 4);
+    const char* offset = "(SELECT multiplex_terrestrial.local_time_offset FROM multiplex_terrestrial WHERE "
+                         "multiplex_terrestrial.fk_multiplex_id = program.fk_multiplex_id LIMIT 1)";
+    // Stored times are the broadcast's: a bound in UTC plus the shift.
+    std::string shift = local_offsets ? std::string("COALESCE(") + offset + ", ?3)" : std::string("?3");
+    // The events that start in the window, and the one before it of each
+    // program when it still runs at the window's start, both read by the
+    // index on program and start time; then their rows and texts by id.
+    sql = format("WITH chosen(pid, tot_offset, shift) AS (SELECT program.id, %s, %s FROM program WHERE program.id IN "
+                 "(%s)), "
+                 "found(id, pid, tot_offset) AS ("
+                 "SELECT events.id, chosen.pid, chosen.tot_offset FROM chosen JOIN events ON events.fk_program_id = "
+                 "chosen.pid AND events.start_time >= ?1 + chosen.shift AND events.start_time < ?2 + chosen.shift "
+                 "WHERE events.end_time > ?1 + chosen.shift OR events.end_time = %d "
+                 "UNION ALL "
+                 "SELECT events.id, chosen.pid, chosen.tot_offset FROM chosen JOIN events ON events.id = (SELECT "
+                 "earlier.id FROM events AS earlier WHERE earlier.fk_program_id = chosen.pid AND earlier.start_time < "
+                 "?1 + chosen.shift ORDER BY earlier.start_time DESC LIMIT 1) "
+                 "WHERE events.end_time > ?1 + chosen.shift OR (events.end_time = %d AND NOT EXISTS (SELECT 1 FROM "
+                 "events AS later WHERE later.fk_program_id = chosen.pid AND later.start_time > events.start_time "
+                 "AND later.start_time <= ?1 + chosen.shift))) "
+                 "SELECT found.id AS id, found.pid AS program_id, found.tot_offset AS local_time_offset, "
+                 "events.start_time AS start_time, events.end_time AS end_time, events.parental_rating AS "
+                 "parental_rating, events_text.id AS text_id, events_text.language_code AS language_code, "
+                 "events_text.name AS name, events_text.description AS description FROM found JOIN events ON "
+                 "events.id = found.id LEFT JOIN events_text ON events_text.fk_events_id = found.id;",
+                 offset, shift.c_str(), programs.c_str(), MPEG2_SI_UNKNOWN_END, MPEG2_SI_UNKNOWN_END)
+              .sql;
+    madeFor = key;
+    return sql.c_str();
+}
+
+int ruda_mpeg2_program_events_window_get(ruda_db_t* database, const int* program_ids, int program_count, int from,
+                                         int to, int local_offsets, int absent_shift, int** ids, int* per_program,
+                                         int* count)
+{
+    if (!database || !program_ids || program_count <= 0 || !ids || !count)
+        return 1;
+    *ids = nullptr;
+    *count = 0;
+    if (per_program)
+        std::fill(per_program, per_program + program_count, 0);
+    Statement query(ruda_mpeg2_program_events_window_sql(program_count, local_offsets));
+    query.values.push_back({false, from, {}});
+    query.values.push_back({false, to, {}});
+    query.values.push_back({false, absent_shift, {}});
+    std::map<int, size_t> order; // program id -> place in the request
+    for (int i = 0; i < program_count; ++i) {
+        query.values.push_back({false, program_ids[i], {}});
+        order.emplace(program_ids[i], static_cast<size_t>(i));
+    }
+    Rows rows;
+    if (!rows.run(database, query))
+        return 1;
+    struct Text {
+        int id;
+        std::string language, name, description;
+    };
+    struct Found {
+        size_t place = 0;
+        EventCache::Row row;
+        std::vector<Text> texts;
+    };
+    std::map<int, Found> found; // by event id: one row per text
+    while (rows.next()) {
+        Found& event = found[rows.integer("id")];
+        if (event.texts.empty()) {
+            event.place = order[rows.integer("program_id")];
+            event.row.start = rows.integer("start_time");
+            event.row.end = rows.integer("end_time");
+            event.row.rating = rows.integer("parental_rating");
+            if (!rows.isEmpty("local_time_offset"))
+                event.row.localOffset = rows.integer("local_time_offset");
+        }
+        if (!rows.isEmpty("text_id"))
+            event.texts.push_back({rows.integer("text_id"), rows.text("language_code"), rows.text("name"),
+                                   rows.text("description")});
+    }
+
+    // The rows answer the getters' next reads of these events.
+    {
+        std::string language = preferredLanguage();
+        EventCache& cache = eventCache();
+        std::lock_guard<std::mutex> lock(cache.lock);
+        cache.window.clear();
+        cache.windowDatabase = database;
+        for (auto& [id, event] : found) {
+            if (event.row.end == MPEG2_SI_UNKNOWN_END)
+                continue; // its end is the next event's start, read when asked
+            std::sort(event.texts.begin(), event.texts.end(),
+                      [](const Text& a, const Text& b) { return a.id < b.id; });
+            TextChoice choice(language);
+            for (const Text& text : event.texts)
+                choice.offer(text.language, text.name, text.description);
+            event.row.name = choice.name();
+            event.row.description = choice.description();
+            event.row.language = choice.language();
+            cache.window.emplace(id, event.row);
+        }
+    }
+
+    struct Placed {
+        size_t place;
+        long long start;
+        int id;
+        bool operator<(const Placed& other) const
+        {
+            return std::tie(place, start, id) < std::tie(other.place, other.start, other.id);
+        }
+    };
+    std::vector<Placed> placed;
+    placed.reserve(found.size());
+    for (const auto& [id, event] : found)
+        placed.push_back({event.place, event.row.start, id});
+    std::sort(placed.begin(), placed.end());
+    std::vector<int> events;
+    events.reserve(placed.size());
+    for (const Placed& event : placed) {
+        events.push_back(event.id);
+        if (per_program)
+            per_program[event.place]++;
+    }
+    return handOut(events, ids, count);
 }
 
 int ruda_mpeg2_feeds_get(ruda_db_t* database, int, int program_id, int** ids, int* count)
@@ -820,7 +1020,7 @@ int ruda_mpeg2_get_pmt_pids(ruda_db_t* database, const mpeg2_multiplex_info* mul
 int ruda_mpeg2_search_event_description(ruda_db_t* database, int events_id, const char* language, int* text_id)
 {
     Rows rows;
-    std::string code = escaped(std::string(language ? language : "", 0, 3).c_str());
+    std::string code = plain(std::string(language ? language : "", 0, 3).c_str());
     if (!text_id || !database ||
         !rows.run(database, format("SELECT * FROM events_text WHERE events_text.fk_events_id = '%d' AND "
                                    "substr(events_text.language_code, 1, 3) = '%s';",

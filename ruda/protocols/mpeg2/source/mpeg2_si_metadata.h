@@ -28,6 +28,15 @@ int ruda_mpeg2_metadata_update_service_filter(int property_id, int hide);
 /* Slots of the service-guide record. */
 int ruda_mpeg2_services_get(ruda_db_t* database, int** ids, int* count);
 int ruda_mpeg2_program_events_get(ruda_db_t* database, int program_id, int** ids, int* count);
+/* The events of the programs that overlap [from, to): stored times shifted by
+ * the multiplex's local time offset where local_offsets is 1 and its TOT gave
+ * one, else by absent_shift (see velk_program_events_window_get). */
+int ruda_mpeg2_program_events_window_get(ruda_db_t* database, const int* program_ids, int program_count, int from,
+                                         int to, int local_offsets, int absent_shift, int** ids, int* per_program,
+                                         int* count);
+/* The text of that query for the number of programs (its values: from, to,
+ * the shift, the program ids). */
+const char* ruda_mpeg2_program_events_window_sql(int program_count, int local_offsets);
 int ruda_mpeg2_feeds_get(ruda_db_t* database, int ignored, int program_id, int** ids, int* count);
 int ruda_mpeg2_check_services_for_conflicts(ruda_db_t* database, int program_id, int other_program_id, int* conflict);
 /* Distinct three-letter codes, back to back without separators, in order of

@@ -44,11 +44,11 @@ void storeIsdbtDelivery(ruda_db_t* database, int multiplexId, const uint8_t* des
         for (int i = 0; i < delivery.frequency_count; ++i)
             frequencies += (i ? "," : "") + std::to_string(delivery.frequencies[i]);
         mpeg2_si_store_terrestrial(database, multiplexId,
-                                   format("area_code = '%d', guard_interval = '%d', transmission_mode = '%d', "
-                                          "frequencies = '%s'",
-                                          delivery.area_code, delivery.guard_interval, delivery.transmission_mode,
-                                          frequencies.c_str())
-                                       .c_str());
+                                   RowValues()
+                                       .number("area_code", delivery.area_code)
+                                       .number("guard_interval", delivery.guard_interval)
+                                       .number("transmission_mode", delivery.transmission_mode)
+                                       .text("frequencies", frequencies));
         return;
     }
 }

@@ -21,7 +21,7 @@ long long now()
 
 std::string language3(const char* language)
 {
-    return escaped(std::string(language ? language : "", 0, 3).c_str());
+    return plain(std::string(language ? language : "", 0, 3).c_str());
 }
 
 template <typename Element>
@@ -77,7 +77,7 @@ int _search_multiplex(ruda_db_t* database, int network_id, int cell_id, int ts_i
 {
     if (!database || !id)
         return 1;
-    std::string select;
+    Statement select;
     if (frequency != -1)
         select = format("SELECT * FROM multiplex WHERE multiplex.frequency = '%d';", frequency);
     else if (ts_id != -1)
@@ -122,7 +122,7 @@ int _insert_multiplex(ruda_db_t* database, int network_id, int cell_id, int ts_i
     if (network_name && name_length > 0) {
         RowValues text;
         text.number("fk_multiplex_id", newId)
-            .text("network_name", escapedText(network_name, static_cast<size_t>(name_length)));
+            .text("network_name", broadcastText(network_name, static_cast<size_t>(name_length)));
         if (insertRow(database, "multiplex_text", text, nullptr) != 0)
             return 1;
     }
@@ -152,7 +152,7 @@ int _update_multiplex(ruda_db_t* database, int id, int network_id, int cell_id, 
         return 1;
     if (network_name && name_length > 0) {
         // The name is kept: rewritten where the multiplex has one, else added.
-        std::string name = escapedText(network_name, static_cast<size_t>(name_length));
+        std::string name = broadcastText(network_name, static_cast<size_t>(name_length));
         Rows texts;
         if (!texts.run(database, format("SELECT * FROM multiplex_text WHERE multiplex_text.fk_multiplex_id = '%d';", id)))
             return 1;
@@ -204,7 +204,7 @@ int _insert_program(ruda_db_t* database, int multiplex_id, int program_number, i
     if (first && first->service_name_length > 0) {
         RowValues text;
         text.number("fk_program_id", newId)
-            .text("name", escapedText(first->service_name, static_cast<size_t>(first->service_name_length)));
+            .text("name", broadcastText(first->service_name, static_cast<size_t>(first->service_name_length)));
         if (insertRow(database, "program_text", text, nullptr) != 0)
             return 1;
     }
@@ -233,7 +233,7 @@ int ruda_mpeg2_update_program(ruda_db_t* database, int id, int multiplex_id, int
         if (record->service_type != -1)
             values.number("service_type", record->service_type);
         if (record->channel_id[0])
-            values.text("channel_id", escaped(std::string(record->channel_id, strnlen(record->channel_id,
+            values.text("channel_id", plain(std::string(record->channel_id, strnlen(record->channel_id,
                                                                                        sizeof record->channel_id))
                                                   .c_str()));
         if (record->logical_channel_number != -1)
@@ -247,7 +247,7 @@ int ruda_mpeg2_update_program(ruda_db_t* database, int id, int multiplex_id, int
     for (auto* name = firstElement<mpeg2_name_element>(names); name; name = nextElement(name)) {
         if (name->service_name_length <= 0)
             continue;
-        std::string language = escaped(languageOf(name).c_str());
+        std::string language = plain(languageOf(name).c_str());
         // A first name stored without any language counts as one without a language.
         Rows known;
         if (!known.run(database, format("SELECT * FROM program_text WHERE program_text.fk_program_id = '%d' AND "
@@ -259,9 +259,9 @@ int ruda_mpeg2_update_program(ruda_db_t* database, int id, int multiplex_id, int
         RowValues text;
         text.number("fk_program_id", id)
             .text("language_code", language)
-            .text("name", escapedText(name->service_name, static_cast<size_t>(name->service_name_length)))
+            .text("name", broadcastText(name->service_name, static_cast<size_t>(name->service_name_length)))
             .text("provider_name",
-                  escapedText(name->provider_name, static_cast<size_t>(name->provider_name_length)));
+                  broadcastText(name->provider_name, static_cast<size_t>(name->provider_name_length)));
         if (insertRow(database, "program_text", text, nullptr) != 0)
             return 1;
     }

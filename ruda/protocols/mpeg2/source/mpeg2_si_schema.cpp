@@ -1,5 +1,7 @@
 #include "mpeg2_si_schema.h"
 
+#include <string>
+
 namespace {
 
 // Every lookup of a handler or a guide query is by a parent's id; without
@@ -24,6 +26,10 @@ const char* const kAdditions[] = {
     "INTEGER,area_code UNSIGNED INTEGER,guard_interval UNSIGNED INTEGER,transmission_mode UNSIGNED "
     "INTEGER,frequencies TEXT,local_time_offset INTEGER);",
     "CREATE INDEX IF NOT EXISTS multiplex_terrestrial_by_multiplex ON multiplex_terrestrial (fk_multiplex_id);",
+    // A row while a scan runs (see ruda_mpeg2_scan_begin).
+    "CREATE TABLE IF NOT EXISTS scan_unfinished (started INTEGER);",
+    // The guide's window of time: each service's events by start time.
+    "CREATE INDEX IF NOT EXISTS events_by_program_start ON events (fk_program_id, start_time);",
 };
 
 void run(ruda_db_t* database, const char* statement)
@@ -72,10 +78,13 @@ const int mpeg2_schema_num_tables = 10;
 
 int mpeg2_si_create_tables(ruda_db_t* database, const char* const* schema, int count)
 {
+    // Also run on a database made before: only the missing tables are made.
+    const std::string create = "CREATE TABLE ";
     for (int i = 0; i < count; ++i) {
-        ruda_db_result_t* result = nullptr;
-        ruda_db_execute(database, schema[i], &result);
-        ruda_db_result_free(result);
+        std::string statement = schema[i];
+        if (statement.compare(0, create.size(), create) == 0)
+            statement.insert(create.size(), "IF NOT EXISTS ");
+        run(database, statement.c_str());
     }
     for (const char* index : kIndexes)
         run(database, index);

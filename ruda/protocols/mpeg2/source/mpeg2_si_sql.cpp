@@ -9,51 +9,70 @@
 
 namespace mpeg2_si {
 
-std::string escaped(const char* text)
+std::string plain(const char* text)
 {
-    if (!text)
-        return {};
-    std::string buffer(ruda_db_escaped_size(text), '\0');
-    std::memcpy(buffer.data(), text, std::strlen(text) + 1);
-    ruda_db_escape_string(buffer.data());
-    buffer.resize(std::strlen(buffer.c_str()));
-    return buffer;
+    return text ? std::string(text) : std::string();
 }
 
-std::string escapedText(const uint8_t* bytes, size_t length)
+std::string broadcastText(const uint8_t* bytes, size_t length)
 {
     char* utf8 = ruda_mpeg2_text_to_utf8(bytes, length);
-    std::string result = escaped(utf8);
+    std::string result = plain(utf8);
     ruda_mem_free(utf8);
     return result;
 }
 
-std::string format(const char* format, ...)
+Statement format(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    int size = std::vsnprintf(nullptr, 0, format, args);
+    ruda_db_formatted_t formatted{};
+    int result = ruda_db_format_values(&formatted, RUDA_DB_FORMAT_NUMBERS | RUDA_DB_FORMAT_RAW_TEXT, format, args);
     va_end(args);
-    std::string out(size > 0 ? static_cast<size_t>(size) : 0, '\0');
-    if (size > 0)
-        std::vsnprintf(out.data(), out.size() + 1, format, again);
-    va_end(again);
-    return out;
+    Statement statement;
+    if (result != RUDA_OK)
+        return statement; // an empty statement fails when run
+    statement.sql = formatted.sql;
+    statement.values.resize(static_cast<size_t>(formatted.count));
+    for (int i = 0; i < formatted.count; ++i) {
+        Statement::Value& value = statement.values[static_cast<size_t>(i)];
+        value.isText = formatted.values[i].type == RUDA_DB_TEXT;
+        value.number = formatted.values[i].number;
+        if (value.isText)
+            value.text = plain(formatted.values[i].text);
+    }
+    ruda_db_formatted_free(&formatted);
+    return statement;
 }
 
-int execute(ruda_db_t* db, const std::string& sql)
+namespace {
+
+int run(ruda_db_t* db, const Statement& statement, ruda_db_result_t** result)
 {
-    return ruda_db_execute(db, sql.c_str(), nullptr);
+    if (statement.sql.empty())
+        return RUDA_ERROR_INVALID_ARGUMENT;
+    std::vector<ruda_db_value_t> values;
+    values.reserve(statement.values.size());
+    for (const Statement::Value& value : statement.values) {
+        values.push_back({value.isText ? RUDA_DB_TEXT : RUDA_DB_INTEGER, value.number,
+                          value.isText ? value.text.c_str() : nullptr});
+    }
+    return ruda_db_execute_values(db, statement.sql.c_str(), values.data(), static_cast<int>(values.size()),
+                                  result);
 }
 
-bool Rows::run(ruda_db_t* db, const std::string& sql)
+}
+
+int execute(ruda_db_t* db, const Statement& statement)
+{
+    return run(db, statement, nullptr);
+}
+
+bool Rows::run(ruda_db_t* db, const Statement& statement)
 {
     ruda_db_result_free(m_result);
     m_result = nullptr;
-    int result = ruda_db_execute(db, sql.c_str(), &m_result);
-    return result == RUDA_OK;
+    return mpeg2_si::run(db, statement, &m_result) == RUDA_OK;
 }
 
 int Rows::count() const
@@ -87,39 +106,48 @@ bool Rows::isEmpty(const char* column) const
 
 RowValues& RowValues::number(const char* column, long long value)
 {
-    m_pairs.emplace_back(column, format("'%lld'", value));
+    m_columns.emplace_back(column);
+    m_values.push_back({false, value, {}});
     return *this;
 }
 
-RowValues& RowValues::text(const char* column, const std::string& escapedValue)
+RowValues& RowValues::text(const char* column, const std::string& value)
 {
-    m_pairs.emplace_back(column, "'" + escapedValue + "'");
+    m_columns.emplace_back(column);
+    m_values.push_back({true, 0, value});
     return *this;
 }
 
-std::string RowValues::insert(const char* table) const
+Statement RowValues::insert(const char* table) const
 {
-    std::string columns, values;
-    for (const auto& pair : m_pairs) {
+    Statement statement;
+    std::string columns, parameters;
+    for (const std::string& column : m_columns) {
         if (!columns.empty()) {
             columns += ", ";
-            values += ", ";
+            parameters += ", ";
         }
-        columns += pair.first;
-        values += pair.second;
+        columns += column;
+        parameters += "?";
     }
-    return format("INSERT INTO %s (%s) VALUES (%s);", table, columns.c_str(), values.c_str());
+    statement.sql = std::string("INSERT INTO ") + table + " (" + columns + ") VALUES (" + parameters + ");";
+    statement.values = m_values;
+    return statement;
 }
 
-std::string RowValues::update(const char* table, int id) const
+Statement RowValues::update(const char* table, int id) const
 {
+    Statement statement;
     std::string set;
-    for (const auto& pair : m_pairs) {
+    for (const std::string& column : m_columns) {
         if (!set.empty())
             set += ", ";
-        set += pair.first + " = " + pair.second;
+        set += column + " = ?";
     }
-    return format("UPDATE %s SET %s WHERE %s.id = '%d';", table, set.c_str(), table, id);
+    statement.sql = std::string("UPDATE ") + table + " SET " + set + " WHERE " + table + ".id = ?;";
+    statement.values = m_values;
+    statement.values.push_back({false, id, {}});
+    return statement;
 }
 
 int insertRow(ruda_db_t* db, const char* table, const RowValues& values, int* id)

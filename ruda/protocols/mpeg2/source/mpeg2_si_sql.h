@@ -1,6 +1,6 @@
-// Statements of the SI database. Every text value that reaches SQL goes
-// through escaped() (the middleware's ruda_db_escape_string); numbers are
-// written by the formatting, never pasted from the broadcast.
+// Statements of the SI database. Values are bound to the statements'
+// parameters and never written into their text: format() turns every quoted
+// literal of its format into a parameter, RowValues binds its values.
 #pragma once
 
 #include <string>
@@ -11,15 +11,32 @@
 
 namespace mpeg2_si {
 
-// The text with every single quote doubled, ready to stand between quotes.
-std::string escaped(const char* text);
-// Broadcast text bytes converted to UTF-8 and escaped.
-std::string escapedText(const uint8_t* bytes, size_t length);
+// The text, "" for null.
+std::string plain(const char* text);
+// Broadcast text bytes converted to UTF-8.
+std::string broadcastText(const uint8_t* bytes, size_t length);
 
-std::string format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A statement's text and the values of its "?" parameters.
+struct Statement {
+    struct Value {
+        bool isText = false;
+        long long number = 0;
+        std::string text;
+    };
+    Statement() = default;
+    Statement(const char* text) : sql(text) {}
+    Statement(std::string text) : sql(std::move(text)) {}
+    std::string sql;
+    std::vector<Value> values;
+};
+
+// The statement of a printf format: a quoted literal that holds conversions
+// becomes a parameter ('%d' a whole number, texts as given, unescaped);
+// conversions outside quotes (table names) are written into the text.
+Statement format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Runs one statement; 0 on success.
-int execute(ruda_db_t* db, const std::string& sql);
+int execute(ruda_db_t* db, const Statement& statement);
 
 // A statement's rows, freed with the object.
 class Rows {
@@ -30,7 +47,7 @@ public:
     Rows& operator=(const Rows&) = delete;
 
     // Runs the statement; false when it failed.
-    bool run(ruda_db_t* db, const std::string& sql);
+    bool run(ruda_db_t* db, const Statement& statement);
     bool next() { return m_result && ruda_db_result_next_row(m_result) == RUDA_OK; }
     int count() const;
     int integer(const char* column) const;
@@ -42,19 +59,19 @@ private:
     ruda_db_result_t* m_result = nullptr;
 };
 
-// Column and value pairs of one INSERT or UPDATE. Numbers are quoted the
-// way the rest of the statements quote them.
+// Column and value pairs of one INSERT or UPDATE, bound as parameters.
 class RowValues {
 public:
     RowValues& number(const char* column, long long value);
-    RowValues& text(const char* column, const std::string& escapedValue);
-    bool empty() const { return m_pairs.empty(); }
-    std::string insert(const char* table) const;
-    // "UPDATE table SET a = '1', b = '2' WHERE table.id = 'id';"
-    std::string update(const char* table, int id) const;
+    RowValues& text(const char* column, const std::string& value);
+    bool empty() const { return m_columns.empty(); }
+    Statement insert(const char* table) const;
+    // "UPDATE table SET a = ?, b = ? WHERE table.id = ?;"
+    Statement update(const char* table, int id) const;
 
 private:
-    std::vector<std::pair<std::string, std::string>> m_pairs;
+    std::vector<std::string> m_columns;
+    std::vector<Statement::Value> m_values;
 };
 
 // Inserts the row and gives its new id (the table's autoincrement value).

@@ -74,10 +74,14 @@ int mpeg2_si_crc_matches(const uint8_t* section, int length);
  * multiplex's events where a local time offset descriptor gives one. */
 int ruda_mpeg2_handle_tot(ruda_db_t* database, mpeg2_multiplex_info* info, const uint8_t* section, int length);
 
+RUDA_EXTERN_C_END
+
+#ifdef __cplusplus
+#include "mpeg2_si_sql.h"
+
 /* The multiplex's row of ISDB-T additions is written with these values (made
  * when missing); 1 on a database failure. */
-int mpeg2_si_store_terrestrial(ruda_db_t* database, int multiplex_id, const char* assignments);
-
-RUDA_EXTERN_C_END
+int mpeg2_si_store_terrestrial(ruda_db_t* database, int multiplex_id, const mpeg2_si::RowValues& assignments);
+#endif
 
 #endif

@@ -104,29 +104,11 @@ int ruda_mpeg2_handle_tot(ruda_db_t* database, mpeg2_multiplex_info* info, const
                                     info->multiplex_id)) &&
         stored.next() && !stored.isEmpty("local_time_offset") && stored.integer("local_time_offset") == offset)
         return -1;
-    mpeg2_si_store_terrestrial(database, info->multiplex_id, format("local_time_offset = '%d'", offset).c_str());
+    mpeg2_si_store_terrestrial(database, info->multiplex_id, RowValues().number("local_time_offset", offset));
     ruda_mpeg2_metadata_drop_caches();
     return -1;
 }
 
-int mpeg2_si_store_terrestrial(ruda_db_t* database, int multiplex_id, const char* assignments)
-{
-    Rows rows;
-    if (!database || multiplex_id <= 0 || !assignments ||
-        !rows.run(database, format("SELECT * FROM multiplex_terrestrial WHERE multiplex_terrestrial.fk_multiplex_id "
-                                   "= '%d';",
-                                   multiplex_id)))
-        return 1;
-    int id = -1;
-    if (rows.next())
-        id = rows.integer("id");
-    else if (insertRow(database, "multiplex_terrestrial", RowValues().number("fk_multiplex_id", multiplex_id), &id) != 0)
-        return 1;
-    return execute(database, format("UPDATE multiplex_terrestrial SET %s WHERE multiplex_terrestrial.id = '%d';",
-                                    assignments, id)) == 0
-               ? 0
-               : 1;
-}
 
 int ruda_mpeg2_handle_bit(ruda_db_t*, mpeg2_multiplex_info*, const uint8_t*, int)
 {
@@ -138,4 +120,22 @@ int ruda_mpeg2_handle_cdt(ruda_db_t*, mpeg2_multiplex_info*, const uint8_t*, int
     return 0;
 }
 
+}
+
+int mpeg2_si_store_terrestrial(ruda_db_t* database, int multiplex_id, const mpeg2_si::RowValues& assignments)
+{
+    Rows rows;
+    if (!database || multiplex_id <= 0 || assignments.empty() ||
+        !rows.run(database, format("SELECT * FROM multiplex_terrestrial WHERE multiplex_terrestrial.fk_multiplex_id "
+                                   "= '%d';",
+                                   multiplex_id)))
+        return 1;
+    int id = -1;
+    if (rows.next())
+        id = rows.integer("id");
+    else if (insertRow(database, "multiplex_terrestrial", RowValues().number("fk_multiplex_id", multiplex_id), &id) != 0)
+        return 1;
+    return execute(database, assignments.update("multiplex_terrestrial", id)) == 0
+               ? 0
+               : 1;
 }

@@ -218,6 +218,7 @@ int sbtvd_discover_start(sbtvd_task_context* context, ruda_message* message)
         return SBTVD_STATE_IDLE;
     }
     ruda_mpeg2_cleanup_database(context->database);
+    ruda_mpeg2_scan_begin(context->database);
     respond(0);
     return tuneHead(context, receiver);
 }
@@ -338,6 +339,7 @@ int _discover_continue(sbtvd_task_context* context, sbtvd_receiver* receiver)
 
         if (receiver->frequencies_done >= receiver->frequency_count || !head(receiver)) {
             markEncoding(context);
+            ruda_mpeg2_scan_end(database);
             context->database = nullptr;
             postScanEvent(VELK_MSG_PROVIDER_DISCOVER_FINISHED_EVENT);
             return SBTVD_STATE_IDLE;
@@ -371,6 +373,7 @@ int sbtvd_discover_cancel(sbtvd_task_context* context)
         receiver->section_serial++;
     }
     markEncoding(context);
+    ruda_mpeg2_scan_end(context->database);
     postScanEvent(VELK_MSG_PROVIDER_DISCOVER_FINISHED_EVENT);
     postScanEvent(VELK_MSG_PROVIDER_DISCOVER_CANCEL_RESPONSE);
     return SBTVD_STATE_IDLE;

@@ -118,6 +118,14 @@ int ruda_sbtvd_service_parental_rating_get(ruda_db_t* database, int id, void* va
     return sbtvdRating(database, "program", id, value);
 }
 
+int ruda_sbtvd_program_events_window_get(ruda_db_t* database, const int* program_ids, int program_count, int from,
+                                         int to, int** ids, int* per_program, int* count)
+{
+    // Stored local times are UTC minus the offset the getters add.
+    return ruda_mpeg2_program_events_window_get(database, program_ids, program_count, from, to, 1, -SBTVD_TIME_OFFSET,
+                                                ids, per_program, count);
+}
+
 int _init_esg_interface(velk_esg_interface** record)
 {
     if (!record)
@@ -135,6 +143,7 @@ int _init_esg_interface(velk_esg_interface** record)
     esg->subtitle_languages_get = ruda_mpeg2_available_subtitle_languages_get;
     esg->services_get = ruda_mpeg2_services_get;
     esg->program_events_get = ruda_mpeg2_program_events_get;
+    esg->program_events_window_get = ruda_sbtvd_program_events_window_get;
     esg->feeds_get = ruda_mpeg2_feeds_get;
     esg->check_services_for_conflicts = ruda_mpeg2_check_services_for_conflicts;
 

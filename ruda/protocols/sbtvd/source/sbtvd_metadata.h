@@ -20,6 +20,11 @@ int ruda_sbtvd_program_event_end_time_string_get(ruda_db_t* database, int id, vo
 int ruda_sbtvd_program_event_parental_rating_get(ruda_db_t* database, int id, void* value);
 int ruda_sbtvd_service_parental_rating_get(ruda_db_t* database, int id, void* value);
 
+/* The events of the programs that overlap [from, to) in UTC, as the time
+ * getters above answer them. */
+int ruda_sbtvd_program_events_window_get(ruda_db_t* database, const int* program_ids, int program_count, int from,
+                                         int to, int** ids, int* per_program, int* count);
+
 /* Makes the provider's service-guide record and registers it (interface 2):
  * 1 for a null output, 5 without memory. */
 int _init_esg_interface(velk_esg_interface** record);

@@ -1,5 +1,6 @@
 #include "sbtvd_schema.h"
 
+#include "mpeg2_si_maintenance.h"
 #include "mpeg2_si_schema.h"
 
 extern "C" {
@@ -37,7 +38,9 @@ const int sbtvd_schema_num_tables = 9;
 
 int ruda_sbtvd_create_db(ruda_db_t* database)
 {
-    return mpeg2_si_create_tables(database, sbtvd_schema, sbtvd_schema_num_tables);
+    int result = mpeg2_si_create_tables(database, sbtvd_schema, sbtvd_schema_num_tables);
+    ruda_mpeg2_drop_unfinished_scan(database);
+    return result;
 }
 
 }

@@ -27,11 +27,20 @@ constexpr unsigned kRetryMs = 1000;
 constexpr unsigned kRetrySliceMs = 50;
 constexpr uint32_t kIsdbtBandwidthCode = 8;
 constexpr uint32_t kCrystalHz = 12000000;
+// About 8 MB of sections.
+constexpr int kSectionQueueLimit = 2048;
+
+// Data thread only.
+uint64_t _sections_unallocated = 0;
+uint64_t _sections_dropped_logged = 0;
 
 template <typename Record>
 Record* newMessage(int id)
 {
-    return static_cast<Record*>(ruda_msg_alloc(id, sizeof(Record)));
+    auto* record = static_cast<Record*>(ruda_msg_alloc(id, sizeof(Record)));
+    if (!record)
+        ruda_debug_log("tuner: no memory for message %d, it is not sent", id);
+    return record;
 }
 
 void postToMaster(ruda_message* message)
@@ -49,6 +58,8 @@ void postTo(int taskId, ruda_message* message)
 void postReceiverEvent(uint32_t code, const SmsLiteStatistics* figures)
 {
     auto* event = newMessage<velk_msg_receiver_event>(VELK_MSG_MPEG2_DMX_RECEIVER_EVENT);
+    if (!event)
+        return;
     event->code = static_cast<int32_t>(code);
     if (figures) {
         event->demod_locked = figures->demod_locked;
@@ -64,6 +75,8 @@ void postReceiverEvent(uint32_t code, const SmsLiteStatistics* figures)
 void postPresence(int present)
 {
     auto* event = newMessage<velk_msg_receiver_present>(VELK_MSG_STATISTICS_RECEIVER_PRESENT_EVENT);
+    if (!event)
+        return;
     event->present = present;
     postToMaster(&event->header);
 }
@@ -138,15 +151,32 @@ void _sms_data_callback(uint32_t, const uint8_t* bytes, uint32_t length)
 }
 
 // Data thread, under the demultiplexer's section lock.
+// The provider's task may fall behind a fast stream: at most
+// kSectionQueueLimit sections wait for it, the oldest giving way.
 void _tsdemux_section_callback(int, uint16_t pid, const uint8_t* section, int length, void* client)
 {
-    auto* event = newMessage<velk_msg_section_event>(VELK_MSG_MPEG2_DMX_SECTION_EVENT);
+    auto* event = static_cast<velk_msg_section_event*>(
+        ruda_msg_alloc(VELK_MSG_MPEG2_DMX_SECTION_EVENT, sizeof(velk_msg_section_event)));
+    if (!event) {
+        if (_sections_unallocated++ == 0)
+            ruda_debug_log("tuner: no memory for a section, sections are dropped");
+        return;
+    }
     int copied = length < VELK_SECTION_MAX_LENGTH ? length : VELK_SECTION_MAX_LENGTH;
     event->length = copied;
     std::memcpy(event->section, section, static_cast<size_t>(copied));
     event->filter = static_cast<velk_section_filter*>(client);
     event->pid = pid;
-    postTo(VELK_TASK_SBTVD, &event->header);
+    if (ruda_msg_post_bounded(VELK_TASK_SBTVD, &event->header, kSectionQueueLimit) != RUDA_OK) {
+        ruda_mem_free(event);
+        return;
+    }
+    uint64_t dropped = ruda_msg_dropped(VELK_TASK_SBTVD);
+    if (dropped > _sections_dropped_logged && (_sections_dropped_logged == 0 || dropped >= _sections_dropped_logged + 10000)) {
+        ruda_debug_log("tuner: the provider falls behind, %llu sections dropped so far",
+                       static_cast<unsigned long long>(dropped));
+        _sections_dropped_logged = dropped;
+    }
 }
 
 // Data thread, under the demultiplexer's section and PES locks.
@@ -271,6 +301,8 @@ int _tune_to_frequency(int, void* raw, const velk_tune_params* params)
     context->data_on = locked;
     context->tune_done = 1;
     auto* response = newMessage<velk_msg_tune_response>(VELK_MSG_MPEG2_DMX_TUNE_RESPONSE);
+    if (!response)
+        return 1;
     response->locked = locked;
     response->locked_again = locked;
     response->receiver_handle = 0;
@@ -288,6 +320,8 @@ int _add_section_filter(int, void* raw, velk_section_filter* filter)
                                                   filter->delivery_count, filter);
     int failed = answer == -1 ? 1 : 0;
     auto* response = newMessage<velk_msg_section_filter_response>(VELK_MSG_MPEG2_DMX_ADD_SECTION_FILTER_RESPONSE);
+    if (!response)
+        return failed;
     response->filter = filter;
     response->failed = failed;
     postTo(context->attaching_task, &response->header);
@@ -302,6 +336,8 @@ int _remove_section_filter(int, void* raw, velk_section_filter* filter)
     int answer = ruda_mpeg2_ts_remove_section_filter(0, filter->pid, filter->match, filter->mask, filter->mode);
     // The demultiplexer no longer refers to the record: its owner may free it.
     auto* release = newMessage<velk_msg_filter_free>(VELK_MSG_MPEG2_DMX_FILTER_FREE);
+    if (!release)
+        return answer == -1 ? 1 : 0;
     release->filter = filter;
     postTo(context->attaching_task, &release->header);
     return answer == -1 ? 1 : 0;
@@ -317,11 +353,12 @@ int _add_pes_filter(int, void* raw, velk_pes_filter* list, int request_value)
         failures += failed;
         if (!failed)
             set.push_back(filter);
-        auto* response = newMessage<velk_msg_pes_filter_response>(VELK_MSG_MPEG2_DMX_ADD_PES_FILTER_RESPONSE);
-        response->filter = filter;
-        response->failed = failed;
-        response->request_value = request_value;
-        postTo(context->attaching_task, &response->header);
+        if (auto* response = newMessage<velk_msg_pes_filter_response>(VELK_MSG_MPEG2_DMX_ADD_PES_FILTER_RESPONSE)) {
+            response->filter = filter;
+            response->failed = failed;
+            response->request_value = request_value;
+            postTo(context->attaching_task, &response->header);
+        }
         ruda_mpeg2_stream_feed_add(0, filter->feed_id, static_cast<uint16_t>(filter->pid));
     }
     if (failures == 0)
@@ -343,13 +380,17 @@ int _remove_pes_filter(int, void* raw, velk_pes_filter* filter)
     auto* context = static_cast<isdbt_context*>(raw);
     auto* response = newMessage<velk_msg_pes_filter_response>(VELK_MSG_MPEG2_DMX_REMOVE_PES_FILTER_RESPONSE);
     if (!filter) {
-        response->failed = 1;
-        postTo(context->attaching_task, &response->header);
+        if (response) {
+            response->failed = 1;
+            postTo(context->attaching_task, &response->header);
+        }
         return 1;
     }
     int remaining = 0;
     int answer = ruda_mpeg2_ts_remove_pes_filter(0, filter->pid, &remaining);
     ruda_mpeg2_stream_feed_remove(0, filter->feed_id, static_cast<uint16_t>(filter->pid));
+    if (!response)
+        return 0;
     response->filter = answer == 0 ? filter : nullptr;
     response->failed = answer == 0 ? 0 : 1;
     postTo(context->attaching_task, &response->header);
@@ -380,18 +421,22 @@ int _get_statistics(void* raw)
     }
     if (lockState != 0) {
         if (context->no_signal == 1 && quality != 0) {
-            auto* back = newMessage<velk_msg_signal_lost>(VELK_MSG_PROVIDER_SIGNAL_LOST_EVENT);
-            back->value = 0;
-            postTo(VELK_TASK_MANAGER, &back->header);
+            if (auto* back = newMessage<velk_msg_signal_lost>(VELK_MSG_PROVIDER_SIGNAL_LOST_EVENT)) {
+                back->value = 0;
+                postTo(VELK_TASK_MANAGER, &back->header);
+            }
             context->no_signal = 0;
         } else if (context->no_signal == 0 && quality == 0) {
-            auto* lost = newMessage<velk_msg_signal_lost>(VELK_MSG_PROVIDER_SIGNAL_LOST_EVENT);
-            lost->value = 1;
-            postTo(VELK_TASK_MANAGER, &lost->header);
+            if (auto* lost = newMessage<velk_msg_signal_lost>(VELK_MSG_PROVIDER_SIGNAL_LOST_EVENT)) {
+                lost->value = 1;
+                postTo(VELK_TASK_MANAGER, &lost->header);
+            }
             context->no_signal = 1;
         }
     }
     auto* report = newMessage<velk_msg_statistics_response>(VELK_MSG_STATISTICS_RESPONSE);
+    if (!report)
+        return 1;
     report->frequency = figures.frequency;
     report->bandwidth_mhz = figures.bandwidth_mhz;
     report->rf_locked = figures.rf_locked;

@@ -1,0 +1,421 @@
+#include "TimeSelectorView.h"
+
+#include <QGraphicsGridLayout>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QListWidget>
+#include <QLocale>
+
+#include "Action.h"
+#include "ButtonBase.h"
+#include "GuideTheme.h"
+#include "KineticScroller.h"
+#include "MediaObject.h"
+#include "Separator.h"
+#include "TextIconButton.h"
+#include "UITextArea.h"
+#include "ViewBarButtonFactory.h"
+
+TimeSelectorView::TimeSelectorView()
+    : View(QStringLiteral("TimeSelectorView"), nullptr)
+    , _properties(guideTheme(TIME_SELECTOR_PROPERTIES_FILENAME))
+{
+    hide();
+}
+
+TimeSelectorView::~TimeSelectorView()
+{
+    // The layout does not own its items; the proxies delete their lists.
+    setLayout(nullptr);
+    delete _firstSpacer;
+    delete _secondSpacer;
+    delete _okButton;
+    delete _cancelButton;
+    delete _currentTimeButton;
+    delete _dayProxy;
+    delete _hourProxy;
+}
+
+QListWidget* TimeSelectorView::createList(QGraphicsProxyWidget** proxy)
+{
+    auto* list = new QListWidget();
+    list->setObjectName(QStringLiteral("TimeSelectorView-ListWidget"));
+    list->setFlow(QListView::LeftToRight);
+    list->setViewMode(QListView::IconMode);
+    list->setMovement(QListView::Static);
+    list->setWrapping(false);
+    list->setAttribute(Qt::WA_MacShowFocusRect, false);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setAutoScroll(false);
+    connect(list, &QListWidget::currentItemChanged, this, &TimeSelectorView::slot_updateCurrentListWidget);
+    *proxy = new QGraphicsProxyWidget(this);
+    (*proxy)->setWidget(list);
+    return list;
+}
+
+void TimeSelectorView::createLayout()
+{
+    _layout = new QGraphicsGridLayout();
+    _firstSpacer = new QGraphicsWidget(this);
+    _secondSpacer = new QGraphicsWidget(this);
+    _okButton = ViewBarButtonFactory::getButton(ButtonBase::ButtonNextTextOnly, this);
+    _cancelButton = ViewBarButtonFactory::getButton(ButtonBase::ButtonNextTextOnly, this);
+    _currentTimeButton = ViewBarButtonFactory::getButton(ButtonBase::ButtonNextTextOnly, this);
+    _okButton->setText(tr("timeselector.ok"));
+    _cancelButton->setText(tr("timeselector.cancel"));
+    _currentTimeButton->setText(tr("timeselector.currenttime"));
+    connect(_okButton, &ButtonBase::clicked, this, &TimeSelectorView::slot_okButtonClicked);
+    connect(_cancelButton, &ButtonBase::clicked, this, &TimeSelectorView::slot_cancelButtonClicked);
+    connect(_currentTimeButton, &ButtonBase::clicked, this, &TimeSelectorView::slot_currentTimeButtonClicked);
+
+    _hourList = createList(&_hourProxy);
+    _dayList = createList(&_dayProxy);
+    _hourScroller = new KineticScroller(this);
+    _hourScroller->setScrollable(_hourList);
+    _dayScroller = new KineticScroller(this);
+    _dayScroller->setScrollable(_dayList);
+
+    _currentDateTimeLabel = new UITextArea(this);
+    _header = new UITextArea(this);
+    _header->setText(tr("timeselector.select"));
+    _dayHeading = new UITextArea(this);
+    _dayHeading->setText(tr("timeselector.day"));
+    _hourHeading = new UITextArea(this);
+    _hourHeading->setText(tr("timeselector.time"));
+    _separator = new Separator(true, Qt::gray, Qt::SolidLine, 2, this);
+    _currentList = nullptr;
+}
+
+QString TimeSelectorView::systemFormat(const char* key, bool date) const
+{
+    const QString format = themeString(_properties, key, "SYSTEM");
+    if (!format.contains(QStringLiteral("SYSTEM")))
+        return format;
+    return date ? QLocale::system().dateFormat(QLocale::LongFormat) : QLocale::system().timeFormat(QLocale::NarrowFormat);
+}
+
+void TimeSelectorView::initLayout()
+{
+    const Properties* p = _properties;
+    initLayoutDefaults();
+    setBackgroundColor(guideColor(p, "background-color", "00FF00"));
+    setOutlineColor(guideColor(p, "outline-color", "00FF00"));
+    setPaintOutline(guideInt(p, "paint-outline", 0) != 0);
+    _selectedDateTime = MediaObject::currentDateTime();
+
+    const double width = guideWidth(p, "timeselector-width", 550);
+    const double height = guideHeight(p, "timeselector-height", 315);
+    setTimeInterval(guideInt(p, "timeselector-default-time-interval", 3));
+    if (_timeInterval <= 0)
+        _timeInterval = 3;
+    _listItemWidth = int(guideWidth(p, "list-item-width", 110));
+    _listItemHeight = int(guideHeight(p, "list-item-height", 58));
+    _margin = guideInt(p, "timeselector-margin-size", 13);
+    _layout->setContentsMargins(_margin, _margin, _margin, _margin);
+    _daysForward = guideInt(p, "days-forward", 7);
+    _daysBackward = guideInt(p, "days-backward", 6);
+    _dayFormat = systemFormat("selector-day-format", true);
+    _currentDayFormat = systemFormat("current-day-format", true);
+    _hourFormat = systemFormat("selector-hour-format", false);
+
+    setPreferredSize(width, height);
+    resize(width, height);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+
+    _buttonFont = guideFont(p, "button-text-font", "Arial,8,0,0");
+    _dayFont = guideFont(p, "selected-date-time-text-font", "Arial,8,0,0");
+    _currentTimeFont = guideFont(p, "current-time-text-font", "Arial,8,0,0");
+    _currentTimeColor = guideRgbaColor(p, "current-time-text-font-color", "00FF00FF");
+    for (ButtonBase* button : {_okButton, _cancelButton, _currentTimeButton})
+        button->setFont(_buttonFont);
+    _currentDateTimeLabel->setFont(_currentTimeFont, _currentTimeColor);
+    _currentDateTimeLabel->setText(MediaObject::currentDateTime().toString(_currentDayFormat));
+    _header->setFont(guideFont(p, "header-text-font", "Arial,8,0,0"), guideRgbaColor(p, "header-text-font-color", "00FF00FF"));
+    _header->setText(tr("timeselector.select"));
+    const QFont headingFont = guideFont(p, "day-time-header-text-font", "Arial,8,0,0");
+    const QColor headingColour = guideRgbaColor(p, "day-time-header-text-font-color", "00FF00FF");
+    _dayHeading->setFont(headingFont, headingColour);
+    _dayHeading->setText(tr("timeselector.day"));
+    _hourHeading->setFont(headingFont, headingColour);
+    _hourHeading->setText(tr("timeselector.time"));
+    _okButton->setText(tr("timeselector.ok"));
+    _cancelButton->setText(tr("timeselector.cancel"));
+    _currentTimeButton->setText(tr("timeselector.currenttime"));
+
+    _firstSpacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    _secondSpacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    _separator->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    const int listHeight = guideInt(p, "list-height", 60);
+    _dayList->setMaximumHeight(listHeight);
+    _hourList->setMaximumHeight(listHeight);
+    _dayProxy->setMaximumHeight(listHeight);
+    _hourProxy->setMaximumHeight(listHeight);
+    _currentDateTimeLabel->setAlignment(Qt::AlignRight);
+
+    _layout->addItem(_header, 0, 0, 1, 1, Qt::AlignLeft | Qt::AlignTop);
+    _layout->addItem(_firstSpacer, 0, 1, 1, 2, Qt::AlignHCenter | Qt::AlignTop | Qt::AlignVCenter);
+    _layout->addItem(_currentDateTimeLabel, 0, 3, 1, 1, Qt::AlignRight | Qt::AlignTop);
+    _layout->addItem(_dayHeading, 1, 0, 1, 4, Qt::AlignLeft | Qt::AlignBottom);
+    _layout->addItem(_dayProxy, 2, 0, 1, 4, Qt::AlignHCenter | Qt::AlignTop);
+    _layout->addItem(_separator, 3, 0, 1, 4, Qt::AlignCenter);
+    _layout->addItem(_hourHeading, 4, 0, 1, 4, Qt::AlignLeft | Qt::AlignBottom);
+    _layout->addItem(_hourProxy, 5, 0, 1, 4, Qt::AlignHCenter | Qt::AlignTop);
+    _layout->addItem(_currentTimeButton, 6, 0, 1, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    _layout->addItem(_secondSpacer, 6, 1, 1, 1, Qt::AlignCenter);
+    _layout->addItem(_okButton, 6, 2, 1, 1, Qt::AlignRight | Qt::AlignVCenter);
+    _layout->addItem(_cancelButton, 6, 3, 1, 1, Qt::AlignRight | Qt::AlignVCenter);
+    for (ButtonBase* button : {_okButton, _cancelButton, _currentTimeButton})
+        button->setVisible(true);
+    setLayout(_layout);
+    _layout->activate();
+
+    reset();
+    update();
+}
+
+void TimeSelectorView::populateDayList()
+{
+    _dayScroller->stop();
+    const QDate today = MediaObject::currentDateTime().date();
+    _days.clear();
+    _dayList->clear();
+    for (int d = _daysBackward; d >= 1; --d)
+        _days.append(today.addDays(-d));
+    _days.append(today);
+    for (int d = 1; d <= _daysForward - 1; ++d)
+        _days.append(today.addDays(d));
+    for (const QDate& day : std::as_const(_days)) {
+        auto* item = new QListWidgetItem(day.toString(_dayFormat), _dayList);
+        item->setSizeHint(QSize(_listItemWidth, _listItemHeight));
+        item->setFont(_dayFont);
+    }
+    if (QListWidgetItem* todayItem = _dayList->item(std::max(0, _daysBackward))) {
+        _dayList->scrollToItem(todayItem, QAbstractItemView::PositionAtCenter);
+        _dayList->setCurrentItem(todayItem);
+        todayItem->setSelected(true);
+    }
+}
+
+void TimeSelectorView::populateTimeList()
+{
+    _hourScroller->stop();
+    const QTime now = MediaObject::currentDateTime().time();
+    _hours.clear();
+    _hourList->clear();
+    int chosen = 0;
+    for (int h = 0; h < 24; h += _timeInterval) {
+        if (h <= now.hour())
+            chosen = int(_hours.size());
+        _hours.append(QTime(h, 0));
+    }
+    for (const QTime& hour : std::as_const(_hours)) {
+        auto* item = new QListWidgetItem(hour.toString(_hourFormat), _hourList);
+        item->setSizeHint(QSize(_listItemWidth, _listItemHeight));
+        item->setFont(_currentTimeFont);
+    }
+    if (QListWidgetItem* item = _hourList->item(chosen)) {
+        _hourList->scrollToItem(item, QAbstractItemView::PositionAtCenter);
+        _hourList->setCurrentItem(item);
+        item->setSelected(true);
+    }
+}
+
+void TimeSelectorView::reset()
+{
+    populateTimeList();
+    populateDayList();
+    _selectedDateTime = MediaObject::currentDateTime();
+    _currentDateTimeLabel->setText(_selectedDateTime.toString(_currentDayFormat));
+    update();
+}
+
+void TimeSelectorView::setTimeInterval(int hours)
+{
+    if (hours > 0)
+        _timeInterval = hours;
+}
+
+void TimeSelectorView::slot_okButtonClicked()
+{
+    _currentList = nullptr;
+    const QList<QListWidgetItem*> days = _dayList->selectedItems();
+    if (!days.isEmpty()) {
+        const int row = _dayList->row(days.first());
+        if (row >= 0 && row < _days.size())
+            _selectedDateTime.setDate(_days.at(row));
+    }
+    const QList<QListWidgetItem*> hours = _hourList->selectedItems();
+    if (!hours.isEmpty()) {
+        const int row = _hourList->row(hours.first());
+        if (row >= 0 && row < _hours.size())
+            _selectedDateTime.setTime(_hours.at(row));
+    }
+    emit signal_timeSelected(true);
+}
+
+void TimeSelectorView::slot_cancelButtonClicked()
+{
+    _currentList = nullptr;
+    emit signal_timeSelected(false);
+}
+
+void TimeSelectorView::slot_currentTimeButtonClicked()
+{
+    reset();
+}
+
+void TimeSelectorView::slot_updateCurrentListWidget(QListWidgetItem*, QListWidgetItem*)
+{
+    if (_currentList)
+        _currentList = qobject_cast<QListWidget*>(sender());
+}
+
+void TimeSelectorView::click_okButton()
+{
+    _okButton->click();
+}
+
+void TimeSelectorView::click_cancelButton()
+{
+    _cancelButton->click();
+}
+
+void TimeSelectorView::click_currentTimeButton()
+{
+    _currentTimeButton->click();
+}
+
+void TimeSelectorView::previousList()
+{
+    _currentList = _dayList;
+    focusChild(_dayProxy);
+}
+
+void TimeSelectorView::nextList()
+{
+    _currentList = _hourList;
+    focusChild(_hourProxy);
+}
+
+QGraphicsItem* TimeSelectorView::focusedChild() const
+{
+    QGraphicsItem* item = scene() ? scene()->focusItem() : nullptr;
+    return item && isAncestorOf(item) ? item : nullptr;
+}
+
+void TimeSelectorView::focusChild(QGraphicsWidget* widget)
+{
+    widget->setFocus(Qt::TabFocusReason);
+    if (auto* proxy = qobject_cast<QGraphicsProxyWidget*>(widget); proxy && proxy->widget())
+        proxy->widget()->setFocus(Qt::TabFocusReason);
+}
+
+void TimeSelectorView::stepFocus(bool next)
+{
+    focusNextPrevChild(next);
+}
+
+void TimeSelectorView::focusListItem(int delta)
+{
+    QGraphicsItem* focused = focusedChild();
+    if (focused == _dayProxy)
+        _currentList = _dayList;
+    else if (focused == _hourProxy)
+        _currentList = _hourList;
+    if (!_currentList)
+        return;
+    const QList<QListWidgetItem*> selected = _currentList->selectedItems();
+    const int target = selected.isEmpty() ? 0 : _currentList->row(selected.first()) + delta;
+    QListWidgetItem* item = _currentList->item(target);
+    if (!item)
+        return;
+    _currentList->clearSelection();
+    item->setSelected(true);
+    _currentList->setCurrentItem(item);
+    _currentList->setFocus(Qt::ShortcutFocusReason);
+    _currentList->scrollToItem(item, QAbstractItemView::PositionAtCenter);
+}
+
+void TimeSelectorView::handleAction(Action* action)
+{
+    if (!action)
+        return;
+    QGraphicsItem* focused = focusedChild();
+    const bool listFocused = focused == _dayProxy || focused == _hourProxy;
+    switch (action->getAction()) {
+    case Action::ACTION_1:
+        click_currentTimeButton();
+        break;
+    case Action::BACK:
+        click_cancelButton();
+        break;
+    case Action::UP:
+    case Action::DOWN:
+        if (!focused)
+            focusChild(_dayProxy);
+        stepFocus(action->getAction() == Action::DOWN);
+        break;
+    case Action::LEFT:
+        if (!focused) {
+            focusChild(_cancelButton);
+            stepFocus(false);
+        } else if (listFocused) {
+            focusListItem(-1);
+        } else {
+            stepFocus(false);
+        }
+        break;
+    case Action::RIGHT:
+        if (!focused) {
+            focusChild(_dayProxy);
+            _currentList = _dayList;
+            focusListItem(1);
+        } else if (listFocused) {
+            focusListItem(1);
+        } else {
+            stepFocus(true);
+        }
+        break;
+    case Action::ENTER:
+        if (auto* button = dynamic_cast<ButtonBase*>(focused)) {
+            button->click();
+            break;
+        }
+        return;
+    case Action::FOCUS_NEXT:
+        if (!isVisible())
+            return;
+        if (!focused)
+            focusChild(_dayProxy);
+        stepFocus(true);
+        break;
+    case Action::FOCUS_PREVIOUS:
+        if (!isVisible())
+            return;
+        if (!focused)
+            focusChild(_cancelButton);
+        stepFocus(false);
+        break;
+    default:
+        return;
+    }
+    action->setAction(Action::NO_ACTION);
+}
+
+void TimeSelectorView::showEvent(QShowEvent* event)
+{
+    View::showEvent(event);
+    setTabOrder(_dayProxy, _hourProxy);
+    setTabOrder(_hourProxy, _currentTimeButton);
+    setTabOrder(_currentTimeButton, _okButton);
+    setTabOrder(_okButton, _cancelButton);
+    focusChild(_dayProxy);
+}
+
+void TimeSelectorView::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    paintLayoutDefaults(painter);
+}

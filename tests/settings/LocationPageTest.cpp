@@ -1,0 +1,213 @@
+// The location page: the table of the plug-in's locations with their flags,
+// the preferred location from the scan option, the moves over filler cells,
+// the receiver search, and the choice that starts a scan.
+#include "SettingsTestSupport.h"
+
+#include "Action.h"
+#include "KineticScroller.h"
+#include "LocationView.h"
+#include "ScreenGeometryUtils.h"
+#include "UIOption.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTableWidget>
+
+#include <memory>
+
+namespace {
+
+// Locations as the broadcast plug-in reads them from its files.
+class LocationsNotifier : public NtfScan {
+public:
+    QMap<QString, QString> getCountriesAndFlags() override { return countries; }
+    void setSelectedCountry(std::string) override {}
+    QMap<QString, QString> countries;
+};
+
+// Twelve locations: on the program's screen (five columns) the last row
+// ends in three filler cells.
+const int kCount = 12;
+
+QMap<QString, QString> locations(bool withFullScan)
+{
+    QMap<QString, QString> locations;
+    for (const char* city : {"Belem", "Brasilia", "Campinas", "Curitiba", "Fortaleza", "Goiania", "Manaus",
+                             "Porto Alegre", "Recife", "Rio de Janeiro", "Salvador", "Sao Paulo"})
+        locations.insert(QString::fromLatin1(city), QStringLiteral("br.png"));
+    if (withFullScan) {
+        locations.remove(QStringLiteral("Sao Paulo"));
+        locations.insert(QStringLiteral("Full Scan"), QStringLiteral("fullscan.png"));
+    }
+    return locations;
+}
+
+class LocationPage : public settingstest::SettingsTest {
+protected:
+    void SetUp() override
+    {
+        SettingsTest::SetUp();
+        // The program's unit grid of the 1280 x 720 screen.
+        ScreenGeometryUtils::calculateDefaultUnitWidth(24, 240, 4);
+        option = options.wrap(options.add(Option::SCAN_CONFIGURATION, "settings.option.id.location", "",
+                                          Option::OPTION_CATEGORY_TELEVISION));
+    }
+    std::unique_ptr<LocationView> page(bool ready = true)
+    {
+        return std::make_unique<LocationView>(&notifier, ready, option);
+    }
+    static QString nameAt(LocationView& view, int row, int column)
+    {
+        QTableWidgetItem* item = view.getTable()->item(row, column);
+        return item ? item->data(LocationView::ROLE_NAME).toString() : QStringLiteral("<none>");
+    }
+    static QPoint current(LocationView& view)
+    {
+        return QPoint(view.getTable()->currentColumn(), view.getTable()->currentRow());
+    }
+    static int send(LocationView& view, Action::Actions code)
+    {
+        Action action(nullptr, code);
+        view.handleAction(&action);
+        return action.getAction();
+    }
+
+    LocationsNotifier notifier;
+    settingstest::OptionFixture options;
+    UIOption* option = nullptr;
+};
+
+// "Full Scan" takes the first cell, the others follow in name order, the
+// last row ends in filler cells that cannot be chosen; every location shows
+// its flag from the theme's flag folder.
+TEST_F(LocationPage, TableOfLocationsWithFlags)
+{
+    for (bool withFullScan : {true, false}) {
+        SCOPED_TRACE(withFullScan);
+        notifier.countries = locations(withFullScan);
+        std::unique_ptr<LocationView> view = page();
+        QTableWidget* table = view->getTable();
+        const int columns = view->getContentTotalWidth() / 165;
+        ASSERT_GE(columns, 2);
+        EXPECT_EQ(table->columnCount(), columns);
+        EXPECT_EQ(table->rowCount(), (kCount + columns - 1) / columns);
+        EXPECT_EQ(view->getFillerCount(), table->rowCount() * columns - kCount);
+        EXPECT_GT(view->getFillerCount(), 0);
+
+        QStringList order = notifier.countries.keys();
+        if (withFullScan) {
+            EXPECT_EQ(nameAt(*view, 0, 0), QStringLiteral("Full Scan"));
+            order.removeAll(QStringLiteral("Full Scan"));
+            order.prepend(QStringLiteral("Full Scan"));
+        }
+        for (int i = 0; i < kCount; ++i) {
+            QTableWidgetItem* item = table->item(i / columns, i % columns);
+            ASSERT_NE(item, nullptr) << i;
+            EXPECT_EQ(item->data(LocationView::ROLE_NAME).toString(), order.at(i)) << i;
+            EXPECT_FALSE(item->data(LocationView::ROLE_FLAG).value<QPixmap>().isNull()) << i;
+            EXPECT_EQ(item->data(LocationView::ROLE_FIRST_ROW).toBool(), i < columns) << i;
+            EXPECT_EQ(item->data(LocationView::ROLE_LAST_COLUMN).toBool(), i % columns == columns - 1) << i;
+        }
+        for (int i = kCount; i < table->rowCount() * columns; ++i)
+            EXPECT_EQ(table->item(i / columns, i % columns)->flags(), Qt::NoItemFlags) << i;
+        // No stored choice: "Full Scan" is chosen and written.
+        EXPECT_EQ(option->getValue(), QStringLiteral("Full Scan"));
+        if (withFullScan)
+            EXPECT_EQ(current(*view), QPoint(0, 0));
+        option->setValue(QString());
+    }
+}
+
+TEST_F(LocationPage, MovesWrapAndSkipFillers)
+{
+    notifier.countries = locations(true);
+    option->setValue(QStringLiteral("Salvador"));
+    std::unique_ptr<LocationView> view = page();
+    const int columns = view->getTable()->columnCount();
+    const int rows = view->getTable()->rowCount();
+    const int lastInLastRow = (kCount - 1) % columns;
+    ASSERT_GT(view->getFillerCount(), 0);
+    // The stored location is the current cell.
+    QStringList order = notifier.countries.keys();
+    order.removeAll(QStringLiteral("Full Scan"));
+    order.prepend(QStringLiteral("Full Scan"));
+    const int salvador = int(order.indexOf(QStringLiteral("Salvador")));
+    EXPECT_EQ(current(*view), QPoint(salvador % columns, salvador / columns));
+
+    view->getTable()->setCurrentCell(rows - 1, lastInLastRow);
+    EXPECT_EQ(send(*view, Action::RIGHT), Action::NO_ACTION);
+    // A filler: to the first column of the row.
+    EXPECT_EQ(current(*view), QPoint(0, rows - 1));
+    EXPECT_EQ(send(*view, Action::LEFT), Action::NO_ACTION);
+    // Wrapped to a filler of the last column: to the last location.
+    EXPECT_EQ(current(*view), QPoint(columns - view->getFillerCount() - 1, rows - 1));
+
+    view->getTable()->setCurrentCell(0, columns - 1);
+    EXPECT_EQ(send(*view, Action::UP), Action::NO_ACTION);
+    // The last row's cell there is a filler: the row above it.
+    EXPECT_EQ(current(*view), QPoint(columns - 1, rows - 2));
+    EXPECT_EQ(send(*view, Action::DOWN), Action::NO_ACTION);
+    EXPECT_EQ(current(*view), QPoint(columns - 1, 0));
+}
+
+// Until the receiver is known the arrows only take the page's attention;
+// the report builds the same table again, with one scroller.
+TEST_F(LocationPage, ReceiverSearchAndFocus)
+{
+    notifier.countries = locations(true);
+    std::unique_ptr<LocationView> view = page(false);
+    EXPECT_EQ(view->getInfoLabel()->text(), QStringLiteral("Looking for the TV receiver. Make sure that it is plugged in."));
+    EXPECT_EQ(send(*view, Action::RIGHT), Action::NO_ACTION);
+    EXPECT_EQ(current(*view), QPoint(0, 0));
+    const int fillers = view->getFillerCount();
+
+    for (int report : {2, 2}) {
+        view->notifyReceiverStatus(report);
+        EXPECT_TRUE(view->isReceiverReady());
+        EXPECT_TRUE(view->getInfoLabel()->text().startsWith(QStringLiteral("Choose your location.\n")));
+        EXPECT_EQ(view->getFillerCount(), fillers);
+        EXPECT_EQ(view->findChildren<KineticScroller*>().size(), 1);
+    }
+    EXPECT_EQ(send(*view, Action::RIGHT), Action::NO_ACTION);
+    EXPECT_EQ(current(*view), QPoint(1, 0));
+
+    // ENTER stays with the table while it has the attention; FOCUS_NEXT
+    // hands it to the frame's buttons and passes on.
+    EXPECT_EQ(send(*view, Action::ENTER), Action::NO_ACTION);
+    EXPECT_EQ(send(*view, Action::FOCUS_NEXT), Action::FOCUS_NEXT);
+    EXPECT_EQ(send(*view, Action::ENTER), Action::ENTER);
+    EXPECT_EQ(send(*view, Action::FOCUS_PREVIOUS), Action::FOCUS_PREVIOUS);
+    EXPECT_EQ(send(*view, Action::ENTER), Action::NO_ACTION);
+
+    settingstest::SceneHost host(view.release(), QSize(900, 500));
+    host.keep(QStringLiteral("first-run-location-table"));
+}
+
+TEST_F(LocationPage, ChoosingStoresTheLocationAndAsksForAScan)
+{
+    notifier.countries = locations(true);
+    std::unique_ptr<LocationView> view = page();
+    QSignalSpy scans(view.get(), &LocationView::signal_start_scan);
+    send(*view, Action::RIGHT);
+    const QString chosen = nameAt(*view, 0, 1);
+    view->rigthButtonAction();
+    ASSERT_EQ(scans.count(), 1);
+    EXPECT_EQ(scans.at(0).at(0).toString(), chosen);
+    EXPECT_EQ(option->getValue(), chosen);
+
+    // Nothing selected: nothing written, no scan.
+    view->getTable()->clearSelection();
+    option->setValue(QStringLiteral("Recife"));
+    view->rigthButtonAction();
+    EXPECT_EQ(scans.count(), 1);
+    EXPECT_EQ(option->getValue(), QStringLiteral("Recife"));
+
+    // Without a notifier there is nothing to choose.
+    LocationView empty(nullptr, true, option);
+    EXPECT_EQ(empty.getTable()->rowCount() * empty.getTable()->columnCount(), 0);
+    QSignalSpy none(&empty, &LocationView::signal_start_scan);
+    empty.rigthButtonAction();
+    EXPECT_EQ(none.count(), 0);
+}
+
+} // namespace
