@@ -318,10 +318,19 @@ TEST_F(FirstStartOverTheStick, TermsLocationAndScanLeadToTheFirstChannel)
     keepScreen(start, QStringLiteral("first-start-location"));
 
     // Continue: the choice goes into the option, the scan starts, the intro ends.
+    // The two sample multiplexes scan fast: the wheel is caught as it shows,
+    // not polled, since a busy event loop may show and hide it in one pass.
+    ProgressWheel* wheel = start->getBackdrop()->getProgressWheel();
+    bool wheelShown = false;
+    QObject::connect(wheel, &QGraphicsObject::visibleChanged, wheel, [&] {
+        if (!wheelShown && wheel->isVisible()) {
+            wheelShown = true;
+            keepScreen(start, QStringLiteral("first-start-scan-progress"));
+        }
+    });
     frame->getRightButton()->click();
     EXPECT_FALSE(start->_introRunning);
-    ASSERT_TRUE(waitFor([&] { return start->getBackdrop()->getProgressWheel()->isVisible(); }, 20000));
-    keepScreen(start, QStringLiteral("first-start-scan-progress"));
+    ASSERT_TRUE(waitFor([&] { return wheelShown; }, 20000));
     ASSERT_TRUE(waitFor([&] { return pluginState() == Plugin::PLUGIN_ACTIVE; }, 50000));
     ASSERT_TRUE(waitFor([&] { return control()->getServices() && control()->getServices()->getSize() == 6; }, 20000));
     // The count is the plug-in's, of every service the scan found.
