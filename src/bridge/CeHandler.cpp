@@ -582,8 +582,10 @@ void CeHandler::slot_notifyProgramUpdate(Plugin* plugin, Service* service, TdPro
     const int index = indexOf(plugin);
     if (index >= 0)
         _services->updateContent(getServices(), nullptr, index);
-    if (service && _services->contains(service->getObjectId()))
+    if (service && _services->contains(service->getObjectId())) {
         _services->setContentUpdated(service);
+        _services->requestUpdatePass();
+    }
 }
 
 void CeHandler::slot_PluginStateChanged(Plugin* plugin, int, int newState)

@@ -3,6 +3,7 @@
 #include "MediaListGroup.h"
 
 #include <QImage>
+#include <QTest>
 #include <QPainter>
 
 #include <memory>
@@ -187,6 +188,39 @@ TEST(MediaListGroup, PassSkipsALockedListAndRefreshesItLater)
     EXPECT_FALSE(list->isContentUpdated());
     EXPECT_EQ(contained.count(), 1);
     group.waitForUpdaterStop();
+    group.clearList();
+}
+
+// A list marked while the task runs (new programmes of a service) reaches the
+// views after a short pass, not at the next 100 s tick; requests made while
+// one is pending share it, and a stopped task runs none.
+TEST(MediaListGroup, MarkedListsAreRefreshedSoonOnRequest)
+{
+    TestGroup group;
+    FakePlaylist engineList(&plugin);
+    auto* list = new TestList;
+    list->init(&engineList, 0);
+    group.insertObject(list);
+    group.startListUpdates();
+    ASSERT_EQ(list->refreshes, 1);
+
+    QSignalSpy contained(&group, &MediaListGroup::signal_containedListUpdated);
+    group.setContentUpdated(&engineList);
+    group.requestUpdatePass();
+    group.requestUpdatePass();
+    EXPECT_EQ(list->refreshes, 1); // not inside the request
+    ASSERT_TRUE(contained.wait(5000));
+    EXPECT_EQ(list->refreshes, 2);
+    EXPECT_FALSE(list->isContentUpdated());
+    QTest::qWait(700);
+    EXPECT_EQ(contained.count(), 1);
+
+    group.setContentUpdated(&engineList);
+    group.requestUpdatePass();
+    group.waitForUpdaterStop();
+    QTest::qWait(700);
+    EXPECT_EQ(list->refreshes, 2);
+    EXPECT_TRUE(list->isContentUpdated());
     group.clearList();
 }
 

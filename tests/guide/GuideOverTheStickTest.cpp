@@ -39,6 +39,9 @@ protected:
     void SetUp() override
     {
         GuideTest::SetUp();
+        // The player's keep-awake hold finds no desktop service.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent");
         ruda_time_set_offset(int64_t(kGuideDay) - int64_t(std::time(nullptr)));
         CeClock::setTestClock(kGuideDay, 50);
         sms_virtual_stick_reset();
@@ -50,7 +53,9 @@ protected:
         const QString library =
             VariableHandler::getInstance()->getVariable(QStringLiteral("RUDA_SYS_VARIABLE_LIB_PATH"), true).toString();
         const QString build = QStringLiteral(ORVIK_LIBRARY_DIR);
-        for (const char* plugin : {"libtvplugin.so", "libsitables.so", "libtuner.so"})
+        // The decoder's session library gives the player a back-end, so that
+        // the first channel really plays and the receiver stays on its multiplex.
+        for (const char* plugin : {"libtvplugin.so", "libsitables.so", "libtuner.so", "libumcsession.so"})
             QFile::link(build + QLatin1Char('/') + QLatin1String(plugin), library + QLatin1Char('/') + QLatin1String(plugin));
         QDir().mkpath(library + QStringLiteral("/locations"));
         for (const char* file : {"scan_conf.txt", "locations/fullscan.txt", "locations/sample-multiplexes.txt"})
@@ -94,8 +99,11 @@ TEST_F(GuideOverTheStick, TheGuideShowsTheSampleMultiplexes)
                         60000));
     FFServices* services = control->getServices();
     ASSERT_TRUE(waitFor([&] { return services && services->getSize() == 6; }, 20000));
-    // The guide of the multiplex the receiver stays on arrives first, a
-    // service at a time: wait for the first programmes.
+    // As after a first scan, the first channel plays: the receiver tunes to its
+    // multiplex and takes in its guide, a service at a time. (What the scan
+    // itself caught of the guide depends on how soon each multiplex told its
+    // services' names.) Wait for the first programmes.
+    control->play(services->getService(0));
     int richest = -1;
     ASSERT_TRUE(waitFor(
         [&] {

@@ -73,9 +73,6 @@ void queuePlugins(const std::vector<Plugin*>& plugins);
 void preparePluginDirectories(const QString& name);
 QString dataDirectory();
 
-// One Wi-Fi receiver on the middleware's fake device list, as the engine's
-// Device that a broadcast plug-in offers: its Wi-Fi control opens. Gone,
-// with the list emptied, when the object goes.
 // A player that reports its start and its stop at once, as a tuned service or
 // a loaded clip would a moment later, for tests that play through a player
 // control.
@@ -109,6 +106,9 @@ private:
     bool _muted = false;
 };
 
+// One Wi-Fi receiver on the middleware's fake device list, as the engine's
+// Device that a broadcast plug-in offers: its Wi-Fi control opens. Gone,
+// with the list emptied, when the object goes.
 class FakeWifiDevice {
 public:
     FakeWifiDevice();

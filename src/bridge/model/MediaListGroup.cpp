@@ -4,6 +4,7 @@
 
 namespace {
 const int kUpdateIntervalMs = 100000;
+const int kPassSoonMs = 500;
 }
 
 MediaListGroup::MediaListGroup(QObject* parent)
@@ -12,12 +13,19 @@ MediaListGroup::MediaListGroup(QObject* parent)
     _updateTimer.setInterval(kUpdateIntervalMs);
     _updateTimer.setSingleShot(false);
     connect(&_updateTimer, &QTimer::timeout, this, &MediaListGroup::slot_updateTask);
+    _passSoonTimer.setInterval(kPassSoonMs);
+    _passSoonTimer.setSingleShot(true);
+    connect(&_passSoonTimer, &QTimer::timeout, this, [this] {
+        if (_updateTimer.isActive() && !_stopRequested)
+            slot_updateTask();
+    });
 }
 
 MediaListGroup::~MediaListGroup()
 {
     _stopRequested = true;
     _updateTimer.stop();
+    _passSoonTimer.stop();
     disconnect(this, nullptr, this, nullptr);
 }
 
@@ -140,7 +148,14 @@ void MediaListGroup::waitForUpdaterStop()
 {
     if (_updateTimer.isActive())
         _updateTimer.stop();
+    _passSoonTimer.stop();
     _stopRequested = true;
+}
+
+void MediaListGroup::requestUpdatePass()
+{
+    if (_updateTimer.isActive() && !_passSoonTimer.isActive())
+        _passSoonTimer.start();
 }
 
 bool MediaListGroup::isUpdateTaskRunning() const { return _updateTimer.isActive(); }

@@ -46,6 +46,10 @@ public:
 
     // Stops the timer and asks a running pass to end; waits for nothing.
     void waitForUpdaterStop();
+    // A pass shortly, while the task runs: marked lists reach the views in
+    // about a second rather than at the next 100 s tick. Requests that come
+    // while one is pending share it.
+    void requestUpdatePass();
     MediaList* getMediaListAt(int index);
     MediaList* getMediaList(int id);
     void clearCurrentObjectsExcept(MediaList* keep);
@@ -60,6 +64,7 @@ protected slots:
 
 private:
     QTimer _updateTimer;
+    QTimer _passSoonTimer;
     int _orderNumber = 0;
     bool _stopRequested = false;
     QString _title;
