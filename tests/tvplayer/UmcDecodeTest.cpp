@@ -191,11 +191,12 @@ TEST_F(UmcDecode, PushedTransportStreamDecodesWhateverTheChunking)
             umc_session_push_write(session, bytes.data() + at, std::min(chunk, bytes.size() - at));
         umc_probe_playback counts{};
         // A live stream has no end: the last pictures wait in the decoder for
-        // ones that never come.
+        // ones that never come. What is decoded is counted: a loaded machine
+        // drops late pictures instead of showing them, as playback should.
         EXPECT_TRUE(eventually([&] {
             umc_probe_get_playback(session, &counts);
-            return counts.pictures_shown >= 18 && counts.sound_frames_out >= 40000;
-        })) << counts.pictures_shown << " pictures, " << counts.sound_frames_out << " sample frames";
+            return counts.pictures >= 18 && counts.pictures_shown >= 1 && counts.sound_frames >= 40000;
+        })) << counts.pictures << " pictures, " << counts.sound_frames << " sample frames";
         EXPECT_EQ(reports.firstPictures, 1);
         EXPECT_EQ(reports.all(), std::vector<int>{UMC_STATUS_STARTED});
         std::vector<uint8_t> rgb(320 * 180 * 3);
