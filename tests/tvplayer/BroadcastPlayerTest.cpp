@@ -348,12 +348,13 @@ TEST_F(PlaybackRoad, ARecordingPlaysFromItsFileAndEndsOrFailsCleanly)
     EXPECT_EQ(session->video_pid, 0x111u);
     int duration = player->getDuration();
     EXPECT_GT(duration, 0);
-    // A seek past the end stops at the end, and the file's end is reported
-    // to this player's listener.
+    // The picture's packets come from the file...
+    EXPECT_TRUE(eventually([&] { return umc_probe_pid_packets(session, 0x111) > 0; }));
+    // ...and a seek past the end stops at the end, and the file's end is
+    // reported to this player's listener.
     player->seek(duration + 1000);
     EXPECT_EQ(player->getCurrentPos(), duration);
     ASSERT_TRUE(heard.waitFor(Heard::Stopped));
-    EXPECT_GT(umc_probe_pid_packets(session, 0x111), 0u);
     EXPECT_TRUE(player->stop());
     player.reset();
 
