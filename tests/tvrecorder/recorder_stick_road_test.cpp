@@ -2,7 +2,9 @@
 // scans the sample multiplexes, and its recorder records a service through
 // the tuner driver into a file that plays back; pulling the stick during a recording is
 // reported to the listener.
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <fstream>
 #include <iostream>
@@ -10,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -26,6 +29,8 @@
 #include "PluginListener.h"
 #include "NoteListener.h"
 #include "ruda_manager.h"
+#include "ruda_msg.h"
+#include "velk_interface.h"
 #include "velk_property.h"
 #include "ServiceImpl.h"
 #include "Eventually.h"
@@ -200,6 +205,68 @@ TEST_F(RecorderStickRoad, RecordsAServiceOfTheStickAndSurvivesItsPulling)
     EXPECT_EQ(m_listener.notes("error").back().error, "recorder.error.recording");
     advance(60);
     EXPECT_TRUE(m_listener.waitFor("deactive", secondId, kWait));
+}
+
+// Resident memory of this process in MB.
+long residentMb()
+{
+    long pages = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return resident * sysconf(_SC_PAGESIZE) / (1024 * 1024);
+}
+
+// With the stick as fast as it can go, through a scan and a recording: the
+// sections queued for the provider and the packets queued for the file stay
+// bounded (the oldest give way), memory stays under a fixed bound, and the
+// file holds whole packets.
+TEST_F(RecorderStickRoad, AtFullSpeedARecordingKeepsMemoryBounded)
+{
+    sms_virtual_stick_set_speed(0);
+    const long before = residentMb();
+    std::atomic<bool> sampling{true};
+    std::atomic<int> longestQueue{0};
+    std::atomic<long> largestMb{before};
+    std::thread sampler([&] {
+        while (sampling) {
+            longestQueue = std::max(longestQueue.load(), ruda_msg_queue_length(VELK_TASK_SBTVD));
+            largestMb = std::max(largestMb.load(), residentMb());
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    auto finishSampling = [&] {
+        if (sampling.exchange(false))
+            sampler.join();
+    };
+    BroadcastRecorder* recorder = scannedRecorder();
+    auto* hd = recorder ? m_plugin->getService("Orvik HD") : nullptr;
+    int start = now() + 60;
+    Scheduling* scheduling = hd ? recorder->record(hd, start, start + 600) : nullptr;
+    if (!scheduling) {
+        finishSampling();
+        FAIL() << "scanned, the recorder available, the timer set: " << (recorder ? recorder->getLastError() : "");
+    }
+    unsigned id = scheduling->getContentId();
+    std::string stream =
+        BroadcastPluginImpl::getStringAttribute(static_cast<BroadcastScheduling*>(scheduling)->getHandle(), VELK_ATTRIBUTE_URI);
+    advance(61);
+    const bool active = m_listener.waitFor("active", id, kWait);
+    // A few seconds of the whole multiplex at full speed into the file.
+    if (active)
+        std::this_thread::sleep_for(std::chrono::seconds(8));
+    const bool cancelled = active && recorder->cancelScheduling(scheduling);
+    finishSampling();
+    ASSERT_TRUE(active);
+    ASSERT_TRUE(cancelled);
+    const uint64_t dropped = ruda_msg_dropped(VELK_TASK_SBTVD);
+    std::ifstream in(stream, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    std::cout << "recorded " << size / 188 << " packets; longest section queue " << longestQueue.load()
+              << ", dropped " << dropped << ", resident " << before << " -> " << largestMb.load() << " MB\n";
+    EXPECT_GT(size, 188 * 1000);
+    EXPECT_EQ(size % 188, 0);
+    EXPECT_LE(longestQueue.load(), 2048 + 64) << "sections waiting for the provider";
+    // Generous: the sanitizer's quarantine alone keeps a few hundred MB.
+    EXPECT_LT(largestMb.load() - before, 1024) << "MB grown, " << before << " MB before";
 }
 
 // The PIDs of a transport stream's packets and the clocks (PCR, 27 MHz) each
