@@ -2,7 +2,6 @@
 // scans the sample multiplexes, and its recorder records a service through
 // the tuner driver into a file that plays back; pulling the stick during a recording is
 // reported to the listener.
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -29,11 +28,11 @@
 #include "PluginListener.h"
 #include "NoteListener.h"
 #include "ruda_manager.h"
-#include "ruda_msg.h"
 #include "velk_interface.h"
 #include "velk_property.h"
 #include "ServiceImpl.h"
 #include "Eventually.h"
+#include "MemorySampler.h"
 #include "ExternalTool.h"
 #include "TempDir.h"
 #include "ruda_time.h"
@@ -207,14 +206,6 @@ TEST_F(RecorderStickRoad, RecordsAServiceOfTheStickAndSurvivesItsPulling)
     EXPECT_TRUE(m_listener.waitFor("deactive", secondId, kWait));
 }
 
-// Resident memory of this process in MB.
-long residentMb()
-{
-    long pages = 0, resident = 0;
-    std::ifstream("/proc/self/statm") >> pages >> resident;
-    return resident * sysconf(_SC_PAGESIZE) / (1024 * 1024);
-}
-
 // With the stick as fast as it can go, through a scan and a recording: the
 // sections queued for the provider and the packets queued for the file stay
 // bounded (the oldest give way), memory stays under a fixed bound, and the
@@ -222,51 +213,33 @@ long residentMb()
 TEST_F(RecorderStickRoad, AtFullSpeedARecordingKeepsMemoryBounded)
 {
     sms_virtual_stick_set_speed(0);
-    const long before = residentMb();
-    std::atomic<bool> sampling{true};
-    std::atomic<int> longestQueue{0};
-    std::atomic<long> largestMb{before};
-    std::thread sampler([&] {
-        while (sampling) {
-            longestQueue = std::max(longestQueue.load(), ruda_msg_queue_length(VELK_TASK_SBTVD));
-            largestMb = std::max(largestMb.load(), residentMb());
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    });
-    auto finishSampling = [&] {
-        if (sampling.exchange(false))
-            sampler.join();
-    };
+    MemorySampler memory(VELK_TASK_SBTVD);
     BroadcastRecorder* recorder = scannedRecorder();
     auto* hd = recorder ? m_plugin->getService("Orvik HD") : nullptr;
     int start = now() + 60;
     Scheduling* scheduling = hd ? recorder->record(hd, start, start + 600) : nullptr;
-    if (!scheduling) {
-        finishSampling();
-        FAIL() << "scanned, the recorder available, the timer set: " << (recorder ? recorder->getLastError() : "");
-    }
+    ASSERT_NE(scheduling, nullptr) << "scanned, the recorder available, the timer set: "
+                                   << (recorder ? recorder->getLastError() : "");
     unsigned id = scheduling->getContentId();
     std::string stream =
         BroadcastPluginImpl::getStringAttribute(static_cast<BroadcastScheduling*>(scheduling)->getHandle(), VELK_ATTRIBUTE_URI);
     advance(61);
-    const bool active = m_listener.waitFor("active", id, kWait);
+    ASSERT_TRUE(m_listener.waitFor("active", id, kWait));
     // A few seconds of the whole multiplex at full speed into the file.
-    if (active)
-        std::this_thread::sleep_for(std::chrono::seconds(8));
-    const bool cancelled = active && recorder->cancelScheduling(scheduling);
-    finishSampling();
-    ASSERT_TRUE(active);
-    ASSERT_TRUE(cancelled);
+    std::this_thread::sleep_for(std::chrono::seconds(8));
+    ASSERT_TRUE(recorder->cancelScheduling(scheduling));
+    memory.stop();
     const uint64_t dropped = ruda_msg_dropped(VELK_TASK_SBTVD);
     std::ifstream in(stream, std::ios::binary | std::ios::ate);
     const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
-    std::cout << "recorded " << size / 188 << " packets; longest section queue " << longestQueue.load()
-              << ", dropped " << dropped << ", resident " << before << " -> " << largestMb.load() << " MB\n";
+    std::cout << "recorded " << size / 188 << " packets; longest section queue " << memory.longestQueue()
+              << ", dropped " << dropped << ", resident " << memory.beforeMb() << " -> " << memory.largestMb()
+              << " MB\n";
     EXPECT_GT(size, 188 * 1000);
     EXPECT_EQ(size % 188, 0);
-    EXPECT_LE(longestQueue.load(), 2048 + 64) << "sections waiting for the provider";
+    EXPECT_LE(memory.longestQueue(), 2048 + 64) << "sections waiting for the provider";
     // Generous: the sanitizer's quarantine alone keeps a few hundred MB.
-    EXPECT_LT(largestMb.load() - before, 1024) << "MB grown, " << before << " MB before";
+    EXPECT_LT(memory.largestMb() - memory.beforeMb(), 1024) << "MB grown, " << memory.beforeMb() << " MB before";
 }
 
 // The PIDs of a transport stream's packets and the clocks (PCR, 27 MHz) each
