@@ -4,12 +4,12 @@
 // over the virtual stick, sets a recording of the service from that many
 // seconds from now for an hour, prints its file ("scheduled=<path>") and
 // quits in order. It fails (status 3) when the scan or the timer fails.
+#include "Action.h"
 #include "BroadcastPluginImpl.h"
 #include "BroadcastRecorder.h"
 #include "BroadcastScheduling.h"
 #include "CeHandler.h"
 #include "ContentEngine.h"
-#include "Action.h"
 #include "Option.h"
 #include "OptionGroup.h"
 #include "Plugin.h"
