@@ -97,6 +97,13 @@ void RecorderHandler::detach()
     if (_recorder)
         _recorder->removeRecorderListener(this);
     _recorder = nullptr;
+    // The recorder frees its timers and recordings when its plug-in closes.
+    QMutexLocker load(&_loadLock);
+    _pendingSchedulings.clear();
+    QMutexLocker map(&_mapLock);
+    _schedulingMap.clear();
+    _liveTimers.clear();
+    _activeRecordings.clear();
 }
 
 void RecorderHandler::init(Recorder* recorder, int index)
@@ -483,6 +490,8 @@ bool RecorderHandler::stopActiveRecordings()
         QMutexLocker map(&_mapLock);
         if (_activeRecordings.isEmpty())
             return true;
+        if (!_recorder)
+            return false;
         for (const TimerFacts& live : std::as_const(_liveTimers)) {
             if (live.recording && _activeRecordings.contains(live.recording))
                 timers.append(live);

@@ -53,7 +53,8 @@ public:
 
     void init(Recorder* recorder, int index);
     // Before the engine closes the plug-in that owns the recorder: the
-    // handler stops listening and calls the recorder no more.
+    // handler stops listening, calls the recorder no more and forgets its
+    // timers and recordings, which the recorder frees on close.
     void detach();
     void setFFServicesGroup(FFServices* services);
     void setFavoritePlaylist(PlaylistObject* favorites);

@@ -1495,6 +1495,8 @@ void UIControl::slot_receiverWaitTimeout()
 
 void UIControl::quit()
 {
+    // The windows' close events below are this quit, not a request to ask.
+    _quitRequested = true;
     // Nothing may start again while the quit processes pending events.
     _playbackStartTimer.stop();
     _receiverWaitTimer.stop();
@@ -1505,6 +1507,10 @@ void UIControl::quit()
     stopPlayback();
     stop();
     _ceHandler->prepareQuit();
+    // Recordings end as at their normal end while their plug-in still owns
+    // them, including one whose start was queued until just now.
+    if (RecorderHandler* recorder = _ceHandler->getRecorderHandler())
+        recorder->stopActiveRecordings();
     for (AbstractViewControl* control :
          {_tvViewControl, _playbackViewControl, _mmgViewControl, _esgViewControl, _searchViewControl, _recViewControl}) {
         if (!control)

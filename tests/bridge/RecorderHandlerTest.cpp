@@ -317,6 +317,34 @@ TEST_F(RecorderHandlerTest, StopActiveRecordingsCancelsEachTimerOnce)
     delete second;
 }
 
+// Detached before its plug-in closes, the handler forgets the running
+// recordings, which the recorder then frees: also one whose start notice is
+// still queued. Nothing reads them or calls the recorder afterwards.
+TEST_F(RecorderHandlerTest, DetachedItForgetsTheRecordingsTheRecorderFrees)
+{
+    FakeRecording* running = nullptr;
+    FakeScheduling* runningTimer = startRecording(0, &running, true);
+    auto* late = new FakeRecording(&plugin, service.get(), programs[1]->getStartTimeT(), "late");
+    late->setActive(true);
+    auto* lateTimer = new FakeScheduling(&plugin, service.get(), programs[1]->getStartTimeT());
+    lateTimer->addTargetProgram(programs[1].get());
+    lateTimer->setTargetRecording(late);
+    lateTimer->setActive(true);
+    onEngineThread([&] { recorder.sendNotifyRecordingActive(lateTimer); });
+    ASSERT_TRUE(handler->isRecording());
+
+    handler->detach();
+    delete runningTimer;
+    delete running;
+    delete lateTimer;
+    delete late;
+    processEvents();
+    EXPECT_FALSE(handler->isRecording());
+    EXPECT_TRUE(handler->getActiveRecordingsNamesWithServiceNames().empty());
+    handler->stopActiveRecordings();
+    EXPECT_TRUE(recorder.cancelled.empty());
+}
+
 // The recorder reports from its own thread while the GUI thread rescans the
 // channel model, and again while it quits, deleting the model. The callbacks
 // touch no media object, so nothing reads a deleted one (AddressSanitizer

@@ -698,6 +698,63 @@ TEST_F(ControllerTest, ATerminationRequestStopsRecordingsWithoutAsking)
     }
 }
 
+// The quit itself (the installer's way out, a test's end) while recording:
+// the recordings stop as at their end before the plug-in closes, which frees
+// them with its recorder, and the windows' close events that follow neither
+// ask nor look at them. Also a recording whose start was still queued when
+// the quit began.
+TEST_F(ControllerTest, QuitWhileRecordingStopsTheRecordingsBeforeThePluginFreesThem)
+{
+    for (bool startQueued : {false, true}) {
+        SCOPED_TRACE(startQueued ? "start still queued" : "recording known");
+        const std::time_t now = std::time(nullptr);
+        programs.push_back(std::make_unique<FakeProgram>(&broadcast, channels[0].get(), now - 60, now + 1800, "Jornal"));
+        channels[0]->programs.push_back(programs.back().get());
+        WitnessPlugin owner;
+        start({&broadcast, &owner});
+        goActive();
+        auto* recording = new FakeRecording(&broadcast, channels[0].get(), now - 60, "Jornal");
+        recording->setActive(true);
+        auto* timer = new FakeScheduling(&broadcast, channels[0].get(), now - 60);
+        timer->addTargetProgram(programs.back().get());
+        timer->setTargetRecording(recording);
+        timer->setActive(true);
+        recorder.cancelled.clear();
+        size_t stoppedBeforeClose = 0;
+        owner.witness = [&] {
+            stoppedBeforeClose = recorder.cancelled.size();
+            delete recording;
+        };
+        onEngineThread([&] {
+            recorder.sendNotifyScheduledRecordingUpdated(timer);
+            recorder.sendNotifyRecordingActive(timer);
+        });
+        if (!startQueued) {
+            processEvents();
+            ASSERT_TRUE(control->getCeHandler()->getRecorderHandler()->isRecording());
+        }
+        int cardsSeen = 0;
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            if (auto* card = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                ++cardsSeen;
+                card->done(0);
+            }
+        });
+        watcher.start(5);
+        control->quit();
+        processEvents();
+        watcher.stop();
+        EXPECT_TRUE(owner.closed);
+        EXPECT_EQ(stoppedBeforeClose, 1u);
+        EXPECT_EQ(cardsSeen, 0);
+        EXPECT_TRUE(control->isQuitRequested());
+        EXPECT_FALSE(control->getCeHandler()->getRecorderHandler()->isRecording());
+        EXPECT_FALSE(control->getMainWindow()->isVisible());
+        finish();
+    }
+}
+
 // A package is started only when it matched the update description over an
 // authenticated connection; otherwise its folder opens and the user is told why.
 TEST_F(ControllerTest, InstallerOnTheWayOut)

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "LogCapture.h"
+#include "MemorySampler.h"
 #include "ProviderHarness.h"
 #include "TempDir.h"
 #include "ruda_manager.h"
@@ -232,14 +233,6 @@ TEST_P(VirtualStickScan, ScansTheSampleMultiplexesAndReadsTheGuideBack)
 }
 
 
-// Resident memory of this process in MB.
-long residentMb()
-{
-    long pages = 0, resident = 0;
-    std::ifstream("/proc/self/statm") >> pages >> resident;
-    return resident * sysconf(_SC_PAGESIZE) / (1024 * 1024);
-}
-
 // With the stick as fast as it can go, the sections queued for the provider
 // stay bounded (the oldest give way), through a scan and while a feed is
 // watched; memory stays under a fixed bound instead of growing without end.
@@ -255,18 +248,8 @@ TEST(VirtualStickAtFullSpeed, QueuesAndMemoryStayBoundedThroughAScanAndAWatchedF
     auto middleware = std::make_unique<Middleware>(ORVIK_LIBRARY_DIR);
     ASSERT_TRUE(middleware->events.waitFor(VELK_EVENT_FRONTEND_FOUND, 1, 15000));
 
-    // Sampled on a thread of its own: the largest queue and resident size seen.
-    const long before = residentMb();
-    std::atomic<bool> sampling{true};
-    std::atomic<int> longestQueue{0};
-    std::atomic<long> largestMb{before};
-    std::thread sampler([&] {
-        while (sampling) {
-            longestQueue = std::max(longestQueue.load(), ruda_msg_queue_length(VELK_TASK_SBTVD));
-            largestMb = std::max(largestMb.load(), residentMb());
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    });
+    // The largest queue and resident size seen.
+    MemorySampler memory(VELK_TASK_SBTVD);
     auto* reply = middleware->scan({{473000000, 6000000}, {521000000, 6000000}});
     ASSERT_NE(reply, nullptr);
     EXPECT_EQ(reply->failed, 0);
@@ -290,16 +273,15 @@ TEST(VirtualStickAtFullSpeed, QueuesAndMemoryStayBoundedThroughAScanAndAWatchedF
             }
         }
     }
-    sampling = false;
-    sampler.join();
+    memory.stop();
     const uint64_t dropped = ruda_msg_dropped(VELK_TASK_SBTVD);
     middleware.reset();
     sms_virtual_stick_reset();
-    std::cout << "longest section queue " << longestQueue.load() << ", dropped "
-              << dropped << ", resident " << before << " -> " << largestMb.load() << " MB\n";
-    EXPECT_LE(longestQueue.load(), 2048 + 64) << "sections waiting for the provider";
+    std::cout << "longest section queue " << memory.longestQueue() << ", dropped " << dropped << ", resident "
+              << memory.beforeMb() << " -> " << memory.largestMb() << " MB\n";
+    EXPECT_LE(memory.longestQueue(), 2048 + 64) << "sections waiting for the provider";
     // Generous: the sanitizer's quarantine alone keeps a few hundred MB.
-    EXPECT_LT(largestMb.load() - before, 1024) << "MB grown, " << before << " MB before";
+    EXPECT_LT(memory.largestMb() - memory.beforeMb(), 1024) << "MB grown, " << memory.beforeMb() << " MB before";
 }
 
 // A scan killed half-way (kill -9 after its first multiplex): the next start

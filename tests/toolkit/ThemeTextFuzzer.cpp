@@ -4,12 +4,17 @@
 #include "ScreenGeometryUtils.h"
 
 #include <QTemporaryFile>
+#include <QtGlobal>
 
 #include <cstddef>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // Rejected entries are logged as the program logs them; not per input here.
+    static const QtMessageHandler quiet = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&,
+                                                                    const QString&) {});
+    (void)quiet;
     // The property file reads from a path; one scratch file serves every input.
     static QTemporaryFile file;
     static const bool opened = file.open();

@@ -3,6 +3,7 @@
 // the tuner driver into a file that plays back; pulling the stick during a recording is
 // reported to the listener.
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <fstream>
 #include <iostream>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -26,9 +28,11 @@
 #include "PluginListener.h"
 #include "NoteListener.h"
 #include "ruda_manager.h"
+#include "velk_interface.h"
 #include "velk_property.h"
 #include "ServiceImpl.h"
 #include "Eventually.h"
+#include "MemorySampler.h"
 #include "ExternalTool.h"
 #include "TempDir.h"
 #include "ruda_time.h"
@@ -200,6 +204,42 @@ TEST_F(RecorderStickRoad, RecordsAServiceOfTheStickAndSurvivesItsPulling)
     EXPECT_EQ(m_listener.notes("error").back().error, "recorder.error.recording");
     advance(60);
     EXPECT_TRUE(m_listener.waitFor("deactive", secondId, kWait));
+}
+
+// With the stick as fast as it can go, through a scan and a recording: the
+// sections queued for the provider and the packets queued for the file stay
+// bounded (the oldest give way), memory stays under a fixed bound, and the
+// file holds whole packets.
+TEST_F(RecorderStickRoad, AtFullSpeedARecordingKeepsMemoryBounded)
+{
+    sms_virtual_stick_set_speed(0);
+    MemorySampler memory(VELK_TASK_SBTVD);
+    BroadcastRecorder* recorder = scannedRecorder();
+    auto* hd = recorder ? m_plugin->getService("Orvik HD") : nullptr;
+    int start = now() + 60;
+    Scheduling* scheduling = hd ? recorder->record(hd, start, start + 600) : nullptr;
+    ASSERT_NE(scheduling, nullptr) << "scanned, the recorder available, the timer set: "
+                                   << (recorder ? recorder->getLastError() : "");
+    unsigned id = scheduling->getContentId();
+    std::string stream =
+        BroadcastPluginImpl::getStringAttribute(static_cast<BroadcastScheduling*>(scheduling)->getHandle(), VELK_ATTRIBUTE_URI);
+    advance(61);
+    ASSERT_TRUE(m_listener.waitFor("active", id, kWait));
+    // A few seconds of the whole multiplex at full speed into the file.
+    std::this_thread::sleep_for(std::chrono::seconds(8));
+    ASSERT_TRUE(recorder->cancelScheduling(scheduling));
+    memory.stop();
+    const uint64_t dropped = ruda_msg_dropped(VELK_TASK_SBTVD);
+    std::ifstream in(stream, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    std::cout << "recorded " << size / 188 << " packets; longest section queue " << memory.longestQueue()
+              << ", dropped " << dropped << ", resident " << memory.beforeMb() << " -> " << memory.largestMb()
+              << " MB\n";
+    EXPECT_GT(size, 188 * 1000);
+    EXPECT_EQ(size % 188, 0);
+    EXPECT_LE(memory.longestQueue(), 2048 + 64) << "sections waiting for the provider";
+    // Generous: the sanitizer's quarantine alone keeps a few hundred MB.
+    EXPECT_LT(memory.largestMb() - memory.beforeMb(), 1024) << "MB grown, " << memory.beforeMb() << " MB before";
 }
 
 // The PIDs of a transport stream's packets and the clocks (PCR, 27 MHz) each
