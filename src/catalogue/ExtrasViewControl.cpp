@@ -73,6 +73,8 @@ ExtrasViewControl::ExtrasViewControl(QObject* parent)
     _clipWindow->resize(screen);
     _scene->setSceneRect(QRectF(QPointF(0, 0), QSizeF(screen)));
     _bar->useTapAndHoldForSelect(false);
+    // Shown only under the related-videos tab.
+    _bar->hide();
 
     for (ExtrasView* window : {_programWindow, _clipWindow}) {
         connect(window, &ExtrasView::signal_closeButtonClicked, this, &ExtrasViewControl::slot_closeButtonClicked);
