@@ -181,6 +181,11 @@ void ExtrasViewControl::configurationUpdated(QList<AbstractPluginCfgObject*>* co
     _clipPage->streamingServicesAvailable(streaming);
     if (streaming) {
         _relatedPage->streamingServicesAvailable(true);
+        // A streaming plug-in that came after one went gets its tab back.
+        for (ExtrasView* window : {_programWindow, _clipWindow}) {
+            if (!window->getTabs()->getPages().contains(_relatedPage))
+                window->addTab(tr("extras.tab.relatedvideos"), _relatedPage);
+        }
     } else {
         _programWindow->removeTab(_relatedPage);
         _clipWindow->removeTab(_relatedPage);

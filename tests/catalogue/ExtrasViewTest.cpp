@@ -67,8 +67,6 @@ protected:
                            QStringLiteral("twitter")),
             recommendation(QStringLiteral("Bia"), QString(), QStringLiteral("https://friends.example/bia"),
                            QStringLiteral("facebook"))};
-        // Mask mode: the bar shows and hides at once, without sliding.
-        bridgetest::useGeneralProperties(QStringLiteral("int:composite_rendering:0"));
         control = std::make_unique<ExtrasViewControl>();
         requests = std::make_unique<Requests>(control.get());
         control->initView();
@@ -78,7 +76,6 @@ protected:
     {
         requests.reset();
         control.reset();
-        bridgetest::restoreTheme();
         CatalogueTest::TearDown();
     }
     // The configurations as the controller hands them: broadcast, and the
