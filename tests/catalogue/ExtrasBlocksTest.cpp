@@ -8,6 +8,7 @@
 #include "CeClock.h"
 #include "Eventually.h"
 #include "ExtrClipInfoWidget.h"
+#include "ExtrMediaInfoPage.h"
 #include "ExtrMediaInfoWidget.h"
 #include "ExtrProgramInfoWidget.h"
 #include "HttpTestServer.h"
@@ -378,6 +379,60 @@ TEST_F(ExtrasBlocks, ClipBlockShowsListUploaderViewsAndDuration)
     picture.fill(Qt::red);
     block.setPreviewImage(picture);
     EXPECT_TRUE(block.getPictureLabel()->pixmap().isNull());
+}
+
+TEST_F(ExtrasBlocks, InformationPageFollowsItsListAndSizesToTheTallerColumn)
+{
+    cardtest::ContentPlugin plugin;
+    cardtest::ClipList first(&plugin, "Novelas", 0, PlaylistObject::ROLE_DEFAULT);
+    cardtest::ClipList second(&plugin, "Esportes", 1, PlaylistObject::ROLE_DEFAULT);
+    ClipObject* clip = first.add<cardtest::ClipContent>(&plugin, "Abertura", "A abertura.", "canal", 3, 95);
+    ClipObject* other = second.add<cardtest::ClipContent>(&plugin, "Gol", "O gol.", "canal", 3, 30);
+    QPixmap picture(480, 360);
+    picture.fill(Qt::red);
+
+    ExtrMediaInfoPage programmePage(extrasTheme(), nullptr);
+    programmePage.setMediaContent(&first.list, clip);
+    clip->setLogo(picture);
+    emit first.list.signal_logoUpdated(&first.list, clip);
+    EXPECT_FALSE(programmePage.getPreviewImage()->hasPicture()); // no preview on this page
+
+    ExtrMediaInfoPage page(extrasTheme(), nullptr);
+    page.resize(900, 600);
+    page.showPreviewImageWidget(true);
+    page.socialMediaAvailable(true);
+    page.setMediaContent(&first.list, clip);
+    EXPECT_TRUE(page.getPreviewImage()->hasPicture());
+    page.reset();
+    EXPECT_FALSE(page.getPreviewImage()->hasPicture());
+
+    // After a switch to another list, the first list's reports do nothing.
+    page.setMediaContent(&second.list, other);
+    EXPECT_FALSE(page.getPreviewImage()->hasPicture()); // the empty outline
+    EXPECT_TRUE(page.getPreviewImage()->isVisibleTo(&page));
+    emit first.list.signal_objectIsToRemoved(&first.list, clip);
+    EXPECT_EQ(page.getMediaObject(), other);
+    other->setLogo(picture);
+    emit second.list.signal_logoUpdated(&second.list, other);
+    EXPECT_TRUE(page.getPreviewImage()->hasPicture());
+
+    // The shown object leaves its list: the no-data text, no picture, no
+    // recommenders.
+    page.setRecommenders({recommendation(QStringLiteral("Ana"), QString(), QString(), QStringLiteral("twitter"))});
+    emit second.list.signal_objectIsToRemoved(&second.list, other);
+    EXPECT_EQ(page.getMediaObject(), nullptr);
+    EXPECT_EQ(page.getInfoWidget()->getDescriptionArea()->toPlainText(),
+              QStringLiteral("No information is available for this item any more."));
+    EXPECT_FALSE(page.getPreviewImage()->isVisibleTo(&page));
+    EXPECT_EQ(page.getRecommenders()->getList()->count(), 0);
+
+    // Height: the taller of the left column and the recommenders.
+    page.setPreferredPageHeight(300);
+    page.slot_infoWidgetHeightChanged(200);
+    EXPECT_EQ(page.minimumHeight(), 200 + 7 + 240);
+    page.showPreviewImageWidget(false);
+    page.slot_infoWidgetHeightChanged(200);
+    EXPECT_EQ(page.minimumHeight(), 300);
 }
 
 QByteArray png(QSize size, QColor colour)
