@@ -124,6 +124,7 @@ void ExtrasViewControl::configurationUpdated(QList<AbstractPluginCfgObject*>* co
         return;
     _socialMediaAvailable = false;
     bool streaming = false;
+    _socialNotifiers.removeAll(QPointer<AbstractNotifier>());
     for (AbstractPluginCfgObject* configuration : std::as_const(*configurations)) {
         if (!configuration)
             continue;
@@ -153,7 +154,7 @@ void ExtrasViewControl::configurationUpdated(QList<AbstractPluginCfgObject*>* co
             // A notifier connected by an earlier update stays connected, so
             // social media stays available.
             _socialMediaAvailable = true;
-            if (_socialNotifiers.contains(notifier))
+            if (_socialNotifiers.contains(QPointer<AbstractNotifier>(notifier)))
                 break;
             connect(this, &ExtrasViewControl::signal_getSocialMediaRecommendationsForProgram, notifier,
                     &NtfSocialMediaStatus::slot_getSocialMediaRecommendationsForProgram);
@@ -170,7 +171,7 @@ void ExtrasViewControl::configurationUpdated(QList<AbstractPluginCfgObject*>* co
             connect(notifier, &NtfSocialMediaStatus::signal_userLoggedIn, this, &ExtrasViewControl::slot_userLoggedIn);
             connect(notifier, &NtfSocialMediaStatus::signal_userLoggedOut, this,
                     &ExtrasViewControl::slot_userLoggedOut);
-            _socialNotifiers.append(notifier);
+            _socialNotifiers.append(QPointer<AbstractNotifier>(notifier));
             break;
         }
         default:

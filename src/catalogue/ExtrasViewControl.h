@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AbstractNotifier.h"
 #include "AbstractViewControl.h"
 #include "SocialMediaRecommendation.h"
 
@@ -8,7 +9,6 @@
 #include <QPointer>
 #include <QTimer>
 
-class AbstractNotifier;
 class ExtrMediaInfoPage;
 class ExtrRelatedVideosPage;
 class ExtrasView;
@@ -99,7 +99,8 @@ private:
     QPointer<FullScreenView> _fullScreenView;
     QGraphicsScene* _scene;
     QPointer<NtfStreaming> _streamingNotifier;
-    QList<AbstractNotifier*> _socialNotifiers;
+    // Guarded: a plug-in handler that goes takes its notifier with it.
+    QList<QPointer<AbstractNotifier>> _socialNotifiers;
     bool _broadcastAvailable = false;
     MediaObjectBar* _bar;
     QMutex _mutex;

@@ -776,8 +776,7 @@ TEST_F(ControllerTest, ExtrasOpenOnTheProgrammeAndBackReturns)
     EXPECT_EQ(extras->getProgramPage()->getMediaObject(), service->getProgram(0));
 
     send(action(Action::BACK));
-    processEvents();
-    EXPECT_EQ(control->getCurrentViewControl(), guide);
+    EXPECT_TRUE(waitFor([&] { return control->getCurrentViewControl() == guide; }));
     EXPECT_FALSE(extras->isStarted());
 }
 
