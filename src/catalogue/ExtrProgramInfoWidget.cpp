@@ -59,7 +59,8 @@ ExtrProgramInfoWidget::ExtrProgramInfoWidget(Properties* properties, QWidget* pa
     setMinimumHeight(140);
     setFocusPolicy(Qt::NoFocus);
 
-    ExtrWidgetFactory::setLookAndFeel(_timeLabel, ExtrasTheme::font(properties, "duration-text-font", "Arial, 15, 1, 0;"),
+    ExtrWidgetFactory::setLookAndFeel(_timeLabel,
+                                      ExtrasTheme::font(properties, "duration-text-font", "Arial, 15, 1, 0;"),
                                       ExtrasTheme::color(properties, "duration-text-font-color", "FFFFFF"));
     ExtrWidgetFactory::setLookAndFeel(_serviceLabel,
                                       ExtrasTheme::font(properties, "service-text-font", "Arial, 15, 1, 0;"),

@@ -345,7 +345,8 @@ void ExtrasViewControl::slot_relatedContentUpdated()
     QMutexLocker lock(&_mutex);
     if (!_streamingNotifier)
         return;
-    const QList<PlaylistObject*> playlists = _streamingNotifier->getPlaylistsWithRole(PlaylistObject::ROLE_RELATED_VIDEOS);
+    const QList<PlaylistObject*> playlists =
+        _streamingNotifier->getPlaylistsWithRole(PlaylistObject::ROLE_RELATED_VIDEOS);
     if (playlists.isEmpty() || !playlists.first())
         return;
     PlaylistObject* playlist = playlists.first();

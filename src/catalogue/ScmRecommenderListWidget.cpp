@@ -22,8 +22,9 @@ const char* const kSource = "src/catalogue/ScmRecommenderListWidget";
 // Theme file names are in lower case; plug-ins name themselves as they like.
 QString networkIconPath(const QString& network)
 {
-    return VariableHandler::getInstance()->getVariable(QStringLiteral("RUDA_SYS_VARIABLE_THEME_PATH"), true).toString() +
-           QStringLiteral("/images/icons/") + network.toLower() + QStringLiteral("_icon_32x32.png");
+    const QString theme =
+        VariableHandler::getInstance()->getVariable(QStringLiteral("RUDA_SYS_VARIABLE_THEME_PATH"), true).toString();
+    return theme + QStringLiteral("/images/icons/") + network.toLower() + QStringLiteral("_icon_32x32.png");
 }
 
 } // namespace

@@ -62,7 +62,11 @@ public:
 
 // A channel of the model with programmes at the times the test gives.
 struct TimedChannel {
-    explicit TimedChannel(const std::string& name = "TV Cultura") : content(&plugin, name, 2) { list.init(&content, 0); }
+    explicit TimedChannel(const std::string& name = "TV Cultura")
+        : content(&plugin, name, 2)
+    {
+        list.init(&content, 0);
+    }
     FFProgram* add(std::time_t start, std::time_t end, const std::string& title = "Jornal",
                    const std::string& description = "")
     {
