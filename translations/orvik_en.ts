@@ -391,6 +391,49 @@ Not set up</translation>
     </message>
 </context>
 <context>
+    <name>ExtrasView</name>
+    <message>
+        <source>button.close</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>ExtrasViewControl</name>
+    <message>
+        <source>extras.tab.programinfo</source>
+        <translation>Programme info</translation>
+    </message>
+    <message>
+        <source>extras.tab.clipinfo</source>
+        <translation>Clip info</translation>
+    </message>
+    <message>
+        <source>extras.tab.relatedvideos</source>
+        <translation>Related videos</translation>
+    </message>
+</context>
+<context>
+    <name>ExtrClipInfoWidget</name>
+    <message>
+        <source>extras.clip.info.duration%1</source>
+        <translation>Duration: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>extras.clip.info.viewcount%n</source>
+        <translation>
+            <numerusform>%n view</numerusform>
+            <numerusform>%n views</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>ExtrMediaInfoWidget</name>
+    <message>
+        <source>extras.info.nodata</source>
+        <translation>No information is available for this item any more.</translation>
+    </message>
+</context>
+<context>
     <name>InstructionView</name>
     <message>
         <source>intro.button.about.instructions.back</source>
@@ -752,6 +795,17 @@ Not set up</translation>
     </message>
 </context>
 <context>
+    <name>ProgramProgressWidget</name>
+    <message>
+        <source>program.info.progress.hour</source>
+        <translation> h</translation>
+    </message>
+    <message>
+        <source>program.info.progress.minute</source>
+        <translation> min</translation>
+    </message>
+</context>
+<context>
     <name>ProgressInfoAreaLogic</name>
     <message numerus="yes">
         <source>program.info.starts.hours%n</source>
@@ -1040,6 +1094,13 @@ Not set up</translation>
     <message>
         <source>recorder.error.recording</source>
         <translation>The recording failed.</translation>
+    </message>
+</context>
+<context>
+    <name>ScmRecommenderListWidget</name>
+    <message>
+        <source>recommend.info.recommenders</source>
+        <translation>Recommended by</translation>
     </message>
 </context>
 <context>

@@ -391,6 +391,49 @@ Não configurado</translation>
     </message>
 </context>
 <context>
+    <name>ExtrasView</name>
+    <message>
+        <source>button.close</source>
+        <translation>Fechar</translation>
+    </message>
+</context>
+<context>
+    <name>ExtrasViewControl</name>
+    <message>
+        <source>extras.tab.programinfo</source>
+        <translation>Programa</translation>
+    </message>
+    <message>
+        <source>extras.tab.clipinfo</source>
+        <translation>Vídeo</translation>
+    </message>
+    <message>
+        <source>extras.tab.relatedvideos</source>
+        <translation>Vídeos relacionados</translation>
+    </message>
+</context>
+<context>
+    <name>ExtrClipInfoWidget</name>
+    <message>
+        <source>extras.clip.info.duration%1</source>
+        <translation>Duração: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>extras.clip.info.viewcount%n</source>
+        <translation>
+            <numerusform>%n visualização</numerusform>
+            <numerusform>%n visualizações</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>ExtrMediaInfoWidget</name>
+    <message>
+        <source>extras.info.nodata</source>
+        <translation>Não há mais informações sobre este item.</translation>
+    </message>
+</context>
+<context>
     <name>InstructionView</name>
     <message>
         <source>intro.button.about.instructions.back</source>
@@ -752,6 +795,17 @@ Não configurado</translation>
     </message>
 </context>
 <context>
+    <name>ProgramProgressWidget</name>
+    <message>
+        <source>program.info.progress.hour</source>
+        <translation> h</translation>
+    </message>
+    <message>
+        <source>program.info.progress.minute</source>
+        <translation> min</translation>
+    </message>
+</context>
+<context>
     <name>ProgressInfoAreaLogic</name>
     <message numerus="yes">
         <source>program.info.starts.hours%n</source>
@@ -1040,6 +1094,13 @@ Não configurado</translation>
     <message>
         <source>recorder.error.recording</source>
         <translation>A gravação falhou.</translation>
+    </message>
+</context>
+<context>
+    <name>ScmRecommenderListWidget</name>
+    <message>
+        <source>recommend.info.recommenders</source>
+        <translation>Recomendado por</translation>
     </message>
 </context>
 <context>

@@ -6,6 +6,8 @@
 #include "CeHandler.h"
 #include "ClipObject.h"
 #include "DictionaryHandler.h"
+#include "ExtrMediaInfoPage.h"
+#include "ExtrasViewControl.h"
 #include "FFService.h"
 #include "FFServices.h"
 #include "FullScreenView.h"
@@ -804,6 +806,35 @@ TEST_F(ControllerTest, InstallerOnTheWayOut)
         finish();
         settings.remove(NtfUpdateImpl::REGISTRY_ID_UPDATEDIGEST);
     }
+}
+
+// The extras button of a programme opens the extras window on that
+// programme's information; back returns to the view it came from.
+TEST_F(ControllerTest, ExtrasOpenOnTheProgrammeAndBackReturns)
+{
+    const std::time_t now = std::time(nullptr);
+    programs.push_back(std::make_unique<FakeProgram>(&broadcast, channels[0].get(), now - 60, now + 1800, "Jornal"));
+    channels[0]->programs.push_back(programs.back().get());
+    start({&broadcast});
+    goActive();
+    auto* service = qobject_cast<FFService*>(channel(0));
+    ASSERT_TRUE(service);
+    ASSERT_TRUE(waitFor([&] { return service->getProgram(0) != nullptr; }));
+    send(action(Action::SHOW_ESG));
+    AbstractViewControl* guide = control->getCurrentViewControl();
+
+    Action* show = action(Action::SHOW_EXTRAS);
+    show->setMediaObject(service->getProgram(0));
+    send(show);
+    auto* extras = static_cast<ExtrasViewControl*>(control->getExtrasViewControl());
+    ASSERT_EQ(control->getCurrentViewControl(), extras);
+    EXPECT_TRUE(extras->isStarted());
+    EXPECT_EQ(extras->getCurrentWindow(), extras->getProgramWindow());
+    EXPECT_EQ(extras->getProgramPage()->getMediaObject(), service->getProgram(0));
+
+    send(action(Action::BACK));
+    EXPECT_TRUE(waitFor([&] { return control->getCurrentViewControl() == guide; }));
+    EXPECT_FALSE(extras->isStarted());
 }
 
 } // namespace
