@@ -203,7 +203,16 @@ struct Bench {
         if (got <= 0)
             return fail("Xvfb did not start");
         display = ":" + std::string(number, std::strlen(number) - (number[std::strlen(number) - 1] == '\n'));
-        connection = xcb_connect(display.c_str(), nullptr);
+        static pid_t server = xvfb;
+        std::atexit([] { kill(server, SIGTERM); });
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            if (connection)
+                xcb_disconnect(connection);
+            connection = xcb_connect(display.c_str(), nullptr);
+            if (!xcb_connection_has_error(connection))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
         if (xcb_connection_has_error(connection))
             return fail("cannot open " + display);
         xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
