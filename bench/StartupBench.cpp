@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,9 +32,13 @@
 #include "BroadcastPluginImpl.h"
 #include "ContentEngine.h"
 #include "Eventually.h"
+#include "Player.h"
+#include "PlayerListener.h"
+#include "ServiceImpl.h"
 #include "TempDir.h"
 #include "sms_tuner.h"
 #include "sms_virtual_stick.h"
+#include "umc_probe.h"
 
 extern char** environ;
 
@@ -43,6 +48,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kCopies = 4; // 2 + 8 multiplexes, 6 + 24 services
 constexpr int kWidth = 1280, kHeight = 720;
+
+class Quiet : public PlayerListener {};
 
 class StateLog : public PluginListener {
 public:
@@ -167,14 +174,34 @@ struct Bench {
         plugin->init(data.path().c_str(), library.path().c_str());
         bool active = plugin->requestDiscover("Sample", true) &&
                       eventually([&] { return states.last == Plugin::PLUGIN_ACTIVE; }, 300000);
+        // The provider keeps the guide of the multiplex it receives: a
+        // service of each multiplex plays until no programme comes in for a
+        // while.
         const std::string provider = data.file("provider_1.dat");
-        long long last = -1;
-        for (int quiet = 0, round = 0; active && quiet < 3 && round < 60; ++round) {
-            std::this_thread::sleep_for(std::chrono::seconds(5));
-            programmes = scalar(provider, "select count(*) from events");
-            quiet = programmes == last ? quiet + 1 : 0;
-            last = programmes;
+        umc_probe_set_audio_output("null");
+        Quiet quiet;
+        uintptr_t window = 0x1000;
+        for (int k = 0; active && k <= kCopies; ++k) {
+            for (std::string name : {"Orvik HD", "TV Sul"}) {
+                if (k > 0)
+                    name += " " + std::to_string(k + 1);
+                auto* service = dynamic_cast<ServiceImpl*>(plugin->getService(name));
+                if (!service)
+                    continue;
+                std::unique_ptr<Player> player(Player::createPlayer(service, reinterpret_cast<void*>(++window), &quiet));
+                if (!player || !player->start(false))
+                    continue;
+                long long last = -1;
+                for (int still = 0, round = 0; still < 3 && round < 30; ++round) {
+                    std::this_thread::sleep_for(std::chrono::seconds(2));
+                    programmes = scalar(provider, "select count(*) from events");
+                    still = programmes == last ? still + 1 : 0;
+                    last = programmes;
+                }
+                player->stop();
+            }
         }
+        programmes = scalar(provider, "select count(*) from events");
         services = scalar(provider, "select count(*) from program");
         plugin->removeListener(&states);
         engine->close();
