@@ -37,6 +37,7 @@
 #include "UIOption.h"
 #include "UIOptionGroup.h"
 #include "UpdatePackageVerifier.h"
+#include "WindowCompositing.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -213,7 +214,9 @@ void UIControl::slot_optionChanged(UIOption* option)
     } else if (id == OPTION_ID_UI_COMPOSITING_ENABLED) {
         bool enabled = false;
         option->getValue(&enabled);
-        generalProperties()->setIntValue("composite_rendering", enabled ? 1 : 0);
+        // Without a compositor a translucent overlay hides the picture: it
+        // is masked to its views instead.
+        generalProperties()->setIntValue("composite_rendering", enabled && WindowCompositing::available() ? 1 : 0);
     }
 }
 
@@ -783,6 +786,9 @@ void UIControl::setNewViewControl(AbstractViewControl* control)
         _currentViewControl->stop();
     _currentViewControl = control;
     control->setPlaybackWidget(_playbackWidget);
+    // A view that lets the picture through masks the overlay in its start.
+    if (_fullScreenView)
+        _fullScreenView->clearMask();
     control->start(_fullScreenView, _isPlaying);
     if (_fullScreenView) {
         _fullScreenView->activateWindow();
@@ -1045,6 +1051,12 @@ void UIControl::startPlay(bool windowed)
             connectPlaybackWidget();
             _fullScreenView->move(_mainWindow->pos());
             _fullScreenView->resize(screenSize());
+            // Above the picture also where no window manager keeps a tool
+            // window over its parent; over the live picture only its views
+            // cover it.
+            _fullScreenView->raise();
+            if (_currentViewControl == _tvViewControl)
+                _fullScreenView->slot_handleMask(true);
         }
     }
     startPlayer(object, blocked);

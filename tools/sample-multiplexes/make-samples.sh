@@ -3,14 +3,19 @@
 # with libx264 and flite) makes ten seconds of H.264 pictures and AAC sound
 # per service, then make_sample_multiplexes muxes them with the service
 # information and a week of programme guide that starts on the given day
-# (default: today). Needs a build with the make_sample_multiplexes program.
+# (default: today), into data/multiplexes or the given folder, with the day
+# in its "guide-start"; with copies, that many copies of the two multiplexes
+# besides (a larger network for benchmarks). Needs a build with the
+# make_sample_multiplexes program.
 #
-#   tools/sample-multiplexes/make-samples.sh [build dir] [YYYY-MM-DD]
+#   tools/sample-multiplexes/make-samples.sh [build dir] [YYYY-MM-DD] [output dir] [copies]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 build=${1:-build/asan}
 day=${2:-}
+out=${3:-data/multiplexes}
+copies=${4:-0}
 font=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
 es=$(mktemp -d)
 trap 'rm -rf "$es"' EXIT
@@ -42,4 +47,6 @@ sound 0501 por "sine=frequency=392:beep_factor=3"
 picture 0502 'Sul Educação' cellauto
 sound 0502 por "sine=frequency=587"
 
-"$build/bin/make_sample_multiplexes" "$es" data/multiplexes $day
+mkdir -p "$out"
+"$build/bin/make_sample_multiplexes" --copies="$copies" "$es" "$out" $day
+echo "${day:-$(date -u -d "-3 hours" +%F)}" > "$out/guide-start"

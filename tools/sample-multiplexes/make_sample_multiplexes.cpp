@@ -10,10 +10,13 @@
 // written in 204-byte packets (with Reed-Solomon bytes), as ISDB-T captures
 // come, under 204-byte/.
 //
-// Usage: make_sample_multiplexes <elementary-stream dir> <output dir> [YYYY-MM-DD]
+// Usage: make_sample_multiplexes [--copies=N] <elementary-stream dir> <output dir> [YYYY-MM-DD]
+// --copies=N adds N copies of the two multiplexes on the following channels,
+// each with ids and names of its own: a larger network for benchmarks.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <deque>
 #include <fstream>
@@ -476,17 +479,57 @@ int64_t dayStart(const char* date, int64_t* now)
     return (*now + kBroadcastOffset) / 86400 * 86400;
 }
 
+// The sample multiplexes and their copies: copy k sits k UHF channels
+// (6 MHz) above its original, its network, stream and service ids moved by
+// k * 0x10 (unique for up to 15 copies) and " k+1" after its names.
+std::vector<Multiplex> withCopies(int copies)
+{
+    static std::deque<std::string> names; // the copies' names live to the end
+    std::vector<Multiplex> all = kMultiplexes;
+    for (int k = 1; k <= copies; ++k) {
+        for (const Multiplex& original : kMultiplexes) {
+            Multiplex copy = original;
+            const auto shift = static_cast<uint16_t>(k * 0x10);
+            copy.frequency += static_cast<uint32_t>(k) * 6000000;
+            copy.transportStreamId = static_cast<uint16_t>(copy.transportStreamId + shift);
+            copy.networkId = static_cast<uint16_t>(copy.networkId + shift);
+            names.push_back(std::string(original.networkName) + " " + std::to_string(k + 1));
+            copy.networkName = names.back().c_str();
+            copy.remoteControlKey = static_cast<uint8_t>(copy.remoteControlKey + k);
+            for (Service& service : copy.services) {
+                service.id = static_cast<uint16_t>(service.id + shift);
+                names.push_back(std::string(service.name) + " " + std::to_string(k + 1));
+                service.name = names.back().c_str();
+            }
+            all.push_back(copy);
+        }
+    }
+    return all;
+}
+
 }
 
 int main(int argc, char** argv)
 {
+    int copies = 0;
+    if (argc > 1 && std::strncmp(argv[1], "--copies=", 9) == 0) {
+        copies = std::atoi(argv[1] + 9);
+        if (copies < 0 || copies > 15) {
+            std::fprintf(stderr, "--copies takes 0 to 15\n");
+            return 2;
+        }
+        --argc;
+        ++argv;
+    }
     if (argc < 3 || argc > 4) {
-        std::fprintf(stderr, "usage: %s <elementary-stream dir> <output dir> [YYYY-MM-DD]\n", argv[0]);
+        std::fprintf(stderr, "usage: make_sample_multiplexes [--copies=N] <elementary-stream dir> <output dir> "
+                             "[YYYY-MM-DD]\n");
         return 2;
     }
     int64_t now = 0;
     int64_t firstDay = dayStart(argc == 4 ? argv[3] : nullptr, &now);
-    for (const Multiplex& mux : kMultiplexes) {
+    const std::vector<Multiplex> multiplexes = withCopies(copies);
+    for (const Multiplex& mux : multiplexes) {
         Muxer muxer(mux, argv[1], now, firstDay);
         // The lowest rate (in steps of 100 kbit/s) at which every packet of
         // the loop leaves within it and no picture waits more than 0.4 s.
@@ -501,7 +544,7 @@ int main(int argc, char** argv)
         if (!write(std::string(argv[2]) + name, bytes))
             return 1;
         std::printf("%s: %zu bytes at %.1f Mbit/s\n", name.c_str(), bytes.size(), rate / 1e6);
-        if (&mux == &kMultiplexes.front()) {
+        if (&mux == &multiplexes.front()) {
             // The same multiplex as captured from ISDB-T: 204-byte packets.
             std::string folder = std::string(argv[2]) + "/204-byte";
             mkdir(folder.c_str(), 0755);

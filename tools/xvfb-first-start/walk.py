@@ -46,6 +46,7 @@ class Display:
         self.x11.XGetImage.restype = ctypes.POINTER(XImage)
         self.x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
                                        ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.x11.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
         self.x11.XFlush.argtypes = [ctypes.c_void_p]
         self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
         self.display = None
@@ -65,34 +66,58 @@ class Display:
             self.x11.XFlush(self.display)
             time.sleep(0.05)
 
-    def screenshot(self, path):
-        image = self.x11.XGetImage(self.display, self.root, 0, 0, WIDTH, HEIGHT, 0xFFFFFFFF, 2).contents
-        stride = image.bytes_per_line
-        data = ctypes.string_at(image.data, stride * HEIGHT)
-        rows = []
+    def grab(self):
+        """The screen as 24-bit RGB rows."""
+        image = self.x11.XGetImage(self.display, self.root, 0, 0, WIDTH, HEIGHT, 0xFFFFFFFF, 2)
+        stride = image.contents.bytes_per_line
+        data = ctypes.string_at(image.contents.data, stride * HEIGHT)
+        self.x11.XDestroyImage(image)
+        rgb = bytearray(WIDTH * 3 * HEIGHT)
         for y in range(HEIGHT):
             line = data[y * stride:y * stride + WIDTH * 4]
-            rgb = bytearray(WIDTH * 3)
-            rgb[0::3] = line[2::4]
-            rgb[1::3] = line[1::4]
-            rgb[2::3] = line[0::4]
-            rows.append(b"\0" + bytes(rgb))
+            row = y * WIDTH * 3
+            rgb[row:row + WIDTH * 3:3] = line[2::4]
+            rgb[row + 1:row + WIDTH * 3:3] = line[1::4]
+            rgb[row + 2:row + WIDTH * 3:3] = line[0::4]
+        return bytes(rgb)
 
-        def chunk(kind, body):
-            return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
-
-        header = struct.pack(">IIBBBBB", WIDTH, HEIGHT, 8, 2, 0, 0, 0)
-        Path(path).write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
-                               chunk(b"IDAT", zlib.compress(b"".join(rows), 6)) + chunk(b"IEND", b""))
+    def screenshot(self, path):
+        """Keeps the screen as a PNG file and answers its pixels."""
+        rgb = self.grab()
+        write_png(path, rgb)
         print("kept", path, flush=True)
+        return rgb
 
 
-def main():
-    build = Path(sys.argv[1]).resolve()
-    source = Path(__file__).resolve().parents[2]
-    out = Path(sys.argv[2] if len(sys.argv) > 2 else build / "test-output" / "xvfb-first-start").resolve()
-    out.mkdir(parents=True, exist_ok=True)
-    work = Path(tempfile.mkdtemp(prefix="orvik-first-start-"))
+def write_png(path, rgb):
+    rows = b"".join(b"\0" + rgb[y * WIDTH * 3:(y + 1) * WIDTH * 3] for y in range(HEIGHT))
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", WIDTH, HEIGHT, 8, 2, 0, 0, 0)
+    Path(path).write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+                           chunk(b"IDAT", zlib.compress(rows, 6)) + chunk(b"IEND", b""))
+
+
+def start_xvfb():
+    """An Xvfb of the walk's screen size on a free display: (process, name)."""
+    read, write = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % (WIDTH, HEIGHT),
+                             "-nolisten", "tcp"], pass_fds=(write,),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    with os.fdopen(read) as answer:
+        number = answer.readline().strip()
+    if not number:
+        xvfb.wait()
+        raise SystemExit("Xvfb did not start")
+    return xvfb, ":" + number
+
+
+def prepare_library(build, work):
+    """A library directory of the build's libraries that offers only the
+    locations "Full Scan" and "Sample multiplexes"."""
     library = work / "lib"
     (library / "locations").mkdir(parents=True)
     for item in (build / "lib").iterdir():
@@ -101,12 +126,20 @@ def main():
     shutil.copy(build / "lib" / "scan_conf.txt", library)
     for name in ("fullscan.txt", "sample-multiplexes.txt"):
         shutil.copy(build / "lib" / "locations" / name, library / "locations")
+    return library
+
+
+def main():
+    build = Path(sys.argv[1]).resolve()
+    source = Path(__file__).resolve().parents[2]
+    out = Path(sys.argv[2] if len(sys.argv) > 2 else build / "test-output" / "xvfb-first-start").resolve()
+    out.mkdir(parents=True, exist_ok=True)
+    work = Path(tempfile.mkdtemp(prefix="orvik-first-start-"))
+    library = prepare_library(build, work)
     (work / "data").mkdir()
     (work / "config").mkdir()
 
-    display = ":97"
-    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "%dx%dx24" % (WIDTH, HEIGHT), "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    xvfb, display = start_xvfb()
     env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_CONFIG_HOME=str(work / "config"),
                ORVIK_TUNER="virtual", ORVIK_VIRTUAL_STICK_DIR=str(source / "data" / "multiplexes"))
     env.pop("WAYLAND_DISPLAY", None)
