@@ -75,6 +75,14 @@ def colours(rgb, box, step=9):
     return len(seen)
 
 
+def bright_share(rgb, box, step=3):
+    """The share of near-white pixels in the box: text on the guide's dark cells."""
+    x0, y0, x1, y1 = box
+    pixels = [rgb[(y * walk.WIDTH + x) * 3:(y * walk.WIDTH + x) * 3 + 3]
+              for y in range(y0, y1, step) for x in range(x0, x1, step)]
+    return sum(1 for p in pixels if min(p) > 200) / len(pixels)
+
+
 def brightness(rgb, box, step=5):
     x0, y0, x1, y1 = box
     values = [sum(rgb[(y * walk.WIDTH + x) * 3:(y * walk.WIDTH + x) * 3 + 3]) / 3
@@ -195,6 +203,9 @@ def walk_road(road, program):
     # The guide over the picture: its dark grid, no test pattern.
     x.key("e")
     wait_for(lambda: brightness(x.grab(), (0, 150, walk.WIDTH, walk.HEIGHT)) < 60, "the programme guide")
+    # The programmes of the channel being watched fill their column within
+    # seconds of the guide opening.
+    wait_for(lambda: bright_share(x.grab(), (70, 150, 760, walk.HEIGHT)) > 0.01, "programmes in the guide")
     road.settled()
     road.shot("guide")
     events = road.query("provider_1.dat", "select count(*) from events")[0][0]
