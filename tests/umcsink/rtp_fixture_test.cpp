@@ -22,8 +22,10 @@ const double kTickTolerance = 1.0;
 // few microseconds after the first packets, which a loaded machine may read
 // first), its packets are timed by the arrival of the first; the report then
 // moves the stream onto the session's time line by that arrival's jitter.
-// Packets sent within this long after the report may be among them.
-const double kEarlySeconds = 0.05;
+// Packets sent within this long after the report may be among them: a
+// machine loaded with sanitized test runs has been seen to read the report
+// some 30 ms after packets sent 50 ms later.
+const double kEarlySeconds = 0.25;
 
 std::string readText(const std::string& path)
 {
