@@ -187,6 +187,8 @@ int CtxButtonArea::focusedIndex() const
 
 void CtxButtonArea::focusButton(int index)
 {
+    // Focus passes between embedded buttons only through a cleared focus.
+    clearButtonFocus();
     _buttons.at(index)->setFocus(Qt::ShortcutFocusReason);
 }
 
@@ -283,4 +285,6 @@ void CtxButtonArea::showEvent(QShowEvent* event)
 {
     clearButtonFocus();
     CtxCardMediaWidget::showEvent(event);
+    // The scene gives a shown item's last focus back after this event.
+    QMetaObject::invokeMethod(this, &CtxButtonArea::clearButtonFocus, Qt::QueuedConnection);
 }
