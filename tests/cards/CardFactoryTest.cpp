@@ -24,7 +24,6 @@
 #include "UITextArea.h"
 
 #include <QFontMetricsF>
-#include <QLocale>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -394,8 +393,8 @@ struct InfoStage : FactoryStage {
 TEST(CardProgramInfoArea, TimeLineShowsStartEndAndDuration)
 {
     InfoStage stage;
-    // The theme's "SYSTEM" format is the locale's short time format.
-    const QString format = QLocale::system().timeFormat(QLocale::ShortFormat);
+    // The default theme's format.
+    const QString format = QStringLiteral("HH:mm");
     auto at = [&format](int hour, int minute) { return QTime(hour, minute).toString(format); };
     const struct {
         const char* name;
