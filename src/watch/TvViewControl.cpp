@@ -1085,35 +1085,35 @@ void TvViewControl::clearContent()
 
 // Notification cards and warnings.
 
-void TvViewControl::notify(const char* header, const QString& subheader, const QString& text, int timeout, bool icon)
+void TvViewControl::notify(const QString& header, const QString& subheader, const QString& text, int timeout, bool icon)
 {
-    _cardControl->notify(tr(header), subheader, text, timeout, false, false, icon, QString(), QString());
+    _cardControl->notify(header, subheader, text, timeout, false, false, icon, QString(), QString());
 }
 
 void TvViewControl::slot_recordingActivating(MediaObject* object)
 {
     if (object)
-        notify("recording.starting.title", object->getTitle(), tr("recording.starting.description"), 0, false);
+        notify(tr("recording.starting.title"), object->getTitle(), tr("recording.starting.description"), 0, false);
 }
 
 void TvViewControl::slot_recordingActive(MediaObject* object)
 {
     if (object)
-        notify("recording.started.title", object->getTitle(), tr("recording.started.description"), 0, false);
+        notify(tr("recording.started.title"), object->getTitle(), tr("recording.started.description"), 0, false);
     refreshChannelBar();
 }
 
 void TvViewControl::slot_recordingDeactivating(MediaObject* object)
 {
     if (object)
-        notify("recording.finished.title", object->getTitle(), tr("recording.finished.description"), 0, false);
+        notify(tr("recording.finished.title"), object->getTitle(), tr("recording.finished.description"), 0, false);
     refreshChannelBar();
 }
 
 void TvViewControl::slot_schedulingRemoved(MediaObject* object)
 {
     if (object)
-        notify("scheduling.removed.title", object->getTitle(), tr("scheduling.removed.description"), 0, false);
+        notify(tr("scheduling.removed.title"), object->getTitle(), tr("scheduling.removed.description"), 0, false);
     refreshChannelBar();
 }
 
@@ -1121,7 +1121,7 @@ void TvViewControl::slot_reminderEvent(MediaObject* object)
 {
     if (!object)
         return;
-    notify("reminder.title", object->getTitle(), tr("reminder.starts%1").arg(object->getTitle()), 60000, false);
+    notify(tr("reminder.title"), object->getTitle(), tr("reminder.starts%1").arg(object->getTitle()), 60000, false);
     refreshMask();
 }
 
@@ -1132,16 +1132,16 @@ void TvViewControl::slot_scanStatusUpdate(bool isFinished, bool isSuccessful, qu
         return;
     const QString text = channelCount > 0 ? tr("channelsearch.foundchannels%n", "", int(channelCount))
                                           : tr("channelsearch.failed.info");
-    notify("channelsearch.complete.card.title", tr("channelsearch.complete"), text, 0, false);
+    notify(tr("channelsearch.complete.card.title"), tr("channelsearch.complete"), text, 0, false);
     refreshMask();
 }
 
 void TvViewControl::slot_pluginStatusChange(int status)
 {
     if (status == Plugin::PLUGIN_FAILED)
-        notify("receiver.unplugged.title", tr("receiver.unplugged.subtitle"), tr("recorder.error.internal"), -2, true);
+        notify(tr("receiver.unplugged.title"), tr("receiver.unplugged.subtitle"), tr("recorder.error.internal"), -2, true);
     else if (status == Plugin::PLUGIN_OFFLINE)
-        notify("receiver.unplugged.title", tr("receiver.unplugged.subtitle"), tr("receiver.unplugged.info"), -2, true);
+        notify(tr("receiver.unplugged.title"), tr("receiver.unplugged.subtitle"), tr("receiver.unplugged.info"), -2, true);
     else
         _cardControl->hideCards();
 }

@@ -170,7 +170,7 @@ private:
     void addBackdropToScene();
     void removeBackdropFromScene();
     bool connectOnce(AbstractNotifier* notifier);
-    void notify(const char* header, const QString& subheader, const QString& text, int timeout, bool icon);
+    void notify(const QString& header, const QString& subheader, const QString& text, int timeout, bool icon);
 
     BackGroundGraphicsWidget* _backdrop;
     CtxMainCardControl* _cardControl;
