@@ -33,6 +33,7 @@
 #include "SettingsViewControl.h"
 #include "SvgTool.h"
 #include "ThemeHandler.h"
+#include "ScreenCompositing.h"
 #include "TvViewControl.h"
 #include "UIOption.h"
 #include "UIOptionGroup.h"
@@ -213,6 +214,9 @@ void UIControl::slot_optionChanged(UIOption* option)
     } else if (id == OPTION_ID_UI_COMPOSITING_ENABLED) {
         bool enabled = false;
         option->getValue(&enabled);
+        // Without a compositor the translucent overlay would hide the video.
+        if (enabled && !ScreenCompositing::translucentWindowsShown())
+            enabled = false;
         generalProperties()->setIntValue("composite_rendering", enabled ? 1 : 0);
     }
 }

@@ -808,6 +808,7 @@ void PlaybackViewControl::start(QGraphicsView* view, bool playing)
     if (_view) {
         _view->setScene(_scene);
         _view->update();
+        _view->raise();
     }
     _infoDialog->show(QStringLiteral("Video"), _initialHideMs);
     if (_streamingNotifier)
@@ -894,8 +895,12 @@ void PlaybackViewControl::handlePlaybackStart(MediaObject*, int volume)
     }
     _volumeBar->setVolume(volume, true);
     applyMask();
-    if (_view)
+    if (_view) {
+        // Above the main window the controller raised with the new video
+        // widget, also where no window manager keeps it there.
+        _view->raise();
         _view->activateWindow();
+    }
 }
 
 void PlaybackViewControl::slot_playbackStarted(bool started)

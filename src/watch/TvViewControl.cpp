@@ -943,8 +943,18 @@ void TvViewControl::handlePlaybackStart(MediaObject* media, int volume)
     _volumeBar->initVolume(volume);
     showWindow(_volumeBar, false);
     showNewService(_currentService);
-    if (_fullScreenView)
-        _fullScreenView->activateWindow();
+    keepOverlayOnTop();
+}
+
+void TvViewControl::keepOverlayOnTop()
+{
+    // The controller raises the main window with the new video widget; where
+    // no window manager keeps the overlay above it, the overlay would end up
+    // under the picture, and its keys with it.
+    if (!_fullScreenView)
+        return;
+    _fullScreenView->raise();
+    _fullScreenView->activateWindow();
 }
 
 void TvViewControl::slot_playbackStarted(bool status)
@@ -1021,6 +1031,7 @@ void TvViewControl::start(QGraphicsView* view, bool playing)
     _toastCtrl->start();
     if (view)
         view->update();
+    keepOverlayOnTop();
 }
 
 void TvViewControl::stop()

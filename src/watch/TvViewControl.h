@@ -168,6 +168,7 @@ private:
                     MediaObject* list = nullptr);
     void connectCurrentService(FFService* service);
     void addBackdropToScene();
+    void keepOverlayOnTop();
     void removeBackdropFromScene();
     bool connectOnce(AbstractNotifier* notifier);
     void notify(const QString& header, const QString& subheader, const QString& text, int timeout, bool icon);
