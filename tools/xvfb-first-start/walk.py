@@ -10,6 +10,12 @@ the virtual stick playing data/multiplexes and a library directory that
 offers only the locations "Full Scan" and "Sample multiplexes". Keys go in
 through the XTEST extension; pictures are read from the screen with
 XGetImage. Needs Xvfb, libX11 and libXtst; standard library otherwise.
+
+After the scan it checks the live view as a user would see it: the picture
+of the first channel moves, the next-channel key brings another picture,
+the guide key draws the guide over it and the back key returns to the
+picture. It ends with status 1 when a check fails and 77 when Xvfb is
+missing. WALK_DISPLAY chooses the display; by default Xvfb takes a free one.
 """
 import ctypes
 import ctypes.util
@@ -66,6 +72,7 @@ class Display:
             time.sleep(0.05)
 
     def screenshot(self, path):
+        """Keeps the screen as a PNG file and returns its RGB bytes."""
         image = self.x11.XGetImage(self.display, self.root, 0, 0, WIDTH, HEIGHT, 0xFFFFFFFF, 2).contents
         stride = image.bytes_per_line
         data = ctypes.string_at(image.data, stride * HEIGHT)
@@ -85,6 +92,28 @@ class Display:
         Path(path).write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
                                chunk(b"IDAT", zlib.compress(b"".join(rows), 6)) + chunk(b"IEND", b""))
         print("kept", path, flush=True)
+        return b"".join(row[1:] for row in rows)
+
+
+# The left part of the screen, which no overlay of the live view covers
+# once its digit display has gone: rows 120 to 700, columns 0 to 700.
+AREA = [(x, y) for y in range(120, 700, 10) for x in range(0, 700, 10)]
+
+
+def lit_share(picture):
+    """Share of the sampled pixels that are not black."""
+    lit = sum(1 for x, y in AREA if max(picture[(y * WIDTH + x) * 3:(y * WIDTH + x) * 3 + 3]) > 24)
+    return lit / len(AREA)
+
+
+def changed_share(first, second):
+    """Share of the sampled pixels that differ clearly between two pictures."""
+    changed = 0
+    for x, y in AREA:
+        at = (y * WIDTH + x) * 3
+        if max(abs(a - b) for a, b in zip(first[at:at + 3], second[at:at + 3])) > 40:
+            changed += 1
+    return changed / len(AREA)
 
 
 def main():
@@ -104,13 +133,26 @@ def main():
     (work / "data").mkdir()
     (work / "config").mkdir()
 
-    display = ":97"
-    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "%dx%dx24" % (WIDTH, HEIGHT), "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if not shutil.which("Xvfb"):
+        print("Xvfb is missing", flush=True)
+        sys.exit(77)
+    screen = ["-screen", "0", "%dx%dx24" % (WIDTH, HEIGHT), "-nolisten", "tcp"]
+    display = os.environ.get("WALK_DISPLAY")
+    if display:
+        xvfb = subprocess.Popen(["Xvfb", display] + screen, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    else:
+        # Xvfb picks a free display and writes its number to the pipe.
+        reader, writer = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(writer)] + screen, pass_fds=(writer,),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(writer)
+        with os.fdopen(reader) as answer:
+            display = ":" + answer.readline().strip()
     env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_CONFIG_HOME=str(work / "config"),
                ORVIK_TUNER="virtual", ORVIK_VIRTUAL_STICK_DIR=str(source / "data" / "multiplexes"))
     env.pop("WAYLAND_DISPLAY", None)
     program = None
+    failed = False
     try:
         x = Display(display)
         log = open(out / "orvik.log", "w")
@@ -137,10 +179,30 @@ def main():
         for tenth in range(5, 80, 5):
             time.sleep(0.5)
             x.screenshot(out / ("10-scan-%04.1fs.png" % (tenth / 10)))
-        # The first channel plays on the live view; without a picture
-        # source under Xvfb its video area stays black.
+        # The first channel plays on the live view, its card over the picture.
         time.sleep(15)
-        x.screenshot(out / "11-live-view.png")
+        live = x.screenshot(out / "11-live-view.png")
+        time.sleep(2)
+        later = x.screenshot(out / "12-live-view-later.png")
+        x.key("Prior")
+        time.sleep(12)
+        following = x.screenshot(out / "13-next-channel.png")
+        x.key("e")
+        time.sleep(4)
+        guide = x.screenshot(out / "14-guide.png")
+        x.key("BackSpace")
+        time.sleep(3)
+        back = x.screenshot(out / "15-back-to-live.png")
+        checks = [
+            ("the live view shows a picture", lit_share(live) > 0.5),
+            ("the picture moves", changed_share(live, later) > 0.002),
+            ("the next channel shows another picture", changed_share(later, following) > 0.2),
+            ("the guide is drawn over the picture", changed_share(following, guide) > 0.2),
+            ("the back key returns to a picture", lit_share(back) > 0.5),
+        ]
+        for name, passed in checks:
+            print(("ok     " if passed else "FAILED ") + name, flush=True)
+            failed = failed or not passed
     finally:
         if program:
             program.send_signal(signal.SIGTERM)
@@ -151,6 +213,7 @@ def main():
         xvfb.terminate()
         xvfb.wait()
         shutil.rmtree(work, ignore_errors=True)
+    sys.exit(1 if failed else 0)
 
 
 if __name__ == "__main__":
