@@ -58,12 +58,6 @@ QString generalString(Properties* theme, const char* key)
     return QString::fromStdString(theme->getString(key, std::string()));
 }
 
-// Overlays are Views; the hub hands out its containers as widgets.
-View* asView(QGraphicsWidget* widget)
-{
-    return dynamic_cast<View*>(widget);
-}
-
 } // namespace
 
 TvViewControl::TvViewControl(QObject* parent)
