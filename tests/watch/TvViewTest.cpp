@@ -31,14 +31,14 @@ protected:
         now = at(2026, 5, 4, 20, 30);
         guidetest::setClock(now);
         for (const char* name : {"Globo", "Record", "SBT", "Band", "Cultura"}) {
-            FakeService* service = model.addService(name);
-            service->current = model.addProgram(service, at(2026, 5, 4, 20), at(2026, 5, 4, 21),
+            FakeService* service = guide.addService(name);
+            service->current = guide.addProgram(service, at(2026, 5, 4, 20), at(2026, 5, 4, 21),
                                                 std::string(name) + " news");
         }
-        model.publish();
+        guide.publish();
         view = std::make_unique<TvViewControl>();
         view->initView();
-        groups = {&model.model};
+        groups = {&guide.model};
         view->initContent(&groups);
         collect(view.get());
         playChannel(1);
@@ -48,8 +48,8 @@ protected:
         view.reset();
         ViewTest::TearDown();
     }
-    FFService* channel(int index) { return model.model.getService(index); }
-    void playChannel(int index) { model.model.setCurrentService(channel(index)->getAvContent()); }
+    FFService* channel(int index) { return guide.model.getService(index); }
+    void playChannel(int index) { guide.model.setCurrentService(channel(index)->getAvContent()); }
     // The view on screen with a service playing, as after a channel change.
     void startPlaying()
     {
@@ -80,7 +80,6 @@ protected:
     }
 
     std::time_t now = 0;
-    guidetest::GuideModel model;
     QList<MediaListGroup*> groups;
     std::unique_ptr<TvViewControl> view;
 };

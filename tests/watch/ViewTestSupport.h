@@ -1,17 +1,13 @@
 #pragma once
 
-#include "GuideModel.h"
-#include "UiTestSupport.h"
+#include "GuideTestSupport.h"
 
 #include "AbstractViewControl.h"
 #include "Action.h"
 #include "CtxMainCardControl.h"
 #include "CtxMediaCard.h"
 #include "CtxNotificationCard.h"
-#include "DictionaryHandler.h"
 #include "FullScreenView.h"
-#include "ScreenGeometryUtils.h"
-#include "ThemeResources.h"
 #include "UITextArea.h"
 
 #include <QGraphicsScene>
@@ -23,10 +19,10 @@
 #include <memory>
 #include <vector>
 
-// Shared by the live and playback view tests: the 1280 x 720 screen, the
-// theme's fonts, style sheet and English texts over the bridge tests'
-// environment, the overlay window the views draw into, and what a view asks
-// of the controller.
+// Shared by the live and playback view tests: the guide tests' set-up (the
+// 1280 x 720 screen, the theme's fonts, style sheet and English texts, the
+// channel model, the engine's clock), the overlay window the views draw
+// into, and what a view asks of the controller.
 namespace viewtest {
 
 template <typename T>
@@ -50,30 +46,19 @@ struct Seen {
     QVariant param;
 };
 
-class ViewTest : public ::testing::Test {
+class ViewTest : public guidetest::GuideTest {
 protected:
     void SetUp() override
     {
-        ScreenGeometryUtils::setScreenSize(QSize(1280, 720));
-        static bool fontsLoaded = false;
-        if (!fontsLoaded) {
-            ThemeResources::loadApplicationFonts();
-            fontsLoaded = true;
-        }
-        styleSheet = std::make_unique<uitest::ThemeStyleSheet>();
-        dictionary = std::make_unique<DictionaryHandler>();
-        dictionary->loadTranslations();
-        dictionary->setLanguage(QStringLiteral("en_US"));
+        GuideTest::SetUp();
         overlay = std::make_unique<FullScreenView>(nullptr);
         overlay->resize(1280, 720);
     }
     void TearDown() override
     {
         bridgetest::processEvents();
-        CeClock::useSystemClock();
         overlay.reset();
-        styleSheet.reset();
-        dictionary.reset();
+        GuideTest::TearDown();
     }
     // Collects and deletes the actions the view emits.
     void collect(AbstractViewControl* view)
@@ -163,8 +148,6 @@ protected:
         uitest::keepImage(uitest::renderScene(*scene, QRectF(0, 0, 1280, 720)), name);
     }
 
-    std::unique_ptr<uitest::ThemeStyleSheet> styleSheet;
-    std::unique_ptr<DictionaryHandler> dictionary;
     std::unique_ptr<FullScreenView> overlay;
     QObject receiver;
     std::vector<Seen> seen;
