@@ -8,6 +8,7 @@
 #include "CtxCardFactory.h"
 #include "CtxMainCardControl.h"
 #include "CtxMediaCard.h"
+#include "ExternalAppButton.h"
 #include "CtxRelatedContentCardCtrl.h"
 #include "FullScreenView.h"
 #include "InformationDialogView.h"
@@ -24,14 +25,12 @@
 #include "PlaylistObject.h"
 #include "Properties.h"
 #include "ScreenGeometryUtils.h"
-#include "SvgTool.h"
 #include "SwipeGesture.h"
 #include "SwipeGestureRecognizer.h"
 #include "TextIconButton.h"
 #include "ThemeHandler.h"
 #include "Toast.h"
 #include "ToastCtrl.h"
-#include "VariableHandler.h"
 #include "ViewBarButtonFactory.h"
 #include "ViewBarView.h"
 #include "VolumeBarView.h"
@@ -47,11 +46,6 @@ const QString kGeneralProperties = QStringLiteral("general.properties");
 const int kMaskRecheckMs = 200;
 const int kPlayerBarFocusDelayMs = 115;
 const qreal kBackdropZ = -100;
-
-QString generalString(Properties* theme, const char* key)
-{
-    return QString::fromStdString(theme->getString(key, std::string()));
-}
 
 } // namespace
 
@@ -219,17 +213,8 @@ void PlaybackViewControl::setButtons()
     };
     add(ViewBarButtonFactory::getButton(ButtonBase::ButtonVideoToTv, _viewBar),
         &PlaybackViewControl::slot_modeButtonClicked);
-    Properties* theme = ThemeHandler::getInstance()->getPropertiesFile(kGeneralProperties);
-    const QString iconId = generalString(theme, "external_app_icon_name");
-    const QString iconFile =
-        VariableHandler::getInstance()->getVariable(QStringLiteral("RUDA_SYS_VARIABLE_THEME_PATH"), true).toString() +
-        QStringLiteral("icons/icons.svg");
-    if (!iconId.isEmpty() && SvgTool::getInstance()->isIconValid(iconFile, iconId)) {
-        _externalAppUrl = generalString(theme, "external_app_url_name");
-        add(ViewBarButtonFactory::getTextIconButton(ButtonBase::ButtonExternalApp, iconId,
-                                                    generalString(theme, "external_app_name"), _viewBar),
-            &PlaybackViewControl::slot_launchAppButtonClicked);
-    }
+    if (ButtonBase* external = ExternalAppButton::create(_viewBar, &_externalAppUrl))
+        add(external, &PlaybackViewControl::slot_launchAppButtonClicked);
     add(ViewBarButtonFactory::getButton(ButtonBase::ButtonProgramGuide, _viewBar),
         &PlaybackViewControl::slot_esgButtonClicked);
     if (_streamingAvailable)

@@ -8,6 +8,7 @@
 #include "CtxContextCard.h"
 #include "CtxMainCardControl.h"
 #include "CtxMediaCard.h"
+#include "ExternalAppButton.h"
 #include "DelayedInputHandler.h"
 #include "FFProgram.h"
 #include "FFService.h"
@@ -28,14 +29,12 @@
 #include "Plugin.h"
 #include "Properties.h"
 #include "ScreenGeometryUtils.h"
-#include "SvgTool.h"
 #include "SwipeGesture.h"
 #include "SwipeGestureRecognizer.h"
 #include "TextIconButton.h"
 #include "ThemeHandler.h"
 #include "Toast.h"
 #include "ToastCtrl.h"
-#include "VariableHandler.h"
 #include "ViewBarButtonFactory.h"
 #include "ViewBarView.h"
 #include "VolumeBarView.h"
@@ -52,11 +51,6 @@ const int kMaskRecheckMs = 200;
 const int kPlayerBarFocusDelayMs = 115;
 const int kWarningIntervalSeconds = 300;
 const qreal kBackdropZ = -100;
-
-QString generalString(Properties* theme, const char* key)
-{
-    return QString::fromStdString(theme->getString(key, std::string()));
-}
 
 } // namespace
 
@@ -337,17 +331,8 @@ void TvViewControl::setButtons()
         connect(button, &ButtonBase::clicked, this, slot);
         buttons.append(button);
     };
-    Properties* theme = ThemeHandler::getInstance()->getPropertiesFile(kGeneralProperties);
-    const QString iconId = generalString(theme, "external_app_icon_name");
-    const QString iconFile =
-        VariableHandler::getInstance()->getVariable(QStringLiteral("RUDA_SYS_VARIABLE_THEME_PATH"), true).toString() +
-        QStringLiteral("icons/icons.svg");
-    if (!iconId.isEmpty() && SvgTool::getInstance()->isIconValid(iconFile, iconId)) {
-        _externalAppUrl = generalString(theme, "external_app_url_name");
-        add(ViewBarButtonFactory::getTextIconButton(ButtonBase::ButtonExternalApp, iconId,
-                                                    generalString(theme, "external_app_name"), _viewBar),
-            &TvViewControl::slot_launchAppButtonClicked);
-    }
+    if (ButtonBase* external = ExternalAppButton::create(_viewBar, &_externalAppUrl))
+        add(external, &TvViewControl::slot_launchAppButtonClicked);
     if (_streamingAvailable)
         add(ViewBarButtonFactory::getButton(ButtonBase::ButtonTvToVideo, _viewBar),
             &TvViewControl::slot_modeButtonClicked);

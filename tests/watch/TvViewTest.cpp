@@ -8,6 +8,8 @@
 #include "PlayerControlBar.h"
 #include "TvViewControl.h"
 #include "ViewBarView.h"
+
+#include <QUrl>
 #include "VolumeBarView.h"
 
 namespace {
@@ -194,6 +196,27 @@ TEST_F(TvViewTest, ViewBarButtonsAskTheController)
     }
     EXPECT_EQ(codes(), (std::vector<int>{Action::SHOW_ESG, Action::SHOW_SETTINGS, Action::SET_WINDOWED,
                                          Action::CLOSE_ORVIK}));
+}
+
+TEST_F(TvViewTest, TheThemeCanAddAnExternalApplication)
+{
+    bridgetest::useGeneralProperties(QStringLiteral("string:external_app_icon_name:icon_mmg\n"
+                                                    "string:external_app_name:Guia\n"
+                                                    "string:external_app_url_name:/opt/guia/start\n"));
+    std::vector<int> types;
+    {
+        TvViewControl themed;
+        themed.initView();
+        collect(&themed);
+        for (ButtonBase* button : themed.getViewBar()->getButtons())
+            types.push_back(button->buttonType);
+        themed.getViewBar()->getButtons().front()->click();
+    }
+    bridgetest::restoreTheme();
+    ASSERT_FALSE(types.empty());
+    EXPECT_EQ(types.front(), ButtonBase::ButtonExternalApp);
+    ASSERT_EQ(codes(), (std::vector<int>{Action::OPEN_URL}));
+    EXPECT_EQ(seen.front().param.toUrl(), QUrl::fromLocalFile(QStringLiteral("/opt/guia/start")));
 }
 
 TEST_F(TvViewTest, ParentalBlockShowsTheBlockedBackdropAndCard)
