@@ -41,6 +41,57 @@
     </message>
 </context>
 <context>
+    <name>CtxButtonArea</name>
+    <message>
+        <source>button.record.start</source>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <source>button.record.stop</source>
+        <translation>Stop recording</translation>
+    </message>
+    <message>
+        <source>button.scheduling.remove</source>
+        <translation>Cancel recording</translation>
+    </message>
+    <message>
+        <source>button.favorite.add</source>
+        <translation>Favourite</translation>
+    </message>
+    <message>
+        <source>button.favorite.remove</source>
+        <translation>Unfavourite</translation>
+    </message>
+    <message>
+        <source>favoritecard.title.added</source>
+        <translation>Favourites</translation>
+    </message>
+    <message>
+        <source>favoritecard.text.added</source>
+        <translation>Added to your favourites.</translation>
+    </message>
+    <message>
+        <source>favoritecard.title.removed</source>
+        <translation>Favourites</translation>
+    </message>
+    <message>
+        <source>favoritecard.text.removed</source>
+        <translation>Removed from your favourites.</translation>
+    </message>
+    <message>
+        <source>favoritecard.title.error</source>
+        <translation>Favourites</translation>
+    </message>
+    <message>
+        <source>favoritecard.heading.error</source>
+        <translation>Nothing selected</translation>
+    </message>
+    <message>
+        <source>favoritecard.text.error</source>
+        <translation>Choose a programme or a clip first.</translation>
+    </message>
+</context>
+<context>
     <name>CtxClipInfoArea</name>
     <message numerus="yes">
         <source>clip.info.viewcount%n</source>
@@ -108,6 +159,35 @@
     <message>
         <source>notificationcard.button.cancel</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>CtxProgramInfoArea</name>
+    <message>
+        <source>program.info.name.notavailable</source>
+        <translation>Programme information not available</translation>
+    </message>
+    <message>
+        <source>program.info.progress.hour</source>
+        <translation> h</translation>
+    </message>
+    <message>
+        <source>program.info.progress.minute</source>
+        <translation> min</translation>
+    </message>
+</context>
+<context>
+    <name>CtxRecommendationBottomArea</name>
+    <message>
+        <source>error.info.nosignal</source>
+        <translation>No signal</translation>
+    </message>
+    <message numerus="yes">
+        <source>recommendation.info.count%n</source>
+        <translation>
+            <numerusform>%n recommendation</numerusform>
+            <numerusform>%n recommendations</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -658,6 +738,76 @@ Not set up</translation>
     <message>
         <source>Always on top</source>
         <translation>Always on top</translation>
+    </message>
+</context>
+<context>
+    <name>PlaybackViewControl</name>
+    <message>
+        <source>update.title</source>
+        <translation>Software update</translation>
+    </message>
+    <message>
+        <source>update.available</source>
+        <translation>Update available</translation>
+    </message>
+    <message>
+        <source>update.info.available</source>
+        <translation>A new version is available.</translation>
+    </message>
+    <message>
+        <source>update.action.download</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>update.ready</source>
+        <translation>Update ready</translation>
+    </message>
+    <message>
+        <source>update.info.updateok</source>
+        <translation>The update is ready to install.</translation>
+    </message>
+    <message>
+        <source>update.action.install</source>
+        <translation>Install</translation>
+    </message>
+    <message>
+        <source>update.error</source>
+        <translation>Update failed</translation>
+    </message>
+    <message>
+        <source>update.info.downloadfailure</source>
+        <translation>The download failed.</translation>
+    </message>
+    <message>
+        <source>channelsearch.complete.card.title</source>
+        <translation>Channel search</translation>
+    </message>
+    <message>
+        <source>channelsearch.complete</source>
+        <translation>Search complete</translation>
+    </message>
+    <message numerus="yes">
+        <source>channelsearch.foundchannels%n</source>
+        <translation>
+            <numerusform>Found %n channel</numerusform>
+            <numerusform>Found %n channels</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>channelsearch.failed.info</source>
+        <translation>No channels were found. Check the antenna and the location, then search again.</translation>
+    </message>
+    <message>
+        <source>videocatalog.noclip.header</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>videocatalog.noclip.title</source>
+        <translation>No clip chosen</translation>
+    </message>
+    <message>
+        <source>videocatalog.noclip.text</source>
+        <translation>Search the catalogue or open a recording to watch it here.</translation>
     </message>
 </context>
 <context>
@@ -1295,6 +1445,152 @@ Not set up</translation>
     <message>
         <source>Recommendation %1/%2</source>
         <translation>Recommendation %1/%2</translation>
+    </message>
+</context>
+<context>
+    <name>TvViewControl</name>
+    <message>
+        <source>update.title</source>
+        <translation>Software update</translation>
+    </message>
+    <message>
+        <source>update.available</source>
+        <translation>Update available</translation>
+    </message>
+    <message>
+        <source>update.info.available</source>
+        <translation>A new version is available.</translation>
+    </message>
+    <message>
+        <source>update.action.download</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>update.ready</source>
+        <translation>Update ready</translation>
+    </message>
+    <message>
+        <source>update.info.updateok</source>
+        <translation>The update is ready to install.</translation>
+    </message>
+    <message>
+        <source>update.action.install</source>
+        <translation>Install</translation>
+    </message>
+    <message>
+        <source>update.error</source>
+        <translation>Update failed</translation>
+    </message>
+    <message>
+        <source>update.info.downloadfailure</source>
+        <translation>The download failed.</translation>
+    </message>
+    <message>
+        <source>channelsearch.complete.card.title</source>
+        <translation>Channel search</translation>
+    </message>
+    <message>
+        <source>channelsearch.complete</source>
+        <translation>Search complete</translation>
+    </message>
+    <message numerus="yes">
+        <source>channelsearch.foundchannels%n</source>
+        <translation>
+            <numerusform>Found %n channel</numerusform>
+            <numerusform>Found %n channels</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>channelsearch.failed.info</source>
+        <translation>No channels were found. Check the antenna and the location, then search again.</translation>
+    </message>
+    <message>
+        <source>recording.starting.title</source>
+        <translation>Recording starts</translation>
+    </message>
+    <message>
+        <source>recording.starting.description</source>
+        <translation>The recording is about to start.</translation>
+    </message>
+    <message>
+        <source>recording.started.title</source>
+        <translation>Recording</translation>
+    </message>
+    <message>
+        <source>recording.started.description</source>
+        <translation>The recording has started.</translation>
+    </message>
+    <message>
+        <source>recording.finished.title</source>
+        <translation>Recording finished</translation>
+    </message>
+    <message>
+        <source>recording.finished.description</source>
+        <translation>The recording is in your recordings.</translation>
+    </message>
+    <message>
+        <source>scheduling.removed.title</source>
+        <translation>Recording cancelled</translation>
+    </message>
+    <message>
+        <source>scheduling.removed.description</source>
+        <translation>The scheduled recording was removed.</translation>
+    </message>
+    <message>
+        <source>reminder.title</source>
+        <translation>Reminder</translation>
+    </message>
+    <message>
+        <source>reminder.starts%1</source>
+        <translation>%1 is starting now.</translation>
+    </message>
+    <message>
+        <source>receiver.unplugged.title</source>
+        <translation>Receiver unplugged</translation>
+    </message>
+    <message>
+        <source>receiver.unplugged.subtitle</source>
+        <translation>No receiver</translation>
+    </message>
+    <message>
+        <source>receiver.unplugged.info</source>
+        <translation>The TV receiver was unplugged. Plug it in again to go on watching.</translation>
+    </message>
+    <message>
+        <source>recorder.error.internal</source>
+        <translation>The TV receiver stopped working. Plug it in again or restart the program.</translation>
+    </message>
+    <message>
+        <source>parentalcontrol.info.heading</source>
+        <translation>Blocked by parental control</translation>
+    </message>
+    <message>
+        <source>parentalcontrol.info.text</source>
+        <translation>This programme is above the age limit set in the settings.</translation>
+    </message>
+    <message>
+        <source>lowsignal.info.title</source>
+        <translation>Weak signal</translation>
+    </message>
+    <message>
+        <source>lowsignal.info.heading</source>
+        <translation>The picture may break up</translation>
+    </message>
+    <message>
+        <source>lowsignal.info.text</source>
+        <translation>Move the antenna or the receiver for a better signal.</translation>
+    </message>
+    <message>
+        <source>batterylevel.info.title</source>
+        <translation>Battery low</translation>
+    </message>
+    <message>
+        <source>batterylevel.info.heading</source>
+        <translation>Receiver battery</translation>
+    </message>
+    <message>
+        <source>batterylevel.info.text%1</source>
+        <translation>The receiver's battery is at %1 %. Charge it soon.</translation>
     </message>
 </context>
 <context>

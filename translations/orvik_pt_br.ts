@@ -41,6 +41,57 @@
     </message>
 </context>
 <context>
+    <name>CtxButtonArea</name>
+    <message>
+        <source>button.record.start</source>
+        <translation>Gravar</translation>
+    </message>
+    <message>
+        <source>button.record.stop</source>
+        <translation>Parar gravação</translation>
+    </message>
+    <message>
+        <source>button.scheduling.remove</source>
+        <translation>Cancelar gravação</translation>
+    </message>
+    <message>
+        <source>button.favorite.add</source>
+        <translation>Favorito</translation>
+    </message>
+    <message>
+        <source>button.favorite.remove</source>
+        <translation>Remover favorito</translation>
+    </message>
+    <message>
+        <source>favoritecard.title.added</source>
+        <translation>Favoritos</translation>
+    </message>
+    <message>
+        <source>favoritecard.text.added</source>
+        <translation>Adicionado aos seus favoritos.</translation>
+    </message>
+    <message>
+        <source>favoritecard.title.removed</source>
+        <translation>Favoritos</translation>
+    </message>
+    <message>
+        <source>favoritecard.text.removed</source>
+        <translation>Removido dos seus favoritos.</translation>
+    </message>
+    <message>
+        <source>favoritecard.title.error</source>
+        <translation>Favoritos</translation>
+    </message>
+    <message>
+        <source>favoritecard.heading.error</source>
+        <translation>Nada selecionado</translation>
+    </message>
+    <message>
+        <source>favoritecard.text.error</source>
+        <translation>Escolha primeiro um programa ou um vídeo.</translation>
+    </message>
+</context>
+<context>
     <name>CtxClipInfoArea</name>
     <message numerus="yes">
         <source>clip.info.viewcount%n</source>
@@ -108,6 +159,35 @@
     <message>
         <source>notificationcard.button.cancel</source>
         <translation>Cancelar</translation>
+    </message>
+</context>
+<context>
+    <name>CtxProgramInfoArea</name>
+    <message>
+        <source>program.info.name.notavailable</source>
+        <translation>Informação do programa indisponível</translation>
+    </message>
+    <message>
+        <source>program.info.progress.hour</source>
+        <translation> h</translation>
+    </message>
+    <message>
+        <source>program.info.progress.minute</source>
+        <translation> min</translation>
+    </message>
+</context>
+<context>
+    <name>CtxRecommendationBottomArea</name>
+    <message>
+        <source>error.info.nosignal</source>
+        <translation>Sem sinal</translation>
+    </message>
+    <message numerus="yes">
+        <source>recommendation.info.count%n</source>
+        <translation>
+            <numerusform>%n recomendação</numerusform>
+            <numerusform>%n recomendações</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -658,6 +738,76 @@ Não configurado</translation>
     <message>
         <source>Always on top</source>
         <translation>Sempre visível</translation>
+    </message>
+</context>
+<context>
+    <name>PlaybackViewControl</name>
+    <message>
+        <source>update.title</source>
+        <translation>Atualização do programa</translation>
+    </message>
+    <message>
+        <source>update.available</source>
+        <translation>Atualização disponível</translation>
+    </message>
+    <message>
+        <source>update.info.available</source>
+        <translation>Uma nova versão está disponível.</translation>
+    </message>
+    <message>
+        <source>update.action.download</source>
+        <translation>Baixar</translation>
+    </message>
+    <message>
+        <source>update.ready</source>
+        <translation>Atualização pronta</translation>
+    </message>
+    <message>
+        <source>update.info.updateok</source>
+        <translation>A atualização está pronta para instalar.</translation>
+    </message>
+    <message>
+        <source>update.action.install</source>
+        <translation>Instalar</translation>
+    </message>
+    <message>
+        <source>update.error</source>
+        <translation>Falha na atualização</translation>
+    </message>
+    <message>
+        <source>update.info.downloadfailure</source>
+        <translation>O download falhou.</translation>
+    </message>
+    <message>
+        <source>channelsearch.complete.card.title</source>
+        <translation>Busca de canais</translation>
+    </message>
+    <message>
+        <source>channelsearch.complete</source>
+        <translation>Busca concluída</translation>
+    </message>
+    <message numerus="yes">
+        <source>channelsearch.foundchannels%n</source>
+        <translation>
+            <numerusform>Encontrado %n canal</numerusform>
+            <numerusform>Encontrados %n canais</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>channelsearch.failed.info</source>
+        <translation>Nenhum canal foi encontrado. Verifique a antena e a localização e busque novamente.</translation>
+    </message>
+    <message>
+        <source>videocatalog.noclip.header</source>
+        <translation>Vídeo</translation>
+    </message>
+    <message>
+        <source>videocatalog.noclip.title</source>
+        <translation>Nenhum vídeo escolhido</translation>
+    </message>
+    <message>
+        <source>videocatalog.noclip.text</source>
+        <translation>Busque no catálogo ou abra uma gravação para assistir aqui.</translation>
     </message>
 </context>
 <context>
@@ -1295,6 +1445,152 @@ Não configurado</translation>
     <message>
         <source>Recommendation %1/%2</source>
         <translation>Recomendação %1/%2</translation>
+    </message>
+</context>
+<context>
+    <name>TvViewControl</name>
+    <message>
+        <source>update.title</source>
+        <translation>Atualização do programa</translation>
+    </message>
+    <message>
+        <source>update.available</source>
+        <translation>Atualização disponível</translation>
+    </message>
+    <message>
+        <source>update.info.available</source>
+        <translation>Uma nova versão está disponível.</translation>
+    </message>
+    <message>
+        <source>update.action.download</source>
+        <translation>Baixar</translation>
+    </message>
+    <message>
+        <source>update.ready</source>
+        <translation>Atualização pronta</translation>
+    </message>
+    <message>
+        <source>update.info.updateok</source>
+        <translation>A atualização está pronta para instalar.</translation>
+    </message>
+    <message>
+        <source>update.action.install</source>
+        <translation>Instalar</translation>
+    </message>
+    <message>
+        <source>update.error</source>
+        <translation>Falha na atualização</translation>
+    </message>
+    <message>
+        <source>update.info.downloadfailure</source>
+        <translation>O download falhou.</translation>
+    </message>
+    <message>
+        <source>channelsearch.complete.card.title</source>
+        <translation>Busca de canais</translation>
+    </message>
+    <message>
+        <source>channelsearch.complete</source>
+        <translation>Busca concluída</translation>
+    </message>
+    <message numerus="yes">
+        <source>channelsearch.foundchannels%n</source>
+        <translation>
+            <numerusform>Encontrado %n canal</numerusform>
+            <numerusform>Encontrados %n canais</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>channelsearch.failed.info</source>
+        <translation>Nenhum canal foi encontrado. Verifique a antena e a localização e busque novamente.</translation>
+    </message>
+    <message>
+        <source>recording.starting.title</source>
+        <translation>Gravação começando</translation>
+    </message>
+    <message>
+        <source>recording.starting.description</source>
+        <translation>A gravação vai começar.</translation>
+    </message>
+    <message>
+        <source>recording.started.title</source>
+        <translation>Gravando</translation>
+    </message>
+    <message>
+        <source>recording.started.description</source>
+        <translation>A gravação começou.</translation>
+    </message>
+    <message>
+        <source>recording.finished.title</source>
+        <translation>Gravação concluída</translation>
+    </message>
+    <message>
+        <source>recording.finished.description</source>
+        <translation>A gravação está nas suas gravações.</translation>
+    </message>
+    <message>
+        <source>scheduling.removed.title</source>
+        <translation>Gravação cancelada</translation>
+    </message>
+    <message>
+        <source>scheduling.removed.description</source>
+        <translation>A gravação agendada foi removida.</translation>
+    </message>
+    <message>
+        <source>reminder.title</source>
+        <translation>Lembrete</translation>
+    </message>
+    <message>
+        <source>reminder.starts%1</source>
+        <translation>%1 está começando agora.</translation>
+    </message>
+    <message>
+        <source>receiver.unplugged.title</source>
+        <translation>Receptor desconectado</translation>
+    </message>
+    <message>
+        <source>receiver.unplugged.subtitle</source>
+        <translation>Sem receptor</translation>
+    </message>
+    <message>
+        <source>receiver.unplugged.info</source>
+        <translation>O receptor de TV foi desconectado. Conecte-o novamente para continuar assistindo.</translation>
+    </message>
+    <message>
+        <source>recorder.error.internal</source>
+        <translation>O receptor de TV parou de funcionar. Conecte-o novamente ou reinicie o programa.</translation>
+    </message>
+    <message>
+        <source>parentalcontrol.info.heading</source>
+        <translation>Bloqueado pelo controle dos pais</translation>
+    </message>
+    <message>
+        <source>parentalcontrol.info.text</source>
+        <translation>Este programa está acima da idade limite definida nas configurações.</translation>
+    </message>
+    <message>
+        <source>lowsignal.info.title</source>
+        <translation>Sinal fraco</translation>
+    </message>
+    <message>
+        <source>lowsignal.info.heading</source>
+        <translation>A imagem pode falhar</translation>
+    </message>
+    <message>
+        <source>lowsignal.info.text</source>
+        <translation>Mova a antena ou o receptor para melhorar o sinal.</translation>
+    </message>
+    <message>
+        <source>batterylevel.info.title</source>
+        <translation>Bateria fraca</translation>
+    </message>
+    <message>
+        <source>batterylevel.info.heading</source>
+        <translation>Bateria do receptor</translation>
+    </message>
+    <message>
+        <source>batterylevel.info.text%1</source>
+        <translation>A bateria do receptor está em %1 %. Carregue-a logo.</translation>
     </message>
 </context>
 <context>

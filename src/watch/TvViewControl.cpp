@@ -1,10 +1,1139 @@
 #include "TvViewControl.h"
 
+#include "AbstractPluginCfgObject.h"
+#include "Action.h"
+#include "BackGroundGraphicsWidget.h"
+#include "ButtonBase.h"
+#include "CtxCardFactory.h"
+#include "CtxContextCard.h"
+#include "CtxMainCardControl.h"
+#include "CtxMediaCard.h"
+#include "ExternalAppButton.h"
+#include "DelayedInputHandler.h"
+#include "FFProgram.h"
+#include "FFService.h"
+#include "FFServices.h"
+#include "FullScreenView.h"
+#include "InformationDialogView.h"
+#include "MediaObjectBar.h"
+#include "MouseHider.h"
+#include "MouseWheelFilter.h"
+#include "NtfBroadcastStatistics.h"
+#include "NtfPlayerStatus.h"
+#include "NtfRecorder.h"
+#include "NtfReminder.h"
+#include "NtfScan.h"
 #include "NtfUpdate.h"
+#include "PlaybackWidget.h"
+#include "PlayerControlBar.h"
+#include "Plugin.h"
+#include "Properties.h"
+#include "ScreenGeometryUtils.h"
+#include "SwipeGesture.h"
+#include "SwipeGestureRecognizer.h"
+#include "TextIconButton.h"
+#include "ThemeHandler.h"
+#include "Toast.h"
+#include "ToastCtrl.h"
+#include "ViewBarButtonFactory.h"
+#include "ViewBarView.h"
+#include "VolumeBarView.h"
+
+#include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
+#include <QMouseEvent>
+#include <QUrl>
+
+namespace {
+
+const QString kGeneralProperties = QStringLiteral("general.properties");
+const int kMaskRecheckMs = 200;
+const int kPlayerBarFocusDelayMs = 115;
+const int kWarningIntervalSeconds = 300;
+const qreal kBackdropZ = -100;
+
+} // namespace
 
 TvViewControl::TvViewControl(QObject* parent)
-    : PlaceholderViewControl(QStringLiteral("orvik-broadcast-playback-view-control"), parent)
+    : AbstractViewControl(parent)
+    , _backdrop(new BackGroundGraphicsWidget(nullptr))
+    , _cardControl(new CtxMainCardControl())
+    , _channelBar(new MediaObjectBar(nullptr))
+    , _viewBar(new ViewBarView(nullptr))
+    , _volumeBar(new VolumeBarView(nullptr))
+    , _infoDialog(new InformationDialogView(nullptr))
+    , _mouseHider(new MouseHider())
+    , _toastCtrl(new ToastCtrl())
+    , _scene(new QGraphicsScene())
+    , _playerControlBar(new PlayerControlBar(nullptr))
 {
+    _visibilityTimer.setInterval(kMaskRecheckMs);
+    _visibilityTimer.setSingleShot(true);
+    connect(&_visibilityTimer, &QTimer::timeout, this, &TvViewControl::slot_visibilityChanged);
+
+    const struct {
+        ButtonBase::ButtonType type;
+        void (PlayerControlBar::*barSlot)();
+    } playerButtons[] = {{ButtonBase::ButtonPlayerPause, &PlayerControlBar::slot_pauseButtonClicked},
+                         {ButtonBase::ButtonPlayerBackward, &PlayerControlBar::slot_backwardButtonClicked},
+                         {ButtonBase::ButtonPlayerForward, &PlayerControlBar::slot_forwardButtonClicked},
+                         {ButtonBase::ButtonBackDelete, nullptr}};
+    QList<ButtonBase*> buttons;
+    for (const auto& each : playerButtons) {
+        ButtonBase* button = ViewBarButtonFactory::getButton(each.type, _playerControlBar);
+        if (each.barSlot)
+            connect(button, &ButtonBase::clicked, _playerControlBar, each.barSlot);
+        else
+            connect(button, &ButtonBase::clicked, this, &TvViewControl::slot_liveButtonClicked);
+        buttons.append(button);
+    }
+    _playerControlBar->setButtons(buttons);
+    _playerControlBar->setPauseDisableDuration(3);
+    _channelBar->initializeLayout();
+
+    Properties* theme = ThemeHandler::getInstance()->getPropertiesFile(kGeneralProperties);
+    _maskMode = theme->getInt("composite_rendering", 0) != 1;
+    _tapAndHold = theme->getInt("use_tap_and_hold_trigger", 0) == 1;
+    _showBarsWithCursor = theme->getInt("show_bars_with_cursor", 0) == 1;
+    _batteryWarningLevel = quint32(theme->getInt("battery_warning_level", 7));
+    _signalWarningLevel = quint32(theme->getInt("signal_warning_level", 70));
+    _initialHideMs = theme->getInt("initial_hide_timeout", 30) * 1000;
+    _minimumNotifyTime = theme->getInt("minimum_notify_time", 10);
+    _signalWarningDelay = theme->getInt("signal_warning_delay", 10);
+    _numberInputTimeout = theme->getInt("number-input-timeout", 200);
+    _maximumDigits = theme->getInt("maximum-number-input-count", 3);
+    _repeatInterval = kWarningIntervalSeconds;
+
+    _numberEntry = new DelayedInputHandler(unsigned(qMax(0, _numberInputTimeout)), _maximumDigits, this);
+    _wheelFilter = new MouseWheelFilter(this);
+    _swipeRecognizer = new SwipeGestureRecognizer(this);
+    _scene->setItemIndexMethod(QGraphicsScene::NoIndex);
+    _scene->setSceneRect(QRectF(QPointF(0, 0), QSizeF(ScreenGeometryUtils::getScreenSize())));
+    setObjectName(QStringLiteral("orvik-broadcast-playback-view-control"));
+}
+
+TvViewControl::~TvViewControl()
+{
+    _mouseHider->stopLimits();
+    _channelBar->stop();
+    if (_playbackWidget) {
+        disconnect(_playbackWidget, nullptr, this, nullptr);
+        _playbackWidget->removeEventFilter(_swipeRecognizer);
+    }
+    _backdrop->removeEventFilter(_swipeRecognizer);
+    // The scene deletes what it holds; the overlays are deleted here once.
+    for (QGraphicsItem* item : _scene->items()) {
+        if (!item->parentItem())
+            _scene->removeItem(item);
+    }
+    delete _cardControl;
+    delete _toastCtrl;
+    delete _channelBar;
+    delete _viewBar;
+    delete _volumeBar;
+    delete _infoDialog;
+    delete _playerControlBar;
+    delete _backdrop;
+    delete _mouseHider;
+    delete _scene;
+}
+
+void TvViewControl::initView()
+{
+    _backdrop->setAcceptTouchEvents(true);
+    _cardControl->initialize(!_maskMode);
+    _toastCtrl->initialize(!_maskMode);
+    buildMenuCards();
+    _volumeBar->initLayout();
+    _mouseHider->setListenedObject(_backdrop);
+    _mouseHider->sendMessageOnLimits(_showBarsWithCursor, 10, 10);
+    if (!_maskMode) {
+        _channelBar->enableAnimations(true);
+        _viewBar->enableAnimations(true);
+        _volumeBar->enableAnimations(true);
+        _infoDialog->enableAnimations(true);
+        _playerControlBar->enableAnimations(true);
+    }
+
+    connect(_numberEntry, &DelayedInputHandler::signal_inputtedText, this, &TvViewControl::slot_delayedInput,
+            Qt::QueuedConnection);
+    connect(_numberEntry, &DelayedInputHandler::signal_inputEnded_Number, this,
+            &TvViewControl::slot_inputEnded_Number, Qt::QueuedConnection);
+    if (auto* menuCard = qobject_cast<CtxContextCard*>(_cardControl->getCardView(CtxMainCardControl::CARD_MENU_INFO))) {
+        connect(menuCard, &CtxContextCard::signal_wheelEvent, this, &TvViewControl::slot_wheelEvent);
+        connect(menuCard, &CtxContextCard::signal_touchEvent, this, &TvViewControl::slot_touchEvent);
+    }
+    connect(_playerControlBar, &PlayerControlBar::signal_handleAction, this, &TvViewControl::slot_actionReceived);
+    connect(_mouseHider, &MouseHider::signal_mouseIdleTimeout, this, &TvViewControl::slot_mouseIdleTimeout);
+    connect(_mouseHider, &MouseHider::signal_mouseInLimit, this, &TvViewControl::slot_mouseInLimit);
+    connect(_mouseHider, &MouseHider::signal_mouseMovedOut, this, &TvViewControl::slot_mouseMovedOut);
+    connect(_channelBar, &MediaObjectBar::signal_itemSelected, this, &TvViewControl::slot_itemSelected);
+    connect(_channelBar, &MediaObjectBar::signal_selectedItemClicked, this, &TvViewControl::slot_selectedItemClicked);
+    connect(_volumeBar, &VolumeBarView::signal_volumeChanged, this, &TvViewControl::slot_volumeSliderChanged);
+    connect(_volumeBar, &VolumeBarView::signal_mute, this, &TvViewControl::slot_mute);
+    connect(_volumeBar, &VolumeBarView::signal_handleAction, this, &TvViewControl::slot_actionReceived);
+    connect(_backdrop, &BackGroundGraphicsWidget::signal_mousePressEvent, this,
+            &TvViewControl::slot_mousePressSceneEvent);
+    connect(_backdrop, &BackGroundGraphicsWidget::signal_mouseReleaseEvent, this,
+            &TvViewControl::slot_mouseReleaseSceneEvent);
+    connect(_backdrop, &BackGroundGraphicsWidget::signal_mouseMoveEvent, this,
+            &TvViewControl::slot_mouseMoveSceneEvent);
+    connect(_backdrop, &BackGroundGraphicsWidget::signal_wheelEvent, this, &TvViewControl::slot_wheelEvent);
+    connect(_cardControl, &CtxMainCardControl::signal_visibilityChanged, this, &TvViewControl::slot_visibilityChanged);
+    connect(_infoDialog, &InformationDialogView::signal_visibilityChanged, this,
+            &TvViewControl::slot_visibilityChanged);
+    connect(_toastCtrl, &ToastCtrl::signal_visibilityChanged, this, &TvViewControl::slot_visibilityChanged);
+    connect(_cardControl, &CtxMainCardControl::signal_notificationResponse, this,
+            &TvViewControl::slot_notificationResponse);
+    connect(_cardControl, &CtxMainCardControl::signal_handleAction, this, &TvViewControl::slot_actionReceived);
+    connect(_cardControl, &CtxMainCardControl::signal_extrasButtonPressed, this,
+            &TvViewControl::slot_menucard_extras_btn_pressed);
+    connect(_cardControl, &CtxMainCardControl::signal_selectionChanged, this,
+            &TvViewControl::slot_cardSelectionChanged);
+    connect(_swipeRecognizer, &SwipeGestureRecognizer::signal_swipeTriggered, this, &TvViewControl::slot_swipeEvent);
+    connect(_wheelFilter, &MouseWheelFilter::signal_swipeTriggered, this, &TvViewControl::slot_swipeEvent);
+
+    _overlays = {_channelBar, _viewBar, _volumeBar, _playerControlBar};
+    for (int card : {CtxMainCardControl::CARD_MENU_INFO, CtxMainCardControl::CARD_RECOMMENDATION,
+                     CtxMainCardControl::CARD_NOTIFICATION}) {
+        if (QGraphicsWidget* view = _cardControl->getCardView(card))
+            _overlays.append(view);
+    }
+    setButtons();
+
+    _backdrop->disableBusyWheel();
+    _backdrop->clearBackGround();
+    _backdrop->installEventFilter(_swipeRecognizer);
+
+    for (int card : {CtxMainCardControl::CARD_MENU_INFO, CtxMainCardControl::CARD_RECOMMENDATION,
+                     CtxMainCardControl::CARD_NOTIFICATION}) {
+        if (QGraphicsWidget* view = _cardControl->getCardView(card))
+            _scene->addItem(view);
+    }
+    if (_toastCtrl->getView())
+        _scene->addItem(_toastCtrl->getView());
+    _scene->addItem(_infoDialog);
+}
+
+void TvViewControl::buildMenuCards()
+{
+    QGraphicsWidget* parent = _cardControl->getCardView(CtxMainCardControl::CARD_MENU_INFO);
+    if (!parent)
+        return;
+    _cardControl->setFrontCard(CtxCardFactory::createProgramMenuCard(_cardControl, parent), false);
+    _cardControl->setBackCard(CtxCardFactory::createProgramInfoCard(_cardControl, parent), true);
+}
+
+void TvViewControl::initContent(QList<MediaListGroup*>* groups)
+{
+    if (!groups)
+        return;
+    FFServices* found = nullptr;
+    for (MediaListGroup* group : std::as_const(*groups)) {
+        if (group && group->getType() == MediaObject::OBJECT_TYPE_SERVICE_GROUP) {
+            if (auto* services = qobject_cast<FFServices*>(group))
+                found = services;
+        }
+    }
+    if (!found)
+        return;
+    _channelList = found;
+    _channelBar->addMediaList(found);
+    _toastCtrl->setCurrentMediaListGroup(found);
+    _cardControl->setCurrentMediaListGroup(found);
+}
+
+bool TvViewControl::connectOnce(AbstractNotifier* notifier)
+{
+    for (const QPointer<AbstractNotifier>& known : std::as_const(_connectedNotifiers)) {
+        if (known == notifier)
+            return false;
+    }
+    _connectedNotifiers.append(notifier);
+    return true;
+}
+
+void TvViewControl::configurationUpdated(QList<AbstractPluginCfgObject*>* configurations)
+{
+    bool recorder = false;
+    if (configurations) {
+        for (AbstractPluginCfgObject* configuration : std::as_const(*configurations)) {
+            if (!configuration)
+                continue;
+            switch (configuration->getPluginType()) {
+            case AbstractPluginCfgObject::PLUGIN_TYPE_BROADCAST: {
+                if (auto* scan = qobject_cast<NtfScan*>(configuration->getNotifier(AbstractNotifier::NOTIFIER_SCAN));
+                    scan && connectOnce(scan))
+                    connect(scan, &NtfScan::signal_scanStatusUpdate, this, &TvViewControl::slot_scanStatusUpdate);
+                if (auto* recorderNotifier =
+                        qobject_cast<NtfRecorder*>(configuration->getNotifier(AbstractNotifier::NOTIFIER_RECORDER))) {
+                    recorder = true;
+                    _recorderNotifier = recorderNotifier;
+                    if (connectOnce(recorderNotifier)) {
+                        connect(recorderNotifier, &NtfRecorder::signal_recordingActivating, this,
+                                &TvViewControl::slot_recordingActivating);
+                        connect(recorderNotifier, &NtfRecorder::signal_recordingActive, this,
+                                &TvViewControl::slot_recordingActive);
+                        connect(recorderNotifier, &NtfRecorder::signal_recordingDeactivating, this,
+                                &TvViewControl::slot_recordingDeactivating);
+                        connect(recorderNotifier, &NtfRecorder::signal_schedulingRemoved, this,
+                                &TvViewControl::slot_schedulingRemoved);
+                    }
+                }
+                if (auto* statistics = qobject_cast<NtfBroadcastStatistics*>(
+                        configuration->getNotifier(AbstractNotifier::NOTIFIER_BROADCAST_STATISTICS));
+                    statistics && connectOnce(statistics)) {
+                    connect(statistics, &NtfBroadcastStatistics::signal_statisticsUpdate, this,
+                            &TvViewControl::slot_statisticsUpdate);
+                    connect(statistics, &NtfBroadcastStatistics::signal_pluginStatusChange, this,
+                            &TvViewControl::slot_pluginStatusChange);
+                }
+                if (auto* player = qobject_cast<NtfPlayerStatus*>(
+                        configuration->getNotifier(AbstractNotifier::NOTIFIER_PLAYER_STATUS));
+                    player && connectOnce(player)) {
+                    connect(player, &NtfPlayerStatus::signal_muteStatusChanged, this,
+                            &TvViewControl::slot_mutedStatusChanged);
+                    connect(player, &NtfPlayerStatus::signal_playbackStarted, this,
+                            &TvViewControl::slot_playbackStarted);
+                    connect(player, &NtfPlayerStatus::signal_pauseStateChanged, _playerControlBar,
+                            &PlayerControlBar::slot_pauseStateChanged);
+                    connect(player, &NtfPlayerStatus::signal_playbackStatus, _playerControlBar,
+                            &PlayerControlBar::slot_updatePlayerControl);
+                }
+                break;
+            }
+            case AbstractPluginCfgObject::PLUGIN_TYPE_STREAMING:
+                _streamingAvailable = true;
+                break;
+            case AbstractPluginCfgObject::PLUGIN_TYPE_APPLICATION:
+                if (auto* reminder =
+                        qobject_cast<NtfReminder*>(configuration->getNotifier(AbstractNotifier::NOTIFIER_REMINDER));
+                    reminder && connectOnce(reminder))
+                    connect(reminder, &NtfReminder::signal_reminderEvent, this, &TvViewControl::slot_reminderEvent);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    _recorderAvailable = recorder;
+    _cardControl->configurationUpdated(configurations);
+    _toastCtrl->configurationUpdated(configurations);
+    setButtons();
+    buildMenuCards();
+}
+
+void TvViewControl::setButtons()
+{
+    _viewBar->reset();
+    QList<ButtonBase*> buttons;
+    auto add = [&](ButtonBase* button, void (TvViewControl::*slot)(bool)) {
+        connect(button, &ButtonBase::clicked, this, slot);
+        buttons.append(button);
+    };
+    if (ButtonBase* external = ExternalAppButton::create(_viewBar, &_externalAppUrl))
+        add(external, &TvViewControl::slot_launchAppButtonClicked);
+    if (_streamingAvailable)
+        add(ViewBarButtonFactory::getButton(ButtonBase::ButtonTvToVideo, _viewBar),
+            &TvViewControl::slot_modeButtonClicked);
+    add(ViewBarButtonFactory::getButton(ButtonBase::ButtonProgramGuide, _viewBar),
+        &TvViewControl::slot_esgButtonClicked);
+    if (_recorderAvailable) {
+        add(ViewBarButtonFactory::getButton(ButtonBase::ButtonRecordings, _viewBar),
+            &TvViewControl::slot_recordingsButtonClicked);
+        add(ViewBarButtonFactory::getButton(ButtonBase::ButtonSchedulings, _viewBar),
+            &TvViewControl::slot_schedulingsButtonClicked);
+    }
+    add(ViewBarButtonFactory::getButton(ButtonBase::ButtonSettings, _viewBar),
+        &TvViewControl::slot_settingsButtonClicked);
+    const QSize screen = ScreenGeometryUtils::getScreenSize();
+    if (screen.width() > 1024 && screen.height() > 600)
+        add(ViewBarButtonFactory::getButton(ButtonBase::ButtonVolume, _viewBar),
+            &TvViewControl::slot_volumeButtonClicked);
+    add(ViewBarButtonFactory::getButton(ButtonBase::ButtonWindowMode, _viewBar),
+        &TvViewControl::slot_windowButtonClicked);
+    add(ViewBarButtonFactory::getButton(ButtonBase::ButtonExit, _viewBar), &TvViewControl::slot_exitButtonClicked);
+    _viewBar->setButtons(buttons);
+}
+
+void TvViewControl::emitAction(int code, QVariant param, MediaObject* object, MediaObject* list)
+{
+    auto* action = new Action(this, Action::Actions(code), param);
+    action->setMediaObject(object);
+    action->setMediaList(list);
+    emit signal_handleAction(action);
+}
+
+void TvViewControl::slot_actionReceived(Action* action)
+{
+    emit signal_handleAction(action);
+}
+
+void TvViewControl::slot_launchAppButtonClicked(bool)
+{
+    emitAction(Action::OPEN_URL, QVariant(QUrl::fromLocalFile(_externalAppUrl)));
+}
+
+void TvViewControl::slot_modeButtonClicked(bool)
+{
+    emitAction(Action::PLAY_LAST_CONTENT, QVariant(int(Action::CONTENT_STREAMING)));
+}
+
+void TvViewControl::slot_esgButtonClicked(bool) { emitAction(Action::SHOW_ESG); }
+void TvViewControl::slot_recordingsButtonClicked(bool) { emitAction(Action::SHOW_RECORDINGS); }
+void TvViewControl::slot_schedulingsButtonClicked(bool) { emitAction(Action::SHOW_SCHEDULINGS); }
+void TvViewControl::slot_settingsButtonClicked(bool) { emitAction(Action::SHOW_SETTINGS); }
+void TvViewControl::slot_windowButtonClicked(bool) { emitAction(Action::SET_WINDOWED); }
+void TvViewControl::slot_exitButtonClicked(bool) { emitAction(Action::CLOSE_ORVIK); }
+
+void TvViewControl::slot_volumeButtonClicked(bool)
+{
+    if (_volumeBar->isVisible())
+        showWindow(_volumeBar, false);
+    else
+        showVolumeBarAt(QPoint(0, 0));
+}
+
+void TvViewControl::showVolumeBarAt(QPoint position)
+{
+    hideViews();
+    _volumeBar->setTapAndHoldPos(position);
+    showWindow(_volumeBar, true);
+}
+
+void TvViewControl::refreshMask()
+{
+    if (!_maskMode)
+        return;
+    if (_fullScreenView)
+        _fullScreenView->slot_handleMask(_playing);
+    if (_maskRecheck) {
+        _maskRecheck = false;
+    } else {
+        _maskRecheck = true;
+        _visibilityTimer.start();
+    }
+}
+
+void TvViewControl::slot_visibilityChanged()
+{
+    refreshMask();
+}
+
+bool TvViewControl::showWindow(View* view, bool show)
+{
+    if (!view)
+        return true;
+    if (show)
+        view->show();
+    else
+        view->hide();
+    if (view->scene() != _scene && !view->parent() && !view->parentItem())
+        _scene->addItem(view);
+    refreshMask();
+    if (_maskMode)
+        _visibilityTimer.start();
+    _scene->update();
+    return true;
+}
+
+void TvViewControl::hideViews()
+{
+    showWindow(_channelBar, false);
+    showWindow(_playerControlBar, false);
+    showWindow(_volumeBar, false);
+    showWindow(_viewBar, false);
+    _cardControl->hideCards();
+    if (_fullScreenView)
+        _fullScreenView->update();
+}
+
+void TvViewControl::slot_mouseIdleTimeout()
+{
+    showWindow(_channelBar, false);
+    showWindow(_volumeBar, false);
+    showWindow(_viewBar, false);
+    showWindow(_playerControlBar, false);
+    if (_fullScreenView)
+        _fullScreenView->update();
+}
+
+void TvViewControl::toggleChannelBar()
+{
+    if (!_playing) {
+        const bool wasVisible = _channelBar->isVisible();
+        hideViews();
+        if (!wasVisible)
+            showWindow(_channelBar, true);
+    } else if (_playerControlBar->isVisible()) {
+        hideViews();
+        showWindow(_channelBar, true);
+        _playerBarLast = false;
+    } else if (_channelBar->isVisible()) {
+        hideViews();
+        showWindow(_playerControlBar, true);
+        _playerBarLast = true;
+    } else {
+        hideViews();
+        if (_playerBarLast) {
+            showWindow(_playerControlBar, true);
+        } else {
+            if (_currentService)
+                _cardControl->setCurrentMediaObject(_currentService, _currentService->getCurrentObject());
+            showWindow(_channelBar, true);
+            _playerBarLast = false;
+        }
+    }
+    refreshMask();
+}
+
+void TvViewControl::toggleViewBar()
+{
+    const bool wasVisible = _viewBar->isVisible();
+    hideViews();
+    if (!wasVisible)
+        showWindow(_viewBar, true);
+}
+
+void TvViewControl::toggleViewsAndCard()
+{
+    for (QGraphicsObject* overlay : std::as_const(_overlays)) {
+        if (overlay && overlay->isVisible()) {
+            hideViews();
+            return;
+        }
+    }
+    if (_channelList) {
+        FFService* service = _channelList->getCurrentService();
+        MediaObject* current = service ? service->getCurrentObject() : nullptr;
+        _cardControl->setCurrentMediaObject(service, dynamic_cast<FFProgram*>(current));
+    }
+    _cardControl->showCard(CtxMainCardControl::CARD_MENU_INFO, -1);
+    refreshMask();
+    if (_fullScreenView)
+        _fullScreenView->update();
+}
+
+void TvViewControl::handleAction(Action* action)
+{
+    if (!action)
+        return;
+    _mouseHider->reset();
+    const bool fromElsewhere = action->getSender() != this;
+    if (_viewBar->isVisible())
+        _viewBar->handleAction(action);
+    if (_channelBar->isVisible() && fromElsewhere) {
+        QGraphicsWidget* menuCard = _cardControl->getCardView(CtxMainCardControl::CARD_MENU_INFO);
+        if (!menuCard || !menuCard->focusWidget())
+            _channelBar->handleAction(action);
+    }
+    if (_playerControlBar->isVisible() && fromElsewhere)
+        _playerControlBar->handleAction(action);
+    _cardControl->handleAction(action);
+
+    switch (action->getAction()) {
+    case Action::BACK:
+        if (fromElsewhere)
+            hideViews();
+        action->setAction(Action::NO_ACTION);
+        break;
+    case Action::UP:
+    case Action::SHOW_CHANNELBAR:
+        if (fromElsewhere) {
+            toggleChannelBar();
+            QTimer::singleShot(kPlayerBarFocusDelayMs, _playerControlBar,
+                               &PlayerControlBar::slot_setInitialFocusedButton);
+        }
+        action->setAction(Action::NO_ACTION);
+        break;
+    case Action::DOWN:
+    case Action::SHOW_VIEWBAR:
+        if (fromElsewhere) {
+            toggleViewBar();
+            _viewBar->setInitialFocusedButton(ButtonBase::ButtonProgramGuide);
+        }
+        action->setAction(Action::NO_ACTION);
+        break;
+    case Action::VOLUME_UP:
+    case Action::VOLUME_DOWN:
+        if (fromElsewhere && !_volumeBar->isVisible())
+            showVolumeBarAt(QPoint(0, 0));
+        if (action->getAction() == Action::VOLUME_UP)
+            _volumeBar->volumeUp();
+        else
+            _volumeBar->volumeDown();
+        if (_volumeBar->isMuted())
+            slot_mute(false);
+        action->setAction(Action::NO_ACTION);
+        break;
+    case Action::NEXT_CHANNEL:
+        previewChannel(true);
+        break;
+    case Action::PREV_CHANNEL:
+        previewChannel(false);
+        break;
+    case Action::MUTE:
+        if (fromElsewhere && !_volumeBar->isVisible())
+            showVolumeBarAt(QPoint(0, 0));
+        _volumeBar->setMuteVolume(action->getParam().toBool());
+        break;
+    case Action::SHOW_PLAYERCONTROLBAR:
+        if (!_playerControlBar->isVisible()) {
+            hideViews();
+            showWindow(_playerControlBar, true);
+            _playerBarLast = true;
+        }
+        action->setAction(Action::NO_ACTION);
+        break;
+    case Action::ENTER:
+    case Action::INFO:
+        if (fromElsewhere)
+            toggleViewsAndCard();
+        action->setAction(Action::NO_ACTION);
+        break;
+    case Action::NUMERIC_INPUT: {
+        bool ok = false;
+        const uint digit = action->getParam().toUInt(&ok);
+        if (ok)
+            _numberEntry->numberInput(digit);
+        break;
+    }
+    case Action::PAUSE:
+        if (fromElsewhere) {
+            hideViews();
+            showWindow(_playerControlBar, true);
+            _playerBarLast = true;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TvViewControl::previewChannel(bool next)
+{
+    if (!_channelList)
+        return;
+    FFService* current = _channelList->getCurrentService();
+    if (!current)
+        return;
+    auto step = [&](MediaObject* from) {
+        return next ? _channelList->getNextObject(from) : _channelList->getPreviousObject(from);
+    };
+    MediaObject* found = step(current);
+    while (found && found != current && !found->isPlayable())
+        found = step(found);
+    if (found)
+        showNewService(qobject_cast<FFService*>(found));
+    else if (next)
+        showNewService(current);
+}
+
+void TvViewControl::showNewService(FFService* service)
+{
+    if (!service)
+        return;
+    _serviceTime = MediaObject::currentDateTime();
+    _signalWarningTime = QDateTime();
+    refreshChannelBar();
+    _cardControl->setCurrentMediaObject(service, service->getCurrentObject());
+    _cardControl->showCard(CtxMainCardControl::CARD_MENU_INFO, _initialHideMs);
+    refreshMask();
+}
+
+void TvViewControl::refreshChannelBar()
+{
+    if (!_channelList)
+        return;
+    _channelBar->clearList();
+    _channelBar->addMediaList(_channelList);
+    _channelBar->setPlayingObject(_channelList, _channelList->getCurrentObject());
+}
+
+FFService* TvViewControl::getCurrentService() const
+{
+    return _currentService;
+}
+
+void TvViewControl::connectCurrentService(FFService* service)
+{
+    if (_currentService)
+        disconnect(_currentService, &MediaList::signal_listUpdated, this, &TvViewControl::slot_currentServiceUpdated);
+    _currentService = service;
+    _currentProgram = nullptr;
+    if (service) {
+        connect(service, &MediaList::signal_listUpdated, this, &TvViewControl::slot_currentServiceUpdated);
+        _currentProgram = service->getCurrentObject();
+    }
+}
+
+void TvViewControl::slot_currentServiceUpdated(MediaList* list)
+{
+    if (!list)
+        return;
+    if (_currentService && list == _currentService) {
+        if (list->getSize() == 0)
+            clearContent();
+        return;
+    }
+    if (!_currentService) {
+        FFService* service = _channelList ? _channelList->getCurrentService() : nullptr;
+        if (!service)
+            return;
+        _currentService = service;
+    }
+    MediaObject* current = _currentService->getCurrentObject();
+    if (current != _currentProgram) {
+        _currentProgram = current;
+        showNewService(_currentService);
+    }
+}
+
+void TvViewControl::slot_itemSelected(MediaList*, MediaObject* object)
+{
+    if (!object)
+        return;
+    if (_cardEcho) {
+        _cardEcho = false;
+        return;
+    }
+    if (auto* service = qobject_cast<FFService*>(object)) {
+        _cardControl->setCurrentMediaObject(service, service->getCurrentObject());
+        _cardControl->hideAllExcept(CtxMainCardControl::CARD_MENU_INFO);
+        _cardControl->showCard(CtxMainCardControl::CARD_MENU_INFO, -1);
+        refreshMask();
+    }
+}
+
+void TvViewControl::slot_cardSelectionChanged(MediaList*, MediaObject* object)
+{
+    if (object == _channelBar->getSelectedObject()) {
+        _cardEcho = false;
+        return;
+    }
+    _cardEcho = true;
+    _channelBar->selectObject(_channelList, object);
+}
+
+void TvViewControl::slot_selectedItemClicked(MediaList*, MediaObject* object)
+{
+    if (object)
+        emitAction(Action::PLAY, QVariant(), object);
+}
+
+void TvViewControl::slot_menucard_extras_btn_pressed(MediaList*, MediaObject* object)
+{
+    emitAction(Action::SHOW_EXTRAS, QVariant(), object);
+}
+
+void TvViewControl::slot_delayedInput(QString text)
+{
+    while (text.size() < _maximumDigits)
+        text += QLatin1Char('-');
+    _infoDialog->show(text.left(_maximumDigits), _initialHideMs);
+}
+
+void TvViewControl::slot_inputEnded_Number(uint number)
+{
+    if (!_channelList || number < 1 || number > uint(_channelList->getSize()))
+        return;
+    emitAction(Action::PLAY, QVariant(), _channelList->getObjectAt(int(number) - 1));
+}
+
+void TvViewControl::slot_liveButtonClicked()
+{
+    if (!_timeShift || !_channelList)
+        return;
+    FFService* service = _channelList->getCurrentService();
+    if (!service)
+        return;
+    _currentService = service;
+    auto* action = new Action(this, Action::PLAY);
+    action->setMediaObject(service);
+    action->setMediaList(_channelList);
+    toggleChannelBar();
+    emit signal_handleAction(action);
+}
+
+void TvViewControl::slot_volumeSliderChanged(int volume)
+{
+    emitAction(Action::SET_VOLUME, QVariant(volume));
+    _volumeBar->setVolume(volume, false);
+}
+
+void TvViewControl::slot_mute(bool)
+{
+    emitAction(Action::MUTE);
+}
+
+void TvViewControl::slot_mutedStatusChanged(bool muted)
+{
+    _volumeBar->setMuteVolume(muted);
+}
+
+void TvViewControl::slot_wheelEvent(QWheelEvent* event, QObject* target)
+{
+    _wheelFilter->filterMouseWheelEvent(event, target);
+}
+
+void TvViewControl::slot_touchEvent(QTouchEvent* event, QObject* target)
+{
+    _wheelFilter->registerTouchEvent(event, target);
+}
+
+void TvViewControl::pointerReleased(Qt::MouseButton button, QPoint position)
+{
+    if (button == Qt::LeftButton) {
+        if (_tapAndHold)
+            hideViews();
+        else
+            toggleViewsAndCard();
+    } else if (button == Qt::RightButton) {
+        if (_tapAndHold)
+            toggleViewsAndCard();
+        else if (!_volumeBar->isVisible())
+            showVolumeBarAt(position);
+    }
+}
+
+void TvViewControl::slot_mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event)
+        pointerReleased(event->button(), event->position().toPoint());
+}
+
+void TvViewControl::slot_mouseReleaseSceneEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (event)
+        pointerReleased(event->button(), event->pos().toPoint());
+}
+
+void TvViewControl::slot_swipeEvent(SwipeGesture* gesture, QObject* target)
+{
+    if (!gesture)
+        return;
+    if (target == _playbackWidget || target == _backdrop || target == _volumeBar) {
+        swipeTriggered(gesture);
+        return;
+    }
+    Action::Actions code = Action::NO_ACTION;
+    switch (gesture->getSwipeDirection()) {
+    case SwipeGesture::SWIPE_UP: code = Action::UP; break;
+    case SwipeGesture::SWIPE_DOWN: code = Action::DOWN; break;
+    case SwipeGesture::SWIPE_LEFT: code = Action::LEFT; break;
+    case SwipeGesture::SWIPE_RIGHT: code = Action::RIGHT; break;
+    default: return;
+    }
+    Action action(target, code);
+    _cardControl->handleAction(&action);
+}
+
+void TvViewControl::swipeTriggered(SwipeGesture* gesture)
+{
+    if (!gesture || gesture->state() != Qt::GestureFinished)
+        return;
+    const bool leftNext = ScreenGeometryUtils::getSwipeChannelsMode() == QLatin1String("LEFTNEXT");
+    switch (gesture->getSwipeDirection()) {
+    case SwipeGesture::SWIPE_UP:
+        toggleChannelBar();
+        break;
+    case SwipeGesture::SWIPE_DOWN:
+        toggleViewBar();
+        _viewBar->clearButtonFocuses();
+        break;
+    case SwipeGesture::SWIPE_LEFT:
+        emitAction(leftNext ? Action::NEXT_CHANNEL : Action::PREV_CHANNEL);
+        break;
+    case SwipeGesture::SWIPE_RIGHT:
+        emitAction(ScreenGeometryUtils::getSwipeChannelsMode() == QLatin1String("RIGHTNEXT") ? Action::NEXT_CHANNEL
+                                                                                             : Action::PREV_CHANNEL);
+        break;
+    default:
+        break;
+    }
+}
+
+void TvViewControl::slot_mouseInLimit(bool topLimit)
+{
+    if (topLimit) {
+        if (!_viewBar->isVisible()) {
+            hideViews();
+            showWindow(_viewBar, true);
+        }
+    } else if (!_playerControlBar->isVisible() && !_channelBar->isVisible()) {
+        toggleChannelBar();
+    }
+}
+
+void TvViewControl::addBackdropToScene()
+{
+    if (_backdrop->scene() != _scene)
+        _scene->addItem(_backdrop);
+    _backdrop->setZValue(kBackdropZ);
+}
+
+void TvViewControl::removeBackdropFromScene()
+{
+    if (_backdrop->scene() == _scene)
+        _scene->removeItem(_backdrop);
+}
+
+void TvViewControl::setPlaybackWidget(PlaybackWidget* widget)
+{
+    if (!widget) {
+        _playbackWidget = nullptr;
+        return;
+    }
+    if (_playbackWidget && _playbackWidget != widget) {
+        disconnect(_playbackWidget, nullptr, this, nullptr);
+        _playbackWidget->removeEventFilter(_swipeRecognizer);
+        _mouseHider->unsetListenedObject(_playbackWidget);
+    }
+    _playbackWidget = widget;
+    connect(widget, &PlaybackWidget::signal_mousePressEvent, this, &TvViewControl::slot_mousePressEvent,
+            Qt::UniqueConnection);
+    connect(widget, &PlaybackWidget::signal_mouseReleaseEvent, this, &TvViewControl::slot_mouseReleaseEvent,
+            Qt::UniqueConnection);
+    connect(widget, &PlaybackWidget::signal_mouseMoveEvent, this, &TvViewControl::slot_mouseMoveEvent,
+            Qt::UniqueConnection);
+    connect(widget, &PlaybackWidget::signal_wheelEvent, this, &TvViewControl::slot_wheelEvent, Qt::UniqueConnection);
+    connect(widget, &PlaybackWidget::signal_touchEvent, this, &TvViewControl::slot_touchEvent, Qt::UniqueConnection);
+    widget->installEventFilter(_swipeRecognizer);
+    if (_fullScreenView)
+        _mouseHider->setListenedObject(_fullScreenView);
+    _mouseHider->setListenedObject(widget);
+}
+
+void TvViewControl::handlePlaybackStart(MediaObject* media, int volume)
+{
+    if (media)
+        _timeShift = media->isTimeShift();
+    _serviceTime = MediaObject::currentDateTime();
+    _playing = true;
+    if (_maskMode) {
+        addBackdropToScene();
+        refreshMask();
+    }
+    _backdrop->setScanningBackground();
+    _backdrop->enableBusyWheel();
+    _backdrop->update();
+    showWindow(_channelBar, false);
+    connectCurrentService(_channelList ? _channelList->getCurrentService() : nullptr);
+    _volumeBar->initVolume(volume);
+    showWindow(_volumeBar, false);
+    showNewService(_currentService);
+    keepOverlayOnTop();
+}
+
+void TvViewControl::keepOverlayOnTop()
+{
+    // The controller raises the main window with the new video widget; where
+    // no window manager keeps the overlay above it, the overlay would end up
+    // under the picture, and its keys with it.
+    if (!_fullScreenView)
+        return;
+    _fullScreenView->raise();
+    _fullScreenView->activateWindow();
+}
+
+void TvViewControl::slot_playbackStarted(bool status)
+{
+    if (status) {
+        _serviceTime = MediaObject::currentDateTime();
+        _playing = true;
+        _backdrop->disableBusyWheel();
+        _backdrop->clearBackGround();
+        if (_maskMode) {
+            removeBackdropFromScene();
+            refreshMask();
+            _visibilityTimer.start();
+        }
+        if (_active) {
+            _backdrop->update();
+            _mouseHider->stop();
+            _mouseHider->start();
+            if (_playbackWidget) {
+                _playbackWidget->setVisible(true);
+                _playbackWidget->raise();
+            }
+        }
+    } else {
+        _playing = false;
+        if (_maskMode) {
+            addBackdropToScene();
+            refreshMask();
+        }
+        _backdrop->setScanningBackground();
+        _backdrop->enableBusyWheel();
+        _backdrop->update();
+    }
+}
+
+void TvViewControl::start(QGraphicsView* view, bool playing)
+{
+    _playing = playing;
+    _channelBar->start();
+    _fullScreenView = qobject_cast<FullScreenView*>(view);
+    if (_fullScreenView)
+        _mouseHider->setListenedObject(_fullScreenView);
+    if (_playbackWidget)
+        _mouseHider->setListenedObject(_playbackWidget);
+    addBackdropToScene();
+    if (view)
+        view->setScene(_scene);
+    _infoDialog->show(QStringLiteral("TV"), _initialHideMs);
+    _active = true;
+    if (_channelList) {
+        _channelBar->addMediaList(_channelList);
+        _channelBar->scrollToPlaying();
+    }
+    if (playing) {
+        _mouseHider->stop();
+        if (_maskMode) {
+            removeBackdropFromScene();
+            refreshMask();
+        }
+        if (_channelList) {
+            connectCurrentService(_channelList->getCurrentService());
+            if (_currentService) {
+                _cardControl->setCurrentMediaObject(_currentService, _currentProgram);
+                if (_currentService->isBlockedByParentalControl())
+                    showParentalControlCard();
+                showNewService(_currentService);
+            }
+        }
+    } else if (_maskMode) {
+        addBackdropToScene();
+        refreshMask();
+    }
+    _mouseHider->startLimits();
+    _toastCtrl->start();
+    if (view)
+        view->update();
+    keepOverlayOnTop();
+}
+
+void TvViewControl::stop()
+{
+    _serviceTime = QDateTime();
+    _mouseHider->stop();
+    _mouseHider->stopLimits();
+    if (_playbackWidget) {
+        _mouseHider->unsetListenedObject(_playbackWidget);
+        disconnect(_playbackWidget, &PlaybackWidget::signal_mousePressEvent, this, nullptr);
+        disconnect(_playbackWidget, &PlaybackWidget::signal_mouseReleaseEvent, this, nullptr);
+        disconnect(_playbackWidget, &PlaybackWidget::signal_mouseMoveEvent, this, nullptr);
+        _playbackWidget->removeEventFilter(_swipeRecognizer);
+    }
+    if (_active) {
+        _active = false;
+        if (_fullScreenView)
+            _mouseHider->unsetListenedObject(_fullScreenView);
+        _playbackWidget = nullptr;
+        toggleViewsAndCard();
+        addBackdropToScene();
+        _backdrop->disableBusyWheel();
+        _backdrop->clearBackGround();
+        if (_maskMode && _fullScreenView) {
+            _fullScreenView->setMask(QRegion(0, 0, int(_backdrop->size().width()), int(_backdrop->size().height())));
+            refreshMask();
+        }
+        _visibilityTimer.stop();
+    }
+    _toastCtrl->stop();
+    _active = false;
+}
+
+void TvViewControl::resize(QSize size)
+{
+    _scene->setSceneRect(QRectF(QPointF(0, 0), QSizeF(size)));
+    _channelBar->setOrientation(BasicBar::BasicBar_Bottom);
+    _channelBar->updatePosition(size);
+    _playerControlBar->setOrientation(BasicBar::BasicBar_Bottom);
+    _playerControlBar->updatePosition(size);
+    _playerControlBar->initLayout();
+    _viewBar->updatePosition(size);
+    _viewBar->setOrientation(BasicBar::BasicBar_Top);
+    setButtons();
+    _cardControl->updatePositions();
+    _toastCtrl->initialize(!_maskMode);
+    _backdrop->initializeLayout();
+    _backdrop->updateLayout();
+}
+
+void TvViewControl::clearContent()
+{
+    _channelBar->stop();
+    _cardControl->clearContent();
+    connectCurrentService(nullptr);
+    _currentProgram = nullptr;
+    _channelList = nullptr;
+    _channelBar->addMediaList(nullptr);
+    _cardControl->setCurrentMediaObject(nullptr, nullptr);
+    _cardControl->setCurrentMediaListGroup(nullptr);
+}
+
+// Notification cards and warnings.
+
+void TvViewControl::notify(const QString& header, const QString& subheader, const QString& text, int timeout, bool icon)
+{
+    _cardControl->notify(header, subheader, text, timeout, false, false, icon, QString(), QString());
+}
+
+void TvViewControl::slot_recordingActivating(MediaObject* object)
+{
+    if (object)
+        notify(tr("recording.starting.title"), object->getTitle(), tr("recording.starting.description"), 0, false);
+}
+
+void TvViewControl::slot_recordingActive(MediaObject* object)
+{
+    if (object)
+        notify(tr("recording.started.title"), object->getTitle(), tr("recording.started.description"), 0, false);
+    refreshChannelBar();
+}
+
+void TvViewControl::slot_recordingDeactivating(MediaObject* object)
+{
+    if (object)
+        notify(tr("recording.finished.title"), object->getTitle(), tr("recording.finished.description"), 0, false);
+    refreshChannelBar();
+}
+
+void TvViewControl::slot_schedulingRemoved(MediaObject* object)
+{
+    if (object)
+        notify(tr("scheduling.removed.title"), object->getTitle(), tr("scheduling.removed.description"), 0, false);
+    refreshChannelBar();
+}
+
+void TvViewControl::slot_reminderEvent(MediaObject* object)
+{
+    if (!object)
+        return;
+    notify(tr("reminder.title"), object->getTitle(), tr("reminder.starts%1").arg(object->getTitle()), 60000, false);
+    refreshMask();
+}
+
+void TvViewControl::slot_scanStatusUpdate(bool isFinished, bool isSuccessful, quint32, quint32 channelCount, quint32,
+                                          QStringList)
+{
+    if (!isFinished || !isSuccessful)
+        return;
+    const QString text = channelCount > 0 ? tr("channelsearch.foundchannels%n", "", int(channelCount))
+                                          : tr("channelsearch.failed.info");
+    notify(tr("channelsearch.complete.card.title"), tr("channelsearch.complete"), text, 0, false);
+    refreshMask();
+}
+
+void TvViewControl::slot_pluginStatusChange(int status)
+{
+    if (status == Plugin::PLUGIN_FAILED)
+        notify(tr("receiver.unplugged.title"), tr("receiver.unplugged.subtitle"), tr("recorder.error.internal"), -2, true);
+    else if (status == Plugin::PLUGIN_OFFLINE)
+        notify(tr("receiver.unplugged.title"), tr("receiver.unplugged.subtitle"), tr("receiver.unplugged.info"), -2, true);
+    else
+        _cardControl->hideCards();
 }
 
 void TvViewControl::setUpdateNotifier(NtfUpdate* notifier)
@@ -16,14 +1145,86 @@ void TvViewControl::setUpdateNotifier(NtfUpdate* notifier)
         connect(_updateNotifier, &NtfUpdate::signal_stateChanged, this, &TvViewControl::slot_updateStateChanged);
 }
 
+void TvViewControl::slot_updateStateChanged()
+{
+    if (!_active || !_updateNotifier)
+        return;
+    switch (_updateNotifier->currentState()) {
+    case NtfUpdate::UPDATE_AVAILABLE:
+        _cardControl->notify(tr("update.title"), tr("update.available"), tr("update.info.available"), -1, true, true,
+                             false, QString(), tr("update.action.download"));
+        break;
+    case NtfUpdate::UPDATE_READY:
+        _cardControl->notify(tr("update.title"), tr("update.ready"), tr("update.info.updateok"), -1, true, true,
+                             false, QString(), tr("update.action.install"));
+        break;
+    case NtfUpdate::UPDATE_DOWNLOAD_FAILED:
+        _cardControl->notify(tr("update.title"), tr("update.error"), tr("update.info.downloadfailure"), 0, false,
+                             false, true, QString(), QString());
+        break;
+    default:
+        break;
+    }
+}
+
+void TvViewControl::slot_notificationResponse(bool response)
+{
+    _cardControl->hideCard(CtxMainCardControl::CARD_NOTIFICATION);
+    if (!response || !_updateNotifier)
+        return;
+    const int state = _updateNotifier->currentState();
+    if (state == NtfUpdate::UPDATE_AVAILABLE)
+        _updateNotifier->downloadAvailableUpdate();
+    else if (state == NtfUpdate::UPDATE_READY)
+        _updateNotifier->launchInstaller();
+}
+
 void TvViewControl::showParentalControlCard()
 {
-    _parentalControlCardShown = true;
+    if (_backdrop->scene() != _scene)
+        _scene->addItem(_backdrop);
+    _backdrop->setBlockedBackground();
+    _backdrop->enableBlocked();
+    _backdrop->setVisible(true);
+    _scene->update();
+    _cardControl->notify(tr("parentalcontrol.info.heading"), QString(), tr("parentalcontrol.info.text"), 0, false,
+                         false, true, QString(), QString());
+    if (_fullScreenView)
+        _fullScreenView->update();
 }
 
-void TvViewControl::stop()
+void TvViewControl::slot_statisticsUpdate(quint32, quint32, bool, quint32 signalQuality, quint32 batteryLevel)
 {
-    _parentalControlCardShown = false;
-}
+    _averageSignal = quint32(double(quint32(signalQuality + _averageSignal)) * 0.5);
+    _averageBattery = quint32(double(quint32(batteryLevel + _averageBattery)) * 0.5);
+    const QDateTime now = MediaObject::currentDateTime();
+    auto passed = [&now](const QDateTime& since, int seconds) { return since.secsTo(now) > seconds; };
 
-void TvViewControl::slot_updateStateChanged() {}
+    if (_averageBattery >= _batteryWarningLevel) {
+        if (!_batteryWarningTime.isNull() && _cardControl->isAnyCardVisible() &&
+            passed(_batteryWarningTime, _minimumNotifyTime)) {
+            _cardControl->hideCards();
+            _batteryWarningTime = QDateTime();
+        }
+    } else if (_active && (_batteryWarningTime.isNull() || passed(_batteryWarningTime, _repeatInterval))) {
+        _batteryWarningTime = now;
+        _cardControl->notify(tr("batterylevel.info.title"), tr("batterylevel.info.heading"),
+                             tr("batterylevel.info.text%1").arg(batteryLevel), -2, false, false, true, QString(),
+                             QString());
+        refreshMask();
+    }
+
+    if (_averageSignal < _signalWarningLevel) {
+        if (_active && _serviceTime.isValid() && passed(_serviceTime, _signalWarningDelay) &&
+            (_signalWarningTime.isNull() || passed(_signalWarningTime, _repeatInterval))) {
+            _signalWarningTime = now;
+            _cardControl->notify(tr("lowsignal.info.title"), tr("lowsignal.info.heading"), tr("lowsignal.info.text"),
+                                 -2, false, false, true, QString(), QString());
+            refreshMask();
+        }
+    } else if (!_signalWarningTime.isNull() && _cardControl->isAnyCardVisible() &&
+               passed(_signalWarningTime, _minimumNotifyTime)) {
+        _cardControl->hideCards();
+        _signalWarningTime = QDateTime();
+    }
+}

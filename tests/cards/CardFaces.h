@@ -20,10 +20,11 @@
 #include <initializer_list>
 #include <vector>
 
-// Media cards put together as the card factory puts them, for the tests.
-// The factory's own button and recommendation areas are not built yet: the
-// two areas here stand in for them with the signals and slots the card hub
-// is wired to, and nothing more.
+// Media cards put together as the card factory puts them, for the tests of
+// the hub and the card controllers. The two areas here are plain doubles of
+// the factory's button and recommendation areas (CtxButtonArea,
+// CtxRecommendationBottomArea): the signals and slots the hub is wired to,
+// and nothing more, so that those tests do not depend on the areas' looks.
 
 namespace cardtest {
 

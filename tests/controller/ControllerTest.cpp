@@ -17,6 +17,7 @@
 #include "NtfRecorder.h"
 #include "NtfUpdateImpl.h"
 #include "OrvikMainWindow.h"
+#include "PlaybackViewControl.h"
 #include "RecViewControl.h"
 #include "RecorderHandler.h"
 #include "Tag.h"
@@ -595,6 +596,27 @@ TEST_F(ControllerTest, QuitOrder)
     delay.start();
     waitFor([&] { return delay.elapsed() > control->getPlaybackStartDelay() + 100; }, 2000);
     EXPECT_FALSE(player->isStarted());
+}
+
+// A recording plays through the broadcast player control, in the playback
+// view, which shows the picture once the player reports it started.
+TEST_F(ControllerTest, ARecordingPlaysThroughTheBroadcastPlayerInThePlaybackView)
+{
+    start({&broadcast});
+    goActive();
+    playNow(channel(0));
+    FakeRecording recording(&broadcast, channels[0].get(), std::time(nullptr) - 3600, "Jornal");
+    ClipObject clip;
+    clip.init(&recording, 0);
+    playNow(&clip);
+    EXPECT_EQ(control->getCurrentViewControl(), control->getPlaybackViewControl());
+    AbstractPlayerControl* player = control->getPlayerControl();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->getPlayerType(), AbstractPlayerControl::PLAYER_TYPE_BROADCAST);
+    EXPECT_TRUE(player->isStarted());
+    auto* playback = static_cast<PlaybackViewControl*>(control->getPlaybackViewControl());
+    EXPECT_TRUE(waitFor([&] { return playback->isPlaying() && playback->isActive(); }));
+    control->stop();
 }
 
 // The busy gate drops actions while the program starts, but a termination

@@ -187,6 +187,8 @@ def walk_road(road, program):
     wait_for(lambda: road.pictures() >= 1, "the first channel's first picture", STEP_TIMEOUT * 2)
     wait_for(lambda: colours(x.grab(), (0, 0, walk.WIDTH, walk.HEIGHT)) > 40, "the picture on the screen")
     first = road.shot("live-first-channel")
+    # The picture moves (the decoder goes on), it is not a still frame.
+    wait_for(lambda: changed_share(x.grab(), first) > 0.005, "a moving picture")
     first_channel = wait_for(lambda: road.query("ce_db.dat", "select value from system_string_property "
                                                 "where key = 'system.last_shown_service'"),
                              "the channel shown in the engine's database")[0][0]

@@ -1,0 +1,234 @@
+#include "CtxProgramInfoArea.h"
+
+#include "CardTheme.h"
+#include "FFProgram.h"
+#include "MediaList.h"
+#include "ProgressInfoArea.h"
+#include "SwipeGestureRecognizer.h"
+#include "UITextArea.h"
+
+#include <QGraphicsGridLayout>
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace {
+
+const QRegularExpression kSeparator(QStringLiteral("[ -]"));
+
+} // namespace
+
+CtxProgramInfoArea::CtxProgramInfoArea(QGraphicsWidget* parent)
+    : CtxCardMediaWidget(parent)
+    , _nameMetrics(QFont())
+{
+    setFocusPolicy(Qt::NoFocus);
+    setClickable(true);
+    _swipeRecognizer = new SwipeGestureRecognizer(this);
+    connect(_swipeRecognizer, &SwipeGestureRecognizer::signal_swipeTriggered, this,
+            &CtxProgramInfoArea::slot_swipeEvent);
+    installEventFilter(_swipeRecognizer);
+
+    Properties* theme = cardTheme(CTX_MEDIA_CARD_PROPERTIES);
+    _timeFormat = themeString(theme, "time-format", "SYSTEM");
+    if (_timeFormat.contains(QLatin1String("SYSTEM")))
+        _timeFormat = QLocale::system().timeFormat(QLocale::ShortFormat);
+    _currentFont = cardFont(theme, "progress-area-current-font", "Arial, 13, 0, 0;");
+    _untilFont = cardFont(theme, "progress-area-time-until-font", "Arial, 15, 0, 0;");
+    _currentColor = cardColor(theme, "progress-area-current-font-color", "E6E6E6");
+    _untilColor = cardColor(theme, "progress-area-time-until-font-color", "666666");
+    _infoHeight = cardHeight(theme, "program-info-area-height", 70);
+    _progressHeight = cardHeight(theme, "progress-area-height", 26);
+    _componentGap = cardHeight(theme, "component-margin-size", 4);
+    _nameHeight = cardHeight(theme, "channel-name-area-height", 50);
+    _margin = cardHeight(theme, "margin-size", 4);
+    _nameFont = cardFont(theme, "program-name-text-font", "Arial, 20, 1, 0;");
+    _nameColor = cardColor(theme, "program-name-text-font-color", "E6E6E6");
+    _timeFont = cardFont(theme, "program-time-text-font", "Arial, 15, 0, 0;");
+    _timeColor = cardColor(theme, "program-time-text-font-color", "E6E6E6");
+    _nameMetrics = QFontMetricsF(_nameFont);
+
+    _textWidth = parent ? int(parent->size().width()) : 0;
+
+    _progress = new ProgressInfoArea(QStringLiteral("progressArea"), this);
+    _progress->setFont(_currentFont, _currentColor);
+    _nameText = new UITextArea(this);
+    _timeText = new UITextArea(this);
+    _timeText->setText(QString());
+
+    _nameText->setFont(_nameFont, _nameColor);
+    _nameText->setContentsMargins(0, 0, 0, 0);
+    _nameText->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    _nameText->setPreferredHeight(_nameHeight);
+    _nameText->setText(QStringLiteral("Program name not available"));
+    _nameText->setVisible(true);
+
+    _timeText->setFont(_timeFont, _timeColor);
+    _timeText->setPreferredHeight(_infoHeight - _nameHeight);
+
+    _progress->setPreferredHeight(_progressHeight);
+    _progress->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    _progress->setContentsMargins(0, 0, 0, 0);
+}
+
+void CtxProgramInfoArea::initializeLayout()
+{
+    if (_outerLayout)
+        return;
+    _innerLayout = new QGraphicsGridLayout();
+    _innerLayout->setSpacing(0);
+    _innerLayout->addItem(_nameText, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    _innerLayout->addItem(_timeText, 1, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    _innerLayout->setPreferredHeight(_infoHeight);
+    _innerLayout->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+
+    _outerLayout = new QGraphicsGridLayout();
+    _outerLayout->setSpacing(_componentGap);
+    _outerLayout->addItem(_innerLayout, 1, 0, Qt::AlignLeft | Qt::AlignTop);
+    _outerLayout->addItem(_progress, 2, 0, Qt::AlignLeft | Qt::AlignTop);
+    _outerLayout->setContentsMargins(_margin, 0, _margin, 0);
+    setContentsMargins(_margin, 0, _margin, 0);
+
+    _outerLayout->setGeometry(geometry());
+    _outerLayout->setPreferredWidth(size().width());
+    const int height = _progressHeight + _infoHeight + _componentGap;
+    _outerLayout->setPreferredHeight(height);
+    setPreferredHeight(height);
+    setLayout(_outerLayout);
+    _outerLayout->invalidate();
+    _outerLayout->activate();
+    updateGeometry();
+
+    // The area's and the grid's side margins, each counted on both sides.
+    _textWidth -= 6 * _margin;
+    _innerLayout->setPreferredWidth(_textWidth);
+    _nameText->setPreferredWidth(_textWidth);
+    _progress->setPreferredWidth(_textWidth);
+
+    connect(&_refreshTimer, &QTimer::timeout, this, &CtxProgramInfoArea::slot_timeout, Qt::UniqueConnection);
+    _refreshTimer.setInterval(1000);
+    _refreshTimer.setSingleShot(false);
+    _refreshTimer.start();
+}
+
+bool CtxProgramInfoArea::isProgram(MediaObject* object) const
+{
+    if (!object)
+        return false;
+    const int type = object->getType();
+    return type == MediaObject::OBJECT_TYPE_VIDEO_PROGRAM || type == MediaObject::OBJECT_TYPE_AUDIO_PROGRAM;
+}
+
+QString CtxProgramInfoArea::fitTitle(const QString& title, const QFontMetricsF& metrics, int width)
+{
+    if (metrics.horizontalAdvance(title) <= width)
+        return title;
+    QString head;
+    int headWidth = 0;
+    // Whole words until the head no longer fits; the loop ends at the latest
+    // when the head is the whole title, which is wider than the width.
+    while (headWidth < width && head.size() < title.size()) {
+        int found = int(title.indexOf(kSeparator, head.size() + 1));
+        found = int(title.indexOf(kSeparator, found));
+        if (found >= head.size())
+            head += title.mid(head.size(), found - head.size() + 1);
+        else
+            head += title.mid(head.size());
+        headWidth = int(metrics.horizontalAdvance(head));
+        if (headWidth == 0)
+            break;
+    }
+    // Keep the words that fit: up to the last separator before the one that
+    // ended the head.
+    const int cut = int(head.lastIndexOf(kSeparator, head.size() - 2));
+    head = cut >= 0 ? head.left(cut + 1) : QString();
+    const QString tail = metrics.elidedText(title.mid(head.size()).simplified(), Qt::ElideRight, width);
+    return head + tail;
+}
+
+void CtxProgramInfoArea::setMediaContent(MediaList* list, MediaObject* object)
+{
+    QMutexLocker locker(&_guard);
+    _nameText->setText(tr("program.info.name.notavailable"));
+    _timeText->setText(QString());
+    _list = list;
+    _object = object;
+    if (!object) {
+        update();
+        return;
+    }
+    _nameText->setText(fitTitle(object->getTitle(), _nameMetrics, _textWidth));
+    if (isProgram(object)) {
+        auto* program = static_cast<FFProgram*>(object);
+        setProgressBarStatus(program);
+        setTimeAreaStatus(program);
+    }
+    update();
+}
+
+void CtxProgramInfoArea::reset()
+{
+    QMutexLocker locker(&_guard);
+    _list = nullptr;
+    _object = nullptr;
+    _nameText->setText(tr("program.info.name.notavailable"));
+    _timeText->setText(QString());
+}
+
+void CtxProgramInfoArea::setTimeAreaStatus(FFProgram* program)
+{
+    if (!program)
+        return;
+    const QTime start = program->getStartTime();
+    const QTime end = program->getEndTime();
+    // From midnight, so that a programme across midnight counts right.
+    const QTime duration = QTime(0, 0).addSecs(start.secsTo(end));
+    QString length;
+    if (duration.hour() > 0)
+        length += QString::number(duration.hour()) + tr("program.info.progress.hour") + QLatin1Char(' ');
+    if (duration.minute() > 0)
+        length += QString::number(duration.minute()) + tr("program.info.progress.minute");
+    _timeText->setText(start.toString(_timeFormat) + QStringLiteral(" - ") + end.toString(_timeFormat) +
+                       QStringLiteral(" (") + length.trimmed() + QLatin1Char(')'));
+}
+
+void CtxProgramInfoArea::setProgressBarStatus(FFProgram* program)
+{
+    if (!program)
+        return;
+    const QDateTime now = MediaObject::currentDateTime();
+    const QDateTime start = static_cast<MediaObject*>(program)->getStartDateTime();
+    const QDateTime end = static_cast<MediaObject*>(program)->getEndDateTime();
+    if (start <= now && now < end) {
+        const qint64 total = start.secsTo(end);
+        const qint64 remaining = now.secsTo(end);
+        const double left = qBound(0.0, double(remaining) / double(total) * 100.0, 100.0);
+        _progress->setFont(_currentFont, _currentColor);
+        _progress->setTime(int(remaining), int(100.0 - left));
+    } else if (end < now) {
+        _progress->setFont(_untilFont, _untilColor);
+        _progress->setTime(0, -1);
+    } else {
+        _progress->setFont(_untilFont, _untilColor);
+        _progress->setTime(int(now.secsTo(start)), -1);
+    }
+}
+
+void CtxProgramInfoArea::slot_timeout()
+{
+    if (!isVisible())
+        return;
+    QMutexLocker locker(&_guard);
+    if (isProgram(_object))
+        setProgressBarStatus(static_cast<FFProgram*>(_object.data()));
+}
+
+void CtxProgramInfoArea::slot_changePageClicked(bool)
+{
+    emit signal_clicked();
+}
+
+void CtxProgramInfoArea::slot_swipeEvent(SwipeGesture* gesture, QObject* target)
+{
+    if (target == this)
+        emit signal_triggerSwipe(gesture);
+}
