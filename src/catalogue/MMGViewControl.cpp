@@ -3,11 +3,9 @@
 #include "AbstractPluginCfgObject.h"
 #include "Action.h"
 #include "ClipObject.h"
-#include "CtxClipInfoArea.h"
-#include "CtxDescriptionArea.h"
+#include "CtxCardFactory.h"
 #include "CtxMainCardControl.h"
 #include "CtxMediaCard.h"
-#include "CtxNameAreaWidget.h"
 #include "Logging.h"
 #include "MMGView.h"
 #include "NtfPlayerStatus.h"
@@ -25,25 +23,6 @@
 namespace {
 
 const char* const kSource = "src/catalogue/MMGViewControl";
-
-// A clip face: the list's name, the clip's data and its description. Stands
-// in for the card factory's clip menu and information faces until that
-// factory is there.
-CtxMediaCard* makeClipCard(QGraphicsWidget* parent)
-{
-    auto* card = new CtxMediaCard(parent);
-    if (parent)
-        card->resize(parent->size());
-    CtxCardMediaWidget* areas[] = {new CtxNameAreaWidget(card), new CtxClipInfoArea(card),
-                                   new CtxDescriptionArea(card)};
-    for (CtxCardMediaWidget* area : areas)
-        area->initializeLayout();
-    card->setTopWidget(areas[0]);
-    card->setInfoWidget(areas[1]);
-    card->setCenterWidget(areas[2]);
-    card->initializeLayout();
-    return card;
-}
 
 } // namespace
 
@@ -76,8 +55,8 @@ void MMGViewControl::setMenuCardButtons()
     QGraphicsWidget* slot = _cards->getCardView(CtxMainCardControl::CARD_MENU_INFO);
     if (!slot)
         return;
-    _cards->setFrontCard(makeClipCard(slot), false);
-    _cards->setBackCard(makeClipCard(slot), false);
+    _cards->setFrontCard(CtxCardFactory::createClipMenuCard(_cards, slot), false);
+    _cards->setBackCard(CtxCardFactory::createClipInfoCard(_cards, slot), false);
 }
 
 void MMGViewControl::initView()

@@ -6,7 +6,9 @@
 
 #include "AbstractPluginCfgObject.h"
 #include "Action.h"
+#include "CtxCardFactory.h"
 #include "CtxMainCardControl.h"
+#include "CtxMediaCard.h"
 #include "ESGView.h"
 #include "FFProgram.h"
 #include "FFService.h"
@@ -51,8 +53,11 @@ ESGViewControl::~ESGViewControl()
 
 void ESGViewControl::setMenuCardButtons()
 {
-    // The card factory's programme faces are not built yet; the hub shows the
-    // menu/info card it has.
+    QGraphicsWidget* parent = _cardControl->getCardView(CtxMainCardControl::CARD_MENU_INFO);
+    if (!parent)
+        return;
+    _cardControl->setFrontCard(CtxCardFactory::createProgramMenuCard(_cardControl, parent), false);
+    _cardControl->setBackCard(CtxCardFactory::createProgramInfoCard(_cardControl, parent), false);
 }
 
 void ESGViewControl::initView()

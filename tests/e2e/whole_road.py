@@ -154,7 +154,15 @@ def walk_road(road, program):
     if road.setting("general\\eula-accepted") == "true":
         raise Failure("the terms count as accepted before the user accepted them")
     x.key("Return")
-    wait_for(lambda: road.setting("general\\eula-accepted") == "true", "the accepted terms in the settings")
+    # A key pressed as the first window appears may come before the window
+    # has the keyboard: one more press when nothing came of the first.
+    try:
+        wait_for(lambda: road.setting("general\\eula-accepted") == "true", "the accepted terms", 10)
+    except Failure:
+        if changed_share(x.grab(), terms) > 0.01:
+            raise
+        x.key("Return")
+        wait_for(lambda: road.setting("general\\eula-accepted") == "true", "the accepted terms in the settings")
     # The about page and the five instruction pages, each a page of its own.
     previous = terms
     for name in ["about"] + ["instructions-%d" % n for n in range(1, 6)]:
