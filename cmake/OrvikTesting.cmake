@@ -1,16 +1,20 @@
-# orvik_add_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <seconds>] [SERIAL])
+# orvik_add_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <seconds>] [SERIAL]
+#                [PLATFORM <Qt platform>])
 # Builds one GoogleTest executable and registers each of its tests with CTest,
 # each with a timeout so that no test can hang the run.
 function(orvik_add_test name)
   if(NOT ORVIK_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "SERIAL" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "TIMEOUT;PLATFORM" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 60)
   endif()
   # SERIAL: the whole program over the virtual stick, which other tests
   # running beside it slow or disturb.
+  if(NOT ARG_PLATFORM)
+    set(ARG_PLATFORM offscreen)
+  endif()
   set(serial FALSE)
   if(ARG_SERIAL)
     set(serial TRUE)
@@ -34,7 +38,7 @@ function(orvik_add_test name)
     DISCOVERY_TIMEOUT 30
     PROPERTIES TIMEOUT ${ARG_TIMEOUT}
                RUN_SERIAL ${serial}
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+               ENVIRONMENT "QT_QPA_PLATFORM=${ARG_PLATFORM}"
                ENVIRONMENT_MODIFICATION "ORVIK_TUNER=set:virtual")
 endfunction()
 

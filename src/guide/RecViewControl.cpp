@@ -5,7 +5,9 @@
 
 #include "AbstractPluginCfgObject.h"
 #include "Action.h"
+#include "CtxCardFactory.h"
 #include "CtxMainCardControl.h"
+#include "CtxMediaCard.h"
 #include "GuideTheme.h"
 #include "MediaListGroup.h"
 #include "RecView.h"
@@ -56,6 +58,13 @@ void RecViewControl::initView()
 {
     _cardControl->initialize(_animations);
     _cardControl->setBackgroundColor(cardBackground(themeString(_properties, "infocard-background-color", "666666FF")));
+    if (QGraphicsWidget* parent = _cardControl->getCardView(CtxMainCardControl::CARD_MENU_INFO)) {
+        _recordingCard = CtxCardFactory::createRecordingMenuCard(_cardControl, parent);
+        _activeRecordingCard = CtxCardFactory::createRecordingActiveMenuCard(_cardControl, parent);
+        _schedulingCard = CtxCardFactory::createSchedulingMenuCard(_cardControl, parent);
+        _firstInfoCard = CtxCardFactory::createClipInfoCard(_cardControl, parent);
+        _secondInfoCard = CtxCardFactory::createClipInfoCard(_cardControl, parent);
+    }
     _scene->addItem(_view);
     for (int card : {4, 2, 1})
         if (QGraphicsWidget* widget = _cardControl->getCardView(CtxMainCardControl::CardWidgets(card)))
@@ -243,10 +252,28 @@ void RecViewControl::slot_showProgramInfoCard(MediaList* list, MediaObject* obje
         _view->enableBlurEffect();
     _view->stopScrolling();
     _cardControl->setCurrentMediaObject(list, object);
+    setMenuCardButtons(list, object);
     _cardControl->hideCards();
     _lastCardPosition = QPoint(x, y);
     _cardControl->setCardPosition(x, y);
     _cardControl->showCard(CtxMainCardControl::CardWidgets(4), -1);
+}
+
+void RecViewControl::setMenuCardButtons(MediaList*, MediaObject* object)
+{
+    if (!_recordingCard || !object)
+        return;
+    CtxMediaCard* front = _schedulingCard;
+    CtxMediaCard* back = _secondInfoCard;
+    if (object->isActiveRecording())
+        front = _activeRecordingCard, back = _firstInfoCard;
+    else if (object->isRecording())
+        front = _recordingCard, back = _firstInfoCard;
+    for (CtxMediaCard* face : {_recordingCard, _activeRecordingCard, _schedulingCard, _firstInfoCard, _secondInfoCard})
+        if (face != front && face != back)
+            face->hide();
+    _cardControl->setFrontCard(front, false);
+    _cardControl->setBackCard(back, false);
 }
 
 void RecViewControl::slot_hideProgramInfoCard()

@@ -6,6 +6,7 @@
 #include "AbstractViewControl.h"
 
 class CtxMainCardControl;
+class CtxMediaCard;
 class MediaList;
 class MediaObject;
 class Properties;
@@ -56,6 +57,9 @@ public slots:
 
 private:
     void emitAction(int code, MediaObject* object = nullptr);
+    // Front and back faces by the kind of item: a running recording, a
+    // finished one, or a scheduled one.
+    void setMenuCardButtons(MediaList* list, MediaObject* object);
 
     CtxMainCardControl* _cardControl;
     Properties* _properties;
@@ -65,4 +69,10 @@ private:
     bool _animations = false;
     SwipeGestureRecognizer* _swipeRecognizer;
     QPoint _lastCardPosition;
+    // Owned by the menu/info card's widget.
+    CtxMediaCard* _recordingCard = nullptr;
+    CtxMediaCard* _activeRecordingCard = nullptr;
+    CtxMediaCard* _schedulingCard = nullptr;
+    CtxMediaCard* _firstInfoCard = nullptr;
+    CtxMediaCard* _secondInfoCard = nullptr;
 };

@@ -268,11 +268,14 @@ def main():
     library = walk.prepare_library(build, work)
     (work / "data").mkdir()
     (work / "config").mkdir()
+    # A runtime directory of its own: the single-instance channel lives there,
+    # so a program started elsewhere by the same user is not this one.
+    (work / "runtime").mkdir(mode=0o700)
     # Qt's D-Bus connection keeps a buffer to the end.
     (work / "lsan.supp").write_text("leak:libdbus-1.so\n")
     xvfb, display = walk.start_xvfb()
     env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_CONFIG_HOME=str(work / "config"),
-               XDG_DATA_HOME=str(work / "share"), ORVIK_TUNER="virtual", ORVIK_VIRTUAL_STICK_DIR=multiplexes,
+               XDG_DATA_HOME=str(work / "share"), XDG_RUNTIME_DIR=str(work / "runtime"), ORVIK_TUNER="virtual", ORVIK_VIRTUAL_STICK_DIR=multiplexes,
                ORVIK_UMC_AUDIO="null", LSAN_OPTIONS="suppressions=%s" % (work / "lsan.supp"))
     env.pop("WAYLAND_DISPLAY", None)
     # No test talks to the machine's own buses.
