@@ -278,18 +278,33 @@ struct Run {
     bool ffmpegOk = false;
 };
 
-const int kPipelinePorts = 46000;
-const int kFfmpegPorts = 46100;
+// The first base from `from` on at which every port of the session (media and
+// RTCP) is free.
+int freeBase(const Session& session, int from)
+{
+    for (int base = from; base < from + 2000; base += 10) {
+        bool free = true;
+        for (const auto& media : session.clockRates) {
+            int port = media.first - session.firstPort + base;
+            free = free && !portTaken(port) && !portTaken(port + 1);
+        }
+        if (free)
+            return base;
+    }
+    return from;
+}
 
 Run runOnce(const Session& session, int rounds)
 {
     Run run;
+    const int pipelineBase = freeBase(session, 46000);
+    const int ffmpegBase = freeBase(session, 48000);
     std::vector<Datagram> datagrams = looped(session, rounds);
     run.datagrams = datagrams.size();
     std::string sdpPath = "/tmp/rtp_ffmpeg_bench_" + std::to_string(getpid()) + ".sdp";
     {
         std::ofstream out(sdpPath);
-        out << onPorts(session, kFfmpegPorts);
+        out << onPorts(session, ffmpegBase);
     }
     int keys[2];
     if (pipe(keys) != 0)
@@ -310,7 +325,7 @@ Run runOnce(const Session& session, int rounds)
     int go[2];
     if (pipe(go) != 0)
         return run;
-    std::vector<int> bases = {kPipelinePorts, kFfmpegPorts};
+    std::vector<int> bases = {pipelineBase, ffmpegBase};
     pid_t replayer = fork();
     if (replayer == 0) {
         close(go[1]);
@@ -320,7 +335,7 @@ Run runOnce(const Session& session, int rounds)
     close(go[0]);
     auto listening = [&] {
         for (const auto& media : session.clockRates) {
-            if (!portTaken(media.first - session.firstPort + kFfmpegPorts))
+            if (!portTaken(media.first - session.firstPort + ffmpegBase))
                 return false;
         }
         return true;
@@ -332,7 +347,7 @@ Run runOnce(const Session& session, int rounds)
     double before = selfCpu();
     mh_controller* controller = nullptr;
     ruda_mhcontrol_create(&controller);
-    std::string sdp = onPorts(session, kPipelinePorts);
+    std::string sdp = onPorts(session, pipelineBase);
     if (ruda_mhcontrol_open_sdpstring(controller, sdp.c_str()) != 0)
         std::fprintf(stderr, "the pipeline did not open the session\n");
 
