@@ -81,7 +81,7 @@ bool ownerStopped(const mh_inputstream* stream)
     return stream->owner && stream->owner->core->stopped.load();
 }
 
-// Waits under the queue lock until packets are queued or the wait is over:
+// Waits under the queue lock until packets are queued:
 // false when the stream is closed or its owner stopped.
 bool waitForPackets(mh_inputstream* stream, std::unique_lock<std::mutex>& lock)
 {

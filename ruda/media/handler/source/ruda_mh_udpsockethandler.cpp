@@ -44,8 +44,8 @@ struct UdpSource {
 // Without a wake-up the thread still looks at the stop flag this often.
 const int kLongestSleepMs = 1000;
 
-// Sleeps until the socket has data or the source is woken; false when woken
-// or when waiting fails.
+// Sleeps until the socket has data or the source is woken; false when
+// nothing is there to read.
 bool waitForData(UdpSource* state)
 {
     pollfd watched[2] = {{state->socket.fd, POLLIN, 0}, {state->wake[0], POLLIN, 0}};
@@ -135,8 +135,10 @@ int sourceStart(void* data, mh_element*)
     // Reads take what is there and answer at once when nothing is.
     ruda_socket_set_nonblocking_mode(&state->socket);
     if (pipe(state->wake) == 0) {
-        for (int fd : state->wake)
+        for (int fd : state->wake) {
             fcntl(fd, F_SETFL, fcntl(fd, F_GETFL, 0) | O_NONBLOCK);
+            fcntl(fd, F_SETFD, FD_CLOEXEC);
+        }
     } else {
         ruda_debug_log("udp source: no wake-up pipe; the thread looks at its stop flag every %d ms", kLongestSleepMs);
         state->wake[0] = state->wake[1] = -1;
