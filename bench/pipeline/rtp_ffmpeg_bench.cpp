@@ -9,9 +9,10 @@
 // datagram, to two receivers at once: a controller of this process that opened
 // the session's description (UDP sources, RTP parser, depacketisers, and a sink
 // that counts units on the pushing thread), and `ffmpeg -i <sdp> -c copy -f null`.
-// Each receiver's CPU time (user and system, all threads) is taken for a short
-// run and a long one; the difference over the difference of datagrams is the
-// CPU per datagram with start-up and shut-down taken out.
+// Each receiver's CPU time (user and system, all threads) from the moment both
+// listen to their end is taken for a short run and a long one; the difference
+// over the difference of datagrams is the CPU per datagram with start-up and
+// shut-down taken out.
 //
 //   rtp_ffmpeg_bench [session [rounds]]   (session: h264_aac, still_aac256, latm)
 #include <fcntl.h>
@@ -188,6 +189,27 @@ double cpuSeconds(const rusage& usage)
            usage.ru_stime.tv_usec / 1e6;
 }
 
+// CPU seconds of another process so far, all its threads (in clock ticks).
+double processCpu(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t name = text.rfind(')');
+    if (name == std::string::npos)
+        return 0.0;
+    std::istringstream fields(text.substr(name + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    // After the name: state is field 3; utime and stime are fields 14 and 15.
+    for (int index = 3; index <= 15 && fields >> field; ++index) {
+        if (index == 14)
+            utime = std::stoull(field);
+        else if (index == 15)
+            stime = std::stoull(field);
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 double selfCpu()
 {
     rusage usage{};
@@ -344,12 +366,14 @@ Run runOnce(const Session& session, int rounds)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
     g_units = 0;
-    double before = selfCpu();
     mh_controller* controller = nullptr;
     ruda_mhcontrol_create(&controller);
     std::string sdp = onPorts(session, pipelineBase);
     if (ruda_mhcontrol_open_sdpstring(controller, sdp.c_str()) != 0)
         std::fprintf(stderr, "the pipeline did not open the session\n");
+    // Both receivers listen: what each spent loading and opening is left out.
+    double before = selfCpu();
+    double ffmpegBefore = processCpu(ffmpeg);
 
     if (write(go[1], "g", 1) != 1)
         std::fprintf(stderr, "the replayer did not start\n");
@@ -367,9 +391,18 @@ Run runOnce(const Session& session, int rounds)
     close(keys[1]);
     rusage usage{};
     wait4(ffmpeg, &status, 0, &usage);
-    run.ffmpegCpu = cpuSeconds(usage);
+    run.ffmpegCpu = cpuSeconds(usage) - ffmpegBefore;
     run.ffmpegOk = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     unlink(sdpPath.c_str());
+    return run;
+}
+
+// A run again when ffmpeg failed (a port taken between the look and its bind).
+Run measured(const Session& session, int rounds)
+{
+    Run run;
+    for (int attempt = 0; attempt < 3 && !run.ffmpegOk; ++attempt)
+        run = runOnce(session, rounds);
     return run;
 }
 
@@ -396,9 +429,18 @@ int main(int argc, char** argv)
     ruda_mhcontrol_register_plugin(sinkCapabilities);
     std::printf("%s: %zu datagrams over %.1f s a round\n", name.c_str(), session.datagrams.size(),
                 session.datagrams.back().time);
-    Run shortRun = runOnce(session, 1);
-    print("short", shortRun);
-    Run longRun = runOnce(session, rounds);
+    // The short run's CPU is mostly what each receiver spends on a session at
+    // all (ffmpeg: finding the streams' parameters); three runs average it.
+    Run shortRun;
+    const int kShortRuns = 3;
+    for (int i = 0; i < kShortRuns; ++i) {
+        Run run = measured(session, 1);
+        print("short", run);
+        shortRun.datagrams = run.datagrams;
+        shortRun.pipelineCpu += run.pipelineCpu / kShortRuns;
+        shortRun.ffmpegCpu += run.ffmpegCpu / kShortRuns;
+    }
+    Run longRun = measured(session, rounds);
     print("long", longRun);
     double datagrams = static_cast<double>(longRun.datagrams - shortRun.datagrams);
     double pipeline = (longRun.pipelineCpu - shortRun.pipelineCpu) / datagrams * 1e6;
