@@ -151,6 +151,34 @@ TEST(H264Element, PrefixesEveryUnitWithTheParameterSets)
     ruda_mem_free(params);
 }
 
+// Payloads queued faster than the thread takes them come out whole and in
+// their order.
+TEST(H264Element, KeepsTheOrderOfABurst)
+{
+    auto* params = static_cast<mh_open_params*>(ruda_mem_calloc(sizeof(mh_open_params)));
+    Collector collector;
+    {
+        ElementUnderTest element(ruda_mh_rtpp_h264_get_capabilities, params, nullptr);
+        collector.attachTo(element.element, MH_DATATYPE_H264_VIDEO);
+        mh_inputstream* input = element.input(MH_DATATYPE_RTP_H264);
+        const size_t burst = 500;
+        for (size_t i = 0; i < burst; ++i) {
+            mh_packet* packet = packetOf(MH_DATATYPE_RTP_H264, concat({{0x41}, pattern(static_cast<uint8_t>(i), 12)}));
+            packet->time_stamp = static_cast<double>(i);
+            element.push(input, packet);
+        }
+        ASSERT_TRUE(collector.waitForCount(burst));
+        std::vector<Collector::Seen> seen = collector.packets();
+        ASSERT_EQ(seen.size(), burst);
+        for (size_t i = 0; i < burst; ++i) {
+            EXPECT_EQ(seen[i].timeStamp, static_cast<double>(i));
+            EXPECT_EQ(seen[i].bytes, concat({{0, 0, 1, 0x41}, pattern(static_cast<uint8_t>(i), 12), {0}}));
+        }
+        element.element->stop(element.element);
+    }
+    ruda_mem_free(params);
+}
+
 TEST(Mpeg4Generic, ReadsTheFmtpOfFfmpeg)
 {
     mh::Mpeg4Fmtp fmtp;

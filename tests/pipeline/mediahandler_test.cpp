@@ -150,4 +150,56 @@ TEST(Mediahandler, StopReleasesWhatIsStillQueued)
     mediahandler_delete(consumer);
 }
 
+// A consumer takes what its producers queued in one go, oldest first, and
+// its waiting ends with a push, the close of the stream or its own stop.
+TEST(Mediahandler, BatchesComeOutInOrderAndWaitingEnds)
+{
+    mh_element* consumer = bareElement();
+    mh_element* producer = bareElement();
+    mh_inputstream* stream = nullptr;
+    consumer->create_inputstream(consumer, &stream, MH_DATATYPE_BYTESTREAM);
+    producer->add_outputstream(producer, stream);
+    for (uint8_t i = 0; i < 5; ++i)
+        EXPECT_EQ(producer->output_to_next(producer, packetOf(MH_DATATYPE_BYTESTREAM, {i})), 0);
+    mh_packet* batch[3] = {};
+    uint8_t next = 0;
+    ASSERT_EQ(mediahandler_pop_batch(stream, batch, 3, 0), 3u);
+    for (mh_packet* packet : batch) {
+        EXPECT_EQ(packet->data[0], next++);
+        mediahandler_packet_release(packet);
+    }
+    ASSERT_EQ(mediahandler_pop_batch(stream, batch, 3, 1), 2u) << "what is left, without waiting";
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(batch[i]->data[0], next++);
+        mediahandler_packet_release(batch[i]);
+    }
+    EXPECT_EQ(mediahandler_pop_batch(stream, batch, 3, 0), 0u) << "empty, no wait";
+    EXPECT_EQ(mediahandler_pop_batch(nullptr, batch, 3, 1), 0u);
+    EXPECT_EQ(mediahandler_pop_batch(stream, batch, 0, 1), 0u) << "no room";
+
+    // A push wakes the waiting consumer.
+    std::thread pusher([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        producer->output_to_next(producer, packetOf(MH_DATATYPE_BYTESTREAM, {9}));
+    });
+    ASSERT_EQ(mediahandler_pop_batch(stream, batch, 3, 1), 1u);
+    EXPECT_EQ(batch[0]->data[0], 9);
+    mediahandler_packet_release(batch[0]);
+    pusher.join();
+
+    // So does the stop of the consumer, the stream still open.
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        consumer->stop(consumer);
+    });
+    EXPECT_EQ(mediahandler_pop_batch(stream, batch, 3, 1), 0u);
+    mh_packet* out = nullptr;
+    EXPECT_EQ(consumer->pop_data(stream, &out, 1), 1) << "a stopped consumer does not wait";
+    stopper.join();
+    EXPECT_EQ(mediahandler_stream_is_closed(stream), 0);
+    producer->stop(producer);
+    mediahandler_delete(producer);
+    mediahandler_delete(consumer);
+}
+
 }

@@ -137,6 +137,23 @@ TEST(UdpSource, EmitsOnePacketPerDatagram)
     source.element->stop(source.element);
 }
 
+// Datagrams that came together are read together, each in its order.
+TEST(UdpSource, ReadsABurstInOrder)
+{
+    UdpFixture fixture;
+    ElementUnderTest source(ruda_mh_udpsockethandler_get_capabilities, fixture.open.params,
+                            fixture.routing.callbacks());
+    UdpSender sender;
+    const size_t burst = 100;
+    for (size_t i = 0; i < burst; ++i)
+        sender.send(fixture.port, {static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8)});
+    ASSERT_TRUE(fixture.collector.waitForCount(burst));
+    std::vector<Collector::Seen> seen = fixture.collector.packets();
+    for (size_t i = 0; i < burst; ++i)
+        EXPECT_EQ(seen[i].bytes, (Bytes{static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8)}));
+    source.element->stop(source.element);
+}
+
 // A datagram larger than the receive buffer is dropped; a flood of them
 // writes a line at the 1st, 10th, 100th... of them, not one each.
 TEST(UdpSource, DropsOversizedDatagramsWithoutFloodingTheLog)

@@ -44,6 +44,7 @@ struct StreamSink {
 };
 
 const uint64_t kStatisticsInterval = 500;
+const size_t kBatchRoom = 64;
 
 // The decoder's stream code for a data type; a code with low bits set is video.
 uint32_t streamCode(uint32_t datatype)
@@ -76,24 +77,28 @@ void* _umc_stream_input_data_receive_threadroutine(void* argument)
     StreamSink* sink = receiver ? receiver->sink : nullptr;
     if (!sink || !sink->element)
         return nullptr;
-    mh_element* element = sink->element;
+    // What the depacketiser queued while the decoder was busy is taken at once.
+    mh_packet* batch[kBatchRoom];
     while (!receiver->stop) {
         if (!receiver->stream) {
             ruda_time_sleep(100);
             continue;
         }
-        mh_packet* packet = nullptr;
-        if (element->pop_data(receiver->stream, &packet, 1) != 0) {
+        size_t count = mediahandler_pop_batch(receiver->stream, batch, kBatchRoom, 1);
+        if (count == 0) {
             // A closed stream answers at once; wait for the stop in steps.
             ruda_time_sleep(10);
             continue;
         }
-        uint32_t code = streamCode(packet->datatype);
-        if (code & 0xFFFF)
-            umc_session_push_videodata(sink->decoder, code, packet->data, packet->length, packet->time_stamp);
-        else
-            umc_session_push_audiodata(sink->decoder, code, packet->data, packet->length, packet->time_stamp);
-        mediahandler_packet_release(packet);
+        for (size_t i = 0; i < count; ++i) {
+            mh_packet* packet = batch[i];
+            uint32_t code = streamCode(packet->datatype);
+            if (code & 0xFFFF)
+                umc_session_push_videodata(sink->decoder, code, packet->data, packet->length, packet->time_stamp);
+            else
+                umc_session_push_audiodata(sink->decoder, code, packet->data, packet->length, packet->time_stamp);
+            mediahandler_packet_release(packet);
+        }
         uint64_t tick = ruda_time_get_tick();
         if (tick - sink->lastStatistics.load() > kStatisticsInterval) {
             sink->lastStatistics.store(tick);

@@ -197,6 +197,11 @@ int mediahandler_packet_move(mh_packet* from, mh_packet* to);
  * packet is given up all the same). */
 mh_packet* mediahandler_packet_pass_on(mh_packet* packet, uint32_t datatype);
 
+/* Takes up to room packets out of the stream at once, oldest first, into out;
+ * the number taken. With wait = 1 an empty stream is waited on as pop_data
+ * does: 0 once it is closed or its owner stopped. */
+size_t mediahandler_pop_batch(mh_inputstream* stream, mh_packet** out, size_t room, int wait);
+
 /* 1 once the stream's producer closed it. */
 int mediahandler_stream_is_closed(mh_inputstream* stream);
 

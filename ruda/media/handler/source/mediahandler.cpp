@@ -15,13 +15,15 @@
 #include "ruda_thread.h"
 
 // A queue of packets for one consumer. Producers push from their threads;
-// one thread at a time pops.
+// one thread at a time pops. A waiting consumer sleeps until a push, the
+// close of the stream or the stop of its element wakes it.
 struct mh_stream_queue {
     std::mutex popMutex;
     std::mutex mutex;
     std::condition_variable condition;
     std::deque<mh_packet*> packets;
     bool closed = false;
+    int waiting = 0; // consumers asleep on the condition
 };
 
 struct mh_element_core {
@@ -58,6 +60,42 @@ void closeStream(mh_inputstream* stream)
     stream->queue->condition.notify_all();
     for (mh_packet* packet : left)
         mediahandler_packet_release(packet);
+}
+
+// Wakes the consumer waiting on the element's own input streams, once the
+// element is stopped; called with the element's lock held.
+void wakeOwnInputs(mh_element_core* core)
+{
+    for (mh_inputstream* stream : core->ownInputs) {
+        { std::lock_guard<std::mutex> lock(stream->queue->mutex); }
+        stream->queue->condition.notify_all();
+    }
+}
+
+// Every change a waiting consumer looks for is signalled; the timed wait only
+// bounds the cost of a wake-up that went astray.
+const auto kLongestWait = std::chrono::seconds(1);
+
+bool ownerStopped(const mh_inputstream* stream)
+{
+    return stream->owner && stream->owner->core->stopped.load();
+}
+
+// Waits under the queue lock until packets are queued:
+// false when the stream is closed or its owner stopped.
+bool waitForPackets(mh_inputstream* stream, std::unique_lock<std::mutex>& lock)
+{
+    mh_stream_queue* queue = stream->queue;
+    while (queue->packets.empty()) {
+        // An element being stopped or deleted stops waiting too, so that its
+        // thread ends even when nothing closes the stream.
+        if (queue->closed || ownerStopped(stream))
+            return false;
+        queue->waiting++;
+        queue->condition.wait_for(lock, kLongestWait);
+        queue->waiting--;
+    }
+    return true;
 }
 
 int baseGetCapabilities(mh_element* element, mh_capabilities** out)
@@ -111,13 +149,16 @@ int basePushData(mh_inputstream* stream, mh_packet* packet)
 {
     if (!stream)
         return 0;
+    bool wake = false;
     {
         std::lock_guard<std::mutex> lock(stream->queue->mutex);
         if (stream->queue->closed)
             return 1;
         stream->queue->packets.push_back(packet);
+        wake = stream->queue->waiting > 0;
     }
-    stream->queue->condition.notify_one();
+    if (wake)
+        stream->queue->condition.notify_one();
     mh_element* owner = stream->owner;
     if (owner && owner->core->dataReceived)
         owner->core->dataReceived(owner, stream);
@@ -137,11 +178,8 @@ int basePopData(mh_inputstream* stream, mh_packet** out, int wait)
             queue->packets.pop_front();
             return 0;
         }
-        // An element being stopped or deleted stops waiting too, so that its
-        // thread ends even when nothing closes the stream.
-        if (queue->closed || wait != 1 || (stream->owner && stream->owner->core->stopped.load()))
+        if (wait != 1 || !waitForPackets(stream, lock))
             return 1;
-        queue->condition.wait_for(lock, std::chrono::milliseconds(10));
     }
 }
 
@@ -249,6 +287,7 @@ int baseStop(mh_element* element)
     mh_element_core* core = element->core;
     core->stopped.store(true);
     ruda_mutex_lock(&core->mutex);
+    wakeOwnInputs(core);
     if (core->stop)
         core->stop(core->data, element);
     for (mh_inputstream* stream : core->outputs)
@@ -335,6 +374,9 @@ int mediahandler_delete(mh_element* element)
         return 1;
     mh_element_core* core = element->core;
     core->stopped.store(true);
+    ruda_mutex_lock(&core->mutex);
+    wakeOwnInputs(core);
+    ruda_mutex_unlock(&core->mutex);
     if (core->close)
         core->close(core->data, element);
     ruda_mutex_lock(&core->mutex);
@@ -458,6 +500,21 @@ mh_packet* mediahandler_packet_pass_on(mh_packet* packet, uint32_t datatype)
         return nullptr;
     }
     return out;
+}
+
+size_t mediahandler_pop_batch(mh_inputstream* stream, mh_packet** out, size_t room, int wait)
+{
+    if (!stream || !out || room == 0)
+        return 0;
+    mh_stream_queue* queue = stream->queue;
+    std::lock_guard<std::mutex> popLock(queue->popMutex);
+    std::unique_lock<std::mutex> lock(queue->mutex);
+    if (queue->packets.empty() && (wait != 1 || !waitForPackets(stream, lock)))
+        return 0;
+    size_t count = std::min(room, queue->packets.size());
+    std::copy(queue->packets.begin(), queue->packets.begin() + static_cast<std::ptrdiff_t>(count), out);
+    queue->packets.erase(queue->packets.begin(), queue->packets.begin() + static_cast<std::ptrdiff_t>(count));
+    return count;
 }
 
 int mediahandler_stream_is_closed(mh_inputstream* stream)

@@ -5,6 +5,12 @@
 
 namespace mh {
 
+namespace {
+
+const size_t kBatchRoom = 64;
+
+}
+
 int ThreadedFilter::build(mh_element** out, ThreadedFilter* filter, mh_capabilities_function capabilities,
                           mh_open_params* params, mh_control_callbacks* callbacks)
 {
@@ -29,17 +35,26 @@ void* ThreadedFilter::run(void* argument)
     auto* filter = static_cast<ThreadedFilter*>(argument);
     if (!filter->begin())
         return nullptr;
+    // What the producer queued while the thread was busy is taken at once.
+    mh_packet* batch[kBatchRoom];
     while (!filter->m_closing) {
         mh_inputstream* input = filter->m_input;
         if (!input) {
             ruda_time_sleep(filter->m_idleMs);
             continue;
         }
-        mh_packet* packet = nullptr;
-        // 1: the producer closed the stream, or this element is stopping.
-        if (filter->m_element->pop_data(input, &packet, 1) != 0)
+        // 0: the producer closed the stream, or this element is stopping.
+        size_t count = mediahandler_pop_batch(input, batch, kBatchRoom, 1);
+        if (count == 0)
             break;
-        if (!filter->handle(packet))
+        // Ended inside the batch: what is left of it is given up.
+        size_t next = 0;
+        bool going = true;
+        while (next < count && going && !filter->m_closing)
+            going = filter->handle(batch[next++]);
+        for (size_t i = next; i < count; ++i)
+            mediahandler_packet_release(batch[i]);
+        if (!going)
             break;
     }
     return nullptr;

@@ -1,6 +1,13 @@
 // The UDP source: receives datagrams on an address and port, on its own
 // thread, and emits one packet per datagram. Its socket is bound when it
-// starts, so that an input is listening once its open call returns.
+// starts, so that an input is listening once its open call returns. The
+// thread sleeps until a datagram comes or the source stops, and reads what
+// came at once before it sleeps again.
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 
 #include "mh_element_build.h"
@@ -11,6 +18,7 @@
 #include "ruda_mhcontrol.h"
 #include "ruda_socket.h"
 #include "ruda_thread.h"
+#include "ruda_time.h"
 
 namespace {
 
@@ -30,37 +38,85 @@ struct UdpSource {
     char port[MH_PORT_SIZE] = "";
     int started = 0;
     mh::FaultLog faults;
+    int wake[2] = {-1, -1}; // a byte written here ends the thread's sleep
 };
+
+// Without a wake-up the thread still looks at the stop flag this often.
+const int kLongestSleepMs = 1000;
+
+// Sleeps until the socket has data or the source is woken; false when
+// nothing is there to read.
+bool waitForData(UdpSource* state)
+{
+    pollfd watched[2] = {{state->socket.fd, POLLIN, 0}, {state->wake[0], POLLIN, 0}};
+    int ready;
+    do {
+        ready = poll(watched, state->wake[0] >= 0 ? 2 : 1, kLongestSleepMs);
+    } while (ready < 0 && errno == EINTR);
+    if (ready < 0 || (watched[0].revents & POLLNVAL)) {
+        ruda_time_sleep(50);
+        return false;
+    }
+    // A pending socket error is read (and so cleared) like data.
+    return watched[0].revents != 0 && !state->stop;
+}
+
+void wakeThread(UdpSource* state)
+{
+    if (state->wake[1] >= 0) {
+        char byte = 1;
+        ssize_t written = write(state->wake[1], &byte, 1);
+        (void)written; // a full pipe wakes the thread all the same
+    }
+}
+
+// Reads one datagram that is there; false when none is.
+bool readDatagram(UdpSource* state, size_t* length)
+{
+    int read = ruda_socket_read(&state->socket, nullptr, 0, length);
+    if (read == RUDA_ERROR_TOO_LONG) {
+        state->faults.note("udp source: datagram of %zu bytes on port %s dropped (room for %zu)", *length,
+                           state->port, kBufferSize);
+        *length = 0;
+        return true;
+    }
+    return read == RUDA_OK;
+}
 
 void* sourceThread(void* argument)
 {
     auto* state = static_cast<UdpSource*>(argument);
     while (!state->stop) {
-        int waited = ruda_socket_waitdata(&state->socket, 50);
-        if (state->stop)
-            break;
-        if (waited != RUDA_OK)
+        if (!waitForData(state))
             continue;
+        // Every datagram that came, then sleep again.
         size_t length = 0;
-        int read = ruda_socket_read(&state->socket, nullptr, 0, &length);
-        if (read == RUDA_ERROR_TOO_LONG)
-            state->faults.note("udp source: datagram of %zu bytes on port %s dropped (room for %zu)", length,
-                               state->port, kBufferSize);
-        if (read != RUDA_OK || length == 0)
-            continue;
-        ruda_socket_get_last_readaddr(&state->socket, &state->lastSender);
-        mh_packet* packet = mediahandler_packet_new(MH_DATATYPE_UDP_PACKET, length);
-        if (!packet)
-            continue;
-        std::memcpy(packet->buffer, state->socket.datagram, length);
-        packet->source_address = state->address;
-        packet->source_port = state->port;
-        if (!mh::offerUntilDelivered(state->element, packet, &state->stop, 50))
-            break;
+        while (!state->stop && readDatagram(state, &length)) {
+            if (length == 0)
+                continue;
+            ruda_socket_get_last_readaddr(&state->socket, &state->lastSender);
+            mh_packet* packet = mediahandler_packet_new(MH_DATATYPE_UDP_PACKET, length);
+            if (!packet)
+                continue;
+            std::memcpy(packet->buffer, state->socket.datagram, length);
+            packet->source_address = state->address;
+            packet->source_port = state->port;
+            if (!mh::offerUntilDelivered(state->element, packet, &state->stop, 50))
+                break;
+        }
     }
     // The port is free again once the source has stopped.
     ruda_socket_close(&state->socket);
     return nullptr;
+}
+
+void closeWake(UdpSource* state)
+{
+    for (int& fd : state->wake) {
+        if (fd >= 0)
+            close(fd);
+        fd = -1;
+    }
 }
 
 int sourceStart(void* data, mh_element*)
@@ -76,9 +132,21 @@ int sourceStart(void* data, mh_element*)
             return 1;
         }
     }
+    // Reads take what is there and answer at once when nothing is.
+    ruda_socket_set_nonblocking_mode(&state->socket);
+    if (pipe(state->wake) == 0) {
+        for (int fd : state->wake) {
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL, 0) | O_NONBLOCK);
+            fcntl(fd, F_SETFD, FD_CLOEXEC);
+        }
+    } else {
+        ruda_debug_log("udp source: no wake-up pipe; the thread looks at its stop flag every %d ms", kLongestSleepMs);
+        state->wake[0] = state->wake[1] = -1;
+    }
     if (ruda_thread_create(&state->thread, sourceThread, state) != RUDA_OK) {
         ruda_debug_log("udp source: no thread");
         ruda_socket_close(&state->socket);
+        closeWake(state);
         return 1;
     }
     return 0;
@@ -86,7 +154,9 @@ int sourceStart(void* data, mh_element*)
 
 int sourceStop(void* data, mh_element*)
 {
-    static_cast<UdpSource*>(data)->stop = 1;
+    auto* state = static_cast<UdpSource*>(data);
+    state->stop = 1;
+    wakeThread(state);
     return 0;
 }
 
@@ -94,10 +164,12 @@ int sourceClose(void* data, mh_element*)
 {
     auto* state = static_cast<UdpSource*>(data);
     state->stop = 1;
+    wakeThread(state);
     if (state->thread)
         ruda_thread_join(&state->thread, nullptr);
     if (state->socket.fd >= 0)
         ruda_socket_close(&state->socket);
+    closeWake(state);
     delete state;
     return 0;
 }
