@@ -225,6 +225,8 @@ protected:
         ASSERT_EQ(control->getCurrentViewControl(), recordings);
         ASSERT_EQ(view->getRecordingViewMode(), show == Action::SHOW_SCHEDULINGS);
     }
+    // The view as large as the program's window made it.
+    QImage snapshot() const { return uitest::renderScene(*recordings->getScene(), view->sceneBoundingRect()); }
     void press(ButtonBase::ButtonType type, const std::pair<MediaList*, MediaObject*>& card)
     {
         std::unique_ptr<ButtonBase> button(ViewBarButtonFactory::getButton(type, nullptr));
@@ -329,7 +331,7 @@ TEST_F(RecordingsOverTheStick, RecordScheduleBrowsePlayAndRemove)
     EXPECT_EQ(view->getFocusRow(), std::min(1, table->rowCount() - 1));
     key(Action::UP);
     EXPECT_EQ(view->getFocusRow(), 0);
-    const QImage image = uitest::renderScene(*recordings->getScene(), QRectF(0, 0, 1280, 720));
+    const QImage image = snapshot();
     EXPECT_FALSE(uitest::isBlank(image));
     uitest::keepImage(image, QStringLiteral("recordings-over-the-stick"));
 
@@ -342,7 +344,7 @@ TEST_F(RecordingsOverTheStick, RecordScheduleBrowsePlayAndRemove)
                                           QLocale::c().dayName(scheduledStart.toLocalTime().date().dayOfWeek()).toLower()))
         << scheduled.list->getTitle().toStdString();
     EXPECT_FALSE(scheduled.object->isRecording());
-    uitest::keepImage(uitest::renderScene(*recordings->getScene(), QRectF(0, 0, 1280, 720)),
+    uitest::keepImage(snapshot(),
                       QStringLiteral("recordings-over-the-stick-schedulings"));
 
     const QString database = recorderDatabase();
@@ -415,7 +417,7 @@ TEST_F(RecordingsOverTheStick, RecordScheduleBrowsePlayAndRemove)
     rows = recorderRows(database);
     EXPECT_FALSE(hasRow(rows, recordedTitle, 0));
     EXPECT_FALSE(hasRow(rows, scheduledTitle, 1));
-    uitest::keepImage(uitest::renderScene(*recordings->getScene(), QRectF(0, 0, 1280, 720)),
+    uitest::keepImage(snapshot(),
                       QStringLiteral("recordings-over-the-stick-emptied"));
 }
 
