@@ -299,7 +299,8 @@ TEST_F(RecordingsOverTheStick, RecordScheduleBrowsePlayAndRemove)
     Found recorded;
     ASSERT_TRUE(waitFor([&] { return (recorded = find(recordedTitle)).object != nullptr; }, kWaitMs));
     EXPECT_EQ(view->getCurrentGroup()->getType(), MediaObject::OBJECT_TYPE_RECORDINGS_GROUP);
-    EXPECT_TRUE(named(recorded.list, QStringLiteral("recordings.playlist.weeks.this"))) << recorded.list->getTitle().toStdString();
+    EXPECT_TRUE(named(recorded.list, QStringLiteral("recordings.playlist.weeks.this")))
+        << recorded.list->getTitle().toStdString();
     EXPECT_TRUE(recorded.object->isActiveRecording());
     EXPECT_FALSE(find(scheduledTitle).object) << "a scheduling is not a recording";
 
@@ -340,8 +341,8 @@ TEST_F(RecordingsOverTheStick, RecordScheduleBrowsePlayAndRemove)
     Found scheduled;
     ASSERT_TRUE(waitFor([&] { return (scheduled = find(scheduledTitle)).object != nullptr; }, kWaitMs));
     EXPECT_EQ(view->getCurrentGroup()->getType(), MediaObject::OBJECT_TYPE_SCHEDULINGS_GROUP);
-    EXPECT_TRUE(named(scheduled.list, QStringLiteral("schedulings.playlist.") +
-                                          QLocale::c().dayName(scheduledStart.toLocalTime().date().dayOfWeek()).toLower()))
+    const QString day = QLocale::c().dayName(scheduledStart.toLocalTime().date().dayOfWeek()).toLower();
+    EXPECT_TRUE(named(scheduled.list, QStringLiteral("schedulings.playlist.") + day))
         << scheduled.list->getTitle().toStdString();
     EXPECT_FALSE(scheduled.object->isRecording());
     uitest::keepImage(snapshot(),
@@ -356,7 +357,8 @@ TEST_F(RecordingsOverTheStick, RecordScheduleBrowsePlayAndRemove)
         if (row.name == recordedTitle)
             file = QFileInfo(database).dir().filePath(row.file);
     ASSERT_FALSE(file.isEmpty());
-    ASSERT_TRUE(waitFor([&] { return QFileInfo(file).size() >= 188 * kPacketsRecorded; }, kWaitMs)) << file.toStdString();
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(file).size() >= 188 * kPacketsRecorded; }, kWaitMs))
+        << file.toStdString();
 
     // The scheduling's card removes it.
     const auto schedulingCard = cardOf(scheduled);
@@ -391,7 +393,8 @@ TEST_F(RecordingsOverTheStick, RecordScheduleBrowsePlayAndRemove)
         [&] {
             AbstractPlayerControl* player = control->getPlayerControl();
             return control->getPlayingObject() == recorded.object &&
-                   control->getCurrentViewControl() == control->getPlaybackViewControl() && control->isPlaying() && player &&
+                   control->getCurrentViewControl() == control->getPlaybackViewControl() && control->isPlaying() &&
+                   player &&
                    player->getPlayerType() == AbstractPlayerControl::PLAYER_TYPE_BROADCAST && player->isStarted();
         },
         kWaitMs));
@@ -401,8 +404,8 @@ TEST_F(RecordingsOverTheStick, RecordScheduleBrowsePlayAndRemove)
     control->play(channel);
     ASSERT_TRUE(waitFor(
         [&] {
-            return control->getPlayingObject() == channel && control->getCurrentViewControl() == control->getTvViewControl() &&
-                   control->isPlaying();
+            return control->getPlayingObject() == channel &&
+                   control->getCurrentViewControl() == control->getTvViewControl() && control->isPlaying();
         },
         kWaitMs));
     send(Action::SHOW_RECORDINGS);
