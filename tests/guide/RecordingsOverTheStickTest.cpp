@@ -3,42 +3,30 @@
 // through the controller; the recordings view shows each in its group and
 // day's column, keys move its focus, its cards stop, play and remove them,
 // and the recorder's database and the recording's file follow.
-#include "GuideTestSupport.h"
+#include "ProgramOverTheStick.h"
 
 #include "AbstractPlayerControl.h"
-#include "Action.h"
 #include "AdvancedKineticScroller.h"
 #include "ButtonBase.h"
-#include "CeHandler.h"
-#include "ContentEngine.h"
 #include "CtxMainCardControl.h"
 #include "FFProgram.h"
 #include "FFService.h"
 #include "FFServices.h"
 #include "MediaList.h"
 #include "NtfRecorder.h"
-#include "Option.h"
-#include "OptionGroup.h"
-#include "Plugin.h"
 #include "ProgramItemRole.h"
 #include "RecView.h"
 #include "RecorderHandler.h"
 #include "TextIconButton.h"
 #include "RecViewControl.h"
-#include "UIControl.h"
-#include "VariableHandler.h"
 #include "ViewBarButtonFactory.h"
 #include "ruda_db.h"
-#include "ruda_time.h"
-#include "sms_virtual_stick.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QGraphicsScene>
 #include <QLocale>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTableWidget>
 
@@ -50,9 +38,6 @@ namespace {
 using bridgetest::waitFor;
 using namespace ProgramItemRole;
 
-// Midday of the sample guide's second day (it starts 17 December 2026 at
-// 06:00 Brasília time and lasts a week).
-const std::time_t kGuideDay = QDateTime(QDate(2026, 12, 18), QTime(15, 0), Qt::UTC).toSecsSinceEpoch();
 // A scan of the two multiplexes, a recording's first packets: under ASan on a
 // loaded machine.
 const int kScanMs = 90000;
@@ -114,55 +99,14 @@ struct Found {
     MediaObject* object = nullptr;
 };
 
-class RecordingsOverTheStick : public guidetest::GuideTest {
+class RecordingsOverTheStick : public guidetest::ProgramOverTheStick {
 protected:
+    // The engine's clock and the recorder's run together, at the speed of
+    // the stick's stream.
     void SetUp() override
     {
-        GuideTest::SetUp();
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
-        qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent");
-        // The engine's clock and the recorder's run together, at the speed
-        // of the stick's stream.
-        ruda_time_set_offset(int64_t(kGuideDay) - int64_t(std::time(nullptr)));
-        CeClock::setTestClock(kGuideDay, 1000);
-        sms_virtual_stick_reset();
-        sms_virtual_stick_set_folder(ORVIK_SAMPLE_MULTIPLEX_DIR);
-        sms_virtual_stick_set_speed(4);
-        QSettings().clear();
-        bridgetest::queuePlugins({});
-        bridgetest::preparePluginDirectories(QStringLiteral("recordings-stick"));
-        const QString library =
-            VariableHandler::getInstance()->getVariable(QStringLiteral("RUDA_SYS_VARIABLE_LIB_PATH"), true).toString();
-        root = QFileInfo(library).path();
-        const QString build = QStringLiteral(ORVIK_LIBRARY_DIR);
-        for (const char* plugin : {"libtvplugin.so", "libsitables.so", "libtuner.so", "libumcsession.so"})
-            QFile::link(build + QLatin1Char('/') + QLatin1String(plugin), library + QLatin1Char('/') + QLatin1String(plugin));
-        QDir().mkpath(library + QStringLiteral("/locations"));
-        for (const char* file : {"scan_conf.txt", "locations/fullscan.txt", "locations/sample-multiplexes.txt"})
-            QFile::copy(build + QLatin1Char('/') + QLatin1String(file), library + QLatin1Char('/') + QLatin1String(file));
-        words = new DictionaryHandler();
-        words->loadTranslations();
-        control = std::make_unique<UIControl>(QSettings::UserScope);
-        ASSERT_TRUE(control->init(words));
-        control->slot_start();
-    }
-    void TearDown() override
-    {
-        if (control && !control->isQuitRequested())
-            control->quit();
-        control.reset();
-        bridgetest::processEvents();
-        sms_virtual_stick_reset();
-        ruda_time_set_offset(0);
-        QSettings().clear();
-        GuideTest::TearDown();
-    }
-    void send(Action::Actions code, MediaList* list = nullptr, MediaObject* object = nullptr)
-    {
-        auto* action = new Action(nullptr, code);
-        action->setMediaList(list);
-        action->setMediaObject(object);
-        control->slot_actionReceived(action);
+        ProgramOverTheStick::SetUp();
+        ASSERT_NO_FATAL_FAILURE(startProgram(QStringLiteral("recordings-stick"), 1000));
     }
     // A key as the shell hands it on, once the table stands still.
     void key(Action::Actions code)
@@ -233,28 +177,14 @@ protected:
         recordings->getCardControl()->slot_buttonClicked(button.get(), card.first, card.second);
     }
 
-    DictionaryHandler* words = nullptr;
-    std::unique_ptr<UIControl> control;
-    QString root;
     RecViewControl* recordings = nullptr;
     RecView* view = nullptr;
 };
 
 TEST_F(RecordingsOverTheStick, RecordScheduleBrowsePlayAndRemove)
 {
-    ASSERT_TRUE(waitFor([&] { return control->getCeHandler()->getPluginState(Plugin::BROADCAST_PLUGIN) ==
-                                     Plugin::PLUGIN_ACTIVE_NO_DB; },
-                        kWaitMs));
-    std::vector<Plugin*> broadcast = ContentEngine::getInstance()->getPluginsOfType(Plugin::BROADCAST_PLUGIN);
-    ASSERT_EQ(broadcast.size(), 1u);
-    (*broadcast.front()->getOptions())[0]->getOption("settings.option.id.location")->setValue(
-        std::string("Sample multiplexes"));
-    send(Action::START_SCAN);
-    ASSERT_TRUE(waitFor([&] { return control->getCeHandler()->getPluginState(Plugin::BROADCAST_PLUGIN) ==
-                                     Plugin::PLUGIN_ACTIVE; },
-                        kScanMs));
+    ASSERT_NO_FATAL_FAILURE(scanSampleMultiplexes(kScanMs, kWaitMs));
     FFServices* services = control->getServices();
-    ASSERT_TRUE(waitFor([&] { return services && services->getSize() == 6; }, kWaitMs));
     ASSERT_TRUE(waitFor([&] { return control->getRecorderNotifier() && control->getRecorderNotifier()->isAvailable(); },
                         kWaitMs));
 
