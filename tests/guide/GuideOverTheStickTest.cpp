@@ -5,25 +5,12 @@
 // clocks stand on the second day of the sample guide.
 #include "ProgramOverTheStick.h"
 
-#include "Action.h"
-#include "CeHandler.h"
-#include "ContentEngine.h"
 #include "ESGTableProcessThread.h"
 #include "ESGView.h"
 #include "ESGViewControl.h"
-#include "Option.h"
-#include "OptionGroup.h"
-#include "Plugin.h"
 #include "ProgramItemRole.h"
-#include "UIControl.h"
-#include "VariableHandler.h"
-#include "ruda_time.h"
-#include "sms_virtual_stick.h"
 
-#include <QDir>
-#include <QFile>
 #include <QGraphicsScene>
-#include <QSettings>
 #include <QTableWidget>
 
 namespace {

@@ -16,9 +16,9 @@
 #include "NtfRecorder.h"
 #include "ProgramItemRole.h"
 #include "RecView.h"
+#include "RecViewControl.h"
 #include "RecorderHandler.h"
 #include "TextIconButton.h"
-#include "RecViewControl.h"
 #include "ViewBarButtonFactory.h"
 #include "ruda_db.h"
 
