@@ -97,6 +97,13 @@ void RecorderHandler::detach()
     if (_recorder)
         _recorder->removeRecorderListener(this);
     _recorder = nullptr;
+    // The plug-in frees its playlists on close too: the lists let go of them
+    // (and of their clips) while they live, and an update already queued for
+    // a list finds it gone.
+    for (PlaylistGroup* group : {_recordings, _schedulings}) {
+        group->waitForUpdaterStop();
+        group->clearList();
+    }
     // The recorder frees its timers and recordings when its plug-in closes.
     QMutexLocker load(&_loadLock);
     _pendingSchedulings.clear();

@@ -345,6 +345,44 @@ TEST_F(RecorderHandlerTest, DetachedItForgetsTheRecordingsTheRecorderFrees)
     EXPECT_TRUE(recorder.cancelled.empty());
 }
 
+// The plug-in frees its playlists when it closes, after the detach: an
+// update of a list still queued then, and the lists' own end, touch none of
+// them (AddressSanitizer watches).
+TEST_F(RecorderHandlerTest, DetachedItLetsGoOfThePlaylistsTheRecorderFrees)
+{
+    auto* recorded = new FakePlaylist(&plugin, 1, "recordings.playlist.weeks.this");
+    recorded->addTag(Tag("Recorded", ""));
+    auto* timers = new FakePlaylist(&plugin, 2, "schedulings.playlist.all");
+    auto* recording = new FakeRecording(&plugin, service.get(), programs[0]->getStartTimeT(), "Programa 0");
+    auto* timer = new FakeScheduling(&plugin, service.get(), programs[1]->getStartTimeT());
+    onEngineThread([&] {
+        recorder.sendNotifyPlaylistUpdated(recorded, {});
+        recorder.sendNotifyPlaylistUpdated(timers, {});
+    });
+    processEvents();
+    ASSERT_EQ(handler->getRecordingsPtr()->getSize(), 1);
+    ASSERT_EQ(handler->getSchedulingsPtr()->getSize(), 1);
+    // The recording stops at the quit: the lists' updates are queued when
+    // the plug-in closes.
+    onEngineThread([&] {
+        recorded->addClip(recording);
+        recorded->notifyPlaylistUpdated();
+        timers->addClip(timer);
+        timers->notifyPlaylistUpdated();
+    });
+
+    handler->detach();
+    EXPECT_EQ(handler->getRecordingsPtr()->getSize(), 0);
+    EXPECT_EQ(handler->getSchedulingsPtr()->getSize(), 0);
+    delete recorded;
+    delete timers;
+    delete recording;
+    delete timer;
+    processEvents();
+    handler.reset();
+    processEvents();
+}
+
 // The recorder reports from its own thread while the GUI thread rescans the
 // channel model, and again while it quits, deleting the model. The callbacks
 // touch no media object, so nothing reads a deleted one (AddressSanitizer
