@@ -111,9 +111,6 @@ void RecorderHandler::detach()
     _schedulingMap.clear();
     _liveTimers.clear();
     _activeRecordings.clear();
-    // The schedulings' lists are this handler's alone (the recordings' go with
-    // the playlist collection); they are freed while their engine playlists live.
-    _schedulings->clearList();
 }
 
 void RecorderHandler::init(Recorder* recorder, int index)

@@ -69,19 +69,9 @@ void PlaylistGroupCollection::startListUpdates()
 
 void PlaylistGroupCollection::clearList()
 {
-    // A list a group gained since the collection last took its lists (a
-    // recording set just before a quit) is the group's alone: freed here.
-    QList<MediaObject*> onlyInGroups;
     for (const QPointer<PlaylistGroup>& group : std::as_const(_groups)) {
-        if (!group)
-            continue;
-        for (int i = 0; i < group->getSize(); ++i) {
-            MediaObject* object = group->getObjectAt(i);
-            if (object && indexOf(object) < 0 && !onlyInGroups.contains(object))
-                onlyInGroups.append(object);
-        }
-        group->forgetObjects();
+        if (group)
+            group->forgetObjects();
     }
-    qDeleteAll(onlyInGroups);
     PlaylistGroup::clearList();
 }
