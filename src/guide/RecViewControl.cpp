@@ -5,7 +5,9 @@
 
 #include "AbstractPluginCfgObject.h"
 #include "Action.h"
+#include "CtxCardFactory.h"
 #include "CtxMainCardControl.h"
+#include "CtxMediaCard.h"
 #include "GuideTheme.h"
 #include "MediaListGroup.h"
 #include "RecView.h"
@@ -56,6 +58,7 @@ void RecViewControl::initView()
 {
     _cardControl->initialize(_animations);
     _cardControl->setBackgroundColor(cardBackground(themeString(_properties, "infocard-background-color", "666666FF")));
+    makeCards();
     _scene->addItem(_view);
     for (int card : {4, 2, 1})
         if (QGraphicsWidget* widget = _cardControl->getCardView(CtxMainCardControl::CardWidgets(card)))
@@ -243,10 +246,53 @@ void RecViewControl::slot_showProgramInfoCard(MediaList* list, MediaObject* obje
         _view->enableBlurEffect();
     _view->stopScrolling();
     _cardControl->setCurrentMediaObject(list, object);
+    setMenuCardButtons(object);
     _cardControl->hideCards();
     _lastCardPosition = QPoint(x, y);
     _cardControl->setCardPosition(x, y);
     _cardControl->showCard(CtxMainCardControl::CardWidgets(4), -1);
+}
+
+// The card hub deletes a face it was given once that face is replaced and the
+// card hides; such a face is made again.
+void RecViewControl::makeCards()
+{
+    QGraphicsWidget* parent = _cardControl->getCardView(CtxMainCardControl::CARD_MENU_INFO);
+    if (!parent)
+        return;
+    if (!_recordingMenuCard)
+        _recordingMenuCard = CtxCardFactory::createRecordingMenuCard(_cardControl, parent);
+    if (!_activeRecordingMenuCard)
+        _activeRecordingMenuCard = CtxCardFactory::createRecordingActiveMenuCard(_cardControl, parent);
+    if (!_schedulingMenuCard)
+        _schedulingMenuCard = CtxCardFactory::createSchedulingMenuCard(_cardControl, parent);
+    if (!_recordingInfoCard)
+        _recordingInfoCard = CtxCardFactory::createClipInfoCard(_cardControl, parent);
+    if (!_schedulingInfoCard)
+        _schedulingInfoCard = CtxCardFactory::createClipInfoCard(_cardControl, parent);
+}
+
+// A running recording can be stopped, a finished one removed or played, a
+// scheduling removed.
+void RecViewControl::setMenuCardButtons(MediaObject* object)
+{
+    makeCards();
+    if (!object || !_recordingMenuCard || !_activeRecordingMenuCard || !_schedulingMenuCard || !_recordingInfoCard
+        || !_schedulingInfoCard)
+        return;
+    CtxMediaCard* front = _schedulingMenuCard;
+    CtxMediaCard* back = _schedulingInfoCard;
+    QList<CtxMediaCard*> hidden{_recordingMenuCard, _activeRecordingMenuCard, _recordingInfoCard};
+    if (object->isActiveRecording() || object->isRecording()) {
+        front = object->isActiveRecording() ? _activeRecordingMenuCard : _recordingMenuCard;
+        back = _recordingInfoCard;
+        hidden = {object->isActiveRecording() ? _recordingMenuCard : _activeRecordingMenuCard, _schedulingMenuCard,
+                  _schedulingInfoCard};
+    }
+    _cardControl->setFrontCard(front, false);
+    _cardControl->setBackCard(back, false);
+    for (CtxMediaCard* card : std::as_const(hidden))
+        card->hide();
 }
 
 void RecViewControl::slot_hideProgramInfoCard()

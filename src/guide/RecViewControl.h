@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QRectF>
 
 #include "AbstractViewControl.h"
 
 class CtxMainCardControl;
+class CtxMediaCard;
 class MediaList;
 class MediaObject;
 class Properties;
@@ -56,6 +58,9 @@ public slots:
 
 private:
     void emitAction(int code, MediaObject* object = nullptr);
+    void makeCards();
+    // Puts the faces that fit the object on the menu/info card.
+    void setMenuCardButtons(MediaObject* object);
 
     CtxMainCardControl* _cardControl;
     Properties* _properties;
@@ -65,4 +70,10 @@ private:
     bool _animations = false;
     SwipeGestureRecognizer* _swipeRecognizer;
     QPoint _lastCardPosition;
+    // The faces live in the card hub's container.
+    QPointer<CtxMediaCard> _recordingMenuCard;
+    QPointer<CtxMediaCard> _activeRecordingMenuCard;
+    QPointer<CtxMediaCard> _schedulingMenuCard;
+    QPointer<CtxMediaCard> _recordingInfoCard;
+    QPointer<CtxMediaCard> _schedulingInfoCard;
 };
