@@ -98,12 +98,20 @@ void RecorderHandler::detach()
         _recorder->removeRecorderListener(this);
     _recorder = nullptr;
     // The recorder frees its timers and recordings when its plug-in closes.
-    QMutexLocker load(&_loadLock);
-    _pendingSchedulings.clear();
-    QMutexLocker map(&_mapLock);
-    _schedulingMap.clear();
-    _liveTimers.clear();
-    _activeRecordings.clear();
+    {
+        QMutexLocker load(&_loadLock);
+        _pendingSchedulings.clear();
+        QMutexLocker map(&_mapLock);
+        _schedulingMap.clear();
+        _liveTimers.clear();
+        _activeRecordings.clear();
+    }
+    // The lists' objects leave while the recorder's playlists they listen
+    // to still exist; a group frees no list it holds.
+    for (PlaylistGroup* group : {_recordings, _schedulings}) {
+        group->waitForUpdaterStop();
+        group->clearList();
+    }
 }
 
 void RecorderHandler::init(Recorder* recorder, int index)
