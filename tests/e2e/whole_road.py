@@ -204,9 +204,11 @@ def record_programme(road):
     live_card(road)
     road.shot("live-card")
     x.key("b")
+    # The recorder's row: a timer (is_timer 1) while it captures, a finished
+    # recording (is_timer 0) after; is_recording 1 for both.
     rows = wait_for(lambda: recordings(road), "a recording in the recorder's database")
-    name, filename, _, _ = rows[0]
-    if len(rows) != 1:
+    name, filename, _, is_recording = rows[0]
+    if len(rows) != 1 or is_recording != 1 or not filename:
         raise Failure("one press of record made the recordings %s" % rows)
     path = recording_file(road, filename)
     first = wait_for(lambda: path.exists() and path.stat().st_size > 0 and path.stat().st_size,
@@ -223,10 +225,10 @@ def record_programme(road):
     road.shot("live-card-recording")
     x.key("b")
     size = steady_size(path)
-    rows = recordings(road)
-    if len(rows) != 1 or rows[0][1] != filename:
-        raise Failure("after the stop the recorder holds %s" % rows)
-    time.sleep(3)
+    rows = wait_for(lambda: road.query("recorder.dat", "select name, filename, is_timer, is_recording "
+                                       "from recording where is_timer = 0"), "the finished recording's row")
+    if len(recordings(road)) != 1 or rows[0][1] != filename or rows[0][3] != 1:
+        raise Failure("after the stop the recorder holds %s" % recordings(road))
     if path.stat().st_size != size:
         raise Failure("the recording's file grows after the stop")
     road.shot("recording-stopped")
