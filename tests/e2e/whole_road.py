@@ -9,8 +9,9 @@ engine's databases.
 Steps: the terms, the about and instruction pages, the sample location, the
 scan, the first channel's picture, a channel change, the guide, back to the
 picture, recording the programme on now from its card, stopping it, playing
-it from the recordings view, the power-off key. Exit status 77 (skipped) when Xvfb or the X
-libraries are missing, except where CI=true: there they must be installed.
+it from the recordings view, the power-off key. Exit status 77 (skipped)
+when Xvfb or the X libraries are missing, except where CI=true: there they
+must be installed.
 """
 import os
 import shutil
