@@ -198,10 +198,23 @@ def steady_size(path, quiet=3.0):
     return last[0]
 
 
+def clear_of_programme_ends(road, margin=60):
+    """Waits out a programme end close ahead: the card would show the next
+    programme when the stop is pressed."""
+    now = int(time.time())
+    ends = road.query("provider_1.dat", "select min(end_time) from events where start_time <= %d and end_time > %d"
+                      % (now, now))
+    end = ends[0][0] if ends else None
+    if isinstance(end, int) and end - now < margin:
+        print("waiting %d s for a programme end to pass" % (end - now + 2), flush=True)
+        time.sleep(end - now + 2)
+
+
 def record_programme(road):
     """The live card of the programme on now; its third button records it,
     the same button stops the recording."""
     x = road.x
+    clear_of_programme_ends(road)
     live_card(road)
     road.shot("live-card")
     x.key("b")
@@ -271,7 +284,15 @@ def walk_road(road, program):
     if road.setting("general\\eula-accepted") == "true":
         raise Failure("the terms count as accepted before the user accepted them")
     x.key("Return")
-    wait_for(lambda: road.setting("general\\eula-accepted") == "true", "the accepted terms in the settings")
+    # A key pressed as the first window appears may come before the window
+    # has the keyboard: one more press when nothing came of the first.
+    try:
+        wait_for(lambda: road.setting("general\\eula-accepted") == "true", "the accepted terms", 10)
+    except Failure:
+        if changed_share(x.grab(), terms) > 0.01:
+            raise
+        x.key("Return")
+        wait_for(lambda: road.setting("general\\eula-accepted") == "true", "the accepted terms in the settings")
     # The about page and the five instruction pages, each a page of its own.
     previous = terms
     for name in ["about"] + ["instructions-%d" % n for n in range(1, 6)]:
