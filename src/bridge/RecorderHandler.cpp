@@ -105,12 +105,14 @@ void RecorderHandler::detach()
         group->clearList();
     }
     // The recorder frees its timers and recordings when its plug-in closes.
-    QMutexLocker load(&_loadLock);
-    _pendingSchedulings.clear();
-    QMutexLocker map(&_mapLock);
-    _schedulingMap.clear();
-    _liveTimers.clear();
-    _activeRecordings.clear();
+    {
+        QMutexLocker load(&_loadLock);
+        _pendingSchedulings.clear();
+        QMutexLocker map(&_mapLock);
+        _schedulingMap.clear();
+        _liveTimers.clear();
+        _activeRecordings.clear();
+    }
 }
 
 void RecorderHandler::init(Recorder* recorder, int index)

@@ -58,13 +58,7 @@ void RecViewControl::initView()
 {
     _cardControl->initialize(_animations);
     _cardControl->setBackgroundColor(cardBackground(themeString(_properties, "infocard-background-color", "666666FF")));
-    if (QGraphicsWidget* parent = _cardControl->getCardView(CtxMainCardControl::CARD_MENU_INFO)) {
-        _recordingCard = CtxCardFactory::createRecordingMenuCard(_cardControl, parent);
-        _activeRecordingCard = CtxCardFactory::createRecordingActiveMenuCard(_cardControl, parent);
-        _schedulingCard = CtxCardFactory::createSchedulingMenuCard(_cardControl, parent);
-        _firstInfoCard = CtxCardFactory::createClipInfoCard(_cardControl, parent);
-        _secondInfoCard = CtxCardFactory::createClipInfoCard(_cardControl, parent);
-    }
+    makeCards();
     _scene->addItem(_view);
     for (int card : {4, 2, 1})
         if (QGraphicsWidget* widget = _cardControl->getCardView(CtxMainCardControl::CardWidgets(card)))
@@ -252,28 +246,53 @@ void RecViewControl::slot_showProgramInfoCard(MediaList* list, MediaObject* obje
         _view->enableBlurEffect();
     _view->stopScrolling();
     _cardControl->setCurrentMediaObject(list, object);
-    setMenuCardButtons(list, object);
+    setMenuCardButtons(object);
     _cardControl->hideCards();
     _lastCardPosition = QPoint(x, y);
     _cardControl->setCardPosition(x, y);
     _cardControl->showCard(CtxMainCardControl::CardWidgets(4), -1);
 }
 
-void RecViewControl::setMenuCardButtons(MediaList*, MediaObject* object)
+// The card hub deletes a face it was given once that face is replaced and the
+// card hides; such a face is made again.
+void RecViewControl::makeCards()
 {
-    if (!_recordingCard || !object)
+    QGraphicsWidget* parent = _cardControl->getCardView(CtxMainCardControl::CARD_MENU_INFO);
+    if (!parent)
         return;
-    CtxMediaCard* front = _schedulingCard;
-    CtxMediaCard* back = _secondInfoCard;
-    if (object->isActiveRecording())
-        front = _activeRecordingCard, back = _firstInfoCard;
-    else if (object->isRecording())
-        front = _recordingCard, back = _firstInfoCard;
-    for (CtxMediaCard* face : {_recordingCard, _activeRecordingCard, _schedulingCard, _firstInfoCard, _secondInfoCard})
-        if (face != front && face != back)
-            face->hide();
+    if (!_recordingMenuCard)
+        _recordingMenuCard = CtxCardFactory::createRecordingMenuCard(_cardControl, parent);
+    if (!_activeRecordingMenuCard)
+        _activeRecordingMenuCard = CtxCardFactory::createRecordingActiveMenuCard(_cardControl, parent);
+    if (!_schedulingMenuCard)
+        _schedulingMenuCard = CtxCardFactory::createSchedulingMenuCard(_cardControl, parent);
+    if (!_recordingInfoCard)
+        _recordingInfoCard = CtxCardFactory::createClipInfoCard(_cardControl, parent);
+    if (!_schedulingInfoCard)
+        _schedulingInfoCard = CtxCardFactory::createClipInfoCard(_cardControl, parent);
+}
+
+// A running recording can be stopped, a finished one removed or played, a
+// scheduling removed.
+void RecViewControl::setMenuCardButtons(MediaObject* object)
+{
+    makeCards();
+    if (!object || !_recordingMenuCard || !_activeRecordingMenuCard || !_schedulingMenuCard || !_recordingInfoCard
+        || !_schedulingInfoCard)
+        return;
+    CtxMediaCard* front = _schedulingMenuCard;
+    CtxMediaCard* back = _schedulingInfoCard;
+    QList<CtxMediaCard*> hidden{_recordingMenuCard, _activeRecordingMenuCard, _recordingInfoCard};
+    if (object->isActiveRecording() || object->isRecording()) {
+        front = object->isActiveRecording() ? _activeRecordingMenuCard : _recordingMenuCard;
+        back = _recordingInfoCard;
+        hidden = {object->isActiveRecording() ? _recordingMenuCard : _activeRecordingMenuCard, _schedulingMenuCard,
+                  _schedulingInfoCard};
+    }
     _cardControl->setFrontCard(front, false);
     _cardControl->setBackCard(back, false);
+    for (CtxMediaCard* card : std::as_const(hidden))
+        card->hide();
 }
 
 void RecViewControl::slot_hideProgramInfoCard()

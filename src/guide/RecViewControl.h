@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QRectF>
 
 #include "AbstractViewControl.h"
@@ -57,9 +58,9 @@ public slots:
 
 private:
     void emitAction(int code, MediaObject* object = nullptr);
-    // Front and back faces by the kind of item: a running recording, a
-    // finished one, or a scheduled one.
-    void setMenuCardButtons(MediaList* list, MediaObject* object);
+    void makeCards();
+    // Puts the faces that fit the object on the menu/info card.
+    void setMenuCardButtons(MediaObject* object);
 
     CtxMainCardControl* _cardControl;
     Properties* _properties;
@@ -69,10 +70,10 @@ private:
     bool _animations = false;
     SwipeGestureRecognizer* _swipeRecognizer;
     QPoint _lastCardPosition;
-    // Owned by the menu/info card's widget.
-    CtxMediaCard* _recordingCard = nullptr;
-    CtxMediaCard* _activeRecordingCard = nullptr;
-    CtxMediaCard* _schedulingCard = nullptr;
-    CtxMediaCard* _firstInfoCard = nullptr;
-    CtxMediaCard* _secondInfoCard = nullptr;
+    // The faces live in the card hub's container.
+    QPointer<CtxMediaCard> _recordingMenuCard;
+    QPointer<CtxMediaCard> _activeRecordingMenuCard;
+    QPointer<CtxMediaCard> _schedulingMenuCard;
+    QPointer<CtxMediaCard> _recordingInfoCard;
+    QPointer<CtxMediaCard> _schedulingInfoCard;
 };

@@ -242,6 +242,30 @@ TEST_F(RecorderHandlerTest, NewPlaylistJoinsTheGroupOfItsTag)
     handler->getSchedulingsPtr()->clearList();
 }
 
+// Detached before its plug-in closes, the handler empties its groups while
+// the recorder's playlists still exist: no list object outlives them (the
+// groups free no list at their end) or listens to a freed playlist.
+TEST_F(RecorderHandlerTest, DetachedItEmptiesItsGroups)
+{
+    auto recorded = std::make_unique<FakePlaylist>(&plugin, 1, "recordings.playlist.all");
+    recorded->addTag(Tag("Recorded", ""));
+    auto timers = std::make_unique<FakePlaylist>(&plugin, 2, "schedulings.playlist.all");
+    onEngineThread([&] {
+        recorder.sendNotifyPlaylistUpdated(recorded.get(), {});
+        recorder.sendNotifyPlaylistUpdated(timers.get(), {});
+    });
+    processEvents();
+    ASSERT_EQ(handler->getRecordingsPtr()->getSize(), 1);
+    ASSERT_EQ(handler->getSchedulingsPtr()->getSize(), 1);
+
+    handler->detach();
+    EXPECT_EQ(handler->getRecordingsPtr()->getSize(), 0);
+    EXPECT_EQ(handler->getSchedulingsPtr()->getSize(), 0);
+    recorded.reset();
+    timers.reset();
+    processEvents();
+}
+
 // At most one refresh a night, on the first tick in hour 0 after a tick
 // outside it.
 TEST_F(RecorderHandlerTest, NightlyRefresh)

@@ -444,6 +444,54 @@ TEST_F(RecControlTest, KeysCardsAndBack)
     control->slot_hideProgramInfoCard();
 }
 
+// The card of a recording offers extras, remove and play, the card of a
+// scheduling extras and remove; the action keys press them by position. The
+// faces swap between the two kinds, and again after the hub dropped one.
+TEST_F(RecControlTest, CardButtonsFollowTheKindOfItem)
+{
+    RecView* view = control->getView();
+    const auto focused = [&] {
+        MediaList* list = view->getCurrentGroup()->getMediaListAt(view->getFocusColumn());
+        return list ? list->at(view->getFocusRow()) : nullptr;
+    };
+    for (int round = 0; round < 2; ++round) {
+        control->setRecordingViewMode(false);
+        send(Action::DOWN);
+        MediaObject* recording = focused();
+        ASSERT_TRUE(recording && recording->isRecording());
+        send(Action::ENTER);
+        ASSERT_TRUE(control->getCardControl()->isAnyCardVisible());
+        if (round == 0)
+            uitest::keepImage(uitest::renderScene(*control->getScene(), QRectF(0, 0, 1280, 720)),
+                              "rec-control-recording-card");
+        sent.clear();
+        objects.clear();
+        send(Action::ACTION_3);
+        EXPECT_TRUE(lastConsumed);
+        ASSERT_EQ(sent.size(), 1u) << "round " << round;
+        EXPECT_EQ(sent[0], Action::PLAY);
+        EXPECT_EQ(objects[0], recording);
+        EXPECT_FALSE(control->getCardControl()->isAnyCardVisible());
+
+        control->setRecordingViewMode(true);
+        send(Action::DOWN);
+        MediaObject* scheduling = focused();
+        ASSERT_TRUE(scheduling && !scheduling->isRecording());
+        send(Action::ENTER);
+        ASSERT_TRUE(control->getCardControl()->isAnyCardVisible());
+        sent.clear();
+        objects.clear();
+        send(Action::ACTION_3);
+        EXPECT_TRUE(sent.empty());
+        send(Action::ACTION_1);
+        ASSERT_EQ(sent.size(), 1u) << "round " << round;
+        EXPECT_EQ(sent[0], Action::SHOW_EXTRAS);
+        EXPECT_EQ(objects[0], scheduling);
+        send(Action::BACK);
+        bridgetest::processEvents();
+    }
+}
+
 // Removing needs the recorder; the test over the stick covers it.
 TEST_F(RecControlTest, PlayAndExtrasBecomeActions)
 {
