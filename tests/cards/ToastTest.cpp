@@ -9,6 +9,7 @@
 
 #include <QGraphicsScene>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -185,10 +186,10 @@ TEST(Toast, GrowsUpwardFromTheCornerAndFades)
     toast->show();
     EXPECT_TRUE(toast->isVisible());
     EXPECT_EQ(toast->opacity(), 0.0);
-    EXPECT_TRUE(uitest::processEventsUntil([&] { return toast->opacity() == 1.0; }, 100000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return toast->opacity() == 1.0; }, 10000));
     toast->hide();
     EXPECT_EQ(finished.count(), 1);
-    EXPECT_TRUE(uitest::processEventsUntil([&] { return finished.count() == 2; }, 100000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return finished.count() == 2; }, 10000));
     EXPECT_FALSE(toast->isVisible());
     EXPECT_EQ(toast->opacity(), 1.0);
 }

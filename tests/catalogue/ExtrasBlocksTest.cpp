@@ -229,7 +229,7 @@ TEST_F(ExtrasBlocks, ProgressFollowsTheEngineClock)
     monitor.monitorProgram(running);
     monitor.monitorProgram(running);
     EXPECT_EQ(reports.count(), 0); // not before one tick
-    ASSERT_TRUE(uitest::processEventsUntil([&] { return reports.count() >= 4; }, 100000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reports.count() >= 4; }, 20000));
     // Twice per tick, the same time for both, later times less remaining.
     EXPECT_EQ(reports.at(0).at(2).toInt(), reports.at(1).at(2).toInt());
     EXPECT_GT(reports.at(0).at(2).toInt(), reports.at(2).at(2).toInt());
@@ -244,7 +244,7 @@ TEST_F(ExtrasBlocks, ProgressFollowsTheEngineClock)
     // Another programme: reports for the one before no longer show.
     widget.reset();
     widget.monitorProgram(later);
-    ASSERT_TRUE(uitest::processEventsUntil([&] { return area->isStartsInMode(); }, 100000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return area->isStartsInMode(); }, 20000));
     cataloguetest::keepWidget(&widget, QStringLiteral("catalogue_extras_progress_waiting"));
 
     monitor.reset();
@@ -332,7 +332,7 @@ TEST_F(ExtrasBlocks, ProgrammeBlockShowsChannelTimesAndProgress)
     EXPECT_TRUE(info->getProgramLabel()->text().endsWith(QChar(0x2026)));
     EXPECT_EQ(block.getDescriptionArea()->document()->blockCount(), 2);
     ProgressInfoAreaLogic* area = info->getProgressWidget()->getProgressArea();
-    ASSERT_TRUE(uitest::processEventsUntil([&] { return area->getBar()->value() > 0; }, 100000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return area->getBar()->value() > 0; }, 20000));
     cataloguetest::keepWidget(&block, QStringLiteral("catalogue_extras_programme_block"));
 
     // A clip object leaves the programme block as it was, without programme.
@@ -509,7 +509,7 @@ TEST_F(ExtrasBlocks, RecommendersShowPicturesFromTheServerAndOpenOnlyWebLinks)
     EXPECT_EQ(opened.urls.first(), QUrl(QStringLiteral("https://friends.example/ana")));
     EXPECT_TRUE(log.contains(QStringLiteral("refused to open")));
 
-    ASSERT_TRUE(uitest::processEventsUntil([&] { return decoration(0).size() == QSize(32, 24); }, 100000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return decoration(0).size() == QSize(32, 24); }, 20000));
     EXPECT_EQ(decoration(0).toImage().pixelColor(16, 12), QColor(Qt::red));
     EXPECT_EQ(server.requestCount(), 1u);
     cataloguetest::keepWidget(&widget, QStringLiteral("catalogue_extras_recommenders"));
