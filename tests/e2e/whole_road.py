@@ -148,7 +148,11 @@ class Road:
 def walk_road(road, program):
     x = road.x
     # The terms: the start screen, then the first-run pages over it.
-    wait_for(lambda: colours(x.grab(), (0, 0, walk.WIDTH, walk.HEIGHT)) > 4, "the first window", START_TIMEOUT)
+    def first_window():
+        if program.poll() is not None:
+            raise Failure("the program ended with status %d before its first window" % program.returncode)
+        return colours(x.grab(), (0, 0, walk.WIDTH, walk.HEIGHT)) > 4
+    wait_for(first_window, "the first window", START_TIMEOUT)
     terms = road.settled()
     road.shot("terms")
     if road.setting("general\\eula-accepted") == "true":
@@ -273,10 +277,15 @@ def main():
     (work / "runtime").mkdir(mode=0o700)
     # Qt's D-Bus connection keeps a buffer to the end.
     (work / "lsan.supp").write_text("leak:libdbus-1.so\n")
+    # libxkbcommon reads its keymap names with strndup over unterminated
+    # buffers, which is sound but fails ASan's strict string checks.
+    asan = os.environ.get("ASAN_OPTIONS", "")
+    asan = (asan + ":" if asan else "") + "strict_string_checks=0"
     xvfb, display = walk.start_xvfb()
     env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_CONFIG_HOME=str(work / "config"),
                XDG_DATA_HOME=str(work / "share"), XDG_RUNTIME_DIR=str(work / "runtime"), ORVIK_TUNER="virtual", ORVIK_VIRTUAL_STICK_DIR=multiplexes,
-               ORVIK_UMC_AUDIO="null", LSAN_OPTIONS="suppressions=%s" % (work / "lsan.supp"))
+               ORVIK_UMC_AUDIO="null", LSAN_OPTIONS="suppressions=%s" % (work / "lsan.supp"),
+               ASAN_OPTIONS=asan)
     env.pop("WAYLAND_DISPLAY", None)
     # No test talks to the machine's own buses.
     env["DBUS_SESSION_BUS_ADDRESS"] = env["DBUS_SYSTEM_BUS_ADDRESS"] = "unix:path=%s" % (work / "no-bus")
@@ -299,6 +308,9 @@ def main():
         except Exception:
             pass
         print("the program's log:", out / "orvik.log", flush=True)
+        road_log.flush()
+        lines = (out / "orvik.log").read_text(errors="replace").splitlines()
+        print("its last lines:", *lines[-40:], sep="\n> ", flush=True)
     finally:
         if program and program.poll() is None:
             program.terminate()
