@@ -90,6 +90,38 @@
         <source>favoritecard.text.error</source>
         <translation>Choose a programme or a clip first.</translation>
     </message>
+    <message>
+        <source>button.reminder.set</source>
+        <translation>Remind me</translation>
+    </message>
+    <message>
+        <source>button.reminder.remove</source>
+        <translation>No reminder</translation>
+    </message>
+    <message>
+        <source>remindercard.title.added</source>
+        <translation>Reminder set</translation>
+    </message>
+    <message>
+        <source>remindercard.text.added</source>
+        <translation>You will be reminded before it starts.</translation>
+    </message>
+    <message>
+        <source>remindercard.title.removed</source>
+        <translation>Reminder removed</translation>
+    </message>
+    <message>
+        <source>remindercard.text.removed</source>
+        <translation>You will not be reminded of this programme.</translation>
+    </message>
+    <message>
+        <source>remindercard.title.error</source>
+        <translation>No reminder</translation>
+    </message>
+    <message>
+        <source>remindercard.text.error</source>
+        <translation>This programme starts too soon for a reminder.</translation>
+    </message>
 </context>
 <context>
     <name>CtxClipInfoArea</name>
@@ -1973,6 +2005,10 @@ Not set up</translation>
     <message>
         <source>button.cancel</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>button.reminder.set</source>
+        <translation>Remind me</translation>
     </message>
 </context>
 <context>

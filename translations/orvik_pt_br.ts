@@ -90,6 +90,38 @@
         <source>favoritecard.text.error</source>
         <translation>Escolha primeiro um programa ou um vídeo.</translation>
     </message>
+    <message>
+        <source>button.reminder.set</source>
+        <translation>Lembrar</translation>
+    </message>
+    <message>
+        <source>button.reminder.remove</source>
+        <translation>Sem lembrete</translation>
+    </message>
+    <message>
+        <source>remindercard.title.added</source>
+        <translation>Lembrete marcado</translation>
+    </message>
+    <message>
+        <source>remindercard.text.added</source>
+        <translation>Você será lembrado antes do início.</translation>
+    </message>
+    <message>
+        <source>remindercard.title.removed</source>
+        <translation>Lembrete removido</translation>
+    </message>
+    <message>
+        <source>remindercard.text.removed</source>
+        <translation>Você não será lembrado deste programa.</translation>
+    </message>
+    <message>
+        <source>remindercard.title.error</source>
+        <translation>Sem lembrete</translation>
+    </message>
+    <message>
+        <source>remindercard.text.error</source>
+        <translation>Este programa começa cedo demais para um lembrete.</translation>
+    </message>
 </context>
 <context>
     <name>CtxClipInfoArea</name>
@@ -1973,6 +2005,10 @@ Não configurado</translation>
     <message>
         <source>button.cancel</source>
         <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>button.reminder.set</source>
+        <translation>Lembrar</translation>
     </message>
 </context>
 <context>

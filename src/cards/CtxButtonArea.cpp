@@ -42,7 +42,7 @@ void CtxButtonArea::setButtons(QList<ButtonBase*> buttons)
     for (ButtonBase* old : std::as_const(_buttons))
         disconnect(old, &ButtonBase::clicked, this, nullptr);
     _buttons = buttons;
-    _favoriteButton = _recordButton = _removeButton = nullptr;
+    _favoriteButton = _recordButton = _removeButton = _remindButton = nullptr;
     qDeleteAll(_separators);
     _separators.clear();
     // The layout owns only what it is given; buttons and lines are children.
@@ -64,6 +64,8 @@ void CtxButtonArea::setButtons(QList<ButtonBase*> buttons)
                 _recordButton = button;
             else if (button->buttonType == ButtonBase::ButtonRecordRemove)
                 _removeButton = button;
+            else if (button->buttonType == ButtonBase::ButtonRemind)
+                _remindButton = button;
             connect(button, &ButtonBase::clicked, this, [this, i](bool) { slot_buttonClicked(i); });
             _layout->addItem(button, row, column, 1, 1, Qt::AlignCenter);
             button->setVisible(true);
@@ -137,6 +139,15 @@ void CtxButtonArea::setMediaContent(MediaList* list, MediaObject* object)
         _removeButton->setVisible(object->getType() == MediaObject::OBJECT_TYPE_CLIP && list && object->isRecording() &&
                                   !object->isPlaying());
     }
+    if (_remindButton) {
+        // A reminder is for a programme still to come (or one already set).
+        const bool program = object->getType() == MediaObject::OBJECT_TYPE_VIDEO_PROGRAM ||
+                             object->getType() == MediaObject::OBJECT_TYPE_AUDIO_PROGRAM;
+        const bool reminded = program && object->isReminded();
+        _remindButton->setText(reminded ? tr("button.reminder.remove") : tr("button.reminder.set"));
+        _remindButton->setVisible(program && list &&
+                                  (reminded || object->getStartDateTime() > MediaObject::currentDateTime()));
+    }
 }
 
 void CtxButtonArea::reset()
@@ -153,6 +164,8 @@ void CtxButtonArea::slot_buttonClicked(int buttonIndex)
     ButtonBase* button = _buttons.at(buttonIndex);
     if (button->isVisible() && button->buttonType == ButtonBase::ButtonFavoriteAdd)
         toggleFavorite(button, _list, _object);
+    else if (button->isVisible() && button->buttonType == ButtonBase::ButtonRemind)
+        toggleReminder(button, _list, _object);
     emit signal_buttonClicked(button, _list, _object);
 }
 
@@ -174,6 +187,25 @@ void CtxButtonArea::toggleFavorite(ButtonBase* button, MediaList* list, MediaObj
         button->setText(tr("button.favorite.remove"));
         relayout();
     }
+}
+
+void CtxButtonArea::toggleReminder(ButtonBase* button, MediaList* list, MediaObject* object)
+{
+    if (!list || !object)
+        return;
+    const bool wanted = !object->isReminded();
+    list->setReminded(object, wanted);
+    const bool reminded = object->isReminded();
+    if (reminded != wanted) {
+        // Too close to its start (the reminder's lead time), or refused.
+        emit signal_notify(tr("remindercard.title.error"), object->getTitle(), tr("remindercard.text.error"));
+    } else if (reminded) {
+        emit signal_notify(tr("remindercard.title.added"), object->getTitle(), tr("remindercard.text.added"));
+    } else {
+        emit signal_notify(tr("remindercard.title.removed"), object->getTitle(), tr("remindercard.text.removed"));
+    }
+    button->setText(reminded ? tr("button.reminder.remove") : tr("button.reminder.set"));
+    relayout();
 }
 
 int CtxButtonArea::focusedIndex() const

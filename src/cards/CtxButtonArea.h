@@ -10,10 +10,11 @@ class QGraphicsGridLayout;
 class Separator;
 
 // The centre area of the menu cards: the card's buttons in a grid of two per
-// row with thin lines between them. It fits the favourite, record and remove
-// buttons to the shown object, toggles the favourite mark itself and reports
-// every click, with the card's list and object, to the card hub. Keys move
-// the focus between the buttons; ACTION_1 to ACTION_4 click them directly.
+// row with thin lines between them. It fits the favourite, record, remove and
+// reminder buttons to the shown object, toggles the favourite and reminder
+// marks itself and reports every click, with the card's list and object, to
+// the card hub. Keys move the focus between the buttons; ACTION_1 to ACTION_4
+// click them directly.
 class CtxButtonArea : public CtxCardMediaWidget {
     Q_OBJECT
 
@@ -47,6 +48,7 @@ protected:
 
 private:
     void toggleFavorite(ButtonBase* button, MediaList* list, MediaObject* object);
+    void toggleReminder(ButtonBase* button, MediaList* list, MediaObject* object);
     int focusedIndex() const;
     void focusButton(int index);
     void relayout();
@@ -65,4 +67,5 @@ private:
     ButtonBase* _favoriteButton = nullptr;
     ButtonBase* _recordButton = nullptr;
     ButtonBase* _removeButton = nullptr;
+    ButtonBase* _remindButton = nullptr;
 };

@@ -91,8 +91,10 @@ CtxMediaCard* CtxCardFactory::createProgramInfoCard(CtxMainCardControl* hub, QGr
 
 CtxMediaCard* CtxCardFactory::createProgramMenuCard(CtxMainCardControl* hub, QGraphicsWidget* parent)
 {
-    return buildCard(hub, parent, InfoKind::Program, true,
-                     favouriteMenu(hub, ButtonBase::ButtonRecordStart, hub->recorderAvailable()));
+    // The reminder comes last, so the action keys keep their buttons.
+    ButtonTypes types = favouriteMenu(hub, ButtonBase::ButtonRecordStart, hub->recorderAvailable());
+    types.append(ButtonBase::ButtonRemind);
+    return buildCard(hub, parent, InfoKind::Program, true, types);
 }
 
 CtxMediaCard* CtxCardFactory::createClipInfoCard(CtxMainCardControl* hub, QGraphicsWidget* parent)

@@ -58,7 +58,8 @@ public:
         ButtonOk = 37,
         ButtonCancel = 38,
         ButtonEsgFind = 39,
-        ButtonExternalApp = 40
+        ButtonExternalApp = 40,
+        ButtonRemind = 41
     };
 
     explicit ButtonBase(QGraphicsObject* parent);

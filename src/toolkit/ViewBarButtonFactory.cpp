@@ -70,6 +70,7 @@ const ButtonRow kButtons[] = {
     {ButtonBase::ButtonOk, QT_TRANSLATE_NOOP("ViewBarButtonFactory", "button.ok"), "icon_ok", Look::TextUnderIcon},
     {ButtonBase::ButtonCancel, QT_TRANSLATE_NOOP("ViewBarButtonFactory", "button.cancel"), "icon_delete", Look::TextUnderIcon},
     {ButtonBase::ButtonEsgFind, QT_TRANSLATE_NOOP("ViewBarButtonFactory", "button.find"), "icon_esg_search", Look::TextUnderIcon},
+    {ButtonBase::ButtonRemind, QT_TRANSLATE_NOOP("ViewBarButtonFactory", "button.reminder.set"), "icon_remind", Look::TextUnderIcon},
 };
 
 const ButtonRow* findRow(ButtonBase::ButtonType type)

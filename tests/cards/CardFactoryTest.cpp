@@ -137,7 +137,7 @@ TEST(CardFactory, SevenKindsWithTheirAreasAndButtons)
         std::vector<int> buttons;
     } rows[] = {
         {"programme info", &CtxCardFactory::createProgramInfoCard, {name, programInfo, bottom, description}, {}},
-        {"programme menu", &CtxCardFactory::createProgramMenuCard, {name, programInfo, bottom, buttons}, {11, 12, 10, 20}},
+        {"programme menu", &CtxCardFactory::createProgramMenuCard, {name, programInfo, bottom, buttons}, {11, 12, 10, 20, 41}},
         {"clip info", &CtxCardFactory::createClipInfoCard, {name, clipInfo, bottom, description}, {}},
         {"clip menu", &CtxCardFactory::createClipMenuCard, {name, clipInfo, bottom, buttons}, {11, 12, 10, 28}},
         {"scheduling menu", &CtxCardFactory::createSchedulingMenuCard, {name, clipInfo, bottom, buttons}, {10, 36}},
@@ -161,12 +161,12 @@ TEST(CardFactory, MenuButtonsFollowTheFeaturesAtBuildTime)
     FactoryStage stage;
     stage.configure(false, false);
     CtxMediaCard* before = stage.build(&CtxCardFactory::createProgramMenuCard);
-    EXPECT_EQ(buttonTypes(before), (std::vector<int>{11, 10}));
+    EXPECT_EQ(buttonTypes(before), (std::vector<int>{11, 10, 41}));
     EXPECT_EQ(buttonTypes(stage.build(&CtxCardFactory::createClipMenuCard)), (std::vector<int>{11, 10, 28}));
 
     stage.configure(true, false);
-    EXPECT_EQ(buttonTypes(before), (std::vector<int>{11, 10}));
-    EXPECT_EQ(buttonTypes(stage.build(&CtxCardFactory::createProgramMenuCard)), (std::vector<int>{11, 10, 20}));
+    EXPECT_EQ(buttonTypes(before), (std::vector<int>{11, 10, 41}));
+    EXPECT_EQ(buttonTypes(stage.build(&CtxCardFactory::createProgramMenuCard)), (std::vector<int>{11, 10, 20, 41}));
 }
 
 TEST(CardFactory, CardsAreWiredToTheHub)
@@ -346,6 +346,47 @@ TEST(CardButtonArea, LabelsAndVisibilityFollowTheObject)
     ClipObject* recording = recordings.add<cardtest::RecordingContent>(&clipMenu.plugin, "Novela", "", 2700);
     clipMenu.area->setMediaContent(&recordings.list, recording);
     EXPECT_TRUE(remove->isVisible());
+}
+
+TEST(CardButtonArea, ReminderButtonSetsAndClearsAReminderForAProgrammeToCome)
+{
+    struct Clock {
+        Clock() { CeClock::setTestClock(1700000000, 1000000); }
+        ~Clock() { CeClock::useSystemClock(); }
+    } clock;
+    ButtonStage stage(&CtxCardFactory::createProgramMenuCard);
+    QSignalSpy notes(stage.area, &CtxButtonArea::signal_notify);
+    ButtonBase* remind = stage.area->getButtons().at(4);
+    auto label = [remind] { return static_cast<TextIconButton*>(remind)->getText(); };
+    // A clip has no reminder; the programme starts in 20 hours.
+    EXPECT_FALSE(remind->isVisible());
+    stage.area->setMediaContent(&stage.channel.list, stage.program);
+    EXPECT_TRUE(remind->isVisible());
+    EXPECT_EQ(label(), QStringLiteral("button.reminder.set"));
+
+    remind->click();
+    EXPECT_TRUE(stage.program->isReminded());
+    ASSERT_EQ(notes.count(), 1);
+    EXPECT_EQ(notes.at(0).at(0).toString(), QStringLiteral("remindercard.title.added"));
+    EXPECT_EQ(notes.at(0).at(1).toString(), QStringLiteral("Jornal Nacional"));
+    EXPECT_EQ(label(), QStringLiteral("button.reminder.remove"));
+    ASSERT_FALSE(stage.clicks.empty());
+    EXPECT_EQ(stage.clicks.back().type, ButtonBase::ButtonRemind);
+
+    remind->click();
+    EXPECT_FALSE(stage.program->isReminded());
+    EXPECT_EQ(notes.at(1).at(0).toString(), QStringLiteral("remindercard.title.removed"));
+    EXPECT_EQ(label(), QStringLiteral("button.reminder.set"));
+
+    // Once the programme began, a card still open refuses the reminder; shown
+    // again, the card has no reminder button for it.
+    CeClock::setTestClock(1700000000 + 21 * 3600, 1000000);
+    remind->click();
+    EXPECT_FALSE(stage.program->isReminded());
+    EXPECT_EQ(notes.at(2).at(0).toString(), QStringLiteral("remindercard.title.error"));
+    EXPECT_EQ(label(), QStringLiteral("button.reminder.set"));
+    stage.area->setMediaContent(&stage.channel.list, stage.program);
+    EXPECT_FALSE(remind->isVisible());
 }
 
 // Programme info area: times in local time, the clock set by the test.

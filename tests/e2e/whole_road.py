@@ -7,8 +7,10 @@ engine's databases.
     whole_road.py <build directory> <output directory>
 
 Steps: the terms, the about and instruction pages, the sample location, the
-scan, the first channel's picture, a channel change, the guide, back to the
-picture, the power-off key. Exit status 77 (skipped) when Xvfb or the X
+scan, the first channel's picture, a channel change, the guide, a reminder
+set from a programme's card in the guide, back to the picture, recording the
+programme on now from its card, stopping it, playing it from the recordings
+view, the power-off key. Exit status 77 (skipped) when Xvfb or the X
 libraries are missing, except where CI=true: there they must be installed.
 """
 import os
@@ -145,6 +147,170 @@ class Road:
         return None
 
 
+# Inside the live view's card, bottom right; the test pattern under it has
+# no dark pixels, the card's background is dark.
+LIVE_CARD_BOX = (800, 270, 1200, 400)
+
+
+def dark_share(rgb, box, step=6):
+    x0, y0, x1, y1 = box
+    pixels = [rgb[(y * walk.WIDTH + x) * 3:(y * walk.WIDTH + x) * 3 + 3]
+              for y in range(y0, y1, step) for x in range(x0, x1, step)]
+    return sum(1 for p in pixels if max(p) < 70) / len(pixels)
+
+
+def live_card(road):
+    """Shows the live card: the info key shows it, or first hides a bar."""
+    def shown():
+        return dark_share(road.x.grab(), LIVE_CARD_BOX) > 0.6
+    for _ in range(3):
+        if shown():
+            return
+        road.x.key("Return")
+        try:
+            wait_for(shown, "the programme card", STEP_TIMEOUT // 3)
+            return
+        except Failure:
+            pass
+    raise Failure("no programme card over the picture")
+
+
+def recordings(road):
+    return road.query("recorder.dat", "select name, filename, is_timer, is_recording from recording")
+
+
+def recording_file(road, name):
+    path = Path(name)
+    return path if path.is_absolute() else road.work / "data" / path
+
+
+def steady_size(path, quiet=3.0):
+    """The file's size once it stayed the same for a while."""
+    last = [path.stat().st_size if path.exists() else -1]
+
+    def still():
+        time.sleep(quiet)
+        now = path.stat().st_size if path.exists() else -1
+        same = now == last[0] and now > 0
+        last[0] = now
+        return same
+    wait_for(still, "the recording's file to stop growing", STEP_TIMEOUT)
+    return last[0]
+
+
+def clear_of_programme_ends(road, margin=60):
+    """Waits out a programme end close ahead: the card would show the next
+    programme when the stop is pressed."""
+    now = int(time.time())
+    ends = road.query("provider_1.dat", "select min(end_time) from events where start_time <= %d and end_time > %d"
+                      % (now, now))
+    end = ends[0][0] if ends else None
+    if isinstance(end, int) and end - now < margin:
+        print("waiting %d s for a programme end to pass" % (end - now + 2), flush=True)
+        time.sleep(end - now + 2)
+
+
+def record_programme(road):
+    """The live card of the programme on now; its third button records it,
+    the same button stops the recording."""
+    x = road.x
+    clear_of_programme_ends(road)
+    live_card(road)
+    road.shot("live-card")
+    x.key("b")
+    # The recorder's row: a timer (is_timer 1) while it captures, a finished
+    # recording (is_timer 0) after; is_recording 1 for both.
+    rows = wait_for(lambda: recordings(road), "a recording in the recorder's database")
+    name, filename, _, is_recording = rows[0]
+    if len(rows) != 1 or is_recording != 1 or not filename:
+        raise Failure("one press of record made the recordings %s" % rows)
+    path = recording_file(road, filename)
+    first = wait_for(lambda: path.exists() and path.stat().st_size > 0 and path.stat().st_size,
+                     "the recording's file %s" % path)
+    wait_for(lambda: path.stat().st_size > first, "the recording's file to grow")
+    road.shot("recording")
+    print("recording %r into %s" % (name, path), flush=True)
+
+    # Stop: the started recording's notice goes with the back key; the card
+    # again, its record button now stops.
+    x.key("BackSpace")
+    wait_for(lambda: dark_share(x.grab(), LIVE_CARD_BOX) < 0.1, "the notice gone")
+    live_card(road)
+    road.shot("live-card-recording")
+    x.key("b")
+    size = steady_size(path)
+    rows = wait_for(lambda: road.query("recorder.dat", "select name, filename, is_timer, is_recording "
+                                       "from recording where is_timer = 0"), "the finished recording's row")
+    if len(recordings(road)) != 1 or rows[0][1] != filename or rows[0][3] != 1:
+        raise Failure("after the stop the recorder holds %s" % recordings(road))
+    if path.stat().st_size != size:
+        raise Failure("the recording's file grows after the stop")
+    road.shot("recording-stopped")
+
+
+def play_recording(road):
+    """The view bar's recordings button, the recording's card, its play button."""
+    x = road.x
+    x.key("BackSpace")
+    wait_for(lambda: dark_share(x.grab(), LIVE_CARD_BOX) < 0.1, "the card gone")
+    live = x.grab()
+    x.key("Down")
+    wait_for(lambda: changed_share(x.grab(), live) > 0.03, "the view bar")
+    road.shot("view-bar")
+    x.key("Right")
+    x.key("Return")
+    wait_for(lambda: colours(x.grab(), (0, 0, walk.WIDTH, walk.HEIGHT)) < 40, "the recordings view")
+    x.key("Down")
+    view = road.settled()
+    road.shot("recordings")
+    x.key("Return")
+    wait_for(lambda: changed_share(x.grab(), view) > 0.02, "the recording's card")
+    road.settled()
+    road.shot("recording-card")
+    pictures = road.pictures()
+    x.key("b")
+    wait_for(lambda: road.pictures() > pictures, "the recording's first picture", STEP_TIMEOUT * 2)
+    wait_for(lambda: colours(x.grab(), (0, 0, walk.WIDTH, walk.HEIGHT)) > 40, "the recording on the screen")
+    played = road.shot("playback")
+    wait_for(lambda: changed_share(x.grab(), played) > 0.005, "the recording moving")
+
+
+def set_reminder(road):
+    """In the guide: the next programme of the focused channel, its card and
+    the card's reminder button (the fourth: the "n" key). A programme that
+    starts within the reminder's lead time refuses it: then the one after."""
+    x = road.x
+    reminders = "select content_id from avcontent where reminder = 1"
+    for _ in range(3):
+        before = road.settled()
+        x.key("Down")
+        wait_for(lambda: changed_share(x.grab(), before) > 0.002, "the next programme focused")
+        focused = road.settled()
+        x.key("Return")
+        wait_for(lambda: changed_share(x.grab(), focused) > 0.02, "the programme's card")
+        road.settled()
+        road.shot("guide-card")
+        x.key("n")
+        try:
+            rows = wait_for(lambda: road.query("ce_db.dat", reminders), "the reminder in the engine's database", 10)
+            break
+        except Failure:
+            x.key("BackSpace")  # the refusal's note
+    else:
+        raise Failure("no programme of the guide took a reminder")
+    road.shot("reminder-set")
+    if len(rows) != 1:
+        raise Failure("one press of the reminder button set the reminders %s" % rows)
+    if not road.query("provider_1.dat", "select start_time from events where id = %d" % int(rows[0][0])):
+        raise Failure("the reminder is for no programme of the guide: %s" % rows)
+    # Its note goes with the back key; the guide stays.
+    note = x.grab()
+    x.key("BackSpace")
+    wait_for(lambda: changed_share(x.grab(), note) > 0.02, "the reminder's note gone")
+    road.settled()
+    road.shot("guide-reminded")
+
+
 def walk_road(road, program):
     x = road.x
     # The terms: the start screen, then the first-run pages over it.
@@ -225,18 +391,19 @@ def walk_road(road, program):
     events = road.query("provider_1.dat", "select count(*) from events")[0][0]
     if events == 0:
         raise Failure("no programme in the provider's database")
-
-    # Reminders and recordings are set from the programme card's menu and
-    # played back in the playback view: those steps wait for the card
-    # factory and the playback view; the road goes back to the picture.
-    for step in ("set a reminder", "record a programme due now", "stop the recording", "play the recording back"):
-        print("PENDING:", step, "(waits for the programme card and the playback view)", flush=True)
-    if road.query("recorder.dat", "select count(*) from recording")[0][0] != 0:
-        raise Failure("a recording exists that nobody asked for")
+    if road.query("ce_db.dat", "select count(*) from avcontent where reminder = 1") not in ([], [(0,)]):
+        raise Failure("a reminder exists that nobody asked for")
+    set_reminder(road)
 
     x.key("BackSpace")
     wait_for(lambda: colours(x.grab(), (0, 0, walk.WIDTH, walk.HEIGHT)) > 40, "the picture again")
     road.shot("live-again")
+
+    if road.query("recorder.dat", "select count(*) from recording")[0][0] != 0:
+        raise Failure("a recording exists that nobody asked for")
+
+    record_programme(road)
+    play_recording(road)
 
     # The power-off key ends the program, cleanly.
     x.key("Escape")

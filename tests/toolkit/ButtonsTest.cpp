@@ -369,7 +369,7 @@ TEST_F(ButtonFactoryTest, TableOfButtonTypes)
 TEST_F(ButtonFactoryTest, TypesOutsideTheTableAreLoggedAndGiveAPlaceholder)
 {
     QtLogCapture log;
-    for (int type : {0, 40, 41, -3}) {
+    for (int type : {0, 40, 42, -3}) {
         SCOPED_TRACE(type);
         TextIconButton* button = ViewBarButtonFactory::getButton(ButtonBase::ButtonType(type), bar);
         EXPECT_EQ(button->buttonType, type);
