@@ -1033,6 +1033,14 @@ Not set up</translation>
         <source>button.descriptionview</source>
         <translation>Details</translation>
     </message>
+    <message>
+        <source>recordings.empty</source>
+        <translation>No recordings yet. Record a programme from its card in the live view or the guide.</translation>
+    </message>
+    <message>
+        <source>schedulings.empty</source>
+        <translation>No recordings are scheduled.</translation>
+    </message>
 </context>
 <context>
     <name>RecViewHeaderSection</name>

@@ -1033,6 +1033,14 @@ Não configurado</translation>
         <source>button.descriptionview</source>
         <translation>Detalhes</translation>
     </message>
+    <message>
+        <source>recordings.empty</source>
+        <translation>Nenhuma gravação ainda. Grave um programa pelo cartão na TV ao vivo ou no guia.</translation>
+    </message>
+    <message>
+        <source>schedulings.empty</source>
+        <translation>Nenhuma gravação agendada.</translation>
+    </message>
 </context>
 <context>
     <name>RecViewHeaderSection</name>

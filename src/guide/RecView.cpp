@@ -66,6 +66,8 @@ void RecView::createLayout()
     _topSpacer = new QGraphicsWidget(this);
     _topSpacer->setCacheMode(ScreenGeometryUtils::getItemsCacheMode());
     _title = new TitleGraphicsWidget(this);
+    _emptyNote = new QGraphicsSimpleTextItem(this);
+    _emptyNote->setVisible(false);
     _clock = new ClockWidget(this);
     _clock->setTimeSource([] { return MediaObject::currentDateTime().time(); });
     _backButton = ViewBarButtonFactory::getButton(ButtonBase::ButtonBack, this);
@@ -141,6 +143,8 @@ void RecView::initLayout()
     _title->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     _clock->setFont(timeFont);
     _clock->setTextColor(timeColour);
+    _emptyNote->setFont(timeFont);
+    _emptyNote->setBrush(timeColour);
     _clock->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     _clock->setPreferredSize(buttonWidth, buttonHeight);
     _clock->resize(buttonWidth, buttonHeight);
@@ -248,6 +252,7 @@ void RecView::resizeLayout(QSize size)
     initKineticScroller();
     _mainLayout->invalidate();
     _mainLayout->activate();
+    updateEmptyNote();
 }
 
 // ---- groups and content ----
@@ -323,6 +328,15 @@ void RecView::updateRecTable()
                 setDataForTableWidgetItemIndex(r, c);
     }
     initTableColumnSize();
+    updateEmptyNote();
+}
+
+void RecView::updateEmptyNote()
+{
+    _emptyNote->setText(_schedulingsMode ? tr("schedulings.empty") : tr("recordings.empty"));
+    const QRectF box = _emptyNote->boundingRect();
+    _emptyNote->setPos((size().width() - box.width()) / 2, (size().height() - box.height()) / 2);
+    _emptyNote->setVisible(_table->rowCount() == 0);
 }
 
 void RecView::updateTableDimensions()
@@ -340,6 +354,7 @@ void RecView::updateTableDimensions()
     }
     _table->setRowCount(rows);
     initTableColumnSize();
+    updateEmptyNote();
 }
 
 void RecView::setDataForTableWidgetItemIndex(int row, int column)

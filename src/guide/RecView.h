@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QGraphicsSimpleTextItem>
 #include <QIcon>
 #include <QRectF>
 #include <QSize>
@@ -48,6 +49,8 @@ public:
     void updateVisibleColumnsDirectly();
     void updateRecTable();
     void updateTableDimensions();
+    // Says so when the shown group holds nothing.
+    void updateEmptyNote();
     void updateTableItems(int firstRow, int endRow);
     void setDataForTableWidgetItemIndex(int row, int column);
     void setDataForTableWidgetItem(QTableWidgetItem* item);
@@ -84,6 +87,8 @@ public:
     ButtonBase* getListViewButton() const { return _listViewButton; }
     MediaListGroup* getCurrentGroup() const { return _currentGroup; }
     QString getTitleText() const;
+    // The note shown over an empty table.
+    const QGraphicsSimpleTextItem* getEmptyNote() const { return _emptyNote; }
     bool isListMode() const { return _listMode; }
     int getColumnWidth() const { return _columnWidth; }
     int getColumnsPerPage() const { return _columnsPerPage; }
@@ -134,6 +139,7 @@ private:
     GraphicsWidgetBar* _topBar = nullptr;
     QGraphicsWidget* _topSpacer = nullptr;
     TitleGraphicsWidget* _title = nullptr;
+    QGraphicsSimpleTextItem* _emptyNote = nullptr;
     ClockWidget* _clock = nullptr;
     ButtonBase* _backButton = nullptr;
     ButtonBase* _listViewButton = nullptr;

@@ -165,6 +165,31 @@ TEST_F(RecViewTest, ColumnsAreThePlaylistsAndEmptyOnesAreHidden)
     EXPECT_EQ(cell(0, 1), QStringLiteral("Nova"));
 }
 
+TEST_F(RecViewTest, AnEmptyViewSaysSo)
+{
+    recordings.build({{"recordings.playlist.today", 0}, {"recordings.playlist.weeks.this", 0}}, false);
+    schedulings.build({{"schedulings.playlist.today", 0}}, true);
+    view->setRecordings(&recordings.group);
+    view->setSchedulings(&schedulings.group);
+    const QGraphicsSimpleTextItem* note = view->getEmptyNote();
+    EXPECT_EQ(table()->rowCount(), 0);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(note->text().startsWith(QStringLiteral("No recordings yet"))) << note->text().toStdString();
+    EXPECT_TRUE(view->boundingRect().contains(note->mapRectToParent(note->boundingRect())));
+    keep(QStringLiteral("recordings-view-empty"));
+
+    view->setRecordingViewMode(true);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), QStringLiteral("No recordings are scheduled."));
+
+    // The first recording takes the note away.
+    view->setRecordingViewMode(false);
+    recordings.add(1, new FakeRecording(&recordings.plugin, &recordings.service, at(2026, 1, 31, 20), "Nova"));
+    bridgetest::processEvents();
+    uitest::processEventsUntil([&] { return table()->rowCount() == 1; });
+    EXPECT_FALSE(note->isVisible());
+}
+
 TEST_F(RecViewTest, ColumnSizingAndTheZeroWidthGuard)
 {
     recordings.build({{"recordings.playlist.today", 2}, {"recordings.playlist.weeks.this", 2}}, false);
