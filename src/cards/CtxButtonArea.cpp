@@ -140,13 +140,13 @@ void CtxButtonArea::setMediaContent(MediaList* list, MediaObject* object)
                                   !object->isPlaying());
     }
     if (_remindButton) {
-        // A reminder is for a programme still to come (or one already set).
+        // A reminder is for a programme that starts after the reminder's
+        // lead time (or one already set).
         const bool program = object->getType() == MediaObject::OBJECT_TYPE_VIDEO_PROGRAM ||
                              object->getType() == MediaObject::OBJECT_TYPE_AUDIO_PROGRAM;
         const bool reminded = program && object->isReminded();
         _remindButton->setText(reminded ? tr("button.reminder.remove") : tr("button.reminder.set"));
-        _remindButton->setVisible(program && list &&
-                                  (reminded || object->getStartDateTime() > MediaObject::currentDateTime()));
+        _remindButton->setVisible(program && list && object->isRemindable());
     }
 }
 

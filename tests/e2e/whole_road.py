@@ -175,6 +175,37 @@ def live_card(road):
     raise Failure("no programme card over the picture")
 
 
+# The programme's times on the live card ("12:15 - 13:30 (1 h 15 min)"): a
+# card without a programme leaves the line empty.
+LIVE_CARD_TIMES_BOX = (787, 336, 1100, 356)
+
+
+def card_shows_programme(road):
+    x0, y0, x1, y1 = LIVE_CARD_TIMES_BOX
+    rgb = road.x.grab()
+    pixels = [rgb[(y * walk.WIDTH + x) * 3:(y * walk.WIDTH + x) * 3 + 3] for y in range(y0, y1) for x in range(x0, x1, 2)]
+    return sum(1 for p in pixels if min(p) > 100) / len(pixels) > 0.01
+
+
+def programme_card(road):
+    """The live card with the programme on now. The watched channel's
+    programmes can reach the screens after the card was made: the card is
+    opened again (each opening reads the channel's programme on now)."""
+    x = road.x
+    deadline = time.monotonic() + STEP_TIMEOUT
+    while True:
+        live_card(road)
+        try:
+            wait_for(lambda: card_shows_programme(road), "the programme on the card", 5)
+            return
+        except Failure:
+            if time.monotonic() > deadline:
+                raise Failure("the live card shows no programme")
+        road.shot("live-card-without-programme")
+        x.key("BackSpace")
+        wait_for(lambda: dark_share(x.grab(), LIVE_CARD_BOX) < 0.1, "the card gone")
+
+
 def recordings(road):
     return road.query("recorder.dat", "select name, filename, is_timer, is_recording from recording")
 
@@ -201,7 +232,10 @@ def steady_size(path, quiet=3.0):
 def clear_of_programme_ends(road, margin=60):
     """Waits out a programme end close ahead: the card would show the next
     programme when the stop is pressed."""
-    now = int(time.time())
+    # The guide's times are stored in the broadcast's local time.
+    offsets = road.query("provider_1.dat", "select local_time_offset from multiplex_terrestrial "
+                         "where local_time_offset is not null")
+    now = int(time.time()) + (offsets[0][0] if offsets else 0)
     ends = road.query("provider_1.dat", "select min(end_time) from events where start_time <= %d and end_time > %d"
                       % (now, now))
     end = ends[0][0] if ends else None
@@ -215,12 +249,14 @@ def record_programme(road):
     the same button stops the recording."""
     x = road.x
     clear_of_programme_ends(road)
-    live_card(road)
+    programme_card(road)
     road.shot("live-card")
     x.key("b")
     # The recorder's row: a timer (is_timer 1) while it captures, a finished
     # recording (is_timer 0) after; is_recording 1 for both.
-    rows = wait_for(lambda: recordings(road), "a recording in the recorder's database")
+    # The row comes first, marked recording once the capture runs.
+    wait_for(lambda: any(row[3] == 1 for row in recordings(road)), "a recording in the recorder's database")
+    rows = recordings(road)
     name, filename, _, is_recording = rows[0]
     if len(rows) != 1 or is_recording != 1 or not filename:
         raise Failure("one press of record made the recordings %s" % rows)
@@ -235,7 +271,7 @@ def record_programme(road):
     # again, its record button now stops.
     x.key("BackSpace")
     wait_for(lambda: dark_share(x.grab(), LIVE_CARD_BOX) < 0.1, "the notice gone")
-    live_card(road)
+    programme_card(road)
     road.shot("live-card-recording")
     x.key("b")
     size = steady_size(path)
@@ -275,19 +311,43 @@ def play_recording(road):
     wait_for(lambda: changed_share(x.grab(), played) > 0.005, "the recording moving")
 
 
+def selected_cell_share(rgb, box=(0, 150, 256, walk.HEIGHT), step=4):
+    """The share of the guide's selection colour in the first channel's
+    column: the cell whose card is open is filled with it."""
+    x0, y0, x1, y1 = box
+    pixels = [rgb[(y * walk.WIDTH + x) * 3:(y * walk.WIDTH + x) * 3 + 3]
+              for y in range(y0, y1, step) for x in range(x0, x1, step)]
+    return sum(1 for r, g, b in pixels if b > 180 and g > 130 and r < 90) / len(pixels)
+
+
+def guide_card(road):
+    """Return on the focused cell until its card opens: a press that comes
+    while the guide rebuilds its table for newly arrived programmes finds no
+    programme under the focus."""
+    x = road.x
+    for _ in range(4):
+        x.key("Return")
+        try:
+            wait_for(lambda: selected_cell_share(x.grab()) > 0.05, "the programme's card", 10)
+            return
+        except Failure:
+            road.settled()
+    raise Failure("no card opens on the focused programme of the guide")
+
+
 def set_reminder(road):
     """In the guide: the next programme of the focused channel, its card and
-    the card's reminder button (the fourth: the "n" key). A programme that
-    starts within the reminder's lead time refuses it: then the one after."""
+    the card's reminder button (the fourth: the "n" key). A programme on now,
+    or one that starts within the reminder's lead time, has no reminder
+    button: then the one after."""
     x = road.x
     reminders = "select content_id from avcontent where reminder = 1"
     for _ in range(3):
         before = road.settled()
         x.key("Down")
         wait_for(lambda: changed_share(x.grab(), before) > 0.002, "the next programme focused")
-        focused = road.settled()
-        x.key("Return")
-        wait_for(lambda: changed_share(x.grab(), focused) > 0.02, "the programme's card")
+        road.settled()
+        guide_card(road)
         road.settled()
         road.shot("guide-card")
         x.key("n")
@@ -295,7 +355,9 @@ def set_reminder(road):
             rows = wait_for(lambda: road.query("ce_db.dat", reminders), "the reminder in the engine's database", 10)
             break
         except Failure:
-            x.key("BackSpace")  # the refusal's note
+            card = x.grab()
+            x.key("BackSpace")  # the card
+            wait_for(lambda: changed_share(x.grab(), card) > 0.05, "the card gone")
     else:
         raise Failure("no programme of the guide took a reminder")
     road.shot("reminder-set")
@@ -319,7 +381,9 @@ def walk_road(road, program):
             raise Failure("the program ended with status %d before its first window" % program.returncode)
         return colours(x.grab(), (0, 0, walk.WIDTH, walk.HEIGHT)) > 4
     wait_for(first_window, "the first window", START_TIMEOUT)
-    terms = road.settled()
+    # The window can be mapped black for a while before its first page.
+    terms = wait_for(lambda: (lambda still: still if colours(still, (0, 0, walk.WIDTH, walk.HEIGHT)) > 4 else None)(
+        road.settled()), "the terms page")
     road.shot("terms")
     if road.setting("general\\eula-accepted") == "true":
         raise Failure("the terms count as accepted before the user accepted them")

@@ -73,6 +73,8 @@ TEST_F(ReminderTest, ArmingFollowsTheLeadTimeAndTheStoredRow)
     TestProgram later(2, &plugin, now + 60 * 60);
     TestProgram unset(3, &plugin, now + 60 * 60);
 
+    EXPECT_FALSE(soon.startsAfterReminderLead());
+    EXPECT_TRUE(later.startsAfterReminderLead());
     EXPECT_FALSE(soon.setReminder(true));
     EXPECT_FALSE(soon.hasReminder());
     EXPECT_EQ(storedFlag(&soon), "0");

@@ -26,14 +26,20 @@ Program::~Program()
         reminder->forgetProgram(this);
 }
 
+bool Program::startsAfterReminderLead()
+{
+    ContentEngine* engine = ContentEngine::getInstance();
+    long lead = std::strtol(engine->getProperty("system.reminder_notification_time").c_str(), nullptr, 10);
+    std::time_t now = engine->getTimeI(false);
+    return getStartTimeT() - (now + lead * 60) > 0;
+}
+
 bool Program::setReminder(bool on)
 {
     _reminderService = Reminder::getInstance();
     ContentEngine* engine = ContentEngine::getInstance();
     if (on) {
-        long lead = std::strtol(engine->getProperty("system.reminder_notification_time").c_str(), nullptr, 10);
-        std::time_t now = engine->getTimeI(false);
-        if (getStartTimeT() - (now + lead * 60) <= 0) {
+        if (!startsAfterReminderLead()) {
             _reminder = false;
             engine->dbInsertReminder(this, false);
             return false;

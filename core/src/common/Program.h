@@ -25,6 +25,8 @@ public:
     // Arms (true) or cancels (false) the reminder and keeps its stored row in
     // step; false when the programme starts within the reminder lead time.
     bool setReminder(bool on);
+    // Whether it starts later than the reminder lead time from now.
+    bool startsAfterReminderLead();
     bool addReminder() { return setReminder(true); }
     // Called by the reminder thread when the reminder falls due.
     void remind();

@@ -270,6 +270,12 @@ bool MediaObject::isReminded()
     return program->hasReminder();
 }
 
+bool MediaObject::isRemindable()
+{
+    auto* program = dynamic_cast<Program*>(_content);
+    return program && (program->hasReminder() || program->startsAfterReminderLead());
+}
+
 bool MediaObject::isSelected() { return _selected; }
 bool MediaObject::isFocused() { return _focused; }
 

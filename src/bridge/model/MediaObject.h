@@ -74,6 +74,8 @@ public:
     virtual bool isRecommended();
     virtual bool isOftenWatched();
     virtual bool isReminded();
+    // A programme that has a reminder or starts late enough for one.
+    virtual bool isRemindable();
     virtual bool isSelected();
     virtual bool isFocused();
     virtual bool isProtected();
