@@ -939,8 +939,14 @@ void ESGView::showInfoCard(QTableWidgetItem* item)
     FFService* service = _services ? _services->getService(column) : nullptr;
     FFProgram* program = nullptr;
     if (service) {
+        // The programme the cell shows: the list may have changed since the
+        // table was built (programmes still arriving), which moves indices.
+        bool written = false;
+        const int id = item->data(ITEM_ROLE_ID).toInt(&written);
+        if (written)
+            program = service->getProgramWithId(id);
         const short index = _builder->getIndexOfProgram(row, column);
-        if (index >= 0)
+        if (!program && index >= 0)
             program = service->getProgram(index);
     }
     releaseSelectedService();

@@ -274,6 +274,27 @@ TEST_F(GuideViewTest, KeysMoveTheFocusWithinTheTable)
     EXPECT_TRUE(guide.program(0, 0)->isSelected());
 }
 
+TEST_F(GuideViewTest, TheCardIsForTheProgrammeTheCellShowsWhileProgrammesArrive)
+{
+    fillHourly(2, 14, 20);
+    view->setServices(&guide.model);
+    view->getScroller()->stop();
+    view->focusTableWidgetItem(0, 0);
+    FFProgram* shown = guide.program(0, 0);
+    ASSERT_EQ(table()->item(0, 0)->data(ITEM_ROLE_ID).toInt(), shown->getId());
+    // An earlier programme reaches the channel's list before the table is
+    // built again: the list's positions move under the cells.
+    const std::time_t start = at(2026, 1, 31, 13);
+    guide.addProgram(guide.services[0].get(), start, start + 3600, "Chegou agora");
+    guide.model.getService(0)->updateList();
+    ASSERT_NE(guide.program(0, 0), shown);
+
+    QSignalSpy cards(view, &ESGView::signal_showProgramInfoCard);
+    view->showFocused();
+    ASSERT_EQ(cards.count(), 1);
+    EXPECT_EQ(cards.first().at(1).value<FFProgram*>(), shown);
+}
+
 TEST_F(GuideViewTest, AHeaderClickPlaysItsServiceOnceAfterTheDelay)
 {
     fillHourly(3, 6, 12);
