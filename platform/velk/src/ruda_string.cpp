@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iconv.h>
 #include <string>
+#include <vector>
 
 #include "ruda_debug.h"
 #include "ruda_mem.h"
@@ -47,6 +48,41 @@ size_t selectorLength(const uint8_t* bytes, size_t length)
     return 1;
 }
 
+// Opening a converter costs more than converting a title: each thread keeps
+// the converters it opened, returned to their initial state before each use.
+class Converters {
+public:
+    Converters() = default;
+    ~Converters()
+    {
+        for (const Entry& entry : m_entries)
+            iconv_close(entry.converter);
+    }
+    Converters(const Converters&) = delete;
+    Converters& operator=(const Converters&) = delete;
+
+    iconv_t get(const char* from)
+    {
+        for (const Entry& entry : m_entries) {
+            if (entry.from == from) {
+                iconv(entry.converter, nullptr, nullptr, nullptr, nullptr);
+                return entry.converter;
+            }
+        }
+        iconv_t converter = iconv_open("UTF-8", from);
+        if (converter != reinterpret_cast<iconv_t>(-1))
+            m_entries.push_back({from, converter});
+        return converter;
+    }
+
+private:
+    struct Entry {
+        const char* from; // one of kCharsets' names
+        iconv_t converter;
+    };
+    std::vector<Entry> m_entries;
+};
+
 // Units of the character set that an invalid sequence is skipped by.
 size_t unitSize(const char* iconvCharset)
 {
@@ -65,7 +101,8 @@ int ruda_string_to_utf8(const char* charset, const uint8_t* bytes, size_t length
     if (!charset || (!bytes && length > 0))
         return RUDA_ERROR_INVALID_ARGUMENT;
     const char* from = iconvName(charset);
-    iconv_t converter = from ? iconv_open("UTF-8", from) : reinterpret_cast<iconv_t>(-1);
+    thread_local Converters converters;
+    iconv_t converter = from ? converters.get(from) : reinterpret_cast<iconv_t>(-1);
     if (converter == reinterpret_cast<iconv_t>(-1)) {
         ruda_debug_log("ruda_string_to_utf8: no conversion from \"%s\"", charset);
         return RUDA_ERROR_NOT_FOUND;
@@ -93,7 +130,6 @@ int ruda_string_to_utf8(const char* charset, const uint8_t* bytes, size_t length
         inLeft -= step;
         iconv(converter, nullptr, nullptr, nullptr, nullptr);
     }
-    iconv_close(converter);
 
     auto* text = static_cast<char*>(ruda_mem_calloc(out.size() + 1));
     if (!text)
