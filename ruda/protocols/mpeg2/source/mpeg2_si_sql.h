@@ -29,16 +29,26 @@ struct Statement {
     // Values for the parameters in their order, for a text written with "?".
     Statement& number(long long value)
     {
+        reserve();
         values.push_back({false, value, {}});
         return *this;
     }
     Statement& text(std::string value)
     {
+        reserve();
         values.push_back({true, 0, std::move(value)});
         return *this;
     }
     std::string sql;
     std::vector<Value> values;
+
+private:
+    // Room for the values of a handler's statement at once.
+    void reserve()
+    {
+        if (values.empty())
+            values.reserve(10);
+    }
 };
 
 // The statement of a printf format: a quoted literal that holds conversions
