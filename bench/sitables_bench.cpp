@@ -350,9 +350,10 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// Both ingests in turns (which goes first alternates), so that the machine's
-// load weighs on both alike; the medians of each side's wall-clock and CPU
-// times and the ratios of the medians, provider over yardstick.
+// Both ingests in turns, as many as the second argument (which goes first
+// alternates), so that the machine's load weighs on both alike; the medians
+// of each side's wall-clock and CPU times and the ratios of the medians,
+// provider over yardstick.
 void BM_IngestSideBySide(benchmark::State& state)
 {
     const int serviceCount = static_cast<int>(state.range(0));
@@ -376,7 +377,7 @@ void BM_IngestSideBySide(benchmark::State& state)
     state.counters["ratio"] = median(wall[0]) / median(wall[1]);
     state.counters["CPU ratio"] = median(cpu[0]) / median(cpu[1]);
 }
-BENCHMARK(BM_IngestSideBySide)->Args({30, 9})->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_IngestSideBySide)->Args({30, 15})->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }
 #endif
