@@ -20,6 +20,9 @@ const char* const kIso8859[] = {"ISO 8859-1",  "ISO 8859-2",  "ISO 8859-3",  "IS
 
 bool isSingleByteControl(uint8_t byte)
 {
+    // 0x0A, 0x0E, 0x0F, 0x86, 0x87 and 0x8A: one test for the bytes of text.
+    if ((byte & 0x70) != 0)
+        return false;
     return byte == 0x0A || byte == 0x0E || byte == 0x0F || byte == 0x86 || byte == 0x87 || byte == 0x8A;
 }
 
@@ -68,8 +71,12 @@ size_t cleanUtf8Text(uint8_t* bytes, size_t length)
 
 size_t cleanSingleByteText(uint8_t* bytes, size_t length, size_t from)
 {
-    size_t out = from;
-    for (size_t in = from; in < length; ++in) {
+    // Most texts hold no control code: nothing moves until the first one.
+    size_t in = from;
+    while (in < length && !isSingleByteControl(bytes[in]))
+        ++in;
+    size_t out = in;
+    for (; in < length; ++in) {
         if (!isSingleByteControl(bytes[in]))
             bytes[out++] = bytes[in];
     }
