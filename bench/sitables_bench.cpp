@@ -5,6 +5,8 @@
 // each programme shown). Rates are by the wall clock. With libdvbpsi, the
 // same sections decoded by libdvbpsi and stored with SQLite's prepared
 // statements give the yardstick for the ingest, in the same run.
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -13,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include "TsBuilder.h"
 #include "mpeg2_si_events_state.h"
@@ -113,6 +116,46 @@ struct Database {
         ruda_sbtvd_store_section(db, &info, section.data(), static_cast<int>(section.size()), 0, nullptr);
     }
 };
+
+// Wall-clock and CPU time since the start, in milliseconds.
+class Stopwatch {
+public:
+    Stopwatch() : m_wall(std::chrono::steady_clock::now()), m_cpu(cpuNow()) {}
+    double wallMs() const
+    {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_wall).count();
+    }
+    double cpuMs() const { return (cpuNow() - m_cpu) * 1e3; }
+
+private:
+    static double cpuNow()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    }
+    std::chrono::steady_clock::time_point m_wall;
+    double m_cpu;
+};
+
+struct Timing {
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+
+// The provider's ingest of the week into a fresh database; only the storing
+// of the sections is timed.
+Timing timeIngest(int serviceCount)
+{
+    const Guide& g = guide(serviceCount);
+    auto database = std::make_unique<Database>(serviceCount);
+    Stopwatch watch;
+    for (const Bytes& section : g.sections)
+        database->store(section);
+    Timing timing{watch.wallMs(), watch.cpuMs()};
+    database.reset();
+    return timing;
+}
 
 void BM_IngestWeekOfGuide(benchmark::State& state)
 {
@@ -233,42 +276,108 @@ namespace {
 
 // The yardstick: the same week's sections in packets, reassembled and
 // decoded by libdvbpsi and stored with prepared statements in the same
-// schema, a transaction per section.
-void BM_IngestWeekDvbpsiSqlite(benchmark::State& state)
-{
-    const int serviceCount = static_cast<int>(state.range(0));
-    const Guide& g = guide(serviceCount);
-    Packetizer packetizer;
-    const std::vector<Bytes> packets = packetizer.sections(0x12, g.sections);
-    std::vector<uint16_t> serviceIds;
-    for (int s = 0; s < serviceCount; ++s)
-        serviceIds.push_back(static_cast<uint16_t>(0x0400 + s));
-    size_t stored = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::string dir = temporaryDirectory();
-        {
-            // The schema as the provider makes it.
-            ruda_db_t* made = nullptr;
-            ruda_db_open((dir + "/yardstick.dat").c_str(), &made, 1);
-            ruda_sbtvd_create_db(made);
-            ruda_db_close(made);
-        }
-        auto driver = std::make_unique<DvbpsiSqliteDriver>(dir + "/yardstick.dat", serviceIds);
-        state.ResumeTiming();
+// schema, a transaction per section. Only the pushing of the packets is timed.
+struct Yardstick {
+    explicit Yardstick(int serviceCount)
+    {
+        Packetizer packetizer;
+        packets = packetizer.sections(0x12, guide(serviceCount).sections);
+        for (int s = 0; s < serviceCount; ++s)
+            serviceIds.push_back(static_cast<uint16_t>(0x0400 + s));
+    }
+
+    // A fresh database with the provider's schema, and the driver over it.
+    void open()
+    {
+        dir = temporaryDirectory();
+        ruda_db_t* made = nullptr;
+        ruda_db_open((dir + "/yardstick.dat").c_str(), &made, 1);
+        ruda_sbtvd_create_db(made);
+        ruda_db_close(made);
+        driver = std::make_unique<DvbpsiSqliteDriver>(dir + "/yardstick.dat", serviceIds);
+    }
+    void ingest()
+    {
         for (const Bytes& packet : packets)
             driver->push(packet.data());
-        state.PauseTiming();
+    }
+    void close()
+    {
         stored = driver->eventsStored();
         driver.reset();
         std::filesystem::remove_all(dir);
+    }
+    Timing time()
+    {
+        open();
+        Stopwatch watch;
+        ingest();
+        Timing timing{watch.wallMs(), watch.cpuMs()};
+        close();
+        return timing;
+    }
+
+    std::vector<Bytes> packets;
+    std::vector<uint16_t> serviceIds;
+    std::string dir;
+    std::unique_ptr<DvbpsiSqliteDriver> driver;
+    size_t stored = 0;
+};
+
+void BM_IngestWeekDvbpsiSqlite(benchmark::State& state)
+{
+    const int serviceCount = static_cast<int>(state.range(0));
+    Yardstick yardstick(serviceCount);
+    for (auto _ : state) {
+        state.PauseTiming();
+        yardstick.open();
+        state.ResumeTiming();
+        yardstick.ingest();
+        state.PauseTiming();
+        yardstick.close();
         state.ResumeTiming();
     }
-    state.counters["events"] = static_cast<double>(stored);
-    state.counters["events/s"] =
-        benchmark::Counter(static_cast<double>(g.events), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["events"] = static_cast<double>(yardstick.stored);
+    state.counters["events/s"] = benchmark::Counter(static_cast<double>(guide(serviceCount).events),
+                                                    benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_IngestWeekDvbpsiSqlite)->Arg(30)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Both ingests in turns, as many as the second argument (which goes first
+// alternates), so that the machine's load weighs on both alike; the medians
+// of each side's wall-clock and CPU times and the ratios of the medians,
+// provider over yardstick.
+void BM_IngestSideBySide(benchmark::State& state)
+{
+    const int serviceCount = static_cast<int>(state.range(0));
+    const int rounds = static_cast<int>(state.range(1));
+    Yardstick yardstick(serviceCount);
+    std::vector<double> wall[2], cpu[2];
+    for (auto _ : state) {
+        for (int round = 0; round < rounds; ++round) {
+            for (int turn = 0; turn < 2; ++turn) {
+                const int side = (round + turn) % 2; // 0 the provider, 1 the yardstick
+                Timing timing = side == 0 ? timeIngest(serviceCount) : yardstick.time();
+                wall[side].push_back(timing.wallMs);
+                cpu[side].push_back(timing.cpuMs);
+            }
+        }
+    }
+    state.counters["ours ms"] = median(wall[0]);
+    state.counters["dvbpsi ms"] = median(wall[1]);
+    state.counters["ours CPU ms"] = median(cpu[0]);
+    state.counters["dvbpsi CPU ms"] = median(cpu[1]);
+    state.counters["ratio"] = median(wall[0]) / median(wall[1]);
+    state.counters["CPU ratio"] = median(cpu[0]) / median(cpu[1]);
+}
+BENCHMARK(BM_IngestSideBySide)->Args({30, 15})->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }
 #endif

@@ -1,3 +1,4 @@
+#include <iconv.h>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -54,6 +55,38 @@ TEST(RudaStringToUtf8, EveryBroadcastCharacterSetName)
     for (const Case& c : cases)
         EXPECT_EQ(converted(c.charset, c.bytes), c.expected) << c.charset << " " << c.bytes;
     EXPECT_TRUE(log.contains("ISO 8859-12"));
+}
+
+// ISO 8859-1 and -15 are converted without iconv: every byte must come out
+// as iconv makes it, and a converter kept between calls must start afresh.
+TEST(RudaStringToUtf8, LatinSetsMatchIconvForEveryByte)
+{
+    std::string every;
+    for (int byte = 0x20; byte < 0x100; ++byte)
+        every += static_cast<char>(byte);
+    struct Set {
+        const char* iconvName;
+        const char* broadcastName;
+        char selector;
+    };
+    for (const Set& set : {Set{"ISO-8859-1", "ISO 8859-1", '\x01'}, Set{"ISO-8859-15", "ISO 8859-15", '\x0F'}}) {
+        iconv_t converter = iconv_open("UTF-8", set.iconvName);
+        ASSERT_NE(converter, reinterpret_cast<iconv_t>(-1)) << set.iconvName;
+        std::string expected(every.size() * 3, '\0');
+        char* in = &every[0];
+        size_t inLeft = every.size();
+        char* out = &expected[0];
+        size_t outLeft = expected.size();
+        ASSERT_NE(iconv(converter, &in, &inLeft, &out, &outLeft), static_cast<size_t>(-1)) << set.iconvName;
+        expected.resize(expected.size() - outLeft);
+        iconv_close(converter);
+        EXPECT_EQ(converted(set.broadcastName, every), expected) << set.broadcastName;
+        EXPECT_EQ(converted(set.broadcastName, std::string("\x10\x00", 2) + set.selector + every), expected)
+            << set.broadcastName << " after its selector";
+    }
+    // A cut-off UTF-16 character leaves nothing behind for the next text.
+    EXPECT_EQ(converted("UTF16-BE", std::string("\x14\x00\x41\xD8", 4)), "A\xEF\xBF\xBD");
+    EXPECT_EQ(converted("UTF16-BE", std::string("\x14\x00\x42", 3)), "B");
 }
 
 TEST(RudaUtf8ToLower, LatinLettersOfBroadcastTitles)

@@ -47,11 +47,15 @@ struct ruda_db_result {
 
 namespace {
 
+// Table names and statement words are ASCII: lowered without the locale
+// (this runs for every row inserted).
 std::string lowered(const char* text)
 {
     std::string out(text ? text : "");
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
     return out;
 }
 

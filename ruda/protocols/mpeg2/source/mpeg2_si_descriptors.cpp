@@ -1,6 +1,7 @@
 #include "mpeg2_si_descriptors.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,6 +23,21 @@ template <typename Element>
 Element* newElement()
 {
     return static_cast<Element*>(ruda_mem_calloc(sizeof(Element)));
+}
+
+// An event's texts are read up to their lengths: only what comes before the
+// four arrays of 4 kB and the lengths are cleared (clearing all of them for
+// each event cost more than the event's decoding).
+mpeg2_event_text_element* newTextElement()
+{
+    auto* element = static_cast<mpeg2_event_text_element*>(ruda_mem_realloc(nullptr, sizeof(mpeg2_event_text_element)));
+    if (!element)
+        return nullptr;
+    std::memset(element, 0, offsetof(mpeg2_event_text_element, name));
+    element->name[0] = element->text[0] = element->extended[0] = 0;
+    element->items[0] = 0;
+    element->name_length = element->text_length = element->items_length = element->extended_length = 0;
+    return element;
 }
 
 template <typename Element>
@@ -48,6 +64,7 @@ bool readText(SiReader& in, uint8_t* into, int32_t* length)
     if (in.failed() || !bytes)
         return false;
     std::memcpy(into, bytes, size);
+    into[size] = 0;
     *length = size;
     return true;
 }
@@ -136,7 +153,7 @@ int _handle_short_event_descriptor(const uint8_t* payload, int length, ruda_list
     if (!payload || length < 4 || !texts)
         return 1;
     SiReader in(payload, static_cast<size_t>(length));
-    auto* element = newElement<mpeg2_event_text_element>();
+    auto* element = newTextElement();
     if (!element)
         return 1;
     readLanguage(in, element->language);
@@ -164,7 +181,7 @@ int _handle_extended_event_descriptor(const uint8_t* payload, int length, ruda_l
     auto* element = lastElement<mpeg2_event_text_element>(texts);
     if (!element) {
         // Extended texts without a short event: the element takes their language.
-        element = newElement<mpeg2_event_text_element>();
+        element = newTextElement();
         if (append(texts, element) != 0)
             return 1;
         std::memcpy(element->language, language, sizeof language);

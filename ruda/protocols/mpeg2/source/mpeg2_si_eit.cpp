@@ -93,27 +93,46 @@ EventTexts textsOf(const mpeg2_event_text_element* text)
 // Replaces the text in the element's language, or adds it.
 bool storeText(ruda_db_t* database, int eventsId, const EventTexts& texts, bool replace)
 {
-    const std::string& language = texts.language;
-    const std::string& name = texts.name;
-    const std::string& description = texts.description;
     if (replace) {
         Rows rows;
-        if (!rows.run(database, format("SELECT * FROM events_text WHERE events_text.fk_events_id = '%d' AND "
-                                       "events_text.language_code = '%s';",
-                                       eventsId, language.c_str())))
+        if (!rows.run(database, Statement("SELECT id FROM events_text WHERE events_text.fk_events_id = ? AND "
+                                          "events_text.language_code = ?;")
+                                    .number(eventsId)
+                                    .text(texts.language)))
             return false;
         if (rows.next())
-            return execute(database, RowValues()
-                                         .text("name", name)
-                                         .text("description", description)
-                                         .update("events_text", rows.integer("id"))) == 0;
+            return execute(database, Statement("UPDATE events_text SET name = ?, description = ? WHERE "
+                                               "events_text.id = ?;")
+                                         .text(texts.name)
+                                         .text(texts.description)
+                                         .number(rows.integer("id"))) == 0;
     }
-    RowValues values;
-    values.number("fk_events_id", eventsId)
-        .text("language_code", language)
-        .text("name", name)
-        .text("description", description);
-    return insertRow(database, "events_text", values, nullptr) == 0;
+    return insertRow(database, "events_text",
+                     Statement("INSERT INTO events_text (fk_events_id, language_code, name, description) VALUES "
+                               "(?, ?, ?, ?);")
+                         .number(eventsId)
+                         .text(texts.language)
+                         .text(texts.name)
+                         .text(texts.description),
+                     nullptr) == 0;
+}
+
+// The row of the event: the newest of those with its event id or its start
+// time on the service, each looked up on an index of its own; -1 when none,
+// -2 when the database failed.
+int knownEvent(ruda_db_t* database, int programId, const EventRow& row)
+{
+    Rows known;
+    if (!known.run(database, Statement("SELECT max(coalesce((SELECT max(id) FROM events WHERE "
+                                       "events.fk_program_id = ?1 AND events.event_id = ?2), -1), "
+                                       "coalesce((SELECT max(id) FROM events WHERE events.fk_program_id = ?1 AND "
+                                       "events.start_time = ?3), -1)) AS id;")
+                                 .number(programId)
+                                 .number(row.eventId)
+                                 .number(row.start)) ||
+        !known.next())
+        return -2;
+    return known.integer("id");
 }
 
 // Stores one event in each of its languages; -1 on a database failure, 1 when
@@ -126,29 +145,25 @@ int storeEvent(ruda_db_t* database, int programId, const EventRow& row, const ru
         EventTexts texts = textsOf(text);
         if (texts.name.empty())
             continue; // no title at all: not offered
-        // Each side of the OR on an index of its own, not a walk of the
-        // service's events.
-        Rows known;
-        if (!known.run(database, format("SELECT id FROM events WHERE (events.fk_program_id = '%d' AND "
-                                        "events.event_id = '%d') OR (events.fk_program_id = '%d' AND "
-                                        "events.start_time = '%lld') ORDER BY events.id;",
-                                        programId, row.eventId, programId, static_cast<long long>(row.start))))
+        int eventsId = knownEvent(database, programId, row);
+        if (eventsId == -2)
             return -1;
-        int eventsId = -1;
-        while (known.next())
-            eventsId = known.integer("id");
         if (eventsId == -1) {
-            RowValues values;
-            values.number("fk_program_id", programId)
-                .number("event_id", row.eventId)
-                .number("start_time", row.start)
-                .number("end_time", row.end)
-                .number("parental_rating", row.rating)
-                .number("running_status", row.runningStatus)
-                .number("eit_version", row.eitVersion)
-                .number("section_number", row.sectionNumber)
-                .number("table_id", row.tableId);
-            if (insertRow(database, "events", values, &eventsId) != 0 || !storeText(database, eventsId, texts, false))
+            if (insertRow(database, "events",
+                          Statement("INSERT INTO events (fk_program_id, event_id, start_time, end_time, "
+                                    "parental_rating, running_status, eit_version, section_number, table_id) "
+                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?);")
+                              .number(programId)
+                              .number(row.eventId)
+                              .number(row.start)
+                              .number(row.end)
+                              .number(row.rating)
+                              .number(row.runningStatus)
+                              .number(row.eitVersion)
+                              .number(row.sectionNumber)
+                              .number(row.tableId),
+                          &eventsId) != 0 ||
+                !storeText(database, eventsId, texts, false))
                 return -1;
             changed = 1;
         } else if (describesActualStream(row.tableId)) {
@@ -171,16 +186,18 @@ int ruda_mpeg2_update_event(ruda_db_t* database, int events_id, int event_id, in
                             int parental_rating, int running_status, int eit_version, int section_number,
                             int table_id)
 {
-    return execute(database, RowValues()
-                                 .number("event_id", event_id)
-                                 .number("start_time", start_time)
-                                 .number("end_time", end_time)
-                                 .number("parental_rating", parental_rating)
-                                 .number("running_status", running_status)
-                                 .number("eit_version", eit_version)
-                                 .number("section_number", section_number)
-                                 .number("table_id", table_id)
-                                 .update("events", events_id)) == RUDA_OK
+    return execute(database, Statement("UPDATE events SET event_id = ?, start_time = ?, end_time = ?, "
+                                       "parental_rating = ?, running_status = ?, eit_version = ?, "
+                                       "section_number = ?, table_id = ? WHERE events.id = ?;")
+                                 .number(event_id)
+                                 .number(start_time)
+                                 .number(end_time)
+                                 .number(parental_rating)
+                                 .number(running_status)
+                                 .number(eit_version)
+                                 .number(section_number)
+                                 .number(table_id)
+                                 .number(events_id)) == RUDA_OK
                ? 0
                : 1;
 }

@@ -1,9 +1,10 @@
 #include "mpeg2_si_events_state.h"
 
+#include <cstdint>
 #include <map>
 #include <mutex>
-#include <set>
 #include <tuple>
+#include <unordered_set>
 
 #include "mpeg2_si_sql.h"
 
@@ -14,10 +15,22 @@ namespace {
 using SectionKey = std::tuple<int, int, int, int, int>; // ts id, original network id, service id, table id, section
 using EventKey = std::tuple<int, int, int, int, int>;   // ts id, original network id, service id, event id, start
 
+struct EventKeyHash {
+    size_t operator()(const EventKey& key) const
+    {
+        uint64_t h = 1469598103934665603ull;
+        for (int part : {std::get<0>(key), std::get<1>(key), std::get<2>(key), std::get<3>(key), std::get<4>(key)})
+            h = (h ^ static_cast<uint32_t>(part)) * 1099511628211ull;
+        return static_cast<size_t>(h);
+    }
+};
+
 struct EventsState {
     std::mutex rebuild;
     std::map<SectionKey, int> versions;
-    std::set<EventKey> events;
+    // Every event stored, added to for each event of a section: a hash set,
+    // as a week of guide is thousands of them.
+    std::unordered_set<EventKey, EventKeyHash> events;
 };
 
 EventsState& state()

@@ -79,11 +79,15 @@ int _search_multiplex(ruda_db_t* database, int network_id, int cell_id, int ts_i
         return 1;
     Statement select;
     if (frequency != -1)
-        select = format("SELECT * FROM multiplex WHERE multiplex.frequency = '%d';", frequency);
+        select = Statement("SELECT id, nw_id, cell_id, ts_id, on_id, frequency FROM multiplex WHERE "
+                           "multiplex.frequency = ?;")
+                     .number(frequency);
     else if (ts_id != -1)
-        select = format("SELECT * FROM multiplex WHERE multiplex.ts_id = '%d';", ts_id);
+        select = Statement("SELECT id, nw_id, cell_id, ts_id, on_id, frequency FROM multiplex WHERE "
+                           "multiplex.ts_id = ?;")
+                     .number(ts_id);
     else
-        select = "SELECT * FROM multiplex;";
+        select = "SELECT id, nw_id, cell_id, ts_id, on_id, frequency FROM multiplex;";
     Rows rows;
     if (!rows.run(database, select))
         return 1;
@@ -174,9 +178,10 @@ int ruda_mpeg2_search_program(ruda_db_t* database, int multiplex_id, int program
     if (!database || !id || multiplex_id == -1)
         return 1;
     Rows rows;
-    if (!rows.run(database, format("SELECT * FROM program WHERE program.program_number = '%d' AND "
-                                   "program.fk_multiplex_id = '%d';",
-                                   program_number, multiplex_id)))
+    if (!rows.run(database, Statement("SELECT id FROM program WHERE program.program_number = ? AND "
+                                      "program.fk_multiplex_id = ?;")
+                                .number(program_number)
+                                .number(multiplex_id)))
         return 1;
     if (!rows.next())
         return 1;

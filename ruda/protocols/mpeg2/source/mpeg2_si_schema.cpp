@@ -30,6 +30,9 @@ const char* const kAdditions[] = {
     "CREATE TABLE IF NOT EXISTS scan_unfinished (started INTEGER);",
     // The guide's window of time: each service's events by start time.
     "CREATE INDEX IF NOT EXISTS events_by_program_start ON events (fk_program_id, start_time);",
+    // A service by its number in a multiplex, as each EIT section asks
+    // (the number first: lookups by the multiplex alone keep their index).
+    "CREATE INDEX IF NOT EXISTS program_by_number ON program (program_number, fk_multiplex_id);",
 };
 
 void run(ruda_db_t* database, const char* statement)

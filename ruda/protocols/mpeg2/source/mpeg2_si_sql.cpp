@@ -51,14 +51,22 @@ int run(ruda_db_t* db, const Statement& statement, ruda_db_result_t** result)
 {
     if (statement.sql.empty())
         return RUDA_ERROR_INVALID_ARGUMENT;
-    std::vector<ruda_db_value_t> values;
-    values.reserve(statement.values.size());
-    for (const Statement::Value& value : statement.values) {
-        values.push_back({value.isText ? RUDA_DB_TEXT : RUDA_DB_INTEGER, value.number,
-                          value.isText ? value.text.c_str() : nullptr});
+    // Statements of the handlers have a few values: those stay on the stack.
+    constexpr size_t kOnStack = 16;
+    ruda_db_value_t onStack[kOnStack];
+    std::vector<ruda_db_value_t> onHeap;
+    const size_t count = statement.values.size();
+    ruda_db_value_t* values = onStack;
+    if (count > kOnStack) {
+        onHeap.resize(count);
+        values = onHeap.data();
     }
-    return ruda_db_execute_values(db, statement.sql.c_str(), values.data(), static_cast<int>(values.size()),
-                                  result);
+    for (size_t i = 0; i < count; ++i) {
+        const Statement::Value& value = statement.values[i];
+        values[i] = {value.isText ? RUDA_DB_TEXT : RUDA_DB_INTEGER, value.number,
+                     value.isText ? value.text.c_str() : nullptr};
+    }
+    return ruda_db_execute_values(db, statement.sql.c_str(), values, static_cast<int>(count), result);
 }
 
 }
@@ -152,7 +160,12 @@ Statement RowValues::update(const char* table, int id) const
 
 int insertRow(ruda_db_t* db, const char* table, const RowValues& values, int* id)
 {
-    if (execute(db, values.insert(table)) != RUDA_OK)
+    return insertRow(db, table, values.insert(table), id);
+}
+
+int insertRow(ruda_db_t* db, const char* table, const Statement& insert, int* id)
+{
+    if (execute(db, insert) != RUDA_OK)
         return 1;
     unsigned value = 0;
     if (ruda_db_get_autoincrement_value(db, table, &value) != RUDA_OK)

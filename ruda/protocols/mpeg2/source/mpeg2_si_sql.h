@@ -26,8 +26,29 @@ struct Statement {
     Statement() = default;
     Statement(const char* text) : sql(text) {}
     Statement(std::string text) : sql(std::move(text)) {}
+    // Values for the parameters in their order, for a text written with "?".
+    Statement& number(long long value)
+    {
+        reserve();
+        values.push_back({false, value, {}});
+        return *this;
+    }
+    Statement& text(std::string value)
+    {
+        reserve();
+        values.push_back({true, 0, std::move(value)});
+        return *this;
+    }
     std::string sql;
     std::vector<Value> values;
+
+private:
+    // Room for the values of a handler's statement at once.
+    void reserve()
+    {
+        if (values.empty())
+            values.reserve(10);
+    }
 };
 
 // The statement of a printf format: a quoted literal that holds conversions
@@ -76,5 +97,7 @@ private:
 
 // Inserts the row and gives its new id (the table's autoincrement value).
 int insertRow(ruda_db_t* db, const char* table, const RowValues& values, int* id);
+// The same with the INSERT statement written out.
+int insertRow(ruda_db_t* db, const char* table, const Statement& insert, int* id);
 
 }

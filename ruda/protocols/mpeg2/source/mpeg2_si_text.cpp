@@ -20,6 +20,9 @@ const char* const kIso8859[] = {"ISO 8859-1",  "ISO 8859-2",  "ISO 8859-3",  "IS
 
 bool isSingleByteControl(uint8_t byte)
 {
+    // 0x0A, 0x0E, 0x0F, 0x86, 0x87 and 0x8A: one test for the bytes of text.
+    if ((byte & 0x70) != 0)
+        return false;
     return byte == 0x0A || byte == 0x0E || byte == 0x0F || byte == 0x86 || byte == 0x87 || byte == 0x8A;
 }
 
@@ -68,12 +71,32 @@ size_t cleanUtf8Text(uint8_t* bytes, size_t length)
 
 size_t cleanSingleByteText(uint8_t* bytes, size_t length, size_t from)
 {
-    size_t out = from;
-    for (size_t in = from; in < length; ++in) {
+    // Most texts hold no control code: nothing moves until the first one.
+    size_t in = from;
+    while (in < length && !isSingleByteControl(bytes[in]))
+        ++in;
+    size_t out = in;
+    for (; in < length; ++in) {
         if (!isSingleByteControl(bytes[in]))
             bytes[out++] = bytes[in];
     }
     return out;
+}
+
+// Drops the text's control codes in place; gives the length kept.
+size_t removeControlCodes(uint8_t* bytes, size_t size)
+{
+    if (size == 0)
+        return 0;
+    if (bytes[0] == 0x14 || bytes[0] == 0x11)
+        return cleanTwoByteText(bytes, size);
+    if (bytes[0] == 0x15)
+        return cleanUtf8Text(bytes, size);
+    if (size >= 3 && bytes[0] == 0x10 && bytes[1] == 0x00)
+        // The third selector byte names the set (0x0E, 0x0F for ISO 8859-14
+        // and -15) and is no control code.
+        return cleanSingleByteText(bytes, size, 3);
+    return cleanSingleByteText(bytes, size, 0);
 }
 
 }
@@ -106,19 +129,7 @@ uint8_t* ruda_mpeg2_remove_emphasis(uint8_t* bytes, int* length)
     if (!bytes || !length || *length < 0)
         return nullptr;
     size_t size = static_cast<size_t>(*length);
-    size_t kept = size;
-    if (size > 0) {
-        if (bytes[0] == 0x14 || bytes[0] == 0x11)
-            kept = cleanTwoByteText(bytes, size);
-        else if (bytes[0] == 0x15)
-            kept = cleanUtf8Text(bytes, size);
-        else if (size >= 3 && bytes[0] == 0x10 && bytes[1] == 0x00)
-            // The third selector byte names the set (0x0E, 0x0F for ISO 8859-14
-            // and -15) and is no control code.
-            kept = cleanSingleByteText(bytes, size, 3);
-        else
-            kept = cleanSingleByteText(bytes, size, 0);
-    }
+    size_t kept = removeControlCodes(bytes, size);
     auto* copy = static_cast<uint8_t*>(ruda_mem_calloc(2 * size + 1001));
     if (copy)
         std::memcpy(copy, bytes, kept);
@@ -129,17 +140,15 @@ uint8_t* ruda_mpeg2_remove_emphasis(uint8_t* bytes, int* length)
 char* ruda_mpeg2_text_to_utf8(const uint8_t* bytes, size_t length)
 {
     std::vector<uint8_t> work(bytes, bytes + (bytes ? length : 0));
-    int cleanedLength = static_cast<int>(work.size());
-    uint8_t* cleaned = ruda_mpeg2_remove_emphasis(work.data(), &cleanedLength);
+    size_t cleanedLength = removeControlCodes(work.data(), work.size());
     char* utf8 = nullptr;
-    if (cleaned && cleanedLength > 0) {
-        const char* charset = ruda_mpeg2_detect_char_encoding(cleaned, static_cast<size_t>(cleanedLength));
-        if (ruda_string_to_utf8(charset, cleaned, static_cast<size_t>(cleanedLength), &utf8) != RUDA_OK) {
+    if (cleanedLength > 0) {
+        const char* charset = ruda_mpeg2_detect_char_encoding(work.data(), cleanedLength);
+        if (ruda_string_to_utf8(charset, work.data(), cleanedLength, &utf8) != RUDA_OK) {
             ruda_debug_log("sitables: a text in %s could not be converted", charset);
             utf8 = nullptr;
         }
     }
-    ruda_mem_free(cleaned);
     if (!utf8)
         utf8 = static_cast<char*>(ruda_mem_calloc(1));
     return utf8;
