@@ -653,6 +653,13 @@ void RecorderHandler::applyRecordingActive(const TimerFacts& facts)
     MediaObject* object = nullptr;
     {
         QMutexLocker map(&_mapLock);
+        // Ended before this start was handled: its end, queued behind, clears
+        // the objects its timer named then; a mark set now would outlast it.
+        if (!isLive(facts)) {
+            map.unlock();
+            _notifier->output_recordingActive(serviceObject);
+            return;
+        }
         for (const QPointer<MediaObject>& mapped : _schedulingMap.values(facts.timer)) {
             if (mapped) {
                 object = mapped.data();

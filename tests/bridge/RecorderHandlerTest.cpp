@@ -165,6 +165,32 @@ TEST_F(RecorderHandlerTest, RecordingCallbacksFromTheRecorderThread)
     delete recording;
 }
 
+// The recorder's start and end notices of a short recording both wait for
+// the GUI thread: the channel keeps no recording mark after them.
+TEST_F(RecorderHandlerTest, ARecordingThatEndsBeforeItsStartIsHandledLeavesNoMark)
+{
+    auto* timer = new FakeScheduling(&plugin, service.get(), programs[0]->getStartTimeT());
+    timer->addTargetProgram(programs[0].get());
+    auto* recording = new FakeRecording(&plugin, service.get(), programs[0]->getStartTimeT(), "Programa 0");
+    recording->setActive(true);
+    timer->setTargetRecording(recording);
+    timer->setActive(true);
+    onEngineThread([&] { recorder.sendNotifyScheduledRecordingUpdated(timer); });
+    processEvents();
+
+    onEngineThread([&] {
+        recorder.sendNotifyRecordingActive(timer);
+        recording->setActive(false);
+        recorder.sendNotifyRecordingDeactive(timer);
+    });
+    delete timer;
+    processEvents();
+    EXPECT_FALSE(handler->isRecording());
+    EXPECT_FALSE(serviceObject()->MediaObject::isRecorded());
+    EXPECT_FALSE(programObject(0)->isRecorded());
+    delete recording;
+}
+
 TEST_F(RecorderHandlerTest, StopAndDeleteRules)
 {
     FakePlaylist engineList(&plugin, 1, "recordings.playlist.today");

@@ -391,6 +391,7 @@ TEST_F(HttpClientTest, FailedQueryIsRetriedAfterItsDelayWithALongerLimit)
     query->retryDelay = 20;
     query->timeout = 30;
     query->timeoutStep = 10;
+    const std::time_t asked = CeClock::now();
     client.httpQuery(query);
     ASSERT_TRUE(listener.waitForEvents(2));
     std::vector<RecordingListener::Event> events = listener.events();
@@ -399,7 +400,10 @@ TEST_F(HttpClientTest, FailedQueryIsRetriedAfterItsDelayWithALongerLimit)
     EXPECT_FALSE(events[0].text.empty());
     EXPECT_EQ(events[1].kind, "queryError");
     EXPECT_EQ(events[1].timeout, 40);
-    EXPECT_GE(events[1].clock - events[0].clock, 20);
+    // The delay runs from the failure, which comes after the ask and before
+    // the retry's notice is stamped.
+    EXPECT_GE(events[1].clock - asked, 20);
+    EXPECT_GE(events[1].clock, events[0].clock);
 }
 
 TEST_F(HttpClientTest, CancelledQueriesEndWithoutCallback)
