@@ -172,7 +172,7 @@
     </message>
     <message>
         <source>reminder.starts%1</source>
-        <translation>%1 is starting now.</translation>
+        <translation>%1 starts soon.</translation>
     </message>
 </context>
 <context>
@@ -1582,7 +1582,7 @@ Not set up</translation>
     </message>
     <message>
         <source>reminder.starts%1</source>
-        <translation>%1 is starting now.</translation>
+        <translation>%1 starts soon.</translation>
     </message>
     <message>
         <source>receiver.unplugged.title</source>

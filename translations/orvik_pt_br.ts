@@ -172,7 +172,7 @@
     </message>
     <message>
         <source>reminder.starts%1</source>
-        <translation>%1 está começando agora.</translation>
+        <translation>%1 começa em breve.</translation>
     </message>
 </context>
 <context>
@@ -1582,7 +1582,7 @@ Não configurado</translation>
     </message>
     <message>
         <source>reminder.starts%1</source>
-        <translation>%1 está começando agora.</translation>
+        <translation>%1 começa em breve.</translation>
     </message>
     <message>
         <source>receiver.unplugged.title</source>
