@@ -183,7 +183,8 @@ LIVE_CARD_TIMES_BOX = (787, 336, 1100, 356)
 def card_shows_programme(road):
     x0, y0, x1, y1 = LIVE_CARD_TIMES_BOX
     rgb = road.x.grab()
-    pixels = [rgb[(y * walk.WIDTH + x) * 3:(y * walk.WIDTH + x) * 3 + 3] for y in range(y0, y1) for x in range(x0, x1, 2)]
+    pixels = [rgb[(y * walk.WIDTH + x) * 3:(y * walk.WIDTH + x) * 3 + 3]
+              for y in range(y0, y1) for x in range(x0, x1, 2)]
     return sum(1 for p in pixels if min(p) > 100) / len(pixels) > 0.01
 
 
@@ -514,7 +515,8 @@ def main():
     asan = (asan + ":" if asan else "") + "strict_string_checks=0"
     xvfb, display = walk.start_xvfb()
     env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_CONFIG_HOME=str(work / "config"),
-               XDG_DATA_HOME=str(work / "share"), XDG_RUNTIME_DIR=str(work / "runtime"), ORVIK_TUNER="virtual", ORVIK_VIRTUAL_STICK_DIR=multiplexes,
+               XDG_DATA_HOME=str(work / "share"), XDG_RUNTIME_DIR=str(work / "runtime"), ORVIK_TUNER="virtual",
+               ORVIK_VIRTUAL_STICK_DIR=multiplexes,
                ORVIK_UMC_AUDIO="null", LSAN_OPTIONS="suppressions=%s" % (work / "lsan.supp"),
                ASAN_OPTIONS=asan)
     env.pop("WAYLAND_DISPLAY", None)
