@@ -194,7 +194,8 @@ void ESGTableProcessThread::createPrimeTimeTables()
             const QDateTime begins = program->getStartDateTime();
             const auto slot = slotOfStart.constFind(slotKey(begins.date(), begins.time().hour()));
             if (slot != slotOfStart.constEnd())
-                _primeTables.at(*slot)->append(c, _PRIME_TIME_INDEX(short(j), _primeTimes.at(*slot).start));
+                _primeTables.at(*slot)->append(c, _PRIME_TIME_INDEX(short(j), _primeTimes.at(*slot).start,
+                                                                    program->getId()));
         }
     }
     for (int k = 0; k < _primeTimes.size(); ++k) {

@@ -624,6 +624,13 @@ QString ESGView::primeTextOf(const _PRIME_TIME_INDEX& cell) const
     return (cell.bottomPrime ? time.addSecs(slotSeconds) : time).toString(_timeTextFormat);
 }
 
+FFProgram* ESGView::programOfCell(FFService* service, const _PRIME_TIME_INDEX& cell) const
+{
+    if (cell.programId >= 0)
+        return service->getProgramWithId(cell.programId);
+    return cell.index >= 0 ? service->getProgram(cell.index) : nullptr;
+}
+
 void ESGView::setDataForTableWidgetItem(QTableWidgetItem* item)
 {
     if (!item)
@@ -640,8 +647,7 @@ void ESGView::setDataForTableWidgetItem(QTableWidgetItem* item)
         top = cell.topPrime;
         bottom = cell.bottomPrime;
         primeText = primeTextOf(cell);
-        if (cell.index >= 0)
-            program = service->getProgram(cell.index);
+        program = programOfCell(service, cell);
     }
     if (isScrolling()) {
         top = false;
@@ -938,17 +944,8 @@ void ESGView::showInfoCard(QTableWidgetItem* item)
     const int column = item->column();
     FFService* service = _services ? _services->getService(column) : nullptr;
     FFProgram* program = nullptr;
-    if (service) {
-        // The programme the cell shows: the list may have changed since the
-        // table was built (programmes still arriving), which moves indices.
-        bool written = false;
-        const int id = item->data(ITEM_ROLE_ID).toInt(&written);
-        if (written)
-            program = service->getProgramWithId(id);
-        const short index = _builder->getIndexOfProgram(row, column);
-        if (!program && index >= 0)
-            program = service->getProgram(index);
-    }
+    if (service)
+        program = programOfCell(service, _builder->getPrimeIndexOfProgram(row, column));
     releaseSelectedService();
     emit signal_hideProgramInfoCard();
     _selectedService = service;

@@ -156,6 +156,8 @@ private:
     void updateTableItems(int firstRow, int endRow);
     void updateVisibleTableItems();
     void updateTableWidgetItems(FFService* service);
+    // The programme the table placed in a cell, by its id from the build.
+    FFProgram* programOfCell(FFService* service, const _PRIME_TIME_INDEX& cell) const;
     void refreshColumn(int column);
     void startDribbler(bool restart);
     void scrollToCurrentPrimeTime();

@@ -40,9 +40,15 @@ struct _PRIME_TIME {
 
 struct _PRIME_TIME_INDEX : _PRIME_DATE_TIME {
     _PRIME_TIME_INDEX() = default;
-    _PRIME_TIME_INDEX(short programIndex, const QDateTime& slotStart) : index(programIndex) { setPrimeTime(slotStart); }
+    _PRIME_TIME_INDEX(short programIndex, const QDateTime& slotStart, int id = -1) : index(programIndex), programId(id)
+    {
+        setPrimeTime(slotStart);
+    }
 
     std::int16_t index = -1; // -1: an empty cell
+    // The programme's id when the table was built: the list's positions move
+    // as programmes arrive, the id names the same programme until the next build.
+    int programId = -1;
     bool topPrime = false;
     bool bottomPrime = false;
 };

@@ -274,7 +274,7 @@ TEST_F(GuideViewTest, KeysMoveTheFocusWithinTheTable)
     EXPECT_TRUE(guide.program(0, 0)->isSelected());
 }
 
-TEST_F(GuideViewTest, TheCardIsForTheProgrammeTheCellShowsWhileProgrammesArrive)
+TEST_F(GuideViewTest, CellsAndCardsKeepTheirProgrammesWhileProgrammesArrive)
 {
     fillHourly(2, 14, 20);
     view->setServices(&guide.model);
@@ -293,6 +293,10 @@ TEST_F(GuideViewTest, TheCardIsForTheProgrammeTheCellShowsWhileProgrammesArrive)
     view->showFocused();
     ASSERT_EQ(cards.count(), 1);
     EXPECT_EQ(cards.first().at(1).value<FFProgram*>(), shown);
+    // A cell written again before the next build shows the same programme.
+    view->setDataForTableWidgetItemIndex(0, 0);
+    EXPECT_EQ(table()->item(0, 0)->data(ITEM_ROLE_ID).toInt(), shown->getId());
+    EXPECT_EQ(table()->item(0, 0)->data(ITEM_ROLE_TITLE).toString(), shown->getTitle());
 }
 
 TEST_F(GuideViewTest, AHeaderClickPlaysItsServiceOnceAfterTheDelay)
