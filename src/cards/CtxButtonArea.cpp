@@ -142,11 +142,10 @@ void CtxButtonArea::setMediaContent(MediaList* list, MediaObject* object)
     if (_remindButton) {
         // A reminder is for a programme that starts after the reminder's
         // lead time (or one already set).
-        const bool program = object->getType() == MediaObject::OBJECT_TYPE_VIDEO_PROGRAM ||
-                             object->getType() == MediaObject::OBJECT_TYPE_AUDIO_PROGRAM;
-        const bool reminded = program && object->isReminded();
-        _remindButton->setText(reminded ? tr("button.reminder.remove") : tr("button.reminder.set"));
-        _remindButton->setVisible(program && list && object->isRemindable());
+        const bool remindable = object->isRemindable();
+        _remindButton->setText(remindable && object->isReminded() ? tr("button.reminder.remove")
+                                                                  : tr("button.reminder.set"));
+        _remindButton->setVisible(remindable && list);
     }
 }
 
