@@ -7,8 +7,10 @@ function(orvik_add_test name)
     return()
   endif()
   cmake_parse_arguments(ARG "SERIAL" "TIMEOUT;PLATFORM" "SOURCES;LIBS" ${ARGN})
+  # Room for a loaded two-core machine running ASan builds: a case that
+  # takes seconds alone can take ten times as long there.
   if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 60)
+    set(ARG_TIMEOUT 120)
   endif()
   # SERIAL: the whole program over the virtual stick, which other tests
   # running beside it slow or disturb.

@@ -44,8 +44,9 @@ VolumeBarView::VolumeBarView(QGraphicsObject* parent)
                 QStringLiteral("icon_vol_2"), QStringLiteral("icon_vol_3")})
 {
     setVisible(false);
+    // Runs only while a change waits, so an idle bar wakes nobody.
     _updateTimer->setInterval(500);
-    _updateTimer->setSingleShot(false);
+    _updateTimer->setSingleShot(true);
     connect(_updateTimer, &QTimer::timeout, this, &VolumeBarView::updateVolume);
     createLayout();
 }
@@ -171,7 +172,6 @@ void VolumeBarView::initLayout()
     _mainLayout->setAlignment(_separator, Qt::AlignHCenter);
     _mainLayout->addItem(_bottomArea);
     _mainLayout->activate();
-    _updateTimer->start();
     _laidOut = true;
     refreshText();
     placeHandle();
@@ -217,6 +217,8 @@ void VolumeBarView::volumeSliderValueChanged(int value)
 void VolumeBarView::setVolume(int value, bool moveSlider)
 {
     _currentVolume = value;
+    if (_currentVolume != _appliedVolume && !_updateTimer->isActive())
+        _updateTimer->start();
     if (!_laidOut)
         return;
     refreshText();

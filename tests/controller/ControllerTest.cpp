@@ -18,9 +18,11 @@
 #include "NtfUpdateImpl.h"
 #include "OrvikMainWindow.h"
 #include "PlaybackViewControl.h"
+#include "Properties.h"
 #include "RecViewControl.h"
 #include "RecorderHandler.h"
 #include "Tag.h"
+#include "ThemeHandler.h"
 #include "TvViewControl.h"
 #include "UIControl.h"
 
@@ -161,12 +163,36 @@ protected:
         finish();
         settings.clear();
     }
+    // Channel starts of the next start() wait until the test ends the delay
+    // itself, however long the machine takes to get there.
+    void holdPlaybackStarts() { heldStarts = true; }
+    // What the end of the channel-start delay does, stepped by the test.
+    void endPlaybackStartDelay()
+    {
+        auto& timer = const_cast<QTimer&>(control->getPlaybackStartTimer());
+        ASSERT_TRUE(timer.isActive());
+        timer.stop();
+        control->slot_startPlayback();
+    }
+    // The receiver wait ends now, as its timer would: with no receiver the
+    // start screen comes back, so a test that leaves it first steps it.
+    void endReceiverWait()
+    {
+        auto& timer = const_cast<QTimer&>(control->getReceiverWaitTimer());
+        ASSERT_TRUE(timer.isActive());
+        timer.stop();
+        control->slot_receiverWaitTimeout();
+    }
 
     void start(const std::vector<Plugin*>& plugins, bool started = true)
     {
         static int run = 0;
         bridgetest::queuePlugins(plugins);
         bridgetest::preparePluginDirectories(QStringLiteral("controller-%1").arg(++run));
+        if (heldStarts)
+            ThemeHandler::getInstance()
+                ->getPropertiesFile(QStringLiteral("general.properties"))
+                ->setIntValue("playback_start_delay", 3600 * 1000);
         dictionary = new DictionaryHandler();
         dictionary->loadTranslations();
         control = std::make_unique<UIControl>(QSettings::UserScope);
@@ -201,6 +227,7 @@ protected:
         control->slot_startPlayback();
     }
 
+    bool heldStarts = false;
     QSettings settings;
     PlayingBroadcastPlugin broadcast;
     FakeRecorder recorder{&broadcast};
@@ -217,6 +244,7 @@ protected:
 
 TEST_F(ControllerTest, StartBuildsTheViewsAndWaitsForTheReceiver)
 {
+    holdPlaybackStarts();
     start({&broadcast});
     EXPECT_FALSE(control->isUiBusy());
     ASSERT_EQ(control->getViewControls().size(), 8);
@@ -441,12 +469,11 @@ TEST_F(ControllerTest, ChannelChangesAreDebounced)
     ASSERT_EQ(control->getServices()->getCurrentService(), channel(0));
     for (int press = 0; press < 3; ++press)
         send(action(Action::NEXT_CHANNEL));
-    QElapsedTimer sinceLastPress;
-    sinceLastPress.start();
     EXPECT_EQ(control->getPlayingObject(), channel(3));
+    EXPECT_EQ(control->getPlaybackStartTimer().interval(), 500);
     EXPECT_EQ(starts.count(), 0);
-    ASSERT_TRUE(waitFor([&] { return starts.count() > 0; }, 3000));
-    EXPECT_GE(sinceLastPress.elapsed(), 450);
+    endPlaybackStartDelay();
+    ASSERT_TRUE(waitFor([&] { return starts.count() > 0; }));
     processEvents();
     EXPECT_EQ(starts.count(), 1);
     EXPECT_TRUE(control->isPlaying());
@@ -554,6 +581,7 @@ TEST_F(ControllerTest, StreamingOnlyShowsThePlaybackView)
 TEST_F(ControllerTest, InputEventsAreDispatchedLikeKeys)
 {
     start({&broadcast, &remote});
+    endReceiverWait();
     onEngineThread([&] { remote.send({INPUT_SETTINGS}); });
     EXPECT_NE(control->getCurrentViewControl(), control->getSettingsViewControl());
     ASSERT_TRUE(waitFor([&] { return control->getCurrentViewControl() == control->getSettingsViewControl(); }));

@@ -24,7 +24,7 @@ namespace {
 
 // Room for a busy machine: the program now starts the middleware over the
 // virtual stick with the broadcast plug-in.
-const int kStartMs = 40000;
+const int kStartMs = 120000;
 
 class ShellProcessTest : public ::testing::Test {
 protected:

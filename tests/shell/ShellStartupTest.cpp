@@ -123,7 +123,7 @@ TEST(CommandLineOptions, StartUpAndVariableTableReadTheSameDirectories)
         SCOPED_TRACE(arguments.join(' ').toStdString());
         QProcess probe;
         probe.start(QStringLiteral(ORVIK_SHELL_PROBE), QStringList{"directories"} + arguments);
-        ASSERT_TRUE(probe.waitForFinished(20000));
+        ASSERT_TRUE(probe.waitForFinished(120000));
         QMap<QString, QString> values;
         for (const QString& line : QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
             values.insert(line.section('=', 0, 0), line.section('=', 1));

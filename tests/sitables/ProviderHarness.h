@@ -31,8 +31,9 @@
 #include "velk_init.h"
 #include "velk_msg.h"
 
-// Waits up to milliseconds for the condition, looking every few ms.
-inline bool eventually(const std::function<bool()>& condition, unsigned milliseconds = 5000)
+// Waits up to milliseconds for the condition, looking every few ms (a bound
+// for a loaded machine, not a wait).
+inline bool eventually(const std::function<bool()>& condition, unsigned milliseconds = 30000)
 {
     uint64_t until = ruda_time_get_tick() + milliseconds;
     while (!condition()) {

@@ -45,8 +45,9 @@ namespace bridgetest {
 
 // Runs the GUI thread's queued deliveries and deferred deletions.
 void processEvents();
-// Processes events until the condition holds or the time is up.
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 5000);
+// Processes events until the condition holds or the time is up (a bound
+// for a loaded machine, not a wait).
+bool waitFor(const std::function<bool()>& condition, int milliseconds = 30000);
 // Runs the function on a thread of its own and waits for it: the engine's
 // threads call the bridge so.
 void onEngineThread(const std::function<void()>& work);

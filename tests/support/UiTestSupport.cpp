@@ -11,6 +11,9 @@
 #include <QGraphicsScene>
 #include <QPainter>
 
+#include <chrono>
+#include <thread>
+
 namespace uitest {
 
 QString defaultThemeDir()
@@ -81,6 +84,11 @@ bool processEventsUntil(const std::function<bool()>& condition, int rounds)
 {
     for (int i = 0; i < rounds && !condition(); ++i)
         QCoreApplication::processEvents();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition() && std::chrono::steady_clock::now() < end) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     return condition();
 }
 

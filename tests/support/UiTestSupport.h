@@ -43,8 +43,9 @@ QImage renderScene(QGraphicsScene& scene, const QRectF& area);
 // widgets embedded in them can take the keyboard focus.
 void activateScene(QGraphicsScene& scene);
 
-// Runs the event loop's pending work until the condition holds, at most
-// 'rounds' passes; never sleeps. Returns the condition.
+// Runs the event loop's pending work until the condition holds: 'rounds'
+// passes, then, for work another thread has still to post on a loaded
+// machine, passes a millisecond apart for up to 30 s. Returns the condition.
 bool processEventsUntil(const std::function<bool()>& condition, int rounds = 50);
 
 // Installs the default theme's "style.qss" on the application while it exists.

@@ -300,7 +300,7 @@ TEST_F(UmcDecode, RecordingPlaysWithItsDurationAndSeeks)
     EXPECT_TRUE(eventually([&] {
         umc_session_getposition(session, &position);
         return position >= 6;
-    }, 5000));
+    }, 30000));
     EXPECT_LE(position, 8);
     umc_session_setposition(session, 1);
     umc_session_getposition(session, &position);
@@ -308,7 +308,7 @@ TEST_F(UmcDecode, RecordingPlaysWithItsDurationAndSeeks)
     EXPECT_TRUE(eventually([&] {
         umc_session_getposition(session, &position);
         return position >= 2;
-    }, 5000));
+    }, 30000));
 
     // Paused, the position holds.
     ASSERT_EQ(umc_session_pause(session), 1);
@@ -354,11 +354,11 @@ TEST_F(UmcDecode, TimeShiftFollowsAGrowingFile)
     umc_session_start(session);
     umc_probe_playback counts{};
     // Played to the end it has (but for the pictures the decoder holds
-    // until more comes), it waits there.
+    // until more comes), it waits there. Counted as decoded, as below.
     ASSERT_TRUE(eventually([&] {
         umc_probe_get_playback(session, &counts);
-        return counts.pictures_shown >= cut.counts.pictures_shown - 6;
-    }, 10000)) << counts.pictures_shown << " of " << cut.counts.pictures_shown;
+        return counts.pictures >= cut.counts.pictures - 6;
+    }, 30000)) << counts.pictures << " of " << cut.counts.pictures << " decoded";
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(reports.all(), std::vector<int>{UMC_STATUS_STARTED});
     {
@@ -373,7 +373,7 @@ TEST_F(UmcDecode, TimeShiftFollowsAGrowingFile)
         umc_session_getposition(session, &position);
         umc_probe_get_playback(session, &counts);
         return position >= 3 && counts.pictures >= 90;
-    }, 10000)) << "position " << position << ", pictures " << counts.pictures << " decoded, "
+    }, 30000)) << "position " << position << ", pictures " << counts.pictures << " decoded, "
                << counts.pictures_shown << " shown";
     int duration = 0;
     umc_session_getduration(session, &duration);

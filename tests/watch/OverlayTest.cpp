@@ -239,11 +239,13 @@ TEST(VolumeBar, SliderStepsAndAnnouncementsAtTheTicks)
 {
     VolumeStage stage;
     ASSERT_NE(stage.slider, nullptr);
-    EXPECT_TRUE(stage.tick->isActive());
+    EXPECT_FALSE(stage.tick->isActive()) << "an idle bar does not tick";
     EXPECT_EQ(stage.tick->interval(), 500);
     stage.bar->initVolume(90);
+    EXPECT_FALSE(stage.tick->isActive());
     for (int i = 0; i < 3; ++i)
         stage.bar->volumeUp();
+    EXPECT_TRUE(stage.tick->isActive()) << "a change waits for the tick";
     EXPECT_EQ(stage.slider->value(), 100);
     stage.bar->initVolume(3);
     stage.bar->volumeDown();

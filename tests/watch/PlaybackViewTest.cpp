@@ -8,6 +8,7 @@
 #include "PlaylistObject.h"
 #include "SwipeGesture.h"
 #include "ViewBarView.h"
+#include "VolumeBarView.h"
 
 #include <QSignalSpy>
 
@@ -68,6 +69,12 @@ protected:
         view->slot_playbackStarted(true);
         view->getCardControl()->hideCards();
         finishTransitions(view->getCardControl());
+        // The player's volume reaches the controller at the volume bar's
+        // next tick, stepped here rather than waited for.
+        QMetaObject::invokeMethod(view->getVolumeBar(), "updateVolume");
+        ASSERT_EQ(codes(), (std::vector<int>{Action::SET_VOLUME}));
+        EXPECT_EQ(seen.front().param.toInt(), 50);
+        seen.clear();
     }
     QStringList notification()
     {
