@@ -101,7 +101,7 @@ void ElementaryDecoder::close()
 }
 
 int ElementaryDecoder::decode(const uint8_t* data, size_t size, int64_t pts,
-                              const std::function<void(AVFrame*)>& onFrame)
+                              const std::function<void(AVFrame*)>& onFrame, bool corrupt)
 {
     // libavcodec counts bytes in int.
     if (!_context || !data || size == 0 || size > static_cast<size_t>(INT_MAX / 2))
@@ -113,6 +113,8 @@ int ElementaryDecoder::decode(const uint8_t* data, size_t size, int64_t pts,
             return 0;
         std::copy(data, data + size, _packet->data);
         _packet->pts = pts;
+        if (corrupt)
+            _packet->flags |= AV_PKT_FLAG_CORRUPT;
         if (avcodec_send_packet(_context, _packet) < 0)
             ++_errors;
         return receive(onFrame);
@@ -142,6 +144,8 @@ int ElementaryDecoder::decode(const uint8_t* data, size_t size, int64_t pts,
             _packet->dts = _parser->dts;
             if (_parser->key_frame == 1)
                 _packet->flags |= AV_PKT_FLAG_KEY;
+            if (corrupt)
+                _packet->flags |= AV_PKT_FLAG_CORRUPT;
             if (avcodec_send_packet(_context, _packet) < 0)
                 ++_errors;
             made += receive(onFrame);

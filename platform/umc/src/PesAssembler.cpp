@@ -24,6 +24,7 @@ void PesAssembler::packet(const uint8_t* p, bool wanted)
         return;
     }
     uint8_t b3 = in.u8();
+    bool damaged = b1 & 0x80;
     bool start = b1 & 0x40;
     int control = (b3 >> 4) & 0x3;
     int counter = b3 & 0xF;
@@ -31,18 +32,17 @@ void PesAssembler::packet(const uint8_t* p, bool wanted)
         in.skip(in.u8());
     Stream& stream = _streams[pid];
     if (control & 0x1) {
-        // A repeated packet carries nothing new; any other step is a gap.
-        if (stream.counter >= 0 && counter == stream.counter && !start)
+        // A repeated packet carries nothing new; any other step is a gap,
+        // which the PES in progress (the one the lost packets belonged to)
+        // carries as damage.
+        if (stream.counter >= 0 && counter == stream.counter && !start && !damaged)
             return;
-        if (stream.counter >= 0 && counter != ((stream.counter + 1) & 0xF)) {
-            if (stream.started)
-                ++_dropped;
-            stream.started = false;
-            stream.bytes.clear();
-            stream.gap = true;
-        }
+        if (stream.counter >= 0 && counter != ((stream.counter + 1) & 0xF))
+            stream.corrupt = stream.corrupt || stream.started;
         stream.counter = counter;
     }
+    if (damaged)
+        stream.corrupt = stream.corrupt || stream.started || start;
     if (!(control & 0x1) || !in.ok())
         return;
     if (start) {
@@ -51,6 +51,7 @@ void PesAssembler::packet(const uint8_t* p, bool wanted)
         stream.started = true;
         stream.bytes.clear();
         stream.declared = 0;
+        stream.corrupt = damaged;
     }
     if (!stream.started)
         return;
@@ -113,8 +114,10 @@ void PesAssembler::finish(uint16_t pid, Stream& stream)
         ++_dropped;
         return;
     }
-    unit.afterGap = stream.gap;
-    stream.gap = false;
+    unit.corrupt = stream.corrupt;
+    stream.corrupt = false;
+    if (unit.corrupt)
+        ++_corrupt;
     unit.payload.assign(in.here(), in.here() + in.left());
     _sink(std::move(unit));
 }

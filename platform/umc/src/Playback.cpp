@@ -438,12 +438,15 @@ void Playback::decodeUnit(Slot& slot, Unit& unit)
             return;
         slot.waitingForStart = false;
     }
-    slot.decoder.decode(data, size, unit.time, [&](AVFrame* frame) {
-        if (slot.video)
-            takePicture(frame);
-        else
-            takeSound(slot, frame);
-    });
+    slot.decoder.decode(
+        data, size, unit.time,
+        [&](AVFrame* frame) {
+            if (slot.video)
+                takePicture(frame);
+            else
+                takeSound(slot, frame);
+        },
+        unit.corrupt);
 }
 
 void Playback::drainDecoders()

@@ -37,6 +37,7 @@ public:
         bool config = false;                // the codec's configuration, not media
         bool latm = false;                  // LATM payloads whose configuration travels apart
         int64_t time = AV_NOPTS_VALUE;
+        bool corrupt = false; // bytes of it were lost on the way
         std::vector<uint8_t> bytes;
     };
 

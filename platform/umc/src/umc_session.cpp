@@ -104,7 +104,7 @@ struct umc_session_state {
     size_t unitBytesKept = 0;
     std::vector<Unit> units;
     uint64_t counters[3] = {};
-    uint64_t errors[2] = {};
+    uint64_t errors[4] = {};
     std::string text;
 
     // Transport-stream input, pushed or read from the file: packets are
@@ -160,6 +160,7 @@ struct umc_session_state {
         unit.video = video;
         unit.pid = pes.pid;
         unit.time = pes.hasPts ? timeline.map(static_cast<int64_t>(pes.pts)) : AV_NOPTS_VALUE;
+        unit.corrupt = pes.corrupt;
         unit.bytes = std::move(pes.payload);
         if (pending.empty())
             pendingGeneration = playback->generation();
@@ -388,6 +389,15 @@ bool unitCodec(uint32_t code, AVCodecID* codec, bool* latm, bool* config)
     }
 }
 
+// The error counts of the session (its lock held).
+void readErrors(umc_session_state* state)
+{
+    state->errors[0] = state->reader.skippedBytes();
+    state->errors[1] = state->reader.transportErrors();
+    state->errors[2] = state->assembler.corruptPes();
+    state->errors[3] = state->playback ? state->playback->counts().decodeErrors : 0;
+}
+
 int pushUnit(umc_session* session, bool video, uint32_t code, const uint8_t* bytes, size_t length, double timeStamp)
 {
     umc_session_state* state = stateOf(session);
@@ -429,10 +439,11 @@ int umc_session_create(umc_session** out)
         return 0;
     static std::once_flag quieter;
     std::call_once(quieter, [] {
-        // FFmpeg's notes on every stream opened are noise in the program's
-        // log; its errors (damaged input) stay.
+        // FFmpeg's notes on every stream opened, and its reports on every
+        // damaged macroblock of a weak signal, would flood the program's
+        // log: damage is counted in the session's errors instead.
         if (av_log_get_level() == AV_LOG_INFO)
-            av_log_set_level(AV_LOG_ERROR);
+            av_log_set_level(AV_LOG_FATAL);
     });
     auto* session = new umc_session{};
     session->state = new umc_session_state;
@@ -740,10 +751,9 @@ int umc_session_get_errors(umc_session* session, const uint64_t** values, int* c
     if (!state || !values || !count)
         return 0;
     std::lock_guard<std::mutex> lock(state->mutex);
-    state->errors[0] = state->reader.skippedBytes();
-    state->errors[1] = state->reader.transportErrors();
+    readErrors(state);
     *values = state->errors;
-    *count = 2;
+    *count = 4;
     return *count;
 }
 
@@ -761,13 +771,14 @@ int umc_session_get_counterstring(umc_session* session, const char** text, int i
 
 int umc_session_get_errorstring(umc_session* session, const char** text, int index)
 {
-    static const char* const names[] = {"bytes skipped to find a packet", "packets marked in error"};
+    static const char* const names[] = {"bytes skipped to find a packet", "packets marked in error",
+                                        "PES with lost or damaged packets", "decoding errors"};
     umc_session_state* state = stateOf(session);
-    if (!state || !text || index < 0 || index >= 2)
+    if (!state || !text || index < 0 || index >= 4)
         return 0;
     std::lock_guard<std::mutex> lock(state->mutex);
-    uint64_t value = index == 0 ? state->reader.skippedBytes() : state->reader.transportErrors();
-    state->text = std::string(names[index]) + ": " + std::to_string(value);
+    readErrors(state);
+    state->text = std::string(names[index]) + ": " + std::to_string(state->errors[index]);
     *text = state->text.c_str();
     return 1;
 }

@@ -1,0 +1,204 @@
+#include "BroadcastStream.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+
+#include "ExternalTool.h"
+
+using tsbuilder::Bytes;
+
+namespace {
+
+constexpr uint64_t kPtsBase = 900000;  // 10 s: no time stamp near zero
+constexpr int64_t kClockLead = 45000;  // pictures are stamped 0.5 s ahead of the clock
+constexpr uint16_t kPmtPid = 0x1F0;
+constexpr uint16_t kProgram = 1;
+
+Bytes readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool runFfmpeg(std::vector<std::string> arguments)
+{
+    std::string ffmpeg = externaltool::find("ffmpeg");
+    if (ffmpeg.empty())
+        return false;
+    arguments.insert(arguments.begin(), {"-hide_banner", "-v", "error", "-y"});
+    return externaltool::run(ffmpeg, arguments).status == 0;
+}
+
+// Where each start code 00 00 01 begins (also within 00 00 00 01).
+std::vector<size_t> startCodes(const Bytes& stream)
+{
+    std::vector<size_t> at;
+    for (size_t i = 0; i + 3 < stream.size(); ++i)
+        if (stream[i] == 0 && stream[i + 1] == 0 && stream[i + 2] == 1)
+            at.push_back(i > 0 && stream[i - 1] == 0 ? i - 1 : i);
+    return at;
+}
+
+// Pictures in decoding order: an H.264 picture begins with its access unit
+// delimiter, an MPEG-2 picture with its sequence header, GOP header or
+// picture header (whichever comes first after the last picture's data).
+std::vector<Bytes> pictures(const Bytes& stream, bool h264)
+{
+    std::vector<size_t> begins;
+    bool inPicture = false;
+    for (size_t at : startCodes(stream)) {
+        size_t code = stream[at + 2] == 1 ? at + 3 : at + 4;
+        uint8_t kind = stream[code];
+        bool begins_here = false;
+        if (h264) {
+            begins_here = (kind & 0x1F) == 9;
+        } else if (kind == 0xB3 || kind == 0xB8 || kind == 0x00) {
+            begins_here = inPicture || begins.empty();
+            inPicture = false;
+        } else if (kind >= 0x01 && kind <= 0xAF) {
+            inPicture = true; // slices
+        }
+        if (begins_here)
+            begins.push_back(at);
+    }
+    std::vector<Bytes> out;
+    for (size_t k = 0; k < begins.size(); ++k) {
+        size_t end = k + 1 < begins.size() ? begins[k + 1] : stream.size();
+        out.emplace_back(stream.begin() + static_cast<long>(begins[k]), stream.begin() + static_cast<long>(end));
+    }
+    return out;
+}
+
+// LOAS frames: an 11-bit sync word and a 13-bit length.
+std::vector<Bytes> loasFrames(const Bytes& stream)
+{
+    std::vector<Bytes> frames;
+    for (size_t at = 0; at + 3 <= stream.size();) {
+        if (stream[at] != 0x56 || (stream[at + 1] & 0xE0) != 0xE0)
+            break;
+        size_t length = 3 + ((stream[at + 1] & 0x1F) << 8 | stream[at + 2]);
+        if (at + length > stream.size())
+            break;
+        frames.emplace_back(stream.begin() + static_cast<long>(at), stream.begin() + static_cast<long>(at + length));
+        at += length;
+    }
+    return frames;
+}
+
+}
+
+uint8_t streamTypeOf(const std::string& encoder)
+{
+    return encoder == "mpeg2video" ? 0x02 : 0x1B;
+}
+
+std::vector<Bytes> BroadcastStream::packets(const std::string& folder) const
+{
+    bool h264 = encoder != "mpeg2video";
+    std::string videoPath = folder + "/video." + (h264 ? "h264" : "m2v");
+    std::vector<std::string> video = {"-f", "lavfi", "-i", source, "-t", std::to_string(seconds)};
+    if (!filters.empty())
+        video.insert(video.end(), {"-vf", filters});
+    video.insert(video.end(), {"-pix_fmt", "yuv420p", "-c:v", encoder, "-g", "25", "-bf", "0", "-b:v", "1500k"});
+    if (h264)
+        video.insert(video.end(), {"-preset", "veryfast", "-x264-params", "aud=1:repeat-headers=1"});
+    video.insert(video.end(), encoderOptions.begin(), encoderOptions.end());
+    video.insert(video.end(), {"-f", h264 ? "h264" : "mpeg2video", videoPath});
+    if (!runFfmpeg(video))
+        return {};
+    std::vector<Bytes> units = pictures(readFile(videoPath), h264);
+    std::vector<Bytes> sound;
+    if (this->sound) {
+        std::string audioPath = folder + "/sound.latm";
+        if (!runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-t", std::to_string(seconds),
+                        "-ac", "2", "-c:a", "aac", "-b:a", "64k", "-f", "latm", audioPath}))
+            return {};
+        sound = loasFrames(readFile(audioPath));
+    }
+
+    tsbuilder::Packetizer packetizer;
+    std::vector<tsbuilder::PmtStream> streams = {{streamTypeOf(encoder), videoPid, {}}};
+    if (this->sound)
+        streams.push_back({0x11, audioPid, {}});
+    Bytes pat = tsbuilder::pat(1, {{kProgram, kPmtPid}});
+    Bytes pmt = tsbuilder::pmt(kProgram, videoPid, streams);
+    std::vector<Bytes> out;
+    auto add = [&](const std::vector<Bytes>& more) { out.insert(out.end(), more.begin(), more.end()); };
+    size_t soundAt = 0;
+    for (size_t index = 0; index < units.size(); ++index) {
+        uint64_t pts = kPtsBase + index * 3600;
+        if (index % 5 == 0) {
+            add(packetizer.section(0, pat));
+            add(packetizer.section(kPmtPid, pmt));
+        }
+        int64_t pcr = (static_cast<int64_t>(pts) - kClockLead) * 300;
+        add(packetizer.pes(videoPid, tsbuilder::pes(0xE0, pts, units[index]), &pcr));
+        // The sound frames (1024 samples at 48 kHz) due by this picture's end.
+        Bytes payload;
+        uint64_t firstPts = 0;
+        for (; soundAt < sound.size() && soundAt * 1920 < (index + 1) * 3600; ++soundAt) {
+            if (payload.empty())
+                firstPts = kPtsBase + soundAt * 1920;
+            payload.insert(payload.end(), sound[soundAt].begin(), sound[soundAt].end());
+        }
+        if (!payload.empty())
+            add(packetizer.pes(audioPid, tsbuilder::pes(0xC0, firstPts, payload)));
+    }
+    return out;
+}
+
+Bytes BroadcastStream::make(const std::string& folder) const
+{
+    return tsbuilder::join(packets(folder));
+}
+
+int ffmpegPictures(const std::string& path)
+{
+    std::string ffmpeg = externaltool::find("ffmpeg");
+    if (ffmpeg.empty())
+        return -1;
+    externaltool::Result result = externaltool::run(
+        ffmpeg, {"-hide_banner", "-v", "error", "-i", path, "-map", "0:v:0", "-fps_mode", "passthrough", "-f",
+                 "framecrc", "-"});
+    if (result.status != 0)
+        return -1;
+    std::istringstream lines(result.out);
+    std::string line;
+    int count = 0;
+    while (std::getline(lines, line))
+        count += !line.empty() && line[0] != '#';
+    return count;
+}
+
+std::vector<uint8_t> Damage::apply(const std::vector<uint8_t>& stream) const
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> chance(0.0, 1.0);
+    // A burst starts with the chance that makes burstLoss of all packets lost.
+    double burstStart = burstLength > 0 ? burstLoss / burstLength : 0;
+    std::vector<uint8_t> out;
+    out.reserve(stream.size());
+    int burstLeft = 0;
+    for (size_t at = 0; at + tsbuilder::kPacketSize <= stream.size(); at += tsbuilder::kPacketSize) {
+        if (burstLeft == 0 && chance(random) < burstStart)
+            burstLeft = burstLength;
+        if (burstLeft > 0) {
+            --burstLeft;
+            continue;
+        }
+        if (chance(random) < lost)
+            continue;
+        size_t start = out.size();
+        out.insert(out.end(), stream.begin() + static_cast<long>(at),
+                   stream.begin() + static_cast<long>(at + tsbuilder::kPacketSize));
+        if (chance(random) < flagged) {
+            out[start + 1] |= 0x80;
+            for (size_t i = start + 4; i < start + tsbuilder::kPacketSize; ++i)
+                out[i] = static_cast<uint8_t>(random());
+        }
+    }
+    return out;
+}
