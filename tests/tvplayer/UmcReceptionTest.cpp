@@ -111,4 +111,22 @@ TEST_F(UmcReception, DamagedStreamsShowWhatFfmpegShows)
     }
 }
 
+// A cut of the sample HD service made by ffmpeg's stream copy carries its
+// LATM sound as private stream 1: it plays with its sound, as ffmpeg does.
+TEST_F(UmcReception, StreamCopiedCutPlaysWithItsSound)
+{
+    REQUIRE_FFMPEG();
+    std::string cut = dir.file("cut.ts");
+    externaltool::Result copied = externaltool::run(
+        externaltool::find("ffmpeg"),
+        {"-hide_banner", "-v", "error", "-stream_loop", "1", "-i", ORVIK_SAMPLE_MULTIPLEX_DIR "/473142857.ts", "-map",
+         "0:p:1025", "-c", "copy", "-t", "12", cut});
+    ASSERT_EQ(copied.status, 0);
+    Played played = playFile(cut);
+    EXPECT_EQ(played.statuses.back(), UMC_STATUS_STOPPED);
+    EXPECT_GE(played.counts.pictures_shown, 290u);
+    EXPECT_EQ(played.counts.sound_rate, 48000);
+    EXPECT_NEAR(double(played.counts.sound_frames_out), 12.0 * 48000, 0.5 * 48000);
+}
+
 }

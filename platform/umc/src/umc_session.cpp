@@ -14,6 +14,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "ElementaryDecoder.h"
 #include "PesAssembler.h"
 #include "Playback.h"
 #include "Timeline.h"
@@ -88,6 +89,7 @@ bool windowsShown()
 std::atomic<unsigned> g_inputTimeoutMs{15000};
 
 const size_t kFileChunk = 64 * TsReader::kPacketSize;
+const uint8_t kPrivateStream1 = 0xBD;
 const size_t kProbeBytes = 2u << 20;
 
 }
@@ -146,6 +148,11 @@ struct umc_session_state {
     {
         bool video = pes.streamId >= 0xE0 && pes.streamId <= 0xEF;
         bool audio = pes.streamId >= 0xC0 && pes.streamId <= 0xDF;
+        // Sound may come as private stream 1 (a stream copy writes LATM so):
+        // the played sound PID's, or one whose bytes begin with a sound frame.
+        if (pes.streamId == kPrivateStream1)
+            audio = (pes.pid == owner->audio_pid && owner->audio_pid != 0) || (pes.pid == audioPid && audioPid != 0) ||
+                    ElementaryDecoder::detect(false, pes.payload.data(), pes.payload.size()) != AV_CODEC_ID_NONE;
         if (!video && !audio)
             return;
         uint32_t named = video ? owner->video_pid : owner->audio_pid;
