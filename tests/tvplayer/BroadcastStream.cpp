@@ -104,7 +104,8 @@ std::vector<Bytes> BroadcastStream::packets(const std::string& folder) const
         video.insert(video.end(), {"-vf", filters});
     video.insert(video.end(), {"-pix_fmt", "yuv420p", "-c:v", encoder, "-g", "25", "-bf", "0", "-b:v", "1500k"});
     if (h264)
-        video.insert(video.end(), {"-preset", "veryfast", "-x264-params", "aud=1:repeat-headers=1"});
+        video.insert(video.end(), {"-preset", "veryfast", "-x264-params",
+                                   "aud=1:repeat-headers=1" + (x264Params.empty() ? "" : ":" + x264Params)});
     video.insert(video.end(), encoderOptions.begin(), encoderOptions.end());
     video.insert(video.end(), {"-f", h264 ? "h264" : "mpeg2video", videoPath});
     if (!runFfmpeg(video))

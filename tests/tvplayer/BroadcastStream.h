@@ -17,6 +17,7 @@ struct BroadcastStream {
     std::string filters;
     std::string encoder = "libx264";
     std::vector<std::string> encoderOptions;
+    std::string x264Params; // joined to the ones every picture stream has
     bool sound = true;
     double seconds = 10.0;
     uint16_t videoPid = 0x100;

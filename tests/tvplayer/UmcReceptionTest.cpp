@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,117 @@ TEST_F(UmcReception, StreamCopiedCutPlaysWithItsSound)
     EXPECT_GE(played.counts.pictures_shown, 290u);
     EXPECT_EQ(played.counts.sound_rate, 48000);
     EXPECT_NEAR(double(played.counts.sound_frames_out), 12.0 * 48000, 0.5 * 48000);
+}
+
+// How many pixels of a picture are combed: brighter or darker than both the
+// row above and the row below by a wide margin, as where two fields of a
+// moving edge are woven together.
+double combedShare(const std::vector<uint8_t>& rgb, int width, int height)
+{
+    size_t combed = 0;
+    for (int y = 1; y + 1 < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            auto at = [&](int row) { return int(rgb[(size_t(row) * width + x) * 3 + 1]); };
+            int up = at(y) - at(y - 1), down = at(y) - at(y + 1);
+            combed += (up > 60 && down > 60) || (up < -60 && down < -60);
+        }
+    }
+    return double(combed) / (double(width) * height);
+}
+
+// Pictures that say they are interlaced (two fields woven into a frame, as
+// 1080i is sent) are deinterlaced: a bar moving across shows no combing on
+// its edges, and every picture is still shown once. The same woven pictures
+// coded as progressive ones are shown as they are: the frame decides.
+TEST_F(UmcReception, InterlacedPicturesAreDeinterlaced)
+{
+    REQUIRE_FFMPEG();
+    const std::string movingBar = "color=c=black:size=720x576:rate=50[bg];color=c=white:size=80x576:rate=50[bar];"
+                                  "[bg][bar]overlay=x='mod(t*480,600)':y=0[out0]";
+    struct Case {
+        const char* name;
+        std::string encoder;
+        std::vector<std::string> options;
+        std::string x264Params;
+        bool combed;
+    };
+    const Case cases[] = {
+        {"H.264, interlaced", "libx264", {"-flags", "+ildct+ilme"}, "interlaced=1:tff=1", false},
+        {"MPEG-2, interlaced", "mpeg2video", {"-flags", "+ildct+ilme", "-top", "1"}, "", false},
+        {"H.264, woven fields coded as progressive", "libx264", {}, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BroadcastStream stream;
+        stream.source = movingBar;
+        stream.filters = "tinterlace=mode=interleave_top,setfield=tff";
+        stream.encoder = c.encoder;
+        stream.encoderOptions = c.options;
+        stream.x264Params = c.x264Params;
+        stream.sound = false;
+        stream.seconds = 2;
+        std::string path = dir.file("interlaced.ts");
+        writeFile(path, stream.make(dir.path()));
+        Played played = playFile(path);
+        ASSERT_EQ(played.width, 720);
+        ASSERT_EQ(played.height, 576);
+        EXPECT_EQ(played.counts.pictures_shown, 50u);
+        double share = combedShare(played.rgb, played.width, played.height);
+        std::printf("[ figures  ] %s: %.3f %% of the pixels combed\n", c.name, share * 100);
+        if (c.combed)
+            EXPECT_GT(share, 0.01);
+        else
+            EXPECT_LT(share, 0.0005);
+        std::filesystem::create_directories(ORVIK_TEST_OUTPUT_DIR);
+        writePng(std::string(ORVIK_TEST_OUTPUT_DIR) + "/umc_interlaced_" + (c.encoder == "mpeg2video" ? "mpeg2" : "h264") +
+                     (c.combed ? "_progressive" : "") + ".png",
+                 played.rgb, played.width, played.height);
+    }
+}
+
+// Colour bars come out in their colours: the matrix and the range are the
+// picture's own, an HD picture that says none is BT.709 and an SD one
+// BT.601, as broadcasts are made.
+TEST_F(UmcReception, ColourBarsShowTheirColours)
+{
+    REQUIRE_FFMPEG();
+    const std::vector<std::vector<uint8_t>> bars = {{191, 191, 191}, {191, 191, 0}, {0, 191, 191}, {0, 191, 0},
+                                                   {191, 0, 191},   {191, 0, 0},   {0, 0, 191}};
+    struct Case {
+        const char* name;
+        std::string source;
+        std::vector<std::string> options;
+        int firstBar, barWidth, row; // where the seven bars lie
+    };
+    const std::vector<std::string> bt709 = {"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709"};
+    const Case cases[] = {
+        {"hd_bt709", "smptehdbars=size=1920x1080:rate=25", bt709, 240, 206, 300},
+        {"hd_unsaid", "smptehdbars=size=1920x1080:rate=25", {}, 240, 206, 300},
+        {"hd_bt709_full_range", "smptehdbars=size=1920x1080:rate=25,scale=out_range=full",
+         {"-colorspace", "bt709", "-color_range", "pc"}, 240, 206, 300},
+        {"sd_unsaid", "smptebars=size=720x576:rate=25", {}, 0, 102, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BroadcastStream stream;
+        stream.source = c.source;
+        stream.encoderOptions = c.options;
+        stream.sound = false;
+        stream.seconds = 0.4;
+        std::string path = dir.file("bars.ts");
+        writeFile(path, stream.make(dir.path()));
+        Played played = playFile(path);
+        ASSERT_FALSE(played.rgb.empty());
+        std::filesystem::create_directories(ORVIK_TEST_OUTPUT_DIR);
+        writePng(std::string(ORVIK_TEST_OUTPUT_DIR) + "/umc_bars_" + c.name + ".png", played.rgb, played.width,
+                 played.height);
+        for (size_t bar = 0; bar < bars.size(); ++bar) {
+            int x = c.firstBar + c.barWidth * int(bar) + c.barWidth / 2;
+            size_t at = (size_t(c.row) * played.width + x) * 3;
+            for (int channel = 0; channel < 3; ++channel)
+                EXPECT_NEAR(played.rgb[at + channel], bars[bar][channel], 5) << "bar " << bar << ", channel " << channel;
+        }
+    }
 }
 
 }

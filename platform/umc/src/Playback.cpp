@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "AudioSink.h"
+#include "Deinterlacer.h"
 #include "ElementaryDecoder.h"
+#include "PictureConverter.h"
 #include "VideoWindow.h"
 
 extern "C" {
@@ -33,6 +35,13 @@ const double kPictureLate = 0.08;
 const double kJump = 5.0;
 // Units without a single frame after which a stream counts as undecodable.
 const uint64_t kUndecodableUnits = 200;
+
+// Slice threads of the deinterlacer: as many as picture threads, at most 4.
+int filterThreads(int pictureThreads)
+{
+    int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(pictureThreads > 0 ? pictureThreads : cores, 1, 4);
+}
 
 double seconds(int64_t ticks)
 {
@@ -97,7 +106,9 @@ bool latmPayload(const std::vector<uint8_t>& element, const uint8_t** data, size
 }
 
 struct Playback::Slot {
+    explicit Slot(int filterThreads = 1) : deinterlacer(filterThreads) {}
     ElementaryDecoder decoder;
+    Deinterlacer deinterlacer; // pictures only
     bool video = false;
     uint16_t pid = 0;
     std::vector<uint8_t> config;
@@ -123,7 +134,7 @@ Playback::Playback(Options options)
       _begun(Clock::now()),
       _paused(_options.paused),
       _volume(std::clamp(_options.volume, 0, 255)),
-      _videoSlot(new Slot),
+      _videoSlot(new Slot(filterThreads(_options.pictureThreads))),
       _audioSlot(new Slot)
 {
     _videoSlot->video = true;
@@ -269,17 +280,11 @@ bool Playback::lastPicture(std::vector<uint8_t>* rgb, int* width, int* height) c
         return false;
     *width = _shown->width;
     *height = _shown->height;
-    SwsContext* scaler = sws_getContext(_shown->width, _shown->height, static_cast<AVPixelFormat>(_shown->format),
-                                        _shown->width, _shown->height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr,
-                                        nullptr);
-    if (!scaler)
-        return false;
     rgb->assign(static_cast<size_t>(_shown->width) * static_cast<size_t>(_shown->height) * 3, 0);
-    uint8_t* planes[4] = {rgb->data(), nullptr, nullptr, nullptr};
-    int strides[4] = {_shown->width * 3, 0, 0, 0};
-    sws_scale(scaler, _shown->data, _shown->linesize, 0, _shown->height, planes, strides);
-    sws_freeContext(scaler);
-    return true;
+    // The colours the window shows, at the picture's own size.
+    PictureConverter converter;
+    return converter.convert(_shown, AV_PIX_FMT_RGB24, _shown->width, _shown->height, rgb->data(), _shown->width * 3,
+                             SWS_POINT);
 }
 
 std::vector<int16_t> Playback::recentSound() const
@@ -347,6 +352,7 @@ void Playback::decodeLoop()
             // A seek: what the decoders hold belongs to the old place.
             decodersGeneration = generation;
             _videoSlot->decoder.flush();
+            _videoSlot->deinterlacer.reset();
             _audioSlot->decoder.flush();
             _audioSlot->awaitingConfig.clear();
             _videoSlot->nextTime = NAN;
@@ -426,6 +432,7 @@ void Playback::decodeUnit(Slot& slot, Unit& unit)
         slot.pid = unit.pid;
         slot.nextTime = NAN;
         slot.waitingForStart = true;
+        slot.deinterlacer.reset();
         if (!slot.decoder.open(codec, config, _options.pictureThreads))
             return;
         if (!slot.video) {
@@ -442,7 +449,7 @@ void Playback::decodeUnit(Slot& slot, Unit& unit)
         data, size, unit.time,
         [&](AVFrame* frame) {
             if (slot.video)
-                takePicture(frame);
+                slot.deinterlacer.take(frame, [&](AVFrame* whole) { takePicture(whole); });
             else
                 takeSound(slot, frame);
         },
@@ -451,7 +458,9 @@ void Playback::decodeUnit(Slot& slot, Unit& unit)
 
 void Playback::drainDecoders()
 {
-    _videoSlot->decoder.drain([&](AVFrame* frame) { takePicture(frame); });
+    Deinterlacer::Output picture = [&](AVFrame* frame) { takePicture(frame); };
+    _videoSlot->decoder.drain([&](AVFrame* frame) { _videoSlot->deinterlacer.take(frame, picture); });
+    _videoSlot->deinterlacer.drain(picture);
     _audioSlot->decoder.drain([&](AVFrame* frame) { takeSound(*_audioSlot, frame); });
 }
 
