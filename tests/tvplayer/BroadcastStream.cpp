@@ -88,14 +88,31 @@ std::vector<Bytes> loasFrames(const Bytes& stream)
     return frames;
 }
 
-}
-
-uint8_t streamTypeOf(const std::string& encoder)
+// MPEG-1 layer II frames: a sync word and a length from the bit rate.
+std::vector<Bytes> mpegAudioFrames(const Bytes& stream)
 {
-    return encoder == "mpeg2video" ? 0x02 : 0x1B;
+    static const int kBitRates[] = {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0};
+    static const int kRates[] = {44100, 48000, 32000, 0};
+    std::vector<Bytes> frames;
+    for (size_t at = 0; at + 4 <= stream.size();) {
+        if (stream[at] != 0xFF || (stream[at + 1] & 0xFE) != 0xFC)
+            break;
+        int bitRate = kBitRates[stream[at + 2] >> 4];
+        int rate = kRates[(stream[at + 2] >> 2) & 3];
+        if (bitRate == 0 || rate == 0)
+            break;
+        size_t length = static_cast<size_t>(144000 * bitRate / rate + ((stream[at + 2] >> 1) & 1));
+        if (at + length > stream.size())
+            break;
+        frames.emplace_back(stream.begin() + static_cast<long>(at), stream.begin() + static_cast<long>(at + length));
+        at += length;
+    }
+    return frames;
 }
 
-std::vector<Bytes> BroadcastStream::packets(const std::string& folder) const
+}
+
+std::vector<Bytes> BroadcastStream::packets(const std::string& folder, tsbuilder::Packetizer& packetizer) const
 {
     bool h264 = encoder != "mpeg2video";
     std::string videoPath = folder + "/video." + (h264 ? "h264" : "m2v");
@@ -112,37 +129,41 @@ std::vector<Bytes> BroadcastStream::packets(const std::string& folder) const
         return {};
     std::vector<Bytes> units = pictures(readFile(videoPath), h264);
     std::vector<Bytes> sound;
-    if (this->sound) {
-        std::string audioPath = folder + "/sound.latm";
+    bool latm = soundEncoder == "aac";
+    if (!soundEncoder.empty()) {
+        std::string audioPath = folder + (latm ? "/sound.latm" : "/sound.mp2");
         if (!runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-t", std::to_string(seconds),
-                        "-ac", "2", "-c:a", "aac", "-b:a", "64k", "-f", "latm", audioPath}))
+                        "-ac", "2", "-c:a", soundEncoder, "-b:a", latm ? "64k" : "128k", "-f", latm ? "latm" : "mp2",
+                        audioPath}))
             return {};
-        sound = loasFrames(readFile(audioPath));
+        sound = latm ? loasFrames(readFile(audioPath)) : mpegAudioFrames(readFile(audioPath));
     }
+    // Samples per sound frame, in 90 kHz ticks at 48 kHz.
+    const uint64_t soundTicks = latm ? 1920 : 2160;
 
-    tsbuilder::Packetizer packetizer;
-    std::vector<tsbuilder::PmtStream> streams = {{streamTypeOf(encoder), videoPid, {}}};
-    if (this->sound)
-        streams.push_back({0x11, audioPid, {}});
+    std::vector<tsbuilder::PmtStream> streams = {{static_cast<uint8_t>(h264 ? 0x1B : 0x02), videoPid, {}}};
+    if (!sound.empty())
+        streams.push_back({static_cast<uint8_t>(latm ? 0x11 : 0x03), audioPid, {}});
     Bytes pat = tsbuilder::pat(1, {{kProgram, kPmtPid}});
-    Bytes pmt = tsbuilder::pmt(kProgram, videoPid, streams);
+    Bytes pmt = tsbuilder::pmt(kProgram, videoPid, streams, pmtVersion);
+    const uint64_t start = kPtsBase + static_cast<uint64_t>(startSeconds * 90000);
     std::vector<Bytes> out;
     auto add = [&](const std::vector<Bytes>& more) { out.insert(out.end(), more.begin(), more.end()); };
     size_t soundAt = 0;
     for (size_t index = 0; index < units.size(); ++index) {
-        uint64_t pts = kPtsBase + index * 3600;
+        uint64_t pts = start + index * 3600;
         if (index % 5 == 0) {
             add(packetizer.section(0, pat));
             add(packetizer.section(kPmtPid, pmt));
         }
         int64_t pcr = (static_cast<int64_t>(pts) - kClockLead) * 300;
         add(packetizer.pes(videoPid, tsbuilder::pes(0xE0, pts, units[index]), &pcr));
-        // The sound frames (1024 samples at 48 kHz) due by this picture's end.
+        // The sound frames due by this picture's end.
         Bytes payload;
         uint64_t firstPts = 0;
-        for (; soundAt < sound.size() && soundAt * 1920 < (index + 1) * 3600; ++soundAt) {
+        for (; soundAt < sound.size() && soundAt * soundTicks < (index + 1) * 3600; ++soundAt) {
             if (payload.empty())
-                firstPts = kPtsBase + soundAt * 1920;
+                firstPts = start + soundAt * soundTicks;
             payload.insert(payload.end(), sound[soundAt].begin(), sound[soundAt].end());
         }
         if (!payload.empty())
@@ -153,7 +174,8 @@ std::vector<Bytes> BroadcastStream::packets(const std::string& folder) const
 
 Bytes BroadcastStream::make(const std::string& folder) const
 {
-    return tsbuilder::join(packets(folder));
+    tsbuilder::Packetizer packetizer;
+    return tsbuilder::join(packets(folder, packetizer));
 }
 
 int ffmpegPictures(const std::string& path)

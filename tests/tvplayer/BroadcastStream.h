@@ -18,18 +18,21 @@ struct BroadcastStream {
     std::string encoder = "libx264";
     std::vector<std::string> encoderOptions;
     std::string x264Params; // joined to the ones every picture stream has
-    bool sound = true;
+    // The sound: AAC in LATM (aac) or MPEG-1 layer II (mp2); "" for none.
+    std::string soundEncoder = "aac";
     double seconds = 10.0;
     uint16_t videoPid = 0x100;
     uint16_t audioPid = 0x101;
+    // Where its time stamps begin, after an earlier part; the PMT's version.
+    double startSeconds = 0;
+    uint8_t pmtVersion = 0;
 
-    // The service's packets in sending order, or none when ffmpeg failed.
-    std::vector<tsbuilder::Bytes> packets(const std::string& folder) const;
+    // The service's packets in sending order, or none when ffmpeg failed;
+    // the packetizer's continuity counters run on from an earlier part.
+    std::vector<tsbuilder::Bytes> packets(const std::string& folder, tsbuilder::Packetizer& packetizer) const;
     tsbuilder::Bytes make(const std::string& folder) const;
 };
 
-// The stream type of the PMT for an encoder.
-uint8_t streamTypeOf(const std::string& encoder);
 
 // Pictures of ffmpeg's own reading of a transport stream file (its
 // demultiplexer and decoder, every picture passed through); -1 when ffmpeg

@@ -175,7 +175,7 @@ TEST_F(UmcReception, InterlacedPicturesAreDeinterlaced)
         stream.encoder = c.encoder;
         stream.encoderOptions = c.options;
         stream.x264Params = c.x264Params;
-        stream.sound = false;
+        stream.soundEncoder = "";
         stream.seconds = 2;
         std::string path = dir.file("interlaced.ts");
         writeFile(path, stream.make(dir.path()));
@@ -223,7 +223,7 @@ TEST_F(UmcReception, ColourBarsShowTheirColours)
         BroadcastStream stream;
         stream.source = c.source;
         stream.encoderOptions = c.options;
-        stream.sound = false;
+        stream.soundEncoder = "";
         stream.seconds = 0.4;
         std::string path = dir.file("bars.ts");
         writeFile(path, stream.make(dir.path()));
@@ -238,6 +238,92 @@ TEST_F(UmcReception, ColourBarsShowTheirColours)
             for (int channel = 0; channel < 3; ++channel)
                 EXPECT_NEAR(played.rgb[at + channel], bars[bar][channel], 5) << "bar " << bar << ", channel " << channel;
         }
+    }
+}
+
+// A PID that changes codec (MPEG-2 to H.264 and back, sound from MPEG
+// layer II to AAC and back, each part announced by a new PMT) plays every
+// part: the decoders follow the stream.
+TEST_F(UmcReception, ACodecChangeOnAPidIsFollowed)
+{
+    REQUIRE_FFMPEG();
+    struct Part {
+        const char* encoder;
+        const char* sound;
+        const char* size;
+    };
+    const Part parts[] = {{"mpeg2video", "mp2", "352x288"}, {"libx264", "aac", "480x270"},
+                          {"mpeg2video", "mp2", "640x360"}};
+    tsbuilder::Packetizer packetizer;
+    std::vector<uint8_t> stream;
+    for (size_t i = 0; i < std::size(parts); ++i) {
+        BroadcastStream part;
+        part.source = std::string("testsrc2=size=") + parts[i].size + ":rate=25";
+        part.encoder = parts[i].encoder;
+        part.soundEncoder = parts[i].sound;
+        part.seconds = 2;
+        part.startSeconds = 2.0 * i;
+        part.pmtVersion = static_cast<uint8_t>(i);
+        std::vector<tsbuilder::Bytes> packets = part.packets(dir.path(), packetizer);
+        ASSERT_FALSE(packets.empty());
+        tsbuilder::Bytes joined = tsbuilder::join(packets);
+        stream.insert(stream.end(), joined.begin(), joined.end());
+    }
+    std::string path = dir.file("codec-change.ts");
+    writeFile(path, stream);
+    Played played = playFile(path);
+    EXPECT_EQ(played.statuses.back(), UMC_STATUS_STOPPED);
+    EXPECT_GE(played.counts.pictures_shown, 148u) << "of 150";
+    EXPECT_NEAR(double(played.counts.sound_frames_out), 6.0 * 48000, 0.3 * 48000);
+    EXPECT_EQ(played.width, 640);
+    EXPECT_EQ(played.height, 360);
+}
+
+// A pushed service whose PIDs bring nothing but the clock ends its wait for
+// data in an error (the no-data state the player shows), as one without any
+// packet does (no signal); pictures and sound that come later start it again.
+TEST_F(UmcReception, EmptyPidsReportAnErrorUntilDataComes)
+{
+    REQUIRE_FFMPEG();
+    BroadcastStream service;
+    service.seconds = 2;
+    tsbuilder::Packetizer packetizer;
+    std::vector<tsbuilder::Bytes> packets = service.packets(dir.path(), packetizer);
+    ASSERT_FALSE(packets.empty());
+    std::vector<uint8_t> clockOnly;
+    for (int i = 0; i < 50; ++i) {
+        tsbuilder::Bytes packet = packetizer.pcrOnly(service.videoPid, int64_t{i} * 40 * 27000);
+        clockOnly.insert(clockOnly.end(), packet.begin(), packet.end());
+    }
+    std::vector<uint8_t> data = tsbuilder::join(packets);
+
+    for (bool anyPacket : {true, false}) {
+        SCOPED_TRACE(anyPacket ? "packets of the clock only" : "no packet at all");
+        Reports reports;
+        umc_session* session = nullptr;
+        umc_session_create(&session);
+        session->mode = UMC_MODE_PUSH_TS;
+        session->video_pid = service.videoPid;
+        session->audio_pid = service.audioPid;
+        session->status_report = Reports::record;
+        session->status_user = &reports;
+        umc_session_start(session);
+        if (anyPacket)
+            umc_session_push_write(session, clockOnly.data(), clockOnly.size());
+        umc_probe_end_input_wait(session);
+        std::vector<int> started{UMC_STATUS_STARTED};
+        std::vector<int> failed = anyPacket ? std::vector<int>{UMC_STATUS_STARTED, UMC_STATUS_ERROR}
+                                            : std::vector<int>{UMC_STATUS_ERROR};
+        EXPECT_TRUE(eventually([&] { return reports.all() == failed; })) << reports.all().size();
+        umc_session_push_write(session, data.data(), data.size());
+        failed.push_back(UMC_STATUS_STARTED);
+        EXPECT_TRUE(eventually([&] { return reports.all() == failed; })) << reports.all().size();
+        umc_probe_playback counts{};
+        EXPECT_TRUE(eventually([&] {
+            umc_probe_get_playback(session, &counts);
+            return counts.pictures > 10 && counts.sound_frames > 0;
+        }));
+        umc_session_delete(session);
     }
 }
 

@@ -33,6 +33,8 @@ const double kSoundSlack = 0.25;
 const double kPictureLate = 0.08;
 // A picture this far ahead of the clock means the stream jumped.
 const double kJump = 5.0;
+// Sound units of another codec in a row that make a stream change codec.
+const int kSoundCodecChange = 2;
 // Units without a single frame after which a stream counts as undecodable.
 const uint64_t kUndecodableUnits = 200;
 
@@ -119,6 +121,7 @@ struct Playback::Slot {
     AVChannelLayout resampledLayout{};
     double nextTime = NAN; // where the next frame without a time stamp goes
     bool waitingForStart = true; // no unit where decoding can begin came yet
+    std::deque<Unit> held;       // sound units of another codec, until it is clear the stream changed
     // LATM payloads that came before their configuration, which a sender
     // may deliver on a stream of its own.
     std::deque<Unit> awaitingConfig;
@@ -355,6 +358,7 @@ void Playback::decodeLoop()
             _videoSlot->deinterlacer.reset();
             _audioSlot->decoder.flush();
             _audioSlot->awaitingConfig.clear();
+            _audioSlot->held.clear();
             _videoSlot->nextTime = NAN;
             _audioSlot->nextTime = NAN;
             _videoSlot->waitingForStart = true;
@@ -419,17 +423,44 @@ void Playback::decodeUnit(Slot& slot, Unit& unit)
         }
         config = slot.config;
     } else if (codec == AV_CODEC_ID_MP3 || codec == AV_CODEC_ID_NONE) {
-        // The bytes tell, unless the stream's decoder is already open.
-        if (slot.decoder.isOpen() && slot.pid == unit.pid && !slot.reopen)
-            codec = slot.decoder.codec();
-        else
-            codec = ElementaryDecoder::detect(unit.video, data, size);
+        // The bytes tell. The stream's open decoder keeps its codec unless
+        // the stream plainly changed to another (a broadcaster may switch a
+        // PID from MPEG-2 to H.264): an undamaged picture unit where another
+        // codec's decoding begins, or sound units of another codec in a row,
+        // held back until they are enough to tell.
+        AVCodecID seen = ElementaryDecoder::detect(unit.video, data, size);
+        if (slot.decoder.isOpen() && slot.pid == unit.pid && !slot.reopen) {
+            AVCodecID current = slot.decoder.codec();
+            bool other = seen != AV_CODEC_ID_NONE && seen != current && !unit.corrupt;
+            if (other && !unit.video && slot.held.size() + 1 < kSoundCodecChange) {
+                slot.held.push_back(std::move(unit));
+                return;
+            }
+            codec = other && (!unit.video || startsDecoding(seen, data, size)) ? seen : current;
+            std::deque<Unit> held;
+            held.swap(slot.held);
+            for (Unit& early : held)
+                feed(slot, early.pid, codec, {}, early.bytes.data(), early.bytes.size(), early.time, early.corrupt);
+        } else {
+            codec = seen;
+        }
         if (codec == AV_CODEC_ID_NONE)
             return;
     }
-    if (!slot.decoder.isOpen() || slot.pid != unit.pid || slot.reopen || slot.decoder.codec() != codec) {
+    feed(slot, unit.pid, codec, config, data, size, unit.time, unit.corrupt);
+}
+
+void Playback::feed(Slot& slot, uint16_t pid, AVCodecID codec, const std::vector<uint8_t>& config,
+                    const uint8_t* data, size_t size, int64_t time, bool corrupt)
+{
+    if (!slot.decoder.isOpen() || slot.pid != pid || slot.reopen || slot.decoder.codec() != codec) {
+        // A new codec or configuration within the stream: what the old
+        // decoder holds is whole pictures and sound, given out first.
+        if (slot.decoder.isOpen() && slot.pid == pid)
+            drainSlot(slot);
         slot.reopen = false;
-        slot.pid = unit.pid;
+        slot.pid = pid;
+        slot.held.clear();
         slot.nextTime = NAN;
         slot.waitingForStart = true;
         slot.deinterlacer.reset();
@@ -446,22 +477,31 @@ void Playback::decodeUnit(Slot& slot, Unit& unit)
         slot.waitingForStart = false;
     }
     slot.decoder.decode(
-        data, size, unit.time,
+        data, size, time,
         [&](AVFrame* frame) {
             if (slot.video)
                 slot.deinterlacer.take(frame, [&](AVFrame* whole) { takePicture(whole); });
             else
                 takeSound(slot, frame);
         },
-        unit.corrupt);
+        corrupt);
+}
+
+void Playback::drainSlot(Slot& slot)
+{
+    if (!slot.video) {
+        slot.decoder.drain([&](AVFrame* frame) { takeSound(slot, frame); });
+        return;
+    }
+    Deinterlacer::Output picture = [&](AVFrame* frame) { takePicture(frame); };
+    slot.decoder.drain([&](AVFrame* frame) { slot.deinterlacer.take(frame, picture); });
+    slot.deinterlacer.drain(picture);
 }
 
 void Playback::drainDecoders()
 {
-    Deinterlacer::Output picture = [&](AVFrame* frame) { takePicture(frame); };
-    _videoSlot->decoder.drain([&](AVFrame* frame) { _videoSlot->deinterlacer.take(frame, picture); });
-    _videoSlot->deinterlacer.drain(picture);
-    _audioSlot->decoder.drain([&](AVFrame* frame) { takeSound(*_audioSlot, frame); });
+    drainSlot(*_videoSlot);
+    drainSlot(*_audioSlot);
 }
 
 void Playback::takePicture(AVFrame* decoded)

@@ -129,6 +129,9 @@ private:
     void soundLoop();
     void pictureLoop();
     void decodeUnit(Slot& slot, Unit& unit);
+    void feed(Slot& slot, uint16_t pid, AVCodecID codec, const std::vector<uint8_t>& config, const uint8_t* data,
+              size_t size, int64_t time, bool corrupt);
+    void drainSlot(Slot& slot);
     void takePicture(AVFrame* frame);
     void takeSound(Slot& slot, AVFrame* frame);
     void drainDecoders();

@@ -125,6 +125,9 @@ struct umc_session_state {
     umc_session* owner = nullptr;
     bool reportedStart = false;
     bool reportedError = false;
+    uint64_t unitsTaken = 0;    // PES of the played streams put together
+    bool waitingForData = false; // reported in error for bringing nothing: units would start it again
+    bool inputWaitEnded = false; // a test ended the wait for input
     bool ended = false;
 
     void installSink()
@@ -163,6 +166,7 @@ struct umc_session_state {
             chosen = pes.pid;
         if (pes.pid != chosen)
             return;
+        ++unitsTaken;
         Playback::Unit unit;
         unit.video = video;
         unit.pid = pes.pid;
@@ -346,16 +350,20 @@ void readFile(umc_session* session)
         report(session, ending);
 }
 
-// A pushed transport stream that brings no packet in time is an error.
+// A pushed transport stream whose played streams bring nothing in time is an
+// error: no packet at all (no signal) or packets but no PES of its streams
+// (a service whose PIDs stay empty). Data that comes later starts it again.
 void watchInput(umc_session* session)
 {
     umc_session_state* state = session->state;
     std::unique_lock<std::mutex> lock(state->mutex);
     auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_inputTimeoutMs.load());
-    if (state->wake.wait_until(lock, due, [&] { return state->stopping || state->reportedStart; }) ||
-        state->reportedError)
+    state->wake.wait_until(lock, due,
+                           [&] { return state->stopping || state->unitsTaken > 0 || state->inputWaitEnded; });
+    if (state->stopping || state->unitsTaken > 0 || state->reportedError)
         return;
     state->reportedError = true;
+    state->waitingForData = true;
     lock.unlock();
     report(session, UMC_STATUS_ERROR);
 }
@@ -570,14 +578,23 @@ int umc_session_push_write(umc_session* session, const uint8_t* bytes, size_t le
         state->counters[0] += length;
         size_t room = kKeptBytes - state->stream.size();
         state->stream.insert(state->stream.end(), bytes, bytes + std::min(room, length));
-        if (state->reader.take(bytes, length) > 0 && state->started && !state->reportedStart) {
+        uint64_t unitsBefore = state->unitsTaken;
+        bool packets = state->reader.take(bytes, length) > 0;
+        if (packets && state->started && !state->reportedStart && !state->waitingForData) {
             state->reportedStart = true;
             status = UMC_STATUS_STARTED;
-            state->wake.notify_all();
         } else if (state->reader.notTransportStream() && !state->reportedError) {
             state->reportedError = true;
             status = UMC_STATUS_ERROR;
+        } else if (state->waitingForData && state->unitsTaken > unitsBefore) {
+            // Reported for bringing nothing, the stream now brings data.
+            state->waitingForData = false;
+            state->reportedError = false;
+            state->reportedStart = true;
+            status = UMC_STATUS_STARTED;
         }
+        if (state->unitsTaken > unitsBefore && unitsBefore == 0)
+            state->wake.notify_all();
         units = takePending(state, &generation);
     }
     if (status >= 0)
@@ -900,6 +917,18 @@ void umc_probe_set_file_speed(double factor)
 void umc_probe_set_input_timeout(unsigned milliseconds)
 {
     g_inputTimeoutMs = milliseconds;
+}
+
+void umc_probe_end_input_wait(umc_session* session)
+{
+    umc_session_state* state = stateOf(session);
+    if (!state)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        state->inputWaitEnded = true;
+    }
+    state->wake.notify_all();
 }
 
 void umc_probe_set_audio_output(const char* choice)
