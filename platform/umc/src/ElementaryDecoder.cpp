@@ -128,9 +128,11 @@ int ElementaryDecoder::decode(const uint8_t* data, size_t size, int64_t pts,
         return receive(onFrame);
     }
     // The parser wants padded input; units from outside are not.
-    std::vector<uint8_t> padded(size + AV_INPUT_BUFFER_PADDING_SIZE, 0);
-    std::copy(data, data + size, padded.begin());
-    const uint8_t* at = padded.data();
+    if (_padded.size() < size + AV_INPUT_BUFFER_PADDING_SIZE)
+        _padded.resize(size + AV_INPUT_BUFFER_PADDING_SIZE);
+    std::copy(data, data + size, _padded.begin());
+    std::fill_n(_padded.begin() + static_cast<std::ptrdiff_t>(size), AV_INPUT_BUFFER_PADDING_SIZE, 0);
+    const uint8_t* at = _padded.data();
     int left = static_cast<int>(size);
     while (left > 0) {
         uint8_t* out = nullptr;

@@ -55,5 +55,6 @@ private:
     AVCodecParserContext* _parser = nullptr;
     AVPacket* _packet = nullptr;
     AVFrame* _frame = nullptr;
+    std::vector<uint8_t> _padded; // a unit with the padding the parser reads past its end
     uint64_t _errors = 0;
 };

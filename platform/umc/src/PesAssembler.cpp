@@ -1,5 +1,7 @@
 #include "PesAssembler.h"
 
+#include <algorithm>
+
 #include "ByteReader.h"
 
 namespace {
@@ -50,6 +52,8 @@ void PesAssembler::packet(const uint8_t* p, bool wanted)
             finish(pid, stream);
         stream.started = true;
         stream.bytes.clear();
+        // The last PES's size is a good guess of this one's: no growing by steps.
+        stream.bytes.reserve(std::max(stream.lastSize, size_t{184}));
         stream.declared = 0;
         stream.corrupt = damaged;
     }
@@ -84,6 +88,7 @@ void PesAssembler::finish(uint16_t pid, Stream& stream)
     stream.started = false;
     std::vector<uint8_t> bytes;
     bytes.swap(stream.bytes);
+    stream.lastSize = bytes.size() + bytes.size() / 8;
     if (stream.declared && bytes.size() > stream.declared)
         bytes.resize(stream.declared);
     ByteReader in(bytes.data(), bytes.size());
@@ -118,6 +123,8 @@ void PesAssembler::finish(uint16_t pid, Stream& stream)
     stream.corrupt = false;
     if (unit.corrupt)
         ++_corrupt;
-    unit.payload.assign(in.here(), in.here() + in.left());
+    // The payload keeps the PES's own buffer, without its header.
+    bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() - in.left()));
+    unit.payload = std::move(bytes);
     _sink(std::move(unit));
 }

@@ -47,6 +47,7 @@ private:
         int counter = -1;
         size_t declared = 0; // whole PES length from its header, 0 = unbounded
         bool corrupt = false; // the PES begun lost packets
+        size_t lastSize = 0;  // of the last PES, with some room
         std::vector<uint8_t> bytes;
     };
     void finish(uint16_t pid, Stream& stream);

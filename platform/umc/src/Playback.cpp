@@ -141,6 +141,8 @@ Playback::Playback(Options options)
       _audioSlot(new Slot)
 {
     _videoSlot->video = true;
+    if (_options.speed == 0)
+        _wakeEvery = 8;
     _decodeThread = std::thread(&Playback::decodeLoop, this);
     _soundThread = std::thread(&Playback::soundLoop, this);
     _pictureThread = std::thread(&Playback::pictureLoop, this);
@@ -169,23 +171,41 @@ uint64_t Playback::generation() const
 
 bool Playback::push(Unit&& unit, bool wait, uint64_t generation)
 {
+    std::vector<Unit> one;
+    one.push_back(std::move(unit));
+    return push(one, wait, generation);
+}
+
+bool Playback::push(std::vector<Unit>& units, bool wait, uint64_t generation)
+{
     std::unique_lock<std::mutex> lock(_mutex);
     size_t limit = _options.unitBytes;
-    if (wait)
-        _inputRoom.wait(lock, [&] {
-            return stale(generation) || _unitBytes + unit.bytes.size() <= limit || _units.empty();
-        });
-    if (stale(generation))
-        return false;
-    _counts.units++;
-    if (!wait && _unitBytes + unit.bytes.size() > limit && !_units.empty()) {
-        _counts.unitsDropped++;
-        return false;
+    bool all = true;
+    for (Unit& unit : units) {
+        bool room = _unitBytes + unit.bytes.size() <= limit || _units.empty();
+        if (!room && wait) {
+            // Full: the decoder gets going and this waits until it took half,
+            // not for each unit it takes.
+            _inputFull = true;
+            _decodeWake.notify_one();
+            _inputRoom.wait(lock, [&] { return stale(generation) || !_inputFull; });
+            room = true;
+        }
+        if (stale(generation))
+            return false;
+        _counts.units++;
+        if (!room) {
+            _counts.unitsDropped++;
+            all = false;
+            continue;
+        }
+        _unitBytes += unit.bytes.size();
+        _units.push_back(std::move(unit));
     }
-    _unitBytes += unit.bytes.size();
-    _units.push_back(std::move(unit));
+    // Woken after the lock is let go, the decoder does not wait for it.
+    lock.unlock();
     _decodeWake.notify_one();
-    return true;
+    return all;
 }
 
 void Playback::endOfInput()
@@ -212,6 +232,7 @@ void Playback::flush()
     ++_generation;
     _units.clear();
     _unitBytes = 0;
+    _inputFull = false;
     for (Picture& picture : _pictures)
         av_frame_free(&picture.frame);
     _pictures.clear();
@@ -292,7 +313,7 @@ bool Playback::lastPicture(std::vector<uint8_t>* rgb, int* width, int* height) c
 
 std::vector<int16_t> Playback::recentSound() const
 {
-    std::lock_guard<std::mutex> lock(_mutex);
+    std::lock_guard<std::mutex> lock(_recentMutex);
     std::vector<int16_t> out;
     out.reserve(_recent.size());
     if (_recentFull)
@@ -331,6 +352,13 @@ void Playback::decodeLoop()
     uint64_t decodersGeneration = 0;
     std::unique_lock<std::mutex> lock(_mutex);
     for (;;) {
+        if (_units.empty()) {
+            // Out of work: what was made so far goes out, however little.
+            if (!_pictures.empty())
+                _pictureWake.notify_one();
+            if (!_sounds.empty())
+                _soundWake.notify_one();
+        }
         _decodeWake.wait(lock, [&] { return _stopping || !_units.empty() || (_inputEnded && !_drained); });
         if (_stopping)
             break;
@@ -346,10 +374,21 @@ void Playback::decodeLoop()
             _idle.notify_all();
             continue;
         }
-        Unit unit = std::move(_units.front());
-        _units.pop_front();
-        _unitBytes -= unit.bytes.size();
-        _inputRoom.notify_all();
+        // A few units at a time: the lock changes hands less often, and
+        // the reader has room meanwhile.
+        std::vector<Unit> batch;
+        size_t taken = 0;
+        while (!_units.empty() &&
+               (batch.empty() || taken + _units.front().bytes.size() <= _options.unitBytes / 4)) {
+            taken += _units.front().bytes.size();
+            batch.push_back(std::move(_units.front()));
+            _units.pop_front();
+        }
+        _unitBytes -= taken;
+        if (_inputFull && (_unitBytes <= _options.unitBytes / 2 || _units.empty())) {
+            _inputFull = false;
+            _inputRoom.notify_all();
+        }
         lock.unlock();
         if (generation != decodersGeneration) {
             // A seek: what the decoders hold belongs to the old place.
@@ -364,13 +403,18 @@ void Playback::decodeLoop()
             _videoSlot->waitingForStart = true;
         }
         _decodingGeneration = generation;
-        decodeUnit(unit.video ? *_videoSlot : *_audioSlot, unit);
+        for (Unit& unit : batch) {
+            if (_generation.load() != generation)
+                break; // flushed meanwhile
+            decodeUnit(unit.video ? *_videoSlot : *_audioSlot, unit);
+        }
         uint64_t errors = _videoSlot->decoder.errors() + _audioSlot->decoder.errors();
         lock.lock();
         _decodeErrors = errors;
         // Said before the decoder counts as idle, so that it comes before
         // the end of what was played.
-        if (++_unitsDecoded >= kUndecodableUnits && _framesSeen == 0 && !_undecodableReported) {
+        _unitsDecoded += batch.size();
+        if (_unitsDecoded >= kUndecodableUnits && _framesSeen == 0 && !_undecodableReported) {
             _undecodableReported = true;
             if (_options.undecodable) {
                 lock.unlock();
@@ -379,7 +423,9 @@ void Playback::decodeLoop()
             }
         }
         _decoderBusy = false;
-        _idle.notify_all();
+        // Played out needs every queue empty: a thread says so only when its own is.
+        if (_units.empty())
+            _idle.notify_all();
     }
 }
 
@@ -528,7 +574,10 @@ void Playback::takePicture(AVFrame* decoded)
         return;
     }
     _pictures.push_back({frame, time, generation});
-    _pictureWake.notify_one();
+    bool wake = _pictures.size() >= _wakeEvery;
+    lock.unlock();
+    if (wake)
+        _pictureWake.notify_one();
 }
 
 void Playback::takeSound(Slot& slot, AVFrame* frame)
@@ -585,7 +634,10 @@ void Playback::takeSound(Slot& slot, AVFrame* frame)
         return;
     _soundQueued += duration;
     _sounds.push_back(std::move(sound));
-    _soundWake.notify_one();
+    bool wake = _sounds.size() >= _wakeEvery;
+    lock.unlock();
+    if (wake)
+        _soundWake.notify_one();
 }
 
 // Sound thread: plays the sound and, on a device that keeps time, sets the clock.
@@ -604,9 +656,10 @@ void Playback::soundLoop()
         Sound sound = std::move(_sounds.front());
         _sounds.pop_front();
         double duration = static_cast<double>(sound.samples.size() / 2) / sound.rate;
+        if (_soundQueued >= kMaxSoundQueued)
+            _outputRoom.notify_one();
         _soundQueued -= duration;
         _soundPlaying = true;
-        _outputRoom.notify_one();
         bool play = !stale(sound.generation);
         double latency = sink ? _sinkLatency : 0.0;
         while (play && speed > 0 && _anchored) {
@@ -637,21 +690,9 @@ void Playback::soundLoop()
         }
         sink->write(sound.samples.data(), sound.samples.size() / 2);
         double nowLatency = sink->latency();
+        keepRecent(sound);
         lock.lock();
         _sinkLatency = nowLatency;
-        size_t ring = static_cast<size_t>(sound.rate) * 2;
-        if (_recent.size() != ring) {
-            _recent.assign(ring, 0);
-            _recentAt = 0;
-            _recentFull = false;
-        }
-        for (int16_t sample : sound.samples) {
-            _recent[_recentAt] = sample;
-            if (++_recentAt == ring) {
-                _recentAt = 0;
-                _recentFull = true;
-            }
-        }
         _counts.soundFramesOut += sound.samples.size() / 2;
         _counts.rate = sound.rate;
         _counts.audioOutput = sink->name();
@@ -663,7 +704,28 @@ void Playback::soundLoop()
                 setClock(sound.time);
         }
         _soundPlaying = false;
-        _idle.notify_all();
+        if (_sounds.empty())
+            _idle.notify_all();
+    }
+}
+
+// Sound thread: the last second handed out, for the probe; apart from the
+// main lock, which the other threads want meanwhile.
+void Playback::keepRecent(const Sound& sound)
+{
+    std::lock_guard<std::mutex> lock(_recentMutex);
+    size_t ring = static_cast<size_t>(sound.rate) * 2;
+    if (_recent.size() != ring) {
+        _recent.assign(ring, 0);
+        _recentAt = 0;
+        _recentFull = false;
+    }
+    for (int16_t sample : sound.samples) {
+        _recent[_recentAt] = sample;
+        if (++_recentAt == ring) {
+            _recentAt = 0;
+            _recentFull = true;
+        }
     }
 }
 
@@ -721,13 +783,15 @@ void Playback::pictureLoop()
             }
         }
         Picture picture = next;
+        bool wasFull = _pictures.size() >= kMaxPictures;
         _pictures.pop_front();
         _pictureBusy = true;
         bool areaChanged = _areaChanged;
         _areaChanged = false;
         int x = _options.x, y = _options.y, width = _options.width, height = _options.height;
-        _outputRoom.notify_one();
         lock.unlock();
+        if (wasFull)
+            _outputRoom.notify_one();
         if (_windowOut) {
             if (areaChanged)
                 _windowOut->setArea(x, y, width, height);
@@ -735,7 +799,7 @@ void Playback::pictureLoop()
                 _windowOut.reset(); // the window is gone: pictures go nowhere from now on
         }
         lock.lock();
-        av_frame_free(&_shown);
+        AVFrame* before = _shown;
         _shown = picture.frame;
         _counts.picturesShown++;
         _shownSinceFlush = !stale(picture.generation);
@@ -745,11 +809,12 @@ void Playback::pictureLoop()
             _counts.firstPictureMs =
                 static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - _begun).count());
         _pictureBusy = false;
-        _idle.notify_all();
-        if (first && _options.firstPicture) {
-            lock.unlock();
+        if (_pictures.empty())
+            _idle.notify_all();
+        lock.unlock();
+        av_frame_free(&before); // outside the lock: its buffers go back to the decoder's pool
+        if (first && _options.firstPicture)
             _options.firstPicture();
-            lock.lock();
-        }
+        lock.lock();
     }
 }

@@ -196,9 +196,7 @@ namespace {
 // lock, since a file's reader waits here while the playback is full.
 void handOver(umc_session_state* state, std::vector<Playback::Unit>& units, uint64_t generation, bool wait)
 {
-    for (Playback::Unit& unit : units)
-        if (!state->playback->push(std::move(unit), wait, generation) && wait)
-            break;
+    state->playback->push(units, wait, generation);
     units.clear();
 }
 
