@@ -32,37 +32,24 @@ bool runFfmpeg(std::vector<std::string> arguments)
     return externaltool::run(ffmpeg, arguments).status == 0;
 }
 
-// Where each start code 00 00 01 begins (also within 00 00 00 01).
-std::vector<size_t> startCodes(const Bytes& stream)
-{
-    std::vector<size_t> at;
-    for (size_t i = 0; i + 3 < stream.size(); ++i)
-        if (stream[i] == 0 && stream[i + 1] == 0 && stream[i + 2] == 1)
-            at.push_back(i > 0 && stream[i - 1] == 0 ? i - 1 : i);
-    return at;
-}
-
-// Pictures in decoding order: an H.264 picture begins with its access unit
-// delimiter, an MPEG-2 picture with its sequence header, GOP header or
-// picture header (whichever comes first after the last picture's data).
-std::vector<Bytes> pictures(const Bytes& stream, bool h264)
+// MPEG-2 pictures in decoding order: each begins with its sequence header,
+// GOP header or picture header, whichever comes first after the last
+// picture's slices.
+std::vector<Bytes> mpeg2Pictures(const Bytes& stream)
 {
     std::vector<size_t> begins;
     bool inPicture = false;
-    for (size_t at : startCodes(stream)) {
-        size_t code = stream[at + 2] == 1 ? at + 3 : at + 4;
-        uint8_t kind = stream[code];
-        bool begins_here = false;
-        if (h264) {
-            begins_here = (kind & 0x1F) == 9;
-        } else if (kind == 0xB3 || kind == 0xB8 || kind == 0x00) {
-            begins_here = inPicture || begins.empty();
+    for (size_t at = 0; at + 3 < stream.size(); ++at) {
+        if (stream[at] != 0 || stream[at + 1] != 0 || stream[at + 2] != 1)
+            continue;
+        uint8_t code = stream[at + 3];
+        if (code == 0xB3 || code == 0xB8 || code == 0x00) {
+            if (inPicture || begins.empty())
+                begins.push_back(at);
             inPicture = false;
-        } else if (kind >= 0x01 && kind <= 0xAF) {
+        } else if (code >= 0x01 && code <= 0xAF) {
             inPicture = true; // slices
         }
-        if (begins_here)
-            begins.push_back(at);
     }
     std::vector<Bytes> out;
     for (size_t k = 0; k < begins.size(); ++k) {
@@ -70,22 +57,6 @@ std::vector<Bytes> pictures(const Bytes& stream, bool h264)
         out.emplace_back(stream.begin() + static_cast<long>(begins[k]), stream.begin() + static_cast<long>(end));
     }
     return out;
-}
-
-// LOAS frames: an 11-bit sync word and a 13-bit length.
-std::vector<Bytes> loasFrames(const Bytes& stream)
-{
-    std::vector<Bytes> frames;
-    for (size_t at = 0; at + 3 <= stream.size();) {
-        if (stream[at] != 0x56 || (stream[at + 1] & 0xE0) != 0xE0)
-            break;
-        size_t length = 3 + ((stream[at + 1] & 0x1F) << 8 | stream[at + 2]);
-        if (at + length > stream.size())
-            break;
-        frames.emplace_back(stream.begin() + static_cast<long>(at), stream.begin() + static_cast<long>(at + length));
-        at += length;
-    }
-    return frames;
 }
 
 // MPEG-1 layer II frames: a sync word and a length from the bit rate.
@@ -127,7 +98,8 @@ std::vector<Bytes> BroadcastStream::packets(const std::string& folder, tsbuilder
     video.insert(video.end(), {"-f", h264 ? "h264" : "mpeg2video", videoPath});
     if (!runFfmpeg(video))
         return {};
-    std::vector<Bytes> units = pictures(readFile(videoPath), h264);
+    Bytes pictures = readFile(videoPath);
+    std::vector<Bytes> units = h264 ? tsbuilder::h264AccessUnits(pictures) : mpeg2Pictures(pictures);
     std::vector<Bytes> sound;
     bool latm = soundEncoder == "aac";
     if (!soundEncoder.empty()) {
@@ -136,7 +108,7 @@ std::vector<Bytes> BroadcastStream::packets(const std::string& folder, tsbuilder
                         "-ac", "2", "-c:a", soundEncoder, "-b:a", latm ? "64k" : "128k", "-f", latm ? "latm" : "mp2",
                         audioPath}))
             return {};
-        sound = latm ? loasFrames(readFile(audioPath)) : mpegAudioFrames(readFile(audioPath));
+        sound = latm ? tsbuilder::loasFrames(readFile(audioPath)) : mpegAudioFrames(readFile(audioPath));
     }
     // Samples per sound frame, in 90 kHz ticks at 48 kHz.
     const uint64_t soundTicks = latm ? 1920 : 2160;

@@ -16,6 +16,7 @@
 #include "Eventually.h"
 #include "ExternalTool.h"
 #include "TempDir.h"
+#include "PlayedFile.h"
 #include "TestStreams.h"
 #include "UmcReports.h"
 #include "umc_probe.h"
@@ -23,34 +24,12 @@
 
 namespace {
 
-struct Played {
-    std::vector<int> statuses;
-    umc_probe_playback counts{};
-    std::vector<uint8_t> rgb;
-    int width = 0;
-    int height = 0;
-};
-
-Played playFile(const std::string& path, const std::function<void(umc_session*)>& setUp = {})
+// The last picture shown, kept under the build's test output for a person
+// to look at.
+void keepPicture(const std::string& name, const Played& played)
 {
-    Reports reports;
-    umc_session* session = nullptr;
-    umc_session_create(&session);
-    session->mode = UMC_MODE_FILE;
-    session->file_path = path.c_str();
-    session->status_report = Reports::record;
-    session->status_user = &reports;
-    if (setUp)
-        setUp(session);
-    umc_session_start(session);
-    EXPECT_TRUE(reports.waitForEnd(60000)) << path;
-    Played played;
-    played.statuses = reports.all();
-    umc_probe_get_playback(session, &played.counts);
-    played.rgb.resize(umc_probe_picture(session, nullptr, 0, nullptr, nullptr));
-    umc_probe_picture(session, played.rgb.data(), played.rgb.size(), &played.width, &played.height);
-    umc_session_delete(session);
-    return played;
+    std::filesystem::create_directories(ORVIK_TEST_OUTPUT_DIR);
+    writePng(std::string(ORVIK_TEST_OUTPUT_DIR) + "/" + name + ".png", played.rgb, played.width, played.height);
 }
 
 #define REQUIRE_FFMPEG()                                                                                     \
@@ -102,7 +81,7 @@ TEST_F(UmcReception, DamagedStreamsShowWhatFfmpegShows)
         writeFile(path, c.damage.apply(clean));
         int theirs = ffmpegPictures(path);
         ASSERT_GT(theirs, 0);
-        Played played = playFile(path);
+        Played played = playFile(path, {}, 60000);
         EXPECT_EQ(played.statuses.back(), UMC_STATUS_STOPPED);
         double share = double(played.counts.pictures_shown) / theirs;
         std::printf("[ figures  ] %s: %llu pictures shown, ffmpeg's %d (%.0f %%)\n", c.name,
@@ -179,7 +158,7 @@ TEST_F(UmcReception, InterlacedPicturesAreDeinterlaced)
         stream.seconds = 2;
         std::string path = dir.file("interlaced.ts");
         writeFile(path, stream.make(dir.path()));
-        Played played = playFile(path);
+        Played played = playFile(path, {}, 60000);
         ASSERT_EQ(played.width, 720);
         ASSERT_EQ(played.height, 576);
         EXPECT_EQ(played.counts.pictures_shown, 50u);
@@ -189,10 +168,9 @@ TEST_F(UmcReception, InterlacedPicturesAreDeinterlaced)
             EXPECT_GT(share, 0.01);
         else
             EXPECT_LT(share, 0.0005);
-        std::filesystem::create_directories(ORVIK_TEST_OUTPUT_DIR);
-        writePng(std::string(ORVIK_TEST_OUTPUT_DIR) + "/umc_interlaced_" + (c.encoder == "mpeg2video" ? "mpeg2" : "h264") +
-                     (c.combed ? "_progressive" : "") + ".png",
-                 played.rgb, played.width, played.height);
+        keepPicture(std::string("umc_interlaced_") + (c.encoder == "mpeg2video" ? "mpeg2" : "h264") +
+                        (c.combed ? "_progressive" : ""),
+                    played);
     }
 }
 
@@ -227,11 +205,9 @@ TEST_F(UmcReception, ColourBarsShowTheirColours)
         stream.seconds = 0.4;
         std::string path = dir.file("bars.ts");
         writeFile(path, stream.make(dir.path()));
-        Played played = playFile(path);
+        Played played = playFile(path, {}, 60000);
         ASSERT_FALSE(played.rgb.empty());
-        std::filesystem::create_directories(ORVIK_TEST_OUTPUT_DIR);
-        writePng(std::string(ORVIK_TEST_OUTPUT_DIR) + "/umc_bars_" + c.name + ".png", played.rgb, played.width,
-                 played.height);
+        keepPicture(std::string("umc_bars_") + c.name, played);
         for (size_t bar = 0; bar < bars.size(); ++bar) {
             int x = c.firstBar + c.barWidth * int(bar) + c.barWidth / 2;
             size_t at = (size_t(c.row) * played.width + x) * 3;
@@ -271,7 +247,7 @@ TEST_F(UmcReception, ACodecChangeOnAPidIsFollowed)
     }
     std::string path = dir.file("codec-change.ts");
     writeFile(path, stream);
-    Played played = playFile(path);
+    Played played = playFile(path, {}, 60000);
     EXPECT_EQ(played.statuses.back(), UMC_STATUS_STOPPED);
     EXPECT_GE(played.counts.pictures_shown, 148u) << "of 150";
     EXPECT_NEAR(double(played.counts.sound_frames_out), 6.0 * 48000, 0.3 * 48000);
@@ -300,13 +276,9 @@ TEST_F(UmcReception, EmptyPidsReportAnErrorUntilDataComes)
     for (bool anyPacket : {true, false}) {
         SCOPED_TRACE(anyPacket ? "packets of the clock only" : "no packet at all");
         Reports reports;
-        umc_session* session = nullptr;
-        umc_session_create(&session);
-        session->mode = UMC_MODE_PUSH_TS;
+        umc_session* session = makeSession(UMC_MODE_PUSH_TS, &reports);
         session->video_pid = service.videoPid;
         session->audio_pid = service.audioPid;
-        session->status_report = Reports::record;
-        session->status_user = &reports;
         umc_session_start(session);
         if (anyPacket)
             umc_session_push_write(session, clockOnly.data(), clockOnly.size());
