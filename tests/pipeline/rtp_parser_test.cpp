@@ -77,16 +77,16 @@ TEST(RtpStream, TimesPacketsFromTheFirstOneAndGoesOnAlongTheReports)
         const char* name;
         std::vector<Event> events;
     } cases[] = {
-        {"from the first packet's arrival by the RTP clock, on along the reports without a jump",
+        {"from the first packet's arrival by the RTP clock; a report moves only the offset",
          {{P, kSource, 1000, 50.0, 50.0},
           {P, kSource, 1500, 50.7, 50.5},
-          {R, kSource, 2000, 1000.0, 0},
+          {R, kSource, 2000, 1000.0, 0}, // the first: the time line goes on without a jump
           {P, kSource, 2000, 51.1, 51.0},
-          {R, kSource, 3000, 1001.1, 0}, // the sender's clock runs a little fast
+          {R, kSource, 3000, 1001.1, 0}, // the sender's clock runs a little fast: 0.1 s later from here
           {P, kSource, 3000, 52.0, 52.1},
-          {P, kSource, 2500, 52.1, 51.5}, // before the last report: from the one before
+          {P, kSource, 2500, 52.1, 51.6}, // out of order: half a second before the last, by the RTP clock
           {R, kSource, 3000, 1001.1, 0},  // repeated: changes nothing
-          {P, kSource, 2600, 52.2, 51.6}}},
+          {P, kSource, 2600, 52.2, 51.7}}},
         {"a report before any packet",
          {{R, kSource, 5000, 2000.0, 0}, {P, kSource, 5000, 10.0, 10.0}, {P, kSource, 6500, 10.1, 11.5}}},
         {"a report of another source changes nothing",

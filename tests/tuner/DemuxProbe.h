@@ -37,8 +37,8 @@ public:
         }
     }
 
-    // The five packets that confirm synchronisation are not handled: put
-    // them in front of a stream that must be seen whole.
+    // Five sync bytes in a row confirm the packet size: a stream shorter
+    // than that gets null packets in front, which are never handled.
     static tsbuilder::Bytes synced(const tsbuilder::Bytes& stream)
     {
         tsbuilder::Bytes out;

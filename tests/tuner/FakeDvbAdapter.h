@@ -1,7 +1,7 @@
 // A DVB adapter as the library's DVB back-end finds it, without a stick: a
 // folder "adapterN" of device nodes in which "dvr0" is a FIFO, a writer that
-// fills it as the kernel fills the DVR device, and a scripted frontend in the
-// kernel's place.
+// fills it as the kernel fills the DVR device, a scripted frontend in the
+// kernel's place and a DVR opener that notes the buffer asked for.
 #pragma once
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <linux/dvb/frontend.h>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <pthread.h>
@@ -36,11 +37,21 @@ struct FrontendScript {
     bool refuseTunes = false;
     std::vector<uint32_t> tunes;
     uint32_t tuned = 0;
+    // The status of each read after a tune of the frequency, as a frontend
+    // goes through its search (the last one stays); the reads counted.
+    std::map<uint32_t, std::vector<uint32_t>> statusSteps;
+    size_t readsSinceTune = 0;
+    std::vector<size_t> dvrBuffers; // asked for at each opening of a DVR device
 
     void set(const std::function<void(FrontendScript&)>& change)
     {
         std::lock_guard<std::mutex> lock(mutex);
         change(*this);
+    }
+    size_t readsSince()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return readsSinceTune;
     }
     std::vector<uint32_t> tunesAsked()
     {
@@ -67,6 +78,7 @@ public:
         }
         m_script->tunes.push_back(frequency);
         m_script->tuned = frequency;
+        m_script->readsSinceTune = 0;
         return true;
     }
 
@@ -78,8 +90,12 @@ public:
             return false;
         }
         reading = dvb::Reading{};
-        if (m_script->lockingFrequencies.count(m_script->tuned))
+        auto steps = m_script->statusSteps.find(m_script->tuned);
+        if (steps != m_script->statusSteps.end() && !steps->second.empty())
+            reading.status = steps->second[std::min(m_script->readsSinceTune, steps->second.size() - 1)];
+        else if (m_script->lockingFrequencies.count(m_script->tuned))
             reading.status = FE_HAS_SIGNAL | FE_HAS_CARRIER | FE_HAS_VITERBI | FE_HAS_SYNC | FE_HAS_LOCK;
+        m_script->readsSinceTune++;
         reading.cnr = m_script->cnr;
         reading.strength = m_script->strength;
         return true;
@@ -102,6 +118,18 @@ inline dvb::FrontendOpener scriptedOpener(std::shared_ptr<FrontendScript> script
             return nullptr;
         }
         return std::make_unique<ScriptedFrontend>(script, adapter);
+    };
+}
+
+// Opens the DVR FIFO as the kernel's device is opened, noting the buffer asked for.
+inline dvb::DvrOpener notingDvrOpener(std::shared_ptr<FrontendScript> script)
+{
+    return [script](const std::string& path, size_t bufferBytes) {
+        {
+            std::lock_guard<std::mutex> lock(script->mutex);
+            script->dvrBuffers.push_back(bufferBytes);
+        }
+        return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     };
 }
 
@@ -145,6 +173,8 @@ public:
         m_stop = true;
         m_thread.join();
     }
+    // Bytes taken by readers so far.
+    uint64_t written() const { return m_written.load(); }
 
 private:
     void run()
@@ -170,6 +200,7 @@ private:
             size_t count = std::min(kPerMillisecond, m_stream.size() - at);
             ssize_t written = write(fd, m_stream.data() + at, count);
             if (written > 0) {
+                m_written += static_cast<uint64_t>(written);
                 at = (at + static_cast<size_t>(written)) % m_stream.size();
             } else if (written < 0 && errno != EAGAIN) {
                 close(fd);
@@ -186,5 +217,6 @@ private:
     std::string m_path;
     std::vector<uint8_t> m_stream;
     std::atomic<bool> m_stop{false};
+    std::atomic<uint64_t> m_written{0};
     std::thread m_thread;
 };

@@ -1,8 +1,12 @@
+#include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <linux/dvb/dmx.h>
+#include <sys/ioctl.h>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -74,11 +78,12 @@ bool controlCodeArrived(uint32_t code)
 }
 
 // The library started by hand, as the driver starts it.
-int startLibrary()
+int startLibrary(SmsLiteDataCallback data = onData)
 {
     static const SmsAdrPersonalitiesApi personalities{sms_adr_is_device_supported, sms_adr_get_firmware_path,
                                                       sms_adr_get_num_personalities, sms_adr_enumerate_personalities};
-    static const SmsLiteInitParams params{sizeof(SmsLiteInitParams), onControl, onData, SMS_LITE_MODE_ISDBT, 12000000};
+    static SmsLiteInitParams params{sizeof(SmsLiteInitParams), onControl, onData, SMS_LITE_MODE_ISDBT, 12000000};
+    params.data_callback = data;
     {
         std::lock_guard<std::mutex> lock(g_controlMutex);
         g_controlCodes.clear();
@@ -184,6 +189,102 @@ TEST(SmsTunerBackEnd, TheKernelsFrontendRefusesFilesThatAreNoDevices)
     sms_tuner_reset();
 }
 
+// A data callback held up (a slow moment of the demultiplexer) until released.
+struct HeldData {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool holding = true;
+    std::vector<uint8_t> bytes;
+} g_held;
+
+// The library's data thread.
+void onHeldData(uint32_t, const uint8_t* bytes, uint32_t length)
+{
+    std::unique_lock<std::mutex> lock(g_held.mutex);
+    g_held.released.wait(lock, [] { return !g_held.holding; });
+    g_held.bytes.insert(g_held.bytes.end(), bytes, bytes + length);
+}
+
+// The DVR device has a buffer of over 2 s of a full multiplex and is read
+// off the demultiplexer's thread: while the data callback is held up, the
+// device is still read (into a queue as large), and afterwards every byte
+// reaches the callback, in order.
+TEST(SmsTunerBackEnd, TheDeviceIsReadWhileTheDemultiplexerIsBusy)
+{
+    TempDir root;
+    FakeDvbAdapter adapter(root.path(), 0);
+    auto script = std::make_shared<FrontendScript>();
+    script->lockingFrequencies = {kLockingFrequency};
+    sms_tuner_reset();
+    sms_tuner_set_backend("dvb");
+    sms_tuner_set_dvb_root(root.path().c_str());
+    dvb::setFrontendOpener(scriptedOpener(script));
+    dvb::setDvrOpener(notingDvrOpener(script));
+    const std::vector<uint8_t> stream = sampleStream();
+    DvrWriter writer(adapter.dvr(), stream);
+    ASSERT_EQ(startLibrary(onHeldData), 0);
+    ASSERT_TRUE(controlCodeArrived(SMS_LITE_DEVICE_ARRIVED));
+    ASSERT_EQ(SmsLiteIsdbtTune_Req(kLockingFrequency, 8, 0), 0);
+    ASSERT_TRUE(controlCodeArrived(SMS_LITE_LOCK));
+    uint64_t atLock = writer.written();
+    EXPECT_TRUE(eventually([&] { return writer.written() > atLock + (1u << 20); }, 10000))
+        << "a megabyte taken from the device while the callback is held up";
+    {
+        std::lock_guard<std::mutex> lock(g_held.mutex);
+        g_held.holding = false;
+    }
+    g_held.released.notify_all();
+    EXPECT_TRUE(eventually([] {
+        std::lock_guard<std::mutex> lock(g_held.mutex);
+        return g_held.bytes.size() >= (1u << 20);
+    }, 10000));
+    EXPECT_EQ(SmsLiteMsLibTerminate(), 0);
+    {
+        std::lock_guard<std::mutex> lock(script->mutex);
+        ASSERT_FALSE(script->dvrBuffers.empty());
+        EXPECT_GE(script->dvrBuffers.front(), 23000000u / 8 * 2) << "2 s of a 23 Mbit/s multiplex";
+    }
+    // The bytes delivered are the stream's from where they begin, looping.
+    std::lock_guard<std::mutex> lock(g_held.mutex);
+    std::vector<uint8_t> looped = stream;
+    looped.insert(looped.end(), stream.begin(), stream.end());
+    const size_t needle = 8192;
+    ASSERT_GT(g_held.bytes.size(), needle);
+    auto found = std::search(looped.begin(), looped.end(), g_held.bytes.begin(), g_held.bytes.begin() + needle);
+    ASSERT_NE(found, looped.end());
+    size_t start = static_cast<size_t>(found - looped.begin());
+    size_t mismatch = g_held.bytes.size();
+    for (size_t i = 0; i < g_held.bytes.size() && mismatch == g_held.bytes.size(); ++i)
+        if (g_held.bytes[i] != stream[(start + i) % stream.size()])
+            mismatch = i;
+    EXPECT_EQ(mismatch, g_held.bytes.size()) << "of " << g_held.bytes.size() << " bytes";
+    sms_tuner_reset();
+}
+
+// The kernel's DVR device is asked for its buffer; a driver that refuses
+// the size keeps its own, which is logged, and the device is read anyway.
+TEST(SmsTunerBackEnd, TheDvrDeviceIsAskedForItsBuffer)
+{
+    TempDir root;
+    std::string fifo = root.file("dvr0");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "granted");
+        std::vector<std::pair<unsigned long, uintptr_t>> calls;
+        dvb::Ioctl answer = [&](int, unsigned long request, void* argument) {
+            calls.emplace_back(request, reinterpret_cast<uintptr_t>(argument));
+            errno = ENOTTY;
+            return refused ? -1 : 0;
+        };
+        LogCapture log;
+        int dvr = dvb::openKernelDvr(fifo, 6000000, answer);
+        ASSERT_GE(dvr, 0);
+        close(dvr);
+        EXPECT_EQ(calls, (std::vector<std::pair<unsigned long, uintptr_t>>{{DMX_SET_BUFFER_SIZE, 6000000}}));
+        EXPECT_EQ(log.contains("keeps its own buffer"), refused);
+    }
+}
+
 // The tuner driver over the DVB back-end, on a fake adapter.
 class DvbAdapterDriver : public DriverTest {
 protected:
@@ -193,6 +294,7 @@ protected:
         sms_tuner_set_backend("dvb");
         sms_tuner_set_dvb_root(root.path().c_str());
         dvb::setFrontendOpener(scriptedOpener(script));
+        dvb::setDvrOpener(notingDvrOpener(script));
         script->lockingFrequencies = {kLockingFrequency};
         DriverTest::SetUp();
         std::lock_guard<std::mutex> lock(g_pushMutex);
@@ -312,17 +414,17 @@ TEST_F(DvbAdapterDriver, StatisticsFromTheFrontendsFigures)
         const char* name;
         bool locked;
         dvb::Measure cnr, strength;
-        int32_t snr, power;
+        int32_t snr, power, percent;
         int quality;
     } cases[] = {
-        {"decibels, rounded", true, {dB, 24400}, {dB, -50600}, 24, -51, 100},
-        {"a weaker signal", true, {dB, 12600}, {dB, -80000}, 13, -80, 60},
-        {"below zero", true, {dB, -3200}, {dB, -95000}, -3, -95, 0},
-        {"relative figures", true, {relative, 32768}, {relative, 40000}, 15, 0, 80},
-        {"no figures while locked", true, {}, {}, 20, 0, 100},
-        {"no figures and no lock", false, {}, {}, 0, 0, 0},
-        {"figures out of any range", true, {dB, huge}, {dB, -huge}, 1000, -1000, 100},
-        {"a relative figure out of range", true, {relative, huge}, {}, 30, 0, 100},
+        {"decibels, rounded", true, {dB, 24400}, {dB, -50600}, 24, -51, 0, 100},
+        {"a weaker signal", true, {dB, 12600}, {dB, -80000}, 13, -80, 0, 60},
+        {"below zero", true, {dB, -3200}, {dB, -95000}, -3, -95, 0, 0},
+        {"relative figures: the strength as a percentage", true, {relative, 32768}, {relative, 40000}, 15, 0, 61, 80},
+        {"no figures while locked", true, {}, {}, 20, 0, 0, 100},
+        {"no figures and no lock", false, {}, {}, 0, 0, 0, 0},
+        {"figures out of any range", true, {dB, huge}, {dB, -huge}, 1000, -1000, 0, 100},
+        {"relative figures out of range", true, {relative, huge}, {relative, huge}, 30, 0, 100, 100},
     };
     FakeDvbAdapter adapter(root.path(), 0);
     attach();
@@ -348,6 +450,104 @@ TEST_F(DvbAdapterDriver, StatisticsFromTheFrontendsFigures)
         EXPECT_EQ(event->snr, c.snr);
         EXPECT_EQ(event->reception, c.power);
         EXPECT_EQ(event->bandwidth, 6000000u);
+        EXPECT_EQ(g_isdbt->last_statistics.strength_percent, c.percent);
+    }
+}
+
+// A frontend whose driver lacks the statistics properties answers the older
+// calls: their figures (relative) make the signal-to-noise ratio, the
+// quality and the strength's percentage, where a lock alone counted as a
+// perfect signal.
+TEST_F(DvbAdapterDriver, OlderSignalCallsStandInForMissingStatistics)
+{
+    struct Answers {
+        bool properties = false; // FE_GET_PROPERTY answers (without figures)
+        bool olderCalls = true;
+        uint16_t snr = 0, strength = 0;
+    };
+    auto answers = std::make_shared<Answers>();
+    dvb::Ioctl kernel = [answers](int, unsigned long request, void* argument) -> int {
+        switch (request) {
+        case FE_READ_STATUS:
+            *static_cast<fe_status_t*>(argument) =
+                static_cast<fe_status_t>(FE_HAS_SIGNAL | FE_HAS_CARRIER | FE_HAS_VITERBI | FE_HAS_SYNC | FE_HAS_LOCK);
+            return 0;
+        case FE_SET_PROPERTY:
+            return 0;
+        case FE_GET_PROPERTY:
+            if (!answers->properties)
+                break;
+            for (uint32_t i = 0; i < static_cast<dtv_properties*>(argument)->num; ++i)
+                static_cast<dtv_properties*>(argument)->props[i].u.st.len = 0;
+            return 0;
+        case FE_READ_SNR:
+        case FE_READ_SIGNAL_STRENGTH:
+            if (!answers->olderCalls)
+                break;
+            *static_cast<uint16_t*>(argument) = request == FE_READ_SNR ? answers->snr : answers->strength;
+            return 0;
+        }
+        errno = EOPNOTSUPP;
+        return -1;
+    };
+    dvb::setFrontendOpener([kernel](const std::string&, std::string&) {
+        return dvb::kernelFrontend(open("/dev/null", O_RDONLY | O_CLOEXEC), open("/dev/null", O_RDONLY | O_CLOEXEC),
+                                   "Older ISDB-T frontend", kernel);
+    });
+    struct Case {
+        const char* name;
+        Answers answers;
+        int32_t snr, percent;
+        int quality;
+    } cases[] = {
+        {"no statistics properties", {false, true, 32768, 40000}, 15, 61, 80},
+        {"statistics properties without figures", {true, true, 6000, 20000}, 2, 31, 0},
+        {"neither: a lock counts as a good signal", {false, false, 0, 0}, 20, 0, 100},
+    };
+    FakeDvbAdapter adapter(root.path(), 0);
+    attach();
+    tune(kLockingFrequency);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        *answers = c.answers;
+        auto* report = statistics();
+        ASSERT_NE(report, nullptr);
+        EXPECT_EQ(report->demod_locked, 1);
+        EXPECT_EQ(report->quality, c.quality);
+        EXPECT_EQ(g_isdbt->last_statistics.snr, c.snr);
+        EXPECT_EQ(g_isdbt->last_statistics.strength_percent, c.percent);
+    }
+}
+
+// The lock wait follows the frontend: a lock that comes after the old fixed
+// wait of 3 s is waited for while the frontend has a signal; a frontend that
+// gives up, or finds no signal, ends the wait.
+TEST_F(DvbAdapterDriver, TheLockWaitFollowsTheFrontendsStatus)
+{
+    const uint32_t searching = FE_HAS_SIGNAL | FE_HAS_CARRIER;
+    const uint32_t locked = searching | FE_HAS_VITERBI | FE_HAS_SYNC | FE_HAS_LOCK;
+    std::vector<uint32_t> late(70, searching); // 3.5 s of looks every 50 ms
+    late.push_back(locked);
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> steps;
+        uint32_t indication;
+        size_t reads; // the looks taken until the answer; 0: not counted
+    } cases[] = {
+        {"a signal that locks late", late, SMS_LITE_LOCK, 0},
+        {"the frontend gives up", {searching, searching, FE_TIMEDOUT}, SMS_LITE_NO_LOCK, 3},
+        {"no signal at all", {0}, SMS_LITE_NO_LOCK, 0},
+    };
+    FakeDvbAdapter adapter(root.path(), 0);
+    attach();
+    sms_tuner_set_time_scale(0.1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        script->set([&](FrontendScript& s) { s.statusSteps[kEmptyFrequency] = c.steps; });
+        ASSERT_NE(tune(kEmptyFrequency), nullptr);
+        EXPECT_TRUE(receiverEvent(c.indication));
+        if (c.reads)
+            EXPECT_EQ(script->readsSince(), c.reads);
     }
 }
 

@@ -337,6 +337,8 @@ TEST(Mpeg2TsDemux, PesPacketsReachEveryListenerOfTheirFeeds)
     ruda_mpeg2_clear_feeds();
 }
 
+// Five sync bytes in a row confirm the packet size; the packets that
+// confirm it are delivered too, so nothing of the stream's start is lost.
 TEST(Mpeg2TsDemux, SynchronisesOnFivePacketsAndCarriesPartialPackets)
 {
     Packetizer packetizer;
@@ -352,10 +354,34 @@ TEST(Mpeg2TsDemux, SynchronisesOnFivePacketsAndCarriesPartialPackets)
     ruda_mpeg2_ts_add_pes_filter(0, 0x0181, nullptr);
     probe.feed(Bytes(stream.begin(), stream.begin() + 1000));
     probe.feed(Bytes(stream.begin() + 1000, stream.end()));
-    ASSERT_EQ(probe.packets.size(), 3u) << "the first five packets only confirm the synchronisation";
-    EXPECT_EQ(probe.packets[0].first, 0x0181);
-    EXPECT_EQ(probe.packets[0].second, packets[5]);
-    EXPECT_EQ(probe.packets[2].second, packets[7]);
+    ASSERT_EQ(probe.packets.size(), packets.size()) << "delivered from the first packet";
+    for (size_t i = 0; i < packets.size(); ++i) {
+        EXPECT_EQ(probe.packets[i].first, 0x0181);
+        EXPECT_EQ(probe.packets[i].second, packets[i]) << i;
+    }
+}
+
+// A capture begins with sections: the first packet's is delivered, after
+// garbage too, at every unit size.
+TEST(Mpeg2TsDemux, TheFirstPacketsSectionIsDelivered)
+{
+    std::vector<Bytes> sections;
+    for (uint16_t i = 0; i < 8; ++i)
+        sections.push_back(tableSection(0x4E, i, 170)); // a packet each, about
+    Packetizer packetizer;
+    Bytes packets = packetsOf(packetizer, 0x12, sections);
+    for (size_t unit : {size_t{188}, size_t{192}, size_t{204}}) {
+        for (bool garbage : {false, true}) {
+            Bytes input = withUnitSize(packets, unit, 0);
+            if (garbage)
+                input.insert(input.begin(), {0x47, 0x00, 0x12, 0x10, 0x47});
+            DemuxProbe probe;
+            DemuxProbe::addFilter(0x12, &g_client);
+            probe.feed(input, 17);
+            ASSERT_EQ(probe.sections.size(), sections.size()) << unit << (garbage ? " after garbage" : "");
+            EXPECT_EQ(probe.sections[0].bytes, sections[0]);
+        }
+    }
 }
 
 TEST(Mpeg2TsDemux, GivesTheSameResultWhateverTheChunking)
@@ -403,8 +429,7 @@ TEST(Mpeg2TsDemux, FindsThePacketSizeFromTheSyncBytes)
     ASSERT_GT(reference.first.size(), 10u);
     ASSERT_GT(reference.second.size(), 100u);
     for (size_t unit : {size_t{188}, size_t{192}, size_t{204}}) {
-        // The first five units only confirm the synchronisation, as in the
-        // reference: the same packets follow them.
+        // Whatever the unit size, the packets of the reference from the first.
         Bytes input = withUnitSize(stream, unit, 2e6);
         Bytes garbage(333);
         for (size_t i = 0; i < garbage.size(); ++i)

@@ -329,6 +329,62 @@ TEST_F(PlaybackRoad, AServiceWithoutSignalEndsInAnError)
     umc_probe_set_input_timeout(15000);
 }
 
+// A service whose PIDs carry nothing but the clock (the broadcaster sends
+// its tables but no pictures or sound): the decoder's wait for data ends in
+// an error, which the player's listener hears as it hears a lost signal.
+TEST_F(PlaybackRoad, AServiceWhosePidsStayEmptyEndsInAnError)
+{
+    // The stick tunes away, so that it reads the other multiplex again.
+    Heard first;
+    std::unique_ptr<Player> hd(Player::createPlayer(service("Orvik HD"), reinterpret_cast<void*>(0x7C), &first));
+    ASSERT_TRUE(hd->start(false));
+    ASSERT_TRUE(first.waitFor(Heard::Started));
+    ASSERT_TRUE(hd->stop());
+    hd.reset();
+
+    ServiceImpl* sul = service("TV Sul");
+    ASSERT_NE(sul, nullptr);
+    std::set<uint16_t> empty = {pidOf(sul, VELK_FEED_VIDEO), pidOf(sul, VELK_FEED_AUDIO)};
+    ASSERT_EQ(empty.count(0), 0u);
+    std::string path = multiplexes.file("521142857.ts");
+    std::vector<char> bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // Their packets keep only the clock: adaptation fields with the PCR.
+    std::vector<char> kept;
+    for (size_t at = 0; at + 188 <= bytes.size(); at += 188) {
+        char* packet = bytes.data() + at;
+        uint16_t pid = static_cast<uint16_t>((packet[1] & 0x1F) << 8 | static_cast<uint8_t>(packet[2]));
+        bool clock = (packet[3] & 0x20) && static_cast<uint8_t>(packet[4]) >= 7 && (packet[5] & 0x10);
+        if (empty.count(pid) && !clock)
+            continue;
+        kept.insert(kept.end(), packet, packet + 188);
+        if (empty.count(pid)) {
+            char* copy = kept.data() + kept.size() - 188;
+            copy[1] = static_cast<char>(copy[1] & ~0x40);
+            copy[3] = static_cast<char>((copy[3] & 0x0F) | 0x20);
+            copy[4] = static_cast<char>(183);
+            std::fill(copy + 12, copy + 188, static_cast<char>(0xFF));
+        }
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(kept.data(), static_cast<std::streamsize>(kept.size()));
+
+    Heard heard;
+    std::unique_ptr<Player> player(Player::createPlayer(sul, reinterpret_cast<void*>(0x7B), &heard));
+    ASSERT_TRUE(player->start(false));
+    umc_session* session = nullptr;
+    ASSERT_TRUE(eventually([&] { return (session = sessionShowing(0x7B)) != nullptr; }));
+    ASSERT_TRUE(eventually([&] { return umc_probe_stream_bytes(session) > 0; })) << "the clock's packets come";
+    umc_probe_end_input_wait(session);
+    EXPECT_TRUE(heard.waitFor(Heard::Error));
+    umc_probe_playback counts{};
+    umc_probe_get_playback(session, &counts);
+    EXPECT_EQ(counts.pictures, 0u);
+    player.reset();
+}
+
 TEST_F(PlaybackRoad, ARecordingPlaysFromItsFileAndEndsOrFailsCleanly)
 {
     TempDir recordings;

@@ -727,4 +727,35 @@ Bytes join(const std::vector<Bytes>& packets)
     return out;
 }
 
+std::vector<Bytes> h264AccessUnits(const Bytes& stream)
+{
+    std::vector<size_t> starts;
+    for (size_t i = 0; i + 4 < stream.size(); ++i) {
+        if (stream[i] == 0 && stream[i + 1] == 0 && stream[i + 2] == 0 && stream[i + 3] == 1 &&
+            (stream[i + 4] & 0x1F) == 9)
+            starts.push_back(i);
+    }
+    std::vector<Bytes> units;
+    for (size_t k = 0; k < starts.size(); ++k) {
+        size_t end = k + 1 < starts.size() ? starts[k + 1] : stream.size();
+        units.emplace_back(stream.begin() + static_cast<long>(starts[k]), stream.begin() + static_cast<long>(end));
+    }
+    return units;
+}
+
+std::vector<Bytes> loasFrames(const Bytes& stream)
+{
+    std::vector<Bytes> frames;
+    for (size_t at = 0; at + 3 <= stream.size();) {
+        if (stream[at] != 0x56 || (stream[at + 1] & 0xE0) != 0xE0)
+            break;
+        size_t length = 3 + ((stream[at + 1] & 0x1F) << 8 | stream[at + 2]);
+        if (at + length > stream.size())
+            break;
+        frames.emplace_back(stream.begin() + static_cast<long>(at), stream.begin() + static_cast<long>(at + length));
+        at += length;
+    }
+    return frames;
+}
+
 }

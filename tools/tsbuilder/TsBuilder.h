@@ -189,6 +189,11 @@ private:
 };
 
 Bytes join(const std::vector<Bytes>& packets);
+// Elementary streams cut into what a PES carries: H.264 access units (each
+// begins with its access unit delimiter), LOAS frames of AAC in LATM (an
+// 11-bit sync word and a 13-bit length).
+std::vector<Bytes> h264AccessUnits(const Bytes& stream);
+std::vector<Bytes> loasFrames(const Bytes& stream);
 // The 188-byte packets of a stream in units of another size: 192 puts a
 // four-byte arrival time code (27 MHz, at the given rate) before each packet,
 // 204 the sixteen Reed-Solomon parity bytes of RS(204,188) after it.

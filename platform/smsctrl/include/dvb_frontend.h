@@ -1,9 +1,11 @@
 // The kernel side of a DVB adapter, as the library's DVB back-end uses it:
-// the frontend (tune, status, figures) and the demultiplexer filter that
-// sends every packet to the DVR device. The DVR device itself is read as a
-// file. Tests put a script in the kernel's place (setFrontendOpener).
+// the frontend (tune, status, figures), the demultiplexer filter that sends
+// every packet to the DVR device, and the DVR device with its buffer. Tests
+// put a script in the kernel's place (setFrontendOpener, setDvrOpener) or
+// answer the kernel frontend's ioctl calls themselves (kernelFrontend).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,7 +21,7 @@ struct Measure {
 };
 
 struct Reading {
-    uint32_t status = 0; // FE_HAS_* bits
+    uint32_t status = 0; // FE_HAS_* bits, FE_TIMEDOUT
     Measure cnr;         // carrier to noise
     Measure strength;    // signal strength
 };
@@ -45,5 +47,25 @@ using FrontendOpener = std::function<std::unique_ptr<Frontend>(const std::string
 std::unique_ptr<Frontend> openKernelFrontend(const std::string& adapter, std::string& why);
 // Null: the kernel's again.
 void setFrontendOpener(FrontendOpener opener);
+
+// The kernel's ioctl, or a test's answers in its place.
+using Ioctl = std::function<int(int fd, unsigned long request, void* argument)>;
+int kernelIoctl(int fd, unsigned long request, void* argument);
+
+// The kernel's frontend over descriptors already open: the frontend and the
+// demultiplexer whose filter is set (both closed when it goes), its calls
+// made through ioctl. Figures come from the statistics properties
+// (DTV_STAT_CNR, DTV_STAT_SIGNAL_STRENGTH); a driver without them is asked
+// the older calls (FE_READ_SNR, FE_READ_SIGNAL_STRENGTH), whose scale is
+// taken as relative.
+std::unique_ptr<Frontend> kernelFrontend(int frontend, int demux, std::string name, Ioctl ioctl);
+
+// Opens an adapter's DVR device for reading without blocking and asks for a
+// kernel buffer of bufferBytes (DMX_SET_BUFFER_SIZE); -1 with errno when it
+// cannot be opened. A driver that refuses the size keeps its own (logged).
+using DvrOpener = std::function<int(const std::string& path, size_t bufferBytes)>;
+int openKernelDvr(const std::string& path, size_t bufferBytes, const Ioctl& ioctl = kernelIoctl);
+// Null: the kernel's again.
+void setDvrOpener(DvrOpener opener);
 
 }

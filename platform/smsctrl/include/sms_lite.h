@@ -58,8 +58,9 @@ typedef struct SmsLiteStatistics {
     int32_t demod_locked;
     int32_t reserved2;
     int32_t snr;            /* dB */
-    int32_t in_band_power;  /* dBm */
-    int32_t reserved3[2];
+    int32_t in_band_power;  /* signal strength in dBm; 0 when not measured in dB */
+    int32_t strength_percent; /* signal strength on a relative scale, 0..100 %; 0 when measured in dB or not at all */
+    int32_t reserved3;
     uint32_t frequency;     /* Hz */
     uint32_t bandwidth_mhz;
     int32_t reserved4[60];

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "dvb_frontend.h"
+#include "ruda_debug.h"
 
 namespace dvb {
 
@@ -45,10 +46,20 @@ std::string failure(const char* what)
     return std::string(what) + ": " + std::strerror(errno);
 }
 
+// The older calls' figures (16 bits each), whose scale each driver chose:
+// taken as relative, as the statistics properties would say.
+Measure olderFigure(const Ioctl& ioctl, int frontend, unsigned long request)
+{
+    uint16_t value = 0;
+    if (ioctl(frontend, request, &value) != 0)
+        return {};
+    return {FE_SCALE_RELATIVE, value};
+}
+
 class KernelFrontend : public Frontend {
 public:
-    KernelFrontend(int frontend, int demux, std::string name)
-        : m_frontend(frontend), m_demux(demux), m_name(std::move(name))
+    KernelFrontend(int frontend, int demux, std::string name, Ioctl ioctl)
+        : m_frontend(frontend), m_demux(demux), m_name(std::move(name)), m_ioctl(std::move(ioctl))
     {
     }
     // Closing the demultiplexer ends its filter.
@@ -75,23 +86,28 @@ public:
             property(DTV_TUNE, 0),
         };
         dtv_properties list{static_cast<uint32_t>(std::size(properties)), properties};
-        return ioctl(m_frontend, FE_SET_PROPERTY, &list) == 0;
+        return m_ioctl(m_frontend, FE_SET_PROPERTY, &list) == 0;
     }
 
     bool read(Reading& reading) override
     {
         fe_status_t status{};
-        if (ioctl(m_frontend, FE_READ_STATUS, &status) != 0)
+        if (m_ioctl(m_frontend, FE_READ_STATUS, &status) != 0)
             return false;
         reading = Reading{};
         reading.status = status;
         dtv_property figures[] = {property(DTV_STAT_CNR, 0), property(DTV_STAT_SIGNAL_STRENGTH, 0)};
         dtv_properties list{2, figures};
-        // Frontends without statistics refuse the call: the status stands alone.
-        if (ioctl(m_frontend, FE_GET_PROPERTY, &list) == 0) {
+        if (m_ioctl(m_frontend, FE_GET_PROPERTY, &list) == 0) {
             reading.cnr = wholeChannel(figures[0]);
             reading.strength = wholeChannel(figures[1]);
         }
+        // Drivers without the statistics properties (or without a figure in
+        // them) may still answer the older calls.
+        if (reading.cnr.scale == FE_SCALE_NOT_AVAILABLE)
+            reading.cnr = olderFigure(m_ioctl, m_frontend, FE_READ_SNR);
+        if (reading.strength.scale == FE_SCALE_NOT_AVAILABLE)
+            reading.strength = olderFigure(m_ioctl, m_frontend, FE_READ_SIGNAL_STRENGTH);
         return true;
     }
 
@@ -99,6 +115,7 @@ private:
     int m_frontend;
     int m_demux;
     std::string m_name;
+    Ioctl m_ioctl;
 };
 
 bool receivesIsdbt(int frontend)
@@ -151,7 +168,28 @@ std::unique_ptr<Frontend> openKernelFrontend(const std::string& adapter, std::st
         close(frontend);
         return nullptr;
     }
-    return std::make_unique<KernelFrontend>(frontend, demux, name);
+    return kernelFrontend(frontend, demux, name, kernelIoctl);
+}
+
+int kernelIoctl(int fd, unsigned long request, void* argument)
+{
+    return ioctl(fd, request, argument);
+}
+
+std::unique_ptr<Frontend> kernelFrontend(int frontend, int demux, std::string name, Ioctl ioctl)
+{
+    return std::make_unique<KernelFrontend>(frontend, demux, std::move(name), std::move(ioctl));
+}
+
+int openKernelDvr(const std::string& path, size_t bufferBytes, const Ioctl& ioctl)
+{
+    int dvr = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (dvr < 0)
+        return -1;
+    if (ioctl(dvr, DMX_SET_BUFFER_SIZE, reinterpret_cast<void*>(static_cast<uintptr_t>(bufferBytes))) != 0)
+        ruda_debug_log_category(RUDA_DEBUG_WARNING, "DVB adapter: %s keeps its own buffer (%zu bytes refused: %s)",
+                                path.c_str(), bufferBytes, std::strerror(errno));
+    return dvr;
 }
 
 }

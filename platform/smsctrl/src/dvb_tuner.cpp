@@ -1,6 +1,9 @@
 // The DVB back-end: an adapter of the kernel's DVB interface behind the chip
 // library's calls. Every call of the frontend runs on the control thread; the
-// data thread reads the DVR device. See dvb_frontend.h for the seam.
+// reading thread reads the DVR device into a queue and the data thread hands
+// the bytes to the library's data callback (the demultiplexer), so that a
+// slow moment of the demultiplexer does not leave the device unread. See
+// dvb_frontend.h for the seam.
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -8,6 +11,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <filesystem>
 #include <linux/dvb/frontend.h>
@@ -30,9 +34,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The driver waits 4 s for the lock: a tune that has not locked by then is
-// answered with no lock before that wait runs out.
-constexpr int kLockTimeoutMs = 3000;
+// The lock wait follows the frontend: a lock, or the frontend's own time-out
+// (FE_TIMEDOUT), ends it; without a signal or carrier by kSignalWaitMs there
+// is nothing to lock to; a signal that has not locked by kLockLimitMs will
+// not. A lock after the driver's own wait (4 s) still lets the stream flow
+// (the driver learns of it from the lock indication and the statistics).
+constexpr int kSignalWaitMs = 1500;
+constexpr int kLockLimitMs = 10000;
 constexpr int kLockPollMs = 50;
 // How often the adapter's folder is looked at for a stick pulled out or
 // plugged in again.
@@ -40,6 +48,11 @@ constexpr int kPresencePollMs = 300;
 // The pause before the DVR device is opened again after an error.
 constexpr int kReopenPauseMs = 100;
 constexpr size_t kReadSize = 188 * 128;
+// The DVR device's buffer, and the queue after it: over 2 s of a full
+// multiplex at 23 Mbit/s (the kernel's default holds about 0.65 s).
+constexpr size_t kDvrBufferBytes = 188 * 32768;
+constexpr size_t kQueueBytes = kDvrBufferBytes;
+constexpr size_t kSpareBuffers = 64;
 constexpr uint32_t kBandwidthMhz = 6;
 // Without a figure from the kernel, a lock counts as a good signal (a
 // quality of 100), so that the driver does not take the stream for lost.
@@ -56,6 +69,7 @@ Clock::duration scaled(int milliseconds)
 
 std::mutex g_openerMutex;
 dvb::FrontendOpener g_opener;
+dvb::DvrOpener g_dvrOpener;
 
 dvb::FrontendOpener opener()
 {
@@ -63,6 +77,14 @@ dvb::FrontendOpener opener()
     if (g_opener)
         return g_opener;
     return dvb::openKernelFrontend;
+}
+
+dvb::DvrOpener dvrOpener()
+{
+    std::lock_guard<std::mutex> lock(g_openerMutex);
+    if (g_dvrOpener)
+        return g_dvrOpener;
+    return [](const std::string& path, size_t bytes) { return dvb::openKernelDvr(path, bytes); };
 }
 
 // Decibels from thousandths, rounded, within what a record can hold sensibly.
@@ -93,8 +115,14 @@ SmsLiteStatistics statisticsOf(const dvb::Reading& reading, uint32_t frequency)
     figures.rf_locked = reading.status & FE_HAS_SIGNAL ? 1 : 0;
     figures.demod_locked = locked ? 1 : 0;
     figures.snr = snrOf(reading.cnr, locked);
-    // dBm; 0 where the kernel gives no absolute figure.
-    figures.in_band_power = reading.strength.scale == FE_SCALE_DECIBEL ? decibels(reading.strength.value) : 0;
+    // dBm when the kernel measures in decibels; a relative strength (the
+    // older calls always are) as a percentage of its scale.
+    if (reading.strength.scale == FE_SCALE_DECIBEL)
+        figures.in_band_power = decibels(reading.strength.value);
+    if (reading.strength.scale == FE_SCALE_RELATIVE)
+        figures.strength_percent = static_cast<int32_t>(
+            (std::clamp<int64_t>(reading.strength.value, 0, kRelativeFullScale) * 100 + kRelativeFullScale / 2) /
+            kRelativeFullScale);
     figures.frequency = frequency;
     figures.bandwidth_mhz = kBandwidthMhz;
     return figures;
@@ -161,8 +189,10 @@ public:
         m_locked = false;
         m_tuned = 0;
         m_dvrPath = m_adapter + "/dvr0";
+        m_dropped = 0;
         m_controls.start(params.ctrl_callback);
-        m_dataThread = std::thread([this] { runData(); });
+        m_readThread = std::thread([this] { runReader(); });
+        m_dataThread = std::thread([this] { runDelivery(); });
         m_controls.post(Clock::now(), SMS_LITE_DEVICE_ARRIVED, 0);
         watchPresenceLater();
         return 0;
@@ -176,11 +206,14 @@ public:
                 return 0;
             m_stopping = true;
             m_dataChanged.notify_all();
+            m_queueChanged.notify_all();
         }
         wakeData();
         m_controls.stop();
+        m_readThread.join();
         m_dataThread.join();
         std::lock_guard<std::mutex> lock(m_mutex);
+        emptyQueue();
         close(m_wake);
         m_wake = -1;
         m_frontend.reset();
@@ -197,7 +230,8 @@ public:
         if (!m_started)
             return 1;
         uint64_t generation = ++m_generation;
-        m_locked = false; // what the DVR device still holds belongs to the last channel
+        m_locked = false; // what the DVR device and the queue still hold belong to the last channel
+        emptyQueue();
         m_tuned = frequency;
         m_controls.post(Clock::now(), SMS_LITE_TUNE_REPLY, 0,
                         [this, frequency, generation](std::vector<uint8_t>&, uint32_t&, uint32_t& status) {
@@ -295,30 +329,36 @@ private:
             noteFailure(("tuning " + std::to_string(frequency) + " Hz").c_str());
             return false;
         }
-        watchLock(generation, Clock::now() + scaled(kLockTimeoutMs));
+        watchLock(generation, Clock::now());
         return true;
     }
 
-    void watchLock(uint64_t generation, Clock::time_point deadline)
+    void watchLock(uint64_t generation, Clock::time_point tuned)
     {
         m_controls.post(Clock::now() + scaled(kLockPollMs), ControlQueue::kNoIndication, 0,
-                        [this, generation, deadline](std::vector<uint8_t>&, uint32_t& code, uint32_t&) {
-                            code = checkLock(generation, deadline);
+                        [this, generation, tuned](std::vector<uint8_t>&, uint32_t& code, uint32_t&) {
+                            code = checkLock(generation, tuned);
                         });
     }
 
-    // Control thread: lock, no lock at the deadline (or once the stick is
-    // gone), or another look later. Nothing once a later tune took over.
-    uint32_t checkLock(uint64_t generation, Clock::time_point deadline)
+    // Control thread: lock; no lock when the frontend gave up, found no
+    // signal to lock to, or the stick is gone; else another look later.
+    // Nothing once a later tune took over.
+    uint32_t checkLock(uint64_t generation, Clock::time_point tuned)
     {
         if (generation != m_generation)
             return ControlQueue::kNoIndication;
         dvb::Reading reading;
-        if (readFrontend(reading) && (reading.status & FE_HAS_LOCK) && markLocked(generation))
+        bool read = readFrontend(reading);
+        if (read && (reading.status & FE_HAS_LOCK) && markLocked(generation))
             return SMS_LITE_LOCK;
-        if (!m_frontend || Clock::now() >= deadline)
+        if (!m_frontend || m_frontendGone || (read && (reading.status & FE_TIMEDOUT)))
             return SMS_LITE_NO_LOCK;
-        watchLock(generation, deadline);
+        auto waited = Clock::now() - tuned;
+        bool signal = reading.status & (FE_HAS_SIGNAL | FE_HAS_CARRIER);
+        if (waited >= scaled(kLockLimitMs) || (!signal && waited >= scaled(kSignalWaitMs)))
+            return SMS_LITE_NO_LOCK;
+        watchLock(generation, tuned);
         return ControlQueue::kNoIndication;
     }
 
@@ -374,11 +414,12 @@ private:
             ruda_debug_log("DVB adapter: cannot wake the data thread: %s", std::strerror(errno));
     }
 
-    // The data thread: reads the DVR device of the adapter in use and hands
-    // the bytes over once the tune has locked.
-    void runData()
+    // The reading thread: reads the DVR device of the adapter in use into
+    // the queue once the tune has locked (what it held of the last channel
+    // is dropped); the data thread hands it on.
+    void runReader()
     {
-        std::vector<uint8_t> buffer(kReadSize);
+        dvb::DvrOpener openDvr = dvrOpener();
         int dvr = -1;
         std::string opened;
         bool openFailureLogged = false;
@@ -391,9 +432,12 @@ private:
             }
             if (dvr < 0 && !m_dvrPath.empty()) {
                 opened = m_dvrPath;
-                dvr = open(opened.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                lock.unlock();
+                dvr = openDvr(opened, kDvrBufferBytes);
+                int error = errno;
+                lock.lock();
                 if (dvr < 0 && !openFailureLogged) {
-                    ruda_debug_log("DVB adapter: cannot open %s: %s", opened.c_str(), std::strerror(errno));
+                    ruda_debug_log("DVB adapter: cannot open %s: %s", opened.c_str(), std::strerror(error));
                     openFailureLogged = true;
                 }
                 openFailureLogged = openFailureLogged && dvr < 0;
@@ -402,12 +446,19 @@ private:
                 m_dataChanged.wait_for(lock, scaled(m_dvrPath.empty() ? kPresencePollMs : kReopenPauseMs));
                 continue;
             }
+            std::vector<uint8_t> buffer = spareBuffer();
+            uint64_t generation = m_generation;
             lock.unlock();
             ssize_t count = readSome(dvr, buffer);
             int error = errno;
-            if (count > 0 && m_locked)
-                m_data(0, buffer.data(), static_cast<uint32_t>(count));
             lock.lock();
+            // Bytes read while a tune began belong to the last channel.
+            if (count > 0 && m_locked && generation == m_generation) {
+                buffer.resize(static_cast<size_t>(count));
+                queue(std::move(buffer));
+            } else {
+                m_spare.push_back(std::move(buffer));
+            }
             if (count == 0) {
                 // The end of the file: a writer of a FIFO has gone; the next one finds it open again.
                 close(dvr);
@@ -425,6 +476,63 @@ private:
         }
         if (dvr >= 0)
             close(dvr);
+    }
+
+    // Reading thread, lock held: a buffer of a read's size, reused.
+    std::vector<uint8_t> spareBuffer()
+    {
+        std::vector<uint8_t> buffer;
+        if (!m_spare.empty()) {
+            buffer = std::move(m_spare.back());
+            m_spare.pop_back();
+        }
+        buffer.resize(kReadSize);
+        return buffer;
+    }
+
+    // Reading thread, lock held: bytes for the data thread. When it fell
+    // more than the queue behind, the newest bytes are dropped (logged once
+    // per start), as the device itself would.
+    void queue(std::vector<uint8_t>&& bytes)
+    {
+        if (m_queuedBytes + bytes.size() > kQueueBytes) {
+            if (m_dropped++ == 0)
+                ruda_debug_log("DVB adapter: the demultiplexer fell %zu bytes behind; the stream lost packets",
+                               m_queuedBytes);
+            m_spare.push_back(std::move(bytes));
+            return;
+        }
+        m_queuedBytes += bytes.size();
+        m_queue.push_back(std::move(bytes));
+        m_queueChanged.notify_one();
+    }
+
+    // Lock held: forgets what waits in the queue (a new tune).
+    void emptyQueue()
+    {
+        for (std::vector<uint8_t>& bytes : m_queue)
+            m_spare.push_back(std::move(bytes));
+        m_queue.clear();
+        m_queuedBytes = 0;
+    }
+
+    // The data thread: hands the queued bytes to the library's data callback.
+    void runDelivery()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_stopping) {
+            m_queueChanged.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            if (m_stopping)
+                break;
+            std::vector<uint8_t> bytes = std::move(m_queue.front());
+            m_queue.pop_front();
+            m_queuedBytes -= bytes.size();
+            lock.unlock();
+            m_data(0, bytes.data(), static_cast<uint32_t>(bytes.size()));
+            lock.lock();
+            if (m_spare.size() < kSpareBuffers)
+                m_spare.push_back(std::move(bytes));
+        }
     }
 
     // Waits for bytes or a wake-up: the count read, 0 at the end of the file,
@@ -473,6 +581,12 @@ private:
     std::atomic<uint32_t> m_tuned{0};
     std::string m_dvrPath; // empty while no stick is there
     std::condition_variable m_dataChanged;
+    std::deque<std::vector<uint8_t>> m_queue; // read, for the data thread
+    size_t m_queuedBytes = 0;
+    std::vector<std::vector<uint8_t>> m_spare; // buffers to read into again
+    uint64_t m_dropped = 0;
+    std::condition_variable m_queueChanged;
+    std::thread m_readThread;
     std::thread m_dataThread;
     int m_wake = -1;
 };
@@ -496,6 +610,12 @@ void setFrontendOpener(FrontendOpener opener)
 {
     std::lock_guard<std::mutex> lock(g_openerMutex);
     g_opener = std::move(opener);
+}
+
+void setDvrOpener(DvrOpener opener)
+{
+    std::lock_guard<std::mutex> lock(g_openerMutex);
+    g_dvrOpener = std::move(opener);
 }
 
 }

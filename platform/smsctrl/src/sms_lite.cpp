@@ -126,6 +126,7 @@ void sms_tuner_reset(void)
     }
     g_timeScale = 1.0;
     dvb::setFrontendOpener(nullptr);
+    dvb::setDvrOpener(nullptr);
 }
 
 void sms_tuner_set_backend(const char* backend)

@@ -48,9 +48,11 @@ size_t umc_probe_pids(const umc_session* session, uint16_t* out, size_t size);
 void umc_probe_set_file_speed(double factor);
 
 /* How long a started session of pushed transport stream (with a status
- * callback) waits for its first packet before it reports an error; 15000 ms
- * unless set. */
+ * callback) waits for the first PES of its streams before it reports an
+ * error (no signal, or PIDs that stay empty); 15000 ms unless set. */
 void umc_probe_set_input_timeout(unsigned milliseconds);
+/* Ends that wait now, as if the time had run out. */
+void umc_probe_end_input_wait(umc_session* session);
 
 /* Where sessions started from now on send their sound: "null" nowhere (at
  * the pace of a device), "pulse", "alsa", or "" (the default, or the

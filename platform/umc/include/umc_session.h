@@ -40,12 +40,13 @@ typedef struct umc_session umc_session_t;
 /* Status reports: 0 started, 1 first picture shown, 3 error, 4 stopped by
  * itself. A file reports started when it opens, an error when it cannot be
  * read, holds no transport stream or nothing that decodes, stopped once its
- * end was played, all from a thread of its own. A
- * pushed transport stream reports started with its first packet and an
- * error on bytes that are no transport stream (on the pushing thread) or
- * when no packet comes within a time-out (15 s, longer than a tune) after
- * start, or when its streams bring nothing that decodes. No session lock is
- * held during the call. */
+ * end was played, all from a thread of its own. A pushed transport stream
+ * reports started with its first packet and an error on bytes that are no
+ * transport stream (on the pushing thread), when no PES of its streams
+ * comes within a time-out (15 s, longer than a tune) after start (no
+ * packet: no signal; packets, but its PIDs bring nothing) or when its
+ * streams bring nothing that decodes; after a time-out, PES that come
+ * report started again. No session lock is held during the call. */
 enum umc_status {
     UMC_STATUS_STARTED = 0,
     UMC_STATUS_FIRST_PICTURE = 1,

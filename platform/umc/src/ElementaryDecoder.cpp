@@ -17,16 +17,24 @@ AVCodecID ElementaryDecoder::detect(bool video, const uint8_t* data, size_t size
     if (!data)
         return AV_CODEC_ID_NONE;
     if (video) {
-        // The first start code that names a picture stream decides.
+        // The first start code that names a picture stream decides. MPEG-2's
+        // picture header (00) and MPEG-4's video object (00..1F) share codes,
+        // as do MPEG-2's extension and MPEG-4's visual object (B5): after a
+        // picture header, B5 is MPEG-2's picture coding extension.
+        bool pictureHeader = false;
         for (size_t at = 0; at + 3 < size; ++at) {
             if (data[at] != 0 || data[at + 1] != 0 || data[at + 2] != 1)
                 continue;
             uint8_t code = data[at + 3];
-            if (code == 0xB3 || code == 0xB8)
+            if (code == 0xB3 || code == 0xB8 || (code == 0xB5 && pictureHeader))
                 return AV_CODEC_ID_MPEG2VIDEO;
-            if (code == 0xB0 || code == 0xB5 || (code >= 0x20 && code <= 0x2F))
+            if (code == 0x00) {
+                pictureHeader = true;
+                continue;
+            }
+            if (code == 0xB0 || code == 0xB5 || code == 0xB6 || (code >= 0x20 && code <= 0x2F && !pictureHeader))
                 return AV_CODEC_ID_MPEG4;
-            if (!(code & 0x80)) {
+            if (!(code & 0x80) && !pictureHeader) {
                 int type = code & 0x1F;
                 if (type == 7 || type == 9 || type == 1 || type == 5 || type == 6 || type == 8)
                     return AV_CODEC_ID_H264;
@@ -101,7 +109,7 @@ void ElementaryDecoder::close()
 }
 
 int ElementaryDecoder::decode(const uint8_t* data, size_t size, int64_t pts,
-                              const std::function<void(AVFrame*)>& onFrame)
+                              const std::function<void(AVFrame*)>& onFrame, bool corrupt)
 {
     // libavcodec counts bytes in int.
     if (!_context || !data || size == 0 || size > static_cast<size_t>(INT_MAX / 2))
@@ -113,14 +121,18 @@ int ElementaryDecoder::decode(const uint8_t* data, size_t size, int64_t pts,
             return 0;
         std::copy(data, data + size, _packet->data);
         _packet->pts = pts;
+        if (corrupt)
+            _packet->flags |= AV_PKT_FLAG_CORRUPT;
         if (avcodec_send_packet(_context, _packet) < 0)
             ++_errors;
         return receive(onFrame);
     }
     // The parser wants padded input; units from outside are not.
-    std::vector<uint8_t> padded(size + AV_INPUT_BUFFER_PADDING_SIZE, 0);
-    std::copy(data, data + size, padded.begin());
-    const uint8_t* at = padded.data();
+    if (_padded.size() < size + AV_INPUT_BUFFER_PADDING_SIZE)
+        _padded.resize(size + AV_INPUT_BUFFER_PADDING_SIZE);
+    std::copy(data, data + size, _padded.begin());
+    std::fill_n(_padded.begin() + static_cast<std::ptrdiff_t>(size), AV_INPUT_BUFFER_PADDING_SIZE, 0);
+    const uint8_t* at = _padded.data();
     int left = static_cast<int>(size);
     while (left > 0) {
         uint8_t* out = nullptr;
@@ -142,6 +154,8 @@ int ElementaryDecoder::decode(const uint8_t* data, size_t size, int64_t pts,
             _packet->dts = _parser->dts;
             if (_parser->key_frame == 1)
                 _packet->flags |= AV_PKT_FLAG_KEY;
+            if (corrupt)
+                _packet->flags |= AV_PKT_FLAG_CORRUPT;
             if (avcodec_send_packet(_context, _packet) < 0)
                 ++_errors;
             made += receive(onFrame);

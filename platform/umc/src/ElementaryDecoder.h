@@ -35,8 +35,11 @@ public:
     AVCodecID codec() const { return _codec; }
 
     // Decodes a unit; every frame it completes goes to onFrame (the frame is
-    // the callee's to keep with av_frame_move_ref). Answers the frames made.
-    int decode(const uint8_t* data, size_t size, int64_t pts, const std::function<void(AVFrame*)>& onFrame);
+    // the callee's to keep with av_frame_move_ref). A corrupt unit (bytes of
+    // it were lost) goes to the codec marked so, and its error concealment
+    // does what it can. Answers the frames made.
+    int decode(const uint8_t* data, size_t size, int64_t pts, const std::function<void(AVFrame*)>& onFrame,
+               bool corrupt = false);
     // Gives out the frames still held (at the end of the stream).
     int drain(const std::function<void(AVFrame*)>& onFrame);
     // Forgets what is buffered (after a seek or a gap).
@@ -52,5 +55,6 @@ private:
     AVCodecParserContext* _parser = nullptr;
     AVPacket* _packet = nullptr;
     AVFrame* _frame = nullptr;
+    std::vector<uint8_t> _padded; // a unit with the padding the parser reads past its end
     uint64_t _errors = 0;
 };

@@ -1,5 +1,7 @@
 #include "PesAssembler.h"
 
+#include <algorithm>
+
 #include "ByteReader.h"
 
 namespace {
@@ -24,6 +26,7 @@ void PesAssembler::packet(const uint8_t* p, bool wanted)
         return;
     }
     uint8_t b3 = in.u8();
+    bool damaged = b1 & 0x80;
     bool start = b1 & 0x40;
     int control = (b3 >> 4) & 0x3;
     int counter = b3 & 0xF;
@@ -31,18 +34,17 @@ void PesAssembler::packet(const uint8_t* p, bool wanted)
         in.skip(in.u8());
     Stream& stream = _streams[pid];
     if (control & 0x1) {
-        // A repeated packet carries nothing new; any other step is a gap.
-        if (stream.counter >= 0 && counter == stream.counter && !start)
+        // A repeated packet carries nothing new; any other step is a gap,
+        // which the PES in progress (the one the lost packets belonged to)
+        // carries as damage.
+        if (stream.counter >= 0 && counter == stream.counter && !start && !damaged)
             return;
-        if (stream.counter >= 0 && counter != ((stream.counter + 1) & 0xF)) {
-            if (stream.started)
-                ++_dropped;
-            stream.started = false;
-            stream.bytes.clear();
-            stream.gap = true;
-        }
+        if (stream.counter >= 0 && counter != ((stream.counter + 1) & 0xF))
+            stream.corrupt = stream.corrupt || stream.started;
         stream.counter = counter;
     }
+    if (damaged)
+        stream.corrupt = stream.corrupt || stream.started || start;
     if (!(control & 0x1) || !in.ok())
         return;
     if (start) {
@@ -50,7 +52,10 @@ void PesAssembler::packet(const uint8_t* p, bool wanted)
             finish(pid, stream);
         stream.started = true;
         stream.bytes.clear();
+        // The last PES's size is a good guess of this one's: no growing by steps.
+        stream.bytes.reserve(std::max(stream.lastSize, size_t{184}));
         stream.declared = 0;
+        stream.corrupt = damaged;
     }
     if (!stream.started)
         return;
@@ -83,6 +88,7 @@ void PesAssembler::finish(uint16_t pid, Stream& stream)
     stream.started = false;
     std::vector<uint8_t> bytes;
     bytes.swap(stream.bytes);
+    stream.lastSize = bytes.size() + bytes.size() / 8;
     if (stream.declared && bytes.size() > stream.declared)
         bytes.resize(stream.declared);
     ByteReader in(bytes.data(), bytes.size());
@@ -113,8 +119,12 @@ void PesAssembler::finish(uint16_t pid, Stream& stream)
         ++_dropped;
         return;
     }
-    unit.afterGap = stream.gap;
-    stream.gap = false;
-    unit.payload.assign(in.here(), in.here() + in.left());
+    unit.corrupt = stream.corrupt;
+    stream.corrupt = false;
+    if (unit.corrupt)
+        ++_corrupt;
+    // The payload keeps the PES's own buffer, without its header.
+    bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() - in.left()));
+    unit.payload = std::move(bytes);
     _sink(std::move(unit));
 }

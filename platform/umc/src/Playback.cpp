@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "AudioSink.h"
+#include "Deinterlacer.h"
 #include "ElementaryDecoder.h"
+#include "PictureConverter.h"
 #include "VideoWindow.h"
 
 extern "C" {
@@ -31,8 +33,17 @@ const double kSoundSlack = 0.25;
 const double kPictureLate = 0.08;
 // A picture this far ahead of the clock means the stream jumped.
 const double kJump = 5.0;
+// Sound units of another codec in a row that make a stream change codec.
+const int kSoundCodecChange = 2;
 // Units without a single frame after which a stream counts as undecodable.
 const uint64_t kUndecodableUnits = 200;
+
+// Slice threads of the deinterlacer: as many as picture threads, at most 4.
+int filterThreads(int pictureThreads)
+{
+    int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(pictureThreads > 0 ? pictureThreads : cores, 1, 4);
+}
 
 double seconds(int64_t ticks)
 {
@@ -97,7 +108,9 @@ bool latmPayload(const std::vector<uint8_t>& element, const uint8_t** data, size
 }
 
 struct Playback::Slot {
+    explicit Slot(int filterThreads = 1) : deinterlacer(filterThreads) {}
     ElementaryDecoder decoder;
+    Deinterlacer deinterlacer; // pictures only
     bool video = false;
     uint16_t pid = 0;
     std::vector<uint8_t> config;
@@ -108,6 +121,7 @@ struct Playback::Slot {
     AVChannelLayout resampledLayout{};
     double nextTime = NAN; // where the next frame without a time stamp goes
     bool waitingForStart = true; // no unit where decoding can begin came yet
+    std::deque<Unit> held;       // sound units of another codec, until it is clear the stream changed
     // LATM payloads that came before their configuration, which a sender
     // may deliver on a stream of its own.
     std::deque<Unit> awaitingConfig;
@@ -123,10 +137,12 @@ Playback::Playback(Options options)
       _begun(Clock::now()),
       _paused(_options.paused),
       _volume(std::clamp(_options.volume, 0, 255)),
-      _videoSlot(new Slot),
+      _videoSlot(new Slot(filterThreads(_options.pictureThreads))),
       _audioSlot(new Slot)
 {
     _videoSlot->video = true;
+    if (_options.speed == 0)
+        _wakeEvery = 8;
     _decodeThread = std::thread(&Playback::decodeLoop, this);
     _soundThread = std::thread(&Playback::soundLoop, this);
     _pictureThread = std::thread(&Playback::pictureLoop, this);
@@ -155,23 +171,41 @@ uint64_t Playback::generation() const
 
 bool Playback::push(Unit&& unit, bool wait, uint64_t generation)
 {
+    std::vector<Unit> one;
+    one.push_back(std::move(unit));
+    return push(one, wait, generation);
+}
+
+bool Playback::push(std::vector<Unit>& units, bool wait, uint64_t generation)
+{
     std::unique_lock<std::mutex> lock(_mutex);
     size_t limit = _options.unitBytes;
-    if (wait)
-        _inputRoom.wait(lock, [&] {
-            return stale(generation) || _unitBytes + unit.bytes.size() <= limit || _units.empty();
-        });
-    if (stale(generation))
-        return false;
-    _counts.units++;
-    if (!wait && _unitBytes + unit.bytes.size() > limit && !_units.empty()) {
-        _counts.unitsDropped++;
-        return false;
+    bool all = true;
+    for (Unit& unit : units) {
+        bool room = _unitBytes + unit.bytes.size() <= limit || _units.empty();
+        if (!room && wait) {
+            // Full: the decoder gets going and this waits until it took half,
+            // not for each unit it takes.
+            _inputFull = true;
+            _decodeWake.notify_one();
+            _inputRoom.wait(lock, [&] { return stale(generation) || !_inputFull; });
+            room = true;
+        }
+        if (stale(generation))
+            return false;
+        _counts.units++;
+        if (!room) {
+            _counts.unitsDropped++;
+            all = false;
+            continue;
+        }
+        _unitBytes += unit.bytes.size();
+        _units.push_back(std::move(unit));
     }
-    _unitBytes += unit.bytes.size();
-    _units.push_back(std::move(unit));
+    // Woken after the lock is let go, the decoder does not wait for it.
+    lock.unlock();
     _decodeWake.notify_one();
-    return true;
+    return all;
 }
 
 void Playback::endOfInput()
@@ -198,6 +232,7 @@ void Playback::flush()
     ++_generation;
     _units.clear();
     _unitBytes = 0;
+    _inputFull = false;
     for (Picture& picture : _pictures)
         av_frame_free(&picture.frame);
     _pictures.clear();
@@ -269,22 +304,16 @@ bool Playback::lastPicture(std::vector<uint8_t>* rgb, int* width, int* height) c
         return false;
     *width = _shown->width;
     *height = _shown->height;
-    SwsContext* scaler = sws_getContext(_shown->width, _shown->height, static_cast<AVPixelFormat>(_shown->format),
-                                        _shown->width, _shown->height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr,
-                                        nullptr);
-    if (!scaler)
-        return false;
     rgb->assign(static_cast<size_t>(_shown->width) * static_cast<size_t>(_shown->height) * 3, 0);
-    uint8_t* planes[4] = {rgb->data(), nullptr, nullptr, nullptr};
-    int strides[4] = {_shown->width * 3, 0, 0, 0};
-    sws_scale(scaler, _shown->data, _shown->linesize, 0, _shown->height, planes, strides);
-    sws_freeContext(scaler);
-    return true;
+    // The colours the window shows, at the picture's own size.
+    PictureConverter converter;
+    return converter.convert(_shown, AV_PIX_FMT_RGB24, _shown->width, _shown->height, rgb->data(), _shown->width * 3,
+                             SWS_POINT);
 }
 
 std::vector<int16_t> Playback::recentSound() const
 {
-    std::lock_guard<std::mutex> lock(_mutex);
+    std::lock_guard<std::mutex> lock(_recentMutex);
     std::vector<int16_t> out;
     out.reserve(_recent.size());
     if (_recentFull)
@@ -323,6 +352,13 @@ void Playback::decodeLoop()
     uint64_t decodersGeneration = 0;
     std::unique_lock<std::mutex> lock(_mutex);
     for (;;) {
+        if (_units.empty()) {
+            // Out of work: what was made so far goes out, however little.
+            if (!_pictures.empty())
+                _pictureWake.notify_one();
+            if (!_sounds.empty())
+                _soundWake.notify_one();
+        }
         _decodeWake.wait(lock, [&] { return _stopping || !_units.empty() || (_inputEnded && !_drained); });
         if (_stopping)
             break;
@@ -338,29 +374,47 @@ void Playback::decodeLoop()
             _idle.notify_all();
             continue;
         }
-        Unit unit = std::move(_units.front());
-        _units.pop_front();
-        _unitBytes -= unit.bytes.size();
-        _inputRoom.notify_all();
+        // A few units at a time: the lock changes hands less often, and
+        // the reader has room meanwhile.
+        std::vector<Unit> batch;
+        size_t taken = 0;
+        while (!_units.empty() &&
+               (batch.empty() || taken + _units.front().bytes.size() <= _options.unitBytes / 4)) {
+            taken += _units.front().bytes.size();
+            batch.push_back(std::move(_units.front()));
+            _units.pop_front();
+        }
+        _unitBytes -= taken;
+        if (_inputFull && (_unitBytes <= _options.unitBytes / 2 || _units.empty())) {
+            _inputFull = false;
+            _inputRoom.notify_all();
+        }
         lock.unlock();
         if (generation != decodersGeneration) {
             // A seek: what the decoders hold belongs to the old place.
             decodersGeneration = generation;
             _videoSlot->decoder.flush();
+            _videoSlot->deinterlacer.reset();
             _audioSlot->decoder.flush();
             _audioSlot->awaitingConfig.clear();
+            _audioSlot->held.clear();
             _videoSlot->nextTime = NAN;
             _audioSlot->nextTime = NAN;
             _videoSlot->waitingForStart = true;
         }
         _decodingGeneration = generation;
-        decodeUnit(unit.video ? *_videoSlot : *_audioSlot, unit);
+        for (Unit& unit : batch) {
+            if (_generation.load() != generation)
+                break; // flushed meanwhile
+            decodeUnit(unit.video ? *_videoSlot : *_audioSlot, unit);
+        }
         uint64_t errors = _videoSlot->decoder.errors() + _audioSlot->decoder.errors();
         lock.lock();
         _decodeErrors = errors;
         // Said before the decoder counts as idle, so that it comes before
         // the end of what was played.
-        if (++_unitsDecoded >= kUndecodableUnits && _framesSeen == 0 && !_undecodableReported) {
+        _unitsDecoded += batch.size();
+        if (_unitsDecoded >= kUndecodableUnits && _framesSeen == 0 && !_undecodableReported) {
             _undecodableReported = true;
             if (_options.undecodable) {
                 lock.unlock();
@@ -369,7 +423,9 @@ void Playback::decodeLoop()
             }
         }
         _decoderBusy = false;
-        _idle.notify_all();
+        // Played out needs every queue empty: a thread says so only when its own is.
+        if (_units.empty())
+            _idle.notify_all();
     }
 }
 
@@ -413,19 +469,47 @@ void Playback::decodeUnit(Slot& slot, Unit& unit)
         }
         config = slot.config;
     } else if (codec == AV_CODEC_ID_MP3 || codec == AV_CODEC_ID_NONE) {
-        // The bytes tell, unless the stream's decoder is already open.
-        if (slot.decoder.isOpen() && slot.pid == unit.pid && !slot.reopen)
-            codec = slot.decoder.codec();
-        else
-            codec = ElementaryDecoder::detect(unit.video, data, size);
+        // The bytes tell. The stream's open decoder keeps its codec unless
+        // the stream plainly changed to another (a broadcaster may switch a
+        // PID from MPEG-2 to H.264): an undamaged picture unit where another
+        // codec's decoding begins, or sound units of another codec in a row,
+        // held back until they are enough to tell.
+        AVCodecID seen = ElementaryDecoder::detect(unit.video, data, size);
+        if (slot.decoder.isOpen() && slot.pid == unit.pid && !slot.reopen) {
+            AVCodecID current = slot.decoder.codec();
+            bool other = seen != AV_CODEC_ID_NONE && seen != current && !unit.corrupt;
+            if (other && !unit.video && slot.held.size() + 1 < kSoundCodecChange) {
+                slot.held.push_back(std::move(unit));
+                return;
+            }
+            codec = other && (!unit.video || startsDecoding(seen, data, size)) ? seen : current;
+            std::deque<Unit> held;
+            held.swap(slot.held);
+            for (Unit& early : held)
+                feed(slot, early.pid, codec, {}, early.bytes.data(), early.bytes.size(), early.time, early.corrupt);
+        } else {
+            codec = seen;
+        }
         if (codec == AV_CODEC_ID_NONE)
             return;
     }
-    if (!slot.decoder.isOpen() || slot.pid != unit.pid || slot.reopen || slot.decoder.codec() != codec) {
+    feed(slot, unit.pid, codec, config, data, size, unit.time, unit.corrupt);
+}
+
+void Playback::feed(Slot& slot, uint16_t pid, AVCodecID codec, const std::vector<uint8_t>& config,
+                    const uint8_t* data, size_t size, int64_t time, bool corrupt)
+{
+    if (!slot.decoder.isOpen() || slot.pid != pid || slot.reopen || slot.decoder.codec() != codec) {
+        // A new codec or configuration within the stream: what the old
+        // decoder holds is whole pictures and sound, given out first.
+        if (slot.decoder.isOpen() && slot.pid == pid)
+            drainSlot(slot);
         slot.reopen = false;
-        slot.pid = unit.pid;
+        slot.pid = pid;
+        slot.held.clear();
         slot.nextTime = NAN;
         slot.waitingForStart = true;
+        slot.deinterlacer.reset();
         if (!slot.decoder.open(codec, config, _options.pictureThreads))
             return;
         if (!slot.video) {
@@ -438,18 +522,32 @@ void Playback::decodeUnit(Slot& slot, Unit& unit)
             return;
         slot.waitingForStart = false;
     }
-    slot.decoder.decode(data, size, unit.time, [&](AVFrame* frame) {
-        if (slot.video)
-            takePicture(frame);
-        else
-            takeSound(slot, frame);
-    });
+    slot.decoder.decode(
+        data, size, time,
+        [&](AVFrame* frame) {
+            if (slot.video)
+                slot.deinterlacer.take(frame, [&](AVFrame* whole) { takePicture(whole); });
+            else
+                takeSound(slot, frame);
+        },
+        corrupt);
+}
+
+void Playback::drainSlot(Slot& slot)
+{
+    if (!slot.video) {
+        slot.decoder.drain([&](AVFrame* frame) { takeSound(slot, frame); });
+        return;
+    }
+    Deinterlacer::Output picture = [&](AVFrame* frame) { takePicture(frame); };
+    slot.decoder.drain([&](AVFrame* frame) { slot.deinterlacer.take(frame, picture); });
+    slot.deinterlacer.drain(picture);
 }
 
 void Playback::drainDecoders()
 {
-    _videoSlot->decoder.drain([&](AVFrame* frame) { takePicture(frame); });
-    _audioSlot->decoder.drain([&](AVFrame* frame) { takeSound(*_audioSlot, frame); });
+    drainSlot(*_videoSlot);
+    drainSlot(*_audioSlot);
 }
 
 void Playback::takePicture(AVFrame* decoded)
@@ -476,7 +574,10 @@ void Playback::takePicture(AVFrame* decoded)
         return;
     }
     _pictures.push_back({frame, time, generation});
-    _pictureWake.notify_one();
+    bool wake = _pictures.size() >= _wakeEvery;
+    lock.unlock();
+    if (wake)
+        _pictureWake.notify_one();
 }
 
 void Playback::takeSound(Slot& slot, AVFrame* frame)
@@ -533,7 +634,10 @@ void Playback::takeSound(Slot& slot, AVFrame* frame)
         return;
     _soundQueued += duration;
     _sounds.push_back(std::move(sound));
-    _soundWake.notify_one();
+    bool wake = _sounds.size() >= _wakeEvery;
+    lock.unlock();
+    if (wake)
+        _soundWake.notify_one();
 }
 
 // Sound thread: plays the sound and, on a device that keeps time, sets the clock.
@@ -552,9 +656,10 @@ void Playback::soundLoop()
         Sound sound = std::move(_sounds.front());
         _sounds.pop_front();
         double duration = static_cast<double>(sound.samples.size() / 2) / sound.rate;
+        if (_soundQueued >= kMaxSoundQueued)
+            _outputRoom.notify_one();
         _soundQueued -= duration;
         _soundPlaying = true;
-        _outputRoom.notify_one();
         bool play = !stale(sound.generation);
         double latency = sink ? _sinkLatency : 0.0;
         while (play && speed > 0 && _anchored) {
@@ -585,21 +690,9 @@ void Playback::soundLoop()
         }
         sink->write(sound.samples.data(), sound.samples.size() / 2);
         double nowLatency = sink->latency();
+        keepRecent(sound);
         lock.lock();
         _sinkLatency = nowLatency;
-        size_t ring = static_cast<size_t>(sound.rate) * 2;
-        if (_recent.size() != ring) {
-            _recent.assign(ring, 0);
-            _recentAt = 0;
-            _recentFull = false;
-        }
-        for (int16_t sample : sound.samples) {
-            _recent[_recentAt] = sample;
-            if (++_recentAt == ring) {
-                _recentAt = 0;
-                _recentFull = true;
-            }
-        }
         _counts.soundFramesOut += sound.samples.size() / 2;
         _counts.rate = sound.rate;
         _counts.audioOutput = sink->name();
@@ -611,7 +704,28 @@ void Playback::soundLoop()
                 setClock(sound.time);
         }
         _soundPlaying = false;
-        _idle.notify_all();
+        if (_sounds.empty())
+            _idle.notify_all();
+    }
+}
+
+// Sound thread: the last second handed out, for the probe; apart from the
+// main lock, which the other threads want meanwhile.
+void Playback::keepRecent(const Sound& sound)
+{
+    std::lock_guard<std::mutex> lock(_recentMutex);
+    size_t ring = static_cast<size_t>(sound.rate) * 2;
+    if (_recent.size() != ring) {
+        _recent.assign(ring, 0);
+        _recentAt = 0;
+        _recentFull = false;
+    }
+    for (int16_t sample : sound.samples) {
+        _recent[_recentAt] = sample;
+        if (++_recentAt == ring) {
+            _recentAt = 0;
+            _recentFull = true;
+        }
     }
 }
 
@@ -669,13 +783,15 @@ void Playback::pictureLoop()
             }
         }
         Picture picture = next;
+        bool wasFull = _pictures.size() >= kMaxPictures;
         _pictures.pop_front();
         _pictureBusy = true;
         bool areaChanged = _areaChanged;
         _areaChanged = false;
         int x = _options.x, y = _options.y, width = _options.width, height = _options.height;
-        _outputRoom.notify_one();
         lock.unlock();
+        if (wasFull)
+            _outputRoom.notify_one();
         if (_windowOut) {
             if (areaChanged)
                 _windowOut->setArea(x, y, width, height);
@@ -683,7 +799,7 @@ void Playback::pictureLoop()
                 _windowOut.reset(); // the window is gone: pictures go nowhere from now on
         }
         lock.lock();
-        av_frame_free(&_shown);
+        AVFrame* before = _shown;
         _shown = picture.frame;
         _counts.picturesShown++;
         _shownSinceFlush = !stale(picture.generation);
@@ -693,11 +809,12 @@ void Playback::pictureLoop()
             _counts.firstPictureMs =
                 static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - _begun).count());
         _pictureBusy = false;
-        _idle.notify_all();
-        if (first && _options.firstPicture) {
-            lock.unlock();
+        if (_pictures.empty())
+            _idle.notify_all();
+        lock.unlock();
+        av_frame_free(&before); // outside the lock: its buffers go back to the decoder's pool
+        if (first && _options.firstPicture)
             _options.firstPicture();
-            lock.lock();
-        }
+        lock.lock();
     }
 }

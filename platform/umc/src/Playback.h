@@ -37,6 +37,7 @@ public:
         bool config = false;                // the codec's configuration, not media
         bool latm = false;                  // LATM payloads whose configuration travels apart
         int64_t time = AV_NOPTS_VALUE;
+        bool corrupt = false; // bytes of it were lost on the way
         std::vector<uint8_t> bytes;
     };
 
@@ -87,6 +88,9 @@ public:
     // reader); without, drops the unit then (a live push). False when
     // dropped or stopping.
     bool push(Unit&& unit, bool wait, uint64_t generation);
+    // The same for units in a row, taken under one lock (their bytes are
+    // moved out).
+    bool push(std::vector<Unit>& units, bool wait, uint64_t generation);
     // Changes with every flush: units collected before one are dropped.
     uint64_t generation() const;
     // The input ended: what is buffered is decoded and played out.
@@ -128,9 +132,13 @@ private:
     void soundLoop();
     void pictureLoop();
     void decodeUnit(Slot& slot, Unit& unit);
+    void feed(Slot& slot, uint16_t pid, AVCodecID codec, const std::vector<uint8_t>& config, const uint8_t* data,
+              size_t size, int64_t time, bool corrupt);
+    void drainSlot(Slot& slot);
     void takePicture(AVFrame* frame);
     void takeSound(Slot& slot, AVFrame* frame);
     void drainDecoders();
+    void keepRecent(const Sound& sound);
     double clockNow(std::chrono::steady_clock::time_point at) const; // mutex held
     void setClock(double media);                                      // mutex held
     void wakeAll();                                                   // mutex held
@@ -148,12 +156,17 @@ private:
     std::condition_variable _soundWake;   // sound, or the clock moved
     std::condition_variable _idle;        // something finished (played out?)
     bool _stopping = false;
-    uint64_t _generation = 0;
+    // Pictures or sound blocks queued before their thread is woken: one when
+    // the clock runs; as fast as it decodes, a few at a time, since nothing
+    // waits for them then.
+    size_t _wakeEvery = 1;
+    std::atomic<uint64_t> _generation{0}; // read without the lock between units of a batch
     bool _paused = false;
     int _volume = 255;
 
     std::deque<Unit> _units;
     size_t _unitBytes = 0;
+    bool _inputFull = false; // a reader waits until the decoder took half
     bool _inputEnded = false;
     bool _drained = false;
     bool _decoderBusy = false;
@@ -183,6 +196,7 @@ private:
     uint64_t _unitsDecoded = 0;
     bool _undecodableReported = false;
     AVFrame* _shown = nullptr;
+    mutable std::mutex _recentMutex; // the last second of sound, apart from the main lock
     std::vector<int16_t> _recent;
     size_t _recentAt = 0;
     bool _recentFull = false;

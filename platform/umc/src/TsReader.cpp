@@ -77,7 +77,7 @@ void TsReader::packet(const uint8_t* p)
 
 void TsReader::deliver(const uint8_t* p)
 {
-    if (_sink && !(p[1] & 0x80))
+    if (_sink)
         _sink(p);
 }
 

@@ -19,8 +19,8 @@ public:
 
     // Takes bytes; returns the number of whole packets found in them.
     size_t take(const uint8_t* bytes, size_t length);
-    // Every whole packet without the transport-error mark goes here too,
-    // after it was counted.
+    // Every whole packet goes here too, after it was counted; one marked in
+    // error as well, since what it carries is still the best there is.
     void setPacketSink(std::function<void(const uint8_t* packet)> sink) { _sink = std::move(sink); }
 
     uint64_t packets() const { return _packets; }

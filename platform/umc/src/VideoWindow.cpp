@@ -11,6 +11,8 @@
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
+#include "PictureConverter.h"
+
 extern "C" {
 #include <libswscale/swscale.h>
 }
@@ -28,14 +30,13 @@ struct VideoWindow::Private {
     uint8_t* pixels = nullptr;
     std::vector<uint8_t> plain;
     int imageWidth = 0, imageHeight = 0;
-    SwsContext* scaler = nullptr;
+    PictureConverter converter;
     // Where the last picture went, so the bars are painted only on a change.
     int lastX = -1, lastY = -1, lastWidth = -1, lastHeight = -1, lastWindowWidth = -1, lastWindowHeight = -1;
 
     ~Private()
     {
         releaseImage();
-        sws_freeContext(scaler);
         if (connection) {
             if (gc)
                 xcb_free_gc(connection, gc);
@@ -218,13 +219,8 @@ bool VideoWindow::show(const AVFrame* frame)
     }
     if (!d->makeImage(width, height))
         return true;
-    d->scaler = sws_getCachedContext(d->scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                                     width, height, AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!d->scaler)
+    if (!d->converter.convert(frame, AV_PIX_FMT_BGR0, width, height, d->pixels, width * 4, SWS_BILINEAR))
         return true;
-    uint8_t* planes[4] = {d->pixels, nullptr, nullptr, nullptr};
-    int strides[4] = {width * 4, 0, 0, 0};
-    sws_scale(d->scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
     if (d->useShm && d->segment) {
         xcb_shm_put_image(d->connection, d->window, d->gc, static_cast<uint16_t>(width), static_cast<uint16_t>(height),
                           0, 0, static_cast<uint16_t>(width), static_cast<uint16_t>(height), static_cast<int16_t>(x),

@@ -14,6 +14,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "ElementaryDecoder.h"
 #include "PesAssembler.h"
 #include "Playback.h"
 #include "Timeline.h"
@@ -88,6 +89,7 @@ bool windowsShown()
 std::atomic<unsigned> g_inputTimeoutMs{15000};
 
 const size_t kFileChunk = 64 * TsReader::kPacketSize;
+const uint8_t kPrivateStream1 = 0xBD;
 const size_t kProbeBytes = 2u << 20;
 
 }
@@ -104,7 +106,7 @@ struct umc_session_state {
     size_t unitBytesKept = 0;
     std::vector<Unit> units;
     uint64_t counters[3] = {};
-    uint64_t errors[2] = {};
+    uint64_t errors[4] = {};
     std::string text;
 
     // Transport-stream input, pushed or read from the file: packets are
@@ -123,6 +125,9 @@ struct umc_session_state {
     umc_session* owner = nullptr;
     bool reportedStart = false;
     bool reportedError = false;
+    uint64_t unitsTaken = 0;    // PES of the played streams put together
+    bool waitingForData = false; // reported in error for bringing nothing: units would start it again
+    bool inputWaitEnded = false; // a test ended the wait for input
     bool ended = false;
 
     void installSink()
@@ -146,6 +151,11 @@ struct umc_session_state {
     {
         bool video = pes.streamId >= 0xE0 && pes.streamId <= 0xEF;
         bool audio = pes.streamId >= 0xC0 && pes.streamId <= 0xDF;
+        // Sound may come as private stream 1 (a stream copy writes LATM so):
+        // the played sound PID's, or one whose bytes begin with a sound frame.
+        if (pes.streamId == kPrivateStream1)
+            audio = (pes.pid == owner->audio_pid && owner->audio_pid != 0) || (pes.pid == audioPid && audioPid != 0) ||
+                    ElementaryDecoder::detect(false, pes.payload.data(), pes.payload.size()) != AV_CODEC_ID_NONE;
         if (!video && !audio)
             return;
         uint32_t named = video ? owner->video_pid : owner->audio_pid;
@@ -156,10 +166,12 @@ struct umc_session_state {
             chosen = pes.pid;
         if (pes.pid != chosen)
             return;
+        ++unitsTaken;
         Playback::Unit unit;
         unit.video = video;
         unit.pid = pes.pid;
         unit.time = pes.hasPts ? timeline.map(static_cast<int64_t>(pes.pts)) : AV_NOPTS_VALUE;
+        unit.corrupt = pes.corrupt;
         unit.bytes = std::move(pes.payload);
         if (pending.empty())
             pendingGeneration = playback->generation();
@@ -184,9 +196,7 @@ namespace {
 // lock, since a file's reader waits here while the playback is full.
 void handOver(umc_session_state* state, std::vector<Playback::Unit>& units, uint64_t generation, bool wait)
 {
-    for (Playback::Unit& unit : units)
-        if (!state->playback->push(std::move(unit), wait, generation) && wait)
-            break;
+    state->playback->push(units, wait, generation);
     units.clear();
 }
 
@@ -338,16 +348,20 @@ void readFile(umc_session* session)
         report(session, ending);
 }
 
-// A pushed transport stream that brings no packet in time is an error.
+// A pushed transport stream whose played streams bring nothing in time is an
+// error: no packet at all (no signal) or packets but no PES of its streams
+// (a service whose PIDs stay empty). Data that comes later starts it again.
 void watchInput(umc_session* session)
 {
     umc_session_state* state = session->state;
     std::unique_lock<std::mutex> lock(state->mutex);
     auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_inputTimeoutMs.load());
-    if (state->wake.wait_until(lock, due, [&] { return state->stopping || state->reportedStart; }) ||
-        state->reportedError)
+    state->wake.wait_until(lock, due,
+                           [&] { return state->stopping || state->unitsTaken > 0 || state->inputWaitEnded; });
+    if (state->stopping || state->unitsTaken > 0 || state->reportedError)
         return;
     state->reportedError = true;
+    state->waitingForData = true;
     lock.unlock();
     report(session, UMC_STATUS_ERROR);
 }
@@ -386,6 +400,15 @@ bool unitCodec(uint32_t code, AVCodecID* codec, bool* latm, bool* config)
     default:
         return false;
     }
+}
+
+// The error counts of the session (its lock held).
+void readErrors(umc_session_state* state)
+{
+    state->errors[0] = state->reader.skippedBytes();
+    state->errors[1] = state->reader.transportErrors();
+    state->errors[2] = state->assembler.corruptPes();
+    state->errors[3] = state->playback ? state->playback->counts().decodeErrors : 0;
 }
 
 int pushUnit(umc_session* session, bool video, uint32_t code, const uint8_t* bytes, size_t length, double timeStamp)
@@ -429,10 +452,11 @@ int umc_session_create(umc_session** out)
         return 0;
     static std::once_flag quieter;
     std::call_once(quieter, [] {
-        // FFmpeg's notes on every stream opened are noise in the program's
-        // log; its errors (damaged input) stay.
+        // FFmpeg's notes on every stream opened, and its reports on every
+        // damaged macroblock of a weak signal, would flood the program's
+        // log: damage is counted in the session's errors instead.
         if (av_log_get_level() == AV_LOG_INFO)
-            av_log_set_level(AV_LOG_ERROR);
+            av_log_set_level(AV_LOG_FATAL);
     });
     auto* session = new umc_session{};
     session->state = new umc_session_state;
@@ -552,14 +576,23 @@ int umc_session_push_write(umc_session* session, const uint8_t* bytes, size_t le
         state->counters[0] += length;
         size_t room = kKeptBytes - state->stream.size();
         state->stream.insert(state->stream.end(), bytes, bytes + std::min(room, length));
-        if (state->reader.take(bytes, length) > 0 && state->started && !state->reportedStart) {
+        uint64_t unitsBefore = state->unitsTaken;
+        bool packets = state->reader.take(bytes, length) > 0;
+        if (packets && state->started && !state->reportedStart && !state->waitingForData) {
             state->reportedStart = true;
             status = UMC_STATUS_STARTED;
-            state->wake.notify_all();
         } else if (state->reader.notTransportStream() && !state->reportedError) {
             state->reportedError = true;
             status = UMC_STATUS_ERROR;
+        } else if (state->waitingForData && state->unitsTaken > unitsBefore) {
+            // Reported for bringing nothing, the stream now brings data.
+            state->waitingForData = false;
+            state->reportedError = false;
+            state->reportedStart = true;
+            status = UMC_STATUS_STARTED;
         }
+        if (state->unitsTaken > unitsBefore && unitsBefore == 0)
+            state->wake.notify_all();
         units = takePending(state, &generation);
     }
     if (status >= 0)
@@ -740,10 +773,9 @@ int umc_session_get_errors(umc_session* session, const uint64_t** values, int* c
     if (!state || !values || !count)
         return 0;
     std::lock_guard<std::mutex> lock(state->mutex);
-    state->errors[0] = state->reader.skippedBytes();
-    state->errors[1] = state->reader.transportErrors();
+    readErrors(state);
     *values = state->errors;
-    *count = 2;
+    *count = 4;
     return *count;
 }
 
@@ -761,13 +793,14 @@ int umc_session_get_counterstring(umc_session* session, const char** text, int i
 
 int umc_session_get_errorstring(umc_session* session, const char** text, int index)
 {
-    static const char* const names[] = {"bytes skipped to find a packet", "packets marked in error"};
+    static const char* const names[] = {"bytes skipped to find a packet", "packets marked in error",
+                                        "PES with lost or damaged packets", "decoding errors"};
     umc_session_state* state = stateOf(session);
-    if (!state || !text || index < 0 || index >= 2)
+    if (!state || !text || index < 0 || index >= 4)
         return 0;
     std::lock_guard<std::mutex> lock(state->mutex);
-    uint64_t value = index == 0 ? state->reader.skippedBytes() : state->reader.transportErrors();
-    state->text = std::string(names[index]) + ": " + std::to_string(value);
+    readErrors(state);
+    state->text = std::string(names[index]) + ": " + std::to_string(state->errors[index]);
     *text = state->text.c_str();
     return 1;
 }
@@ -882,6 +915,18 @@ void umc_probe_set_file_speed(double factor)
 void umc_probe_set_input_timeout(unsigned milliseconds)
 {
     g_inputTimeoutMs = milliseconds;
+}
+
+void umc_probe_end_input_wait(umc_session* session)
+{
+    umc_session_state* state = stateOf(session);
+    if (!state)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        state->inputWaitEnded = true;
+    }
+    state->wake.notify_all();
 }
 
 void umc_probe_set_audio_output(const char* choice)

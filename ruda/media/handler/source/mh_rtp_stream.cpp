@@ -32,16 +32,6 @@ double mh_session_timeline::adopt(double proposed)
 
 namespace mh {
 
-namespace {
-
-// RTP clock ticks from reference to timestamp, modulo 2^32 (the timestamps wrap).
-double ticksSince(uint32_t timestamp, uint32_t reference)
-{
-    return static_cast<double>(static_cast<int32_t>(timestamp - reference));
-}
-
-}
-
 RtpStream::RtpStream(double clockRate, mh_session_timeline* session)
     : m_rate(clockRate > 0 ? clockRate : 90000.0), m_session(mh_session_timeline::acquire(session))
 {
@@ -59,10 +49,12 @@ bool RtpStream::accept(uint32_t ssrc, uint32_t rtpTimestamp, double now, double*
     else if (ssrc != m_ssrc)
         return false;
     m_lastSeen = now;
+    m_lastTicks = ticksOf(rtpTimestamp);
+    m_lastRtp = rtpTimestamp;
     if (!m_delivered || rtpTimestamp != m_deliveredRtp) {
         m_delivered = true;
         m_deliveredRtp = rtpTimestamp;
-        m_deliveredTime = timeOf(rtpTimestamp);
+        m_deliveredTime = m_offset + static_cast<double>(m_lastTicks) / m_rate;
     }
     *time = m_deliveredTime;
     return true;
@@ -98,11 +90,10 @@ void RtpStream::follow(uint32_t ssrc, uint32_t rtpTimestamp, double now)
     m_following = true;
     m_ssrc = ssrc;
     m_byeSeen = false;
-    m_anchorRtp = rtpTimestamp;
-    m_anchorTime = now;
+    m_lastRtp = rtpTimestamp;
+    m_lastTicks = 0;
+    m_offset = now;
     m_reported = false;
-    m_last = Mapping();
-    m_previous = Mapping();
     m_delivered = false;
     auto held = std::find_if(m_held.begin(), m_held.end(), [&](const Held& h) { return h.ssrc == ssrc; });
     if (held != m_held.end()) {
@@ -114,29 +105,19 @@ void RtpStream::follow(uint32_t ssrc, uint32_t rtpTimestamp, double now)
 
 void RtpStream::use(const Mapping& report)
 {
+    // Where the stream stands at the report's timestamp, by its RTP clock.
+    double since = static_cast<double>(ticksOf(report.rtp)) / m_rate;
     if (!m_reported) {
-        // Where the time line stood at the report's timestamp, less its NTP time.
-        double proposed = m_anchorTime + ticksSince(report.rtp, m_anchorRtp) / m_rate - report.ntp;
-        m_offset = m_session ? m_session->adopt(proposed) : proposed;
+        double proposed = m_offset + since - report.ntp;
+        m_ntpOffset = m_session ? m_session->adopt(proposed) : proposed;
         m_reported = true;
     }
-    // A repeated report (same NTP time) only refreshes the last one, so that
-    // the previous report stays a consistent pair.
-    if (report.ntp != m_last.ntp)
-        m_previous = m_last;
-    m_last = report;
+    m_offset = report.ntp + m_ntpOffset - since;
 }
 
-double RtpStream::timeOf(uint32_t rtpTimestamp) const
+int64_t RtpStream::ticksOf(uint32_t rtpTimestamp) const
 {
-    if (!m_reported)
-        return m_anchorTime + ticksSince(rtpTimestamp, m_anchorRtp) / m_rate;
-    // A timestamp before the last report's is counted from the report before
-    // it, when there is one.
-    double fromLast = ticksSince(rtpTimestamp, m_last.rtp);
-    if (fromLast >= 0 || m_previous.ntp == 0.0)
-        return m_last.ntp + m_offset + fromLast / m_rate;
-    return m_previous.ntp + m_offset + ticksSince(rtpTimestamp, m_previous.rtp) / m_rate;
+    return m_lastTicks + static_cast<int32_t>(rtpTimestamp - m_lastRtp);
 }
 
 }

@@ -32,13 +32,15 @@ private:
 namespace mh {
 
 // Follows the sender of one RTP stream (its SSRC) and times its packets, in
-// seconds of the receiver's clock. Before the stream's first sender report a
-// packet's time is the arrival time of the first packet plus the RTP clock
-// since it; from the first report on it is the reports' NTP time plus an
-// offset fixed then, so that the time line goes on without a jump (the
-// session's offset when another stream set it, which keeps them in step).
-// Packets of one RTP timestamp in a row (the pieces of one frame) keep the
-// time of the first, also across a report.
+// seconds of the receiver's clock: a packet's time is the stream's offset
+// plus its RTP clock since the stream's first packet, so that the time steps
+// within a stream follow its RTP timestamps from its first packet. The
+// offset starts as the first packet's arrival; a sender report moves only
+// the offset: to the report's NTP time on the session's time line (the
+// session's offset from NTP time is set by the first stream with a report,
+// so that its time line goes on without a jump, and keeps the streams of a
+// session in step). Packets of one RTP timestamp in a row (the pieces of one
+// frame) keep the time of the first, also across a report.
 class RtpStream {
 public:
     // A packet of another source takes over once the followed one has said
@@ -77,7 +79,9 @@ private:
     };
     void follow(uint32_t ssrc, uint32_t rtpTimestamp, double now);
     void use(const Mapping& report);
-    double timeOf(uint32_t rtpTimestamp) const;
+    // RTP clock ticks from the stream's first packet, the timestamps'
+    // wrap-arounds followed.
+    int64_t ticksOf(uint32_t rtpTimestamp) const;
 
     double m_rate;
     mh_session_timeline* m_session;
@@ -85,13 +89,12 @@ private:
     uint32_t m_ssrc = 0;
     bool m_byeSeen = false;
     double m_lastSeen = 0.0;
-    // The first packet of the followed source.
-    uint32_t m_anchorRtp = 0;
-    double m_anchorTime = 0.0;
+    // The last packet's timestamp and its ticks from the first packet.
+    uint32_t m_lastRtp = 0;
+    int64_t m_lastTicks = 0;
+    double m_offset = 0.0;    // the time of the first packet's timestamp
     bool m_reported = false;
-    double m_offset = 0.0;
-    Mapping m_last;
-    Mapping m_previous;
+    double m_ntpOffset = 0.0; // from the sender's NTP time to the time line
     // The packet accepted last: its timestamp and time.
     bool m_delivered = false;
     uint32_t m_deliveredRtp = 0;

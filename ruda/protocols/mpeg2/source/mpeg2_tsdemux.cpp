@@ -597,8 +597,8 @@ int frameSynced(int demuxId, const uint8_t* bytes, int length)
 
 void frame(int demuxId, const uint8_t* bytes, int length);
 
-// Looks for the unit size in the window. The sync bytes that confirm it are
-// not handled; the first packet handled is the one after them.
+// Looks for the unit size in the window. The units that confirm it are
+// handled too: a stream is delivered from its first packet.
 void lookForSync(int demuxId)
 {
     size_t at = 0;
@@ -618,13 +618,9 @@ void lookForSync(int demuxId)
     g_unit = static_cast<int>(unit);
     g_misses = 0;
     g_carryLength = 0;
-    int first = static_cast<int>(at + unit * RUDA_TS_SYNC_RUN);
-    if (first >= g_windowLength) {
-        g_pass = first - g_windowLength;
-        g_windowLength = 0;
-        return;
-    }
-    // The rest of the window goes round again (it may hold a lost sync too).
+    int first = static_cast<int>(at);
+    // The window from the first sync byte goes round again (it may hold a
+    // lost sync too).
     uint8_t rest[sizeof g_window];
     int count = g_windowLength - first;
     std::memcpy(rest, g_window + first, static_cast<size_t>(count));
