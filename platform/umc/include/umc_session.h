@@ -101,8 +101,13 @@ int umc_session_push_videodata(umc_session* session, uint32_t code, const uint8_
                                double time_stamp);
 int umc_session_push_audiodata(umc_session* session, uint32_t code, const uint8_t* bytes, size_t length,
                                double time_stamp);
-/* -1 leaves a stream unchanged; a subtitle PID of 0 turns subtitles off. */
+/* -1 leaves a stream unchanged; a subtitle PID of 0 turns subtitles off.
+ * The subtitle PID's closed captions (ARIB STD-B24 as ABNT NBR 15606-1 has
+ * them) are drawn over the pictures. */
 int umc_session_set_ids(umc_session* session, int video_pid, int audio_pid, int subtitle_pid);
+/* The captions' preferred language (ISO 639-2, "" or null: the first of the
+ * stream's), at any time. */
+int umc_session_set_subtitle_language(umc_session* session, const char* language);
 int umc_session_setvolume(umc_session* session, int volume);
 int umc_session_resize_display(umc_session* session, int x, int y, int width, int height);
 int umc_session_set_fullscreen(umc_session* session, int flag);

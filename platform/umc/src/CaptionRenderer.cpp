@@ -17,9 +17,10 @@ extern "C" {
 namespace {
 
 const size_t kMaxGlyphs = 1024;
-// The em of a character against the height of its box: room for accents
-// above capitals and for descenders.
-const double kEmOfBox = 0.8;
+// The em of a character against the height of its box: a character of 36
+// dots is a font of 36 pixels; accents and descenders reach into the
+// cell's spacing.
+const double kEmOfBox = 1.0;
 
 // The system's bold sans-serif font, looked up once.
 const std::string& fontFile(int* index)
@@ -28,12 +29,15 @@ const std::string& fontFile(int* index)
     static std::string file;
     static int faceIndex = 0;
     std::call_once(once, [] {
-        FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:bold"));
+        // A configuration of its own, let go once the file is known: the
+        // program's other users of fontconfig keep theirs.
+        FcConfig* config = FcInitLoadConfigAndFonts();
+        FcPattern* pattern = config ? FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:bold")) : nullptr;
         if (pattern) {
-            FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+            FcConfigSubstitute(config, pattern, FcMatchPattern);
             FcDefaultSubstitute(pattern);
             FcResult result = FcResultNoMatch;
-            FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+            FcPattern* match = FcFontMatch(config, pattern, &result);
             FcChar8* path = nullptr;
             if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path) {
                 file = reinterpret_cast<const char*>(path);
@@ -43,6 +47,8 @@ const std::string& fontFile(int* index)
                 FcPatternDestroy(match);
             FcPatternDestroy(pattern);
         }
+        if (config)
+            FcConfigDestroy(config);
         if (file.empty())
             av_log(nullptr, AV_LOG_ERROR, "captions: no sans-serif font found; only their boxes are drawn\n");
     });
@@ -187,7 +193,7 @@ void CaptionRenderer::draw(const CaptionScreen& screen, uint8_t* pixels, int wid
         const double glyphWidth = cell.glyphWidth * sx;
         const double glyphHeight = cell.glyphHeight * sy;
         const int size = std::max(4, static_cast<int>(std::lround(glyphHeight * kEmOfBox)));
-        // DejaVu-like proportions when no font answers: ascent 0.93, descent 0.24 of the em.
+        // A sans-serif line's ascent and descent, as parts of the em.
         int ascent = static_cast<int>(std::lround(size * 0.93));
         int descent = static_cast<int>(std::lround(size * 0.24));
         const int boxTop = box.top + static_cast<int>(std::lround(((box.bottom - box.top) - glyphHeight) / 2));

@@ -7,6 +7,7 @@
 
 #include "AudioSink.h"
 #include "ElementaryDecoder.h"
+#include "PictureOverlay.h"
 #include "VideoWindow.h"
 
 extern "C" {
@@ -279,6 +280,8 @@ bool Playback::lastPicture(std::vector<uint8_t>* rgb, int* width, int* height) c
     int strides[4] = {_shown->width * 3, 0, 0, 0};
     sws_scale(scaler, _shown->data, _shown->linesize, 0, _shown->height, planes, strides);
     sws_freeContext(scaler);
+    if (_options.overlay)
+        _options.overlay->draw(rgb->data(), _shown->width, _shown->height, _shown->width * 3, 3);
     return true;
 }
 
@@ -676,10 +679,12 @@ void Playback::pictureLoop()
         int x = _options.x, y = _options.y, width = _options.width, height = _options.height;
         _outputRoom.notify_one();
         lock.unlock();
+        if (_options.overlay)
+            _options.overlay->advance(picture.time);
         if (_windowOut) {
             if (areaChanged)
                 _windowOut->setArea(x, y, width, height);
-            if (!_windowOut->show(picture.frame))
+            if (!_windowOut->show(picture.frame, _options.overlay.get()))
                 _windowOut.reset(); // the window is gone: pictures go nowhere from now on
         }
         lock.lock();

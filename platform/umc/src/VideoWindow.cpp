@@ -11,6 +11,8 @@
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
+#include "PictureOverlay.h"
+
 extern "C" {
 #include <libswscale/swscale.h>
 }
@@ -165,7 +167,7 @@ bool VideoWindow::sharedMemory() const
     return d->useShm;
 }
 
-bool VideoWindow::show(const AVFrame* frame)
+bool VideoWindow::show(const AVFrame* frame, PictureOverlay* overlay)
 {
     if (!frame || frame->width <= 0 || frame->height <= 0)
         return true;
@@ -225,6 +227,8 @@ bool VideoWindow::show(const AVFrame* frame)
     uint8_t* planes[4] = {d->pixels, nullptr, nullptr, nullptr};
     int strides[4] = {width * 4, 0, 0, 0};
     sws_scale(d->scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+    if (overlay)
+        overlay->draw(d->pixels, width, height, width * 4, 4);
     if (d->useShm && d->segment) {
         xcb_shm_put_image(d->connection, d->window, d->gc, static_cast<uint16_t>(width), static_cast<uint16_t>(height),
                           0, 0, static_cast<uint16_t>(width), static_cast<uint16_t>(height), static_cast<int16_t>(x),
