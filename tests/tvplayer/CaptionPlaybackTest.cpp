@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "CaptionBuilder.h"
+#include "CaptionProbe.h"
 #include "CaptionStreams.h"
 #include "Eventually.h"
 #include "ExternalTool.h"
@@ -104,14 +105,6 @@ Picture pictureOf(const umc_session* session)
     picture.rgb.resize(umc_probe_picture(session, nullptr, 0, nullptr, nullptr));
     umc_probe_picture(session, picture.rgb.data(), picture.rgb.size(), &picture.width, &picture.height);
     return picture;
-}
-
-std::string captionText(const umc_session* session)
-{
-    std::string text(umc_probe_caption_text(session, nullptr, 0) + 1, '\0');
-    umc_probe_caption_text(session, text.data(), text.size());
-    text.resize(text.size() - 1);
-    return text;
 }
 
 // The pictures a person looks at: test-output/captions/<name>.png.
