@@ -229,6 +229,9 @@ protected:
 
 TEST_F(PlaybackRoad, AServicePlaysItsOwnStreamsWithTheChosenLanguageAndKeepsTheVolume)
 {
+    // The broadcast's own pace: pictures are shown in real time, and so
+    // are the captions that wait for them.
+    sms_virtual_stick_set_speed(1);
     option("settings.option.id.enable.subtitles")->setValue(false);
     option("settings.option.id.audio.language")->setValue(std::string("eng"));
     ServiceImpl* hd = service("Orvik HD");

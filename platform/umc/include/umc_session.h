@@ -1,7 +1,8 @@
 /* Decoder sessions: each takes a transport stream or elementary streams,
  * decodes their pictures and sound (H.264, MPEG-2 and MPEG-4 video; AAC in
  * ADTS or LATM, MPEG audio) and shows the pictures in the window it is given
- * while the sound plays, in step with the sound's clock. It also keeps what
+ * while the sound plays, in step with the sound's clock, with the closed
+ * captions of its subtitle PID drawn over them. It also keeps what
  * it is fed and counts transport-stream packets per PID, so that tests can
  * look at it (umc_probe.h). In file mode it reads the file itself, at the
  * stream's pace. */
