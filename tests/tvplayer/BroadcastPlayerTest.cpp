@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "BroadcastPluginImpl.h"
+#include "CaptionProbe.h"
 #include "ContentEngine.h"
 #include "Option.h"
 #include "OptionGroup.h"
@@ -228,6 +229,9 @@ protected:
 
 TEST_F(PlaybackRoad, AServicePlaysItsOwnStreamsWithTheChosenLanguageAndKeepsTheVolume)
 {
+    // The broadcast's own pace: pictures are shown in real time, and so
+    // are the captions that wait for them.
+    sms_virtual_stick_set_speed(1);
     option("settings.option.id.enable.subtitles")->setValue(false);
     option("settings.option.id.audio.language")->setValue(std::string("eng"));
     ServiceImpl* hd = service("Orvik HD");
@@ -269,6 +273,17 @@ TEST_F(PlaybackRoad, AServicePlaysItsOwnStreamsWithTheChosenLanguageAndKeepsTheV
     EXPECT_EQ(session->subtitle_pid, subtitles);
     ASSERT_TRUE(eventually([&] { return umc_probe_pid_packets(session, subtitles) > 0; }));
     EXPECT_EQ(streamsOf(session), (std::set<uint16_t>{video, portuguese, subtitles}));
+    // Their captions come up over the pictures in the subtitle language,
+    // follow its change, and go at once when subtitles are switched off.
+    auto showing = [&](const std::string& start) {
+        return eventually([&] { return captionText(session).rfind(start, 0) == 0; });
+    };
+    EXPECT_TRUE(showing("Legenda em português, ")) << captionText(session);
+    option("settings.option.id.subtitle.language")->setValue(std::string("eng"));
+    EXPECT_TRUE(showing("English subtitles, ")) << captionText(session);
+    option("settings.option.id.enable.subtitles")->setValue(false);
+    EXPECT_EQ(session->subtitle_pid, 0u);
+    EXPECT_EQ(captionText(session), "");
 
     // Volume: above 100 counts as 100; 0..100 maps onto the decoder's 0..255.
     player->setVolume(150);

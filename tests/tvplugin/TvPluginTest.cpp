@@ -496,16 +496,18 @@ TEST_F(TvPluginTest, OptionsAndPropertiesReachTheMiddleware)
         const char* value;
     } cases[] = {
         {VELK_PROPERTY_ESG_LANGUAGE, "por"},       {VELK_PROPERTY_AUDIO_LANGUAGE, "por"},
-        {VELK_PROPERTY_RECORD_ALL_AUDIO_CHANNELS, "true"}, {VELK_PROPERTY_HIDE_PROTECTED, "true"},
-        {VELK_PROPERTY_HIDE_RADIO, "false"},
+        {VELK_PROPERTY_SUBTITLE_LANGUAGE, "por"},  {VELK_PROPERTY_RECORD_ALL_AUDIO_CHANNELS, "true"},
+        {VELK_PROPERTY_HIDE_PROTECTED, "true"},    {VELK_PROPERTY_HIDE_RADIO, "false"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(property(c.property), c.value) << c.property;
 
     option("settings.option.id.hide.radio")->setValue(true);
     option("settings.option.id.esg.language")->setValue(std::string("eng"));
+    option("settings.option.id.subtitle.language")->setValue(std::string("eng"));
     EXPECT_EQ(property(VELK_PROPERTY_HIDE_RADIO), "true");
     EXPECT_EQ(property(VELK_PROPERTY_ESG_LANGUAGE), "eng");
+    EXPECT_EQ(property(VELK_PROPERTY_SUBTITLE_LANGUAGE), "eng");
     plugin()->esgUpdateEnable(false);
     EXPECT_EQ(property(VELK_PROPERTY_ESG_UPDATE), "false");
 

@@ -5,7 +5,8 @@
 // ISDB-T delivery descriptor, SDT, EIT present/following and a week of EIT
 // schedule in Portuguese, and a TOT with the local time offset, around H.264
 // pictures and AAC (LATM) sound made beforehand by ffmpeg
-// (tools/sample-multiplexes/make-samples.sh). The streams loop every ten
+// (tools/sample-multiplexes/make-samples.sh), and closed captions in two
+// languages (ABNT NBR 15606-1) for Orvik HD. The streams loop every ten
 // seconds; the programme guide begins on the given day. Channel 14 is also
 // written in 204-byte packets (with Reed-Solomon bytes), as ISDB-T captures
 // come, under 204-byte/.
@@ -25,6 +26,7 @@
 
 #include <sys/stat.h>
 
+#include "CaptionBuilder.h"
 #include "TsBuilder.h"
 
 using namespace tsbuilder;
@@ -156,16 +158,26 @@ Bytes readFile(const std::string& path)
     return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// A DVB subtitle PES carrying an empty display set: the stream exists and
-// clears the screen once a second.
-Bytes emptySubtitles()
+// The closed captions of a second of the loop, one data group a second as
+// a broadcaster sends them: the management data (Portuguese and English)
+// at the loop's start, then a line in Portuguese on odd seconds and in
+// English on even ones, on row 6 of the 960x540 plane, white on the
+// half-transparent box. Each fits one packet.
+Bytes captionsOfSecond(int second)
 {
-    return {0x20, 0x00, 0x0F, 0x80, 0x00, 0x01, 0x00, 0x00, 0xFF};
-}
-
-Bytes privatePes(uint64_t pts, const Bytes& payload)
-{
-    return pes(0xBD, pts, payload);
+    if (second == 0) {
+        CaptionLanguage portuguese;
+        CaptionLanguage english;
+        english.tag = 1;
+        english.code = "eng";
+        return captionDataGroup(0x00, captionManagementData({portuguese, english}));
+    }
+    bool portuguese = second % 2 == 1;
+    CaptionText text;
+    text.clearScreen().size(CaptionText::Middle).position(6, 6);
+    text.text(portuguese ? "Legenda em português, " + std::to_string(second) + " s"
+                         : "English subtitles, " + std::to_string(second) + " s");
+    return captionDataGroup(portuguese ? 0x01 : 0x02, captionStatementData(text.unit()));
 }
 
 uint16_t pcrPidOf(const Service& service)
@@ -304,7 +316,7 @@ public:
                     }
                 }
                 if (service.subtitlePid && tick % kTicksPerSecond == 0)
-                    add(m_packetizer.pes(service.subtitlePid, privatePes(pts, emptySubtitles())));
+                    add(m_packetizer.pes(service.subtitlePid, captionPes(pts, captionsOfSecond(tick / kTicksPerSecond))));
             }
 
             // Constant rate: the tick's share of packets, null packets when idle.
@@ -366,9 +378,14 @@ private:
                 streams.push_back({0x11, audio.pid, descriptors});
             }
             if (service.subtitlePid) {
+                // The caption component (tag 0x30, data component 0x0008);
+                // the subtitling descriptor names its first language to the
+                // provider.
                 Bytes descriptors = streamIdentifierDescriptor(0x30);
                 Bytes subtitles = subtitlingDescriptor({{"por", 0x10, 1, 1}});
                 descriptors.insert(descriptors.end(), subtitles.begin(), subtitles.end());
+                Bytes component = captionComponentDescriptor();
+                descriptors.insert(descriptors.end(), component.begin(), component.end());
                 streams.push_back({0x06, service.subtitlePid, descriptors});
             }
             m_pmts.push_back(pmt(service.id, pcrPidOf(service), streams));

@@ -23,6 +23,7 @@
 #include "umc_session.h"
 #include "velk_event.h"
 #include "velk_player_interface.h"
+#include "velk_property.h"
 
 namespace {
 
@@ -128,6 +129,17 @@ void statusReport(umc_session*, int status, void* user)
         velk_event_player_set(&event, player->context->client_player);
     }
     ruda_manager_dispatch_client_event(&event, sizeof event);
+}
+
+// The captions follow the subtitle language the client set as middleware
+// property 3; it is read again whenever a subtitle feed comes.
+void applySubtitleLanguage(umc_session* session)
+{
+    char* language = nullptr;
+    if (ruda_manager_get_property(VELK_PROPERTY_SUBTITLE_LANGUAGE, &language) != RUDA_OK)
+        language = nullptr;
+    umc_session_set_subtitle_language(session, language ? language : "");
+    ruda_mem_free(language);
 }
 
 int readFeed(const velk_esg_object* feed, int* type, int* pid)
@@ -240,6 +252,8 @@ int feedAdd(void* instance, velk_player_context* context, const velk_esg_object*
         return 0;
     if (!kind.recorded && attach(player, {feed->id}) != 0)
         return 1;
+    if (kind.slot == kSubtitle)
+        applySubtitleLanguage(player->session);
     umc_session_set_ids(player->session, kind.slot == kVideo ? pid : -1, kind.slot == kAudio ? pid : -1,
                         kind.slot == kSubtitle ? pid : -1);
     return 0;
@@ -304,6 +318,7 @@ int start(void* instance, velk_player_context* context)
     session->video_pid = player->videoPid;
     session->audio_pid = player->audioPid;
     session->subtitle_pid = player->subtitlePid;
+    applySubtitleLanguage(session);
     session->buffer_size = UMC_DEFAULT_BUFFER_SIZE;
     session->bytestream_input = 0;
     session->status_report = statusReport;

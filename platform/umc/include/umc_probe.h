@@ -81,6 +81,10 @@ int umc_probe_get_playback(const umc_session* session, umc_probe_playback* out);
  * bytes it needs (at most size written), 0 when none was shown. */
 size_t umc_probe_picture(const umc_session* session, uint8_t* rgb, size_t size, int* width, int* height);
 
+/* The closed captions on the screen now, as UTF-8 rows apart by "\n";
+ * answers the bytes (at most size - 1 written, and a 0). */
+size_t umc_probe_caption_text(const umc_session* session, char* out, size_t size);
+
 /* Stereo samples of the last second handed to the sound output, volume
  * applied, oldest first; answers their number (at most count written). */
 size_t umc_probe_sound(const umc_session* session, int16_t* out, size_t count);

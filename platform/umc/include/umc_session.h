@@ -1,7 +1,8 @@
 /* Decoder sessions: each takes a transport stream or elementary streams,
  * decodes their pictures and sound (H.264, MPEG-2 and MPEG-4 video; AAC in
  * ADTS or LATM, MPEG audio) and shows the pictures in the window it is given
- * while the sound plays, in step with the sound's clock. It also keeps what
+ * while the sound plays, in step with the sound's clock, with the closed
+ * captions of its subtitle PID drawn over them. It also keeps what
  * it is fed and counts transport-stream packets per PID, so that tests can
  * look at it (umc_probe.h). In file mode it reads the file itself, at the
  * stream's pace. */
@@ -102,8 +103,13 @@ int umc_session_push_videodata(umc_session* session, uint32_t code, const uint8_
                                double time_stamp);
 int umc_session_push_audiodata(umc_session* session, uint32_t code, const uint8_t* bytes, size_t length,
                                double time_stamp);
-/* -1 leaves a stream unchanged; a subtitle PID of 0 turns subtitles off. */
+/* -1 leaves a stream unchanged; a subtitle PID of 0 turns subtitles off.
+ * The subtitle PID's closed captions (ARIB STD-B24 as ABNT NBR 15606-1 has
+ * them) are drawn over the pictures. */
 int umc_session_set_ids(umc_session* session, int video_pid, int audio_pid, int subtitle_pid);
+/* The captions' preferred language (ISO 639-2, "" or null: the first of the
+ * stream's), at any time. */
+int umc_session_set_subtitle_language(umc_session* session, const char* language);
 int umc_session_setvolume(umc_session* session, int volume);
 int umc_session_resize_display(umc_session* session, int x, int y, int width, int height);
 int umc_session_set_fullscreen(umc_session* session, int flag);

@@ -9,6 +9,7 @@
 #include "Deinterlacer.h"
 #include "ElementaryDecoder.h"
 #include "PictureConverter.h"
+#include "PictureOverlay.h"
 #include "VideoWindow.h"
 
 extern "C" {
@@ -307,8 +308,12 @@ bool Playback::lastPicture(std::vector<uint8_t>* rgb, int* width, int* height) c
     rgb->assign(static_cast<size_t>(_shown->width) * static_cast<size_t>(_shown->height) * 3, 0);
     // The colours the window shows, at the picture's own size.
     PictureConverter converter;
-    return converter.convert(_shown, AV_PIX_FMT_RGB24, _shown->width, _shown->height, rgb->data(), _shown->width * 3,
-                             SWS_POINT);
+    if (!converter.convert(_shown, AV_PIX_FMT_RGB24, _shown->width, _shown->height, rgb->data(), _shown->width * 3,
+                           SWS_POINT))
+        return false;
+    if (_options.overlay)
+        _options.overlay->draw(rgb->data(), _shown->width, _shown->height, _shown->width * 3, 3);
+    return true;
 }
 
 std::vector<int16_t> Playback::recentSound() const
@@ -792,10 +797,12 @@ void Playback::pictureLoop()
         lock.unlock();
         if (wasFull)
             _outputRoom.notify_one();
+        if (_options.overlay)
+            _options.overlay->advance(picture.time);
         if (_windowOut) {
             if (areaChanged)
                 _windowOut->setArea(x, y, width, height);
-            if (!_windowOut->show(picture.frame))
+            if (!_windowOut->show(picture.frame, _options.overlay.get()))
                 _windowOut.reset(); // the window is gone: pictures go nowhere from now on
         }
         lock.lock();

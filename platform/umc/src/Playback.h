@@ -18,6 +18,7 @@ extern "C" {
 }
 
 class AudioSink;
+class PictureOverlay;
 class VideoWindow;
 struct SwrContext;
 
@@ -59,6 +60,8 @@ public:
         // Units came but nothing could be decoded from them; called once,
         // on the decoding thread.
         std::function<void()> undecodable;
+        // Drawn over every picture shown (captions), and over lastPicture.
+        std::shared_ptr<PictureOverlay> overlay;
     };
 
     // What tests read of it.
@@ -108,7 +111,8 @@ public:
     // picture or sound.
     double position() const;
     Counts counts() const;
-    // The last picture shown, as 24-bit RGB at its own size; false when none.
+    // The last picture shown, as 24-bit RGB at its own size with the
+    // overlay drawn over it; false when none.
     bool lastPicture(std::vector<uint8_t>* rgb, int* width, int* height) const;
     // Sample values (stereo, interleaved) of the last second handed to the
     // output, volume applied.

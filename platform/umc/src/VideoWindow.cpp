@@ -12,6 +12,7 @@
 #include <xcb/xcb.h>
 
 #include "PictureConverter.h"
+#include "PictureOverlay.h"
 
 extern "C" {
 #include <libswscale/swscale.h>
@@ -166,7 +167,7 @@ bool VideoWindow::sharedMemory() const
     return d->useShm;
 }
 
-bool VideoWindow::show(const AVFrame* frame)
+bool VideoWindow::show(const AVFrame* frame, PictureOverlay* overlay)
 {
     if (!frame || frame->width <= 0 || frame->height <= 0)
         return true;
@@ -221,6 +222,8 @@ bool VideoWindow::show(const AVFrame* frame)
         return true;
     if (!d->converter.convert(frame, AV_PIX_FMT_BGR0, width, height, d->pixels, width * 4, SWS_BILINEAR))
         return true;
+    if (overlay)
+        overlay->draw(d->pixels, width, height, width * 4, 4);
     if (d->useShm && d->segment) {
         xcb_shm_put_image(d->connection, d->window, d->gc, static_cast<uint16_t>(width), static_cast<uint16_t>(height),
                           0, 0, static_cast<uint16_t>(width), static_cast<uint16_t>(height), static_cast<int16_t>(x),

@@ -7,6 +7,8 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+class PictureOverlay;
+
 // Shows pictures in an X11 window of another client (the playback widget's
 // native window) through XCB, with the shared-memory extension when the
 // server has it: scaled into a rectangle of the window with the picture's
@@ -23,8 +25,9 @@ public:
     // Where in the window the picture goes; an empty rectangle means the
     // whole window.
     void setArea(int x, int y, int width, int height);
-    // False once the window is gone.
-    bool show(const AVFrame* frame);
+    // False once the window is gone. The overlay, if any, is drawn over
+    // the picture at the size shown.
+    bool show(const AVFrame* frame, PictureOverlay* overlay = nullptr);
     bool sharedMemory() const;
 
 private:

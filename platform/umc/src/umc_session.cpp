@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -15,6 +17,7 @@ extern "C" {
 }
 
 #include "ElementaryDecoder.h"
+#include "CaptionDecoder.h"
 #include "PesAssembler.h"
 #include "Playback.h"
 #include "Timeline.h"
@@ -119,6 +122,8 @@ struct umc_session_state {
     Timeline unitTimeline{0};
     uint32_t videoPid = 0; // chosen: the session's, or the first picture stream seen
     uint32_t audioPid = 0;
+    // The closed captions of the subtitle PID, drawn over the pictures.
+    std::shared_ptr<CaptionDecoder> captions = std::make_shared<CaptionDecoder>();
     std::vector<Playback::Unit> pending;
     uint64_t pendingGeneration = 0;
     std::unique_ptr<Playback> playback;
@@ -143,12 +148,19 @@ struct umc_session_state {
             return false;
         uint32_t video = owner->video_pid;
         uint32_t audio = owner->audio_pid;
+        if (owner->subtitle_pid != 0 && pid == owner->subtitle_pid)
+            return true;
         // A stream not named follows the first one of its kind.
         return pid == video || pid == audio || (video == 0 && (videoPid == 0 || pid == videoPid)) ||
                (audio == 0 && (audioPid == 0 || pid == audioPid));
     }
     void takePes(PesUnit&& pes)
     {
+        if (owner->subtitle_pid != 0 && pes.pid == owner->subtitle_pid) {
+            double time = pes.hasPts ? timeline.map(static_cast<int64_t>(pes.pts)) / double(Timeline::kClock) : NAN;
+            captions->take(pes.payload.data(), pes.payload.size(), time);
+            return;
+        }
         bool video = pes.streamId >= 0xE0 && pes.streamId <= 0xEF;
         bool audio = pes.streamId >= 0xC0 && pes.streamId <= 0xDF;
         // Sound may come as private stream 1 (a stream copy writes LATM so):
@@ -500,6 +512,7 @@ int umc_session_start(umc_session* session)
     options.volume = session->volume;
     options.paused = state->paused;
     options.firstPicture = [session] { report(session, UMC_STATUS_FIRST_PICTURE); };
+    options.overlay = state->captions;
     options.undecodable = [session] {
         umc_session_state* state = session->state;
         {
@@ -630,8 +643,21 @@ int umc_session_set_ids(umc_session* session, int video_pid, int audio_pid, int 
         session->video_pid = static_cast<uint32_t>(video_pid);
     if (audio_pid != -1)
         session->audio_pid = static_cast<uint32_t>(audio_pid);
-    if (subtitle_pid != -1)
+    if (subtitle_pid != -1 && static_cast<uint32_t>(subtitle_pid) != session->subtitle_pid) {
         session->subtitle_pid = static_cast<uint32_t>(subtitle_pid);
+        // Off, or another stream's: what was shown goes.
+        if (session->state)
+            session->state->captions->reset();
+    }
+    return 1;
+}
+
+int umc_session_set_subtitle_language(umc_session* session, const char* language)
+{
+    umc_session_state* state = stateOf(session);
+    if (!state)
+        return 0;
+    state->captions->setLanguage(language ? language : "");
     return 1;
 }
 
@@ -694,6 +720,7 @@ int umc_session_setposition(umc_session* session, int position)
     state->assembler.reset();
     state->timeline.restart();
     state->pending.clear();
+    state->captions->reset();
     state->ended = false;
     if (state->playback)
         state->playback->flush();
@@ -982,6 +1009,17 @@ size_t umc_probe_picture(const umc_session* session, uint8_t* rgb, size_t size, 
     if (rgb)
         std::memcpy(rgb, picture.data(), std::min(size, picture.size()));
     return picture.size();
+}
+
+size_t umc_probe_caption_text(const umc_session* session, char* out, size_t size)
+{
+    umc_session_state* state = stateOf(session);
+    if (!state)
+        return 0;
+    std::string text = state->captions->text();
+    if (out && size > 0)
+        std::snprintf(out, size, "%s", text.c_str());
+    return text.size();
 }
 
 size_t umc_probe_sound(const umc_session* session, int16_t* out, size_t count)

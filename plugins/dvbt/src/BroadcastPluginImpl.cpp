@@ -249,6 +249,8 @@ void BroadcastPluginImpl::setVelkProperty(const std::string& key, const std::str
     static const Mapping kMappings[] = {
         {kOptionEsgLanguage, VELK_PROPERTY_ESG_LANGUAGE, true},
         {kOptionAudioLanguage, VELK_PROPERTY_AUDIO_LANGUAGE, false},
+        // The decoder picks the captions' language from what the stream carries.
+        {kOptionSubtitleLanguage, VELK_PROPERTY_SUBTITLE_LANGUAGE, false},
         {kRecordAllAudio, VELK_PROPERTY_RECORD_ALL_AUDIO_CHANNELS, true},
         {kOptionHideProtected, VELK_PROPERTY_HIDE_PROTECTED, true},
         {kOptionHideRadio, VELK_PROPERTY_HIDE_RADIO, true},
@@ -274,7 +276,7 @@ void BroadcastPluginImpl::optionChanged(Option* option)
     if (!option)
         return;
     std::string id = option->getId();
-    if (id == kOptionEsgLanguage || id == kOptionAudioLanguage) {
+    if (id == kOptionEsgLanguage || id == kOptionAudioLanguage || id == kOptionSubtitleLanguage) {
         setVelkProperty(id, option->getValue());
     } else if (id == kOptionHideProtected || id == kOptionHideRadio) {
         setVelkProperty(id, Option::boolToString(option));
