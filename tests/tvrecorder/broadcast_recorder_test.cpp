@@ -236,6 +236,45 @@ TEST_F(BroadcastRecorderTest, ARecordingFileDeletedBehindTheRecorderIsRemovedQui
     EXPECT_TRUE(m_recorder->getRecorded().empty());
 }
 
+// A sidecar nested 40,000 deep in the recordings folder crashed every start;
+// now it is kept aside and the recordings are listed, rebuilt from the
+// others' sidecars.
+TEST_F(BroadcastRecorderTest, ADeeplyNestedSidecarLeavesTheOtherRecordingsListed)
+{
+    startBroadcastRecorder();
+    ServiceImpl* cinco = service(kCinco);
+    int now = currentTime();
+    Scheduling* scheduling = m_recorder->record(cinco, now + 60, now + 120);
+    ASSERT_NE(scheduling, nullptr);
+    unsigned id = scheduling->getContentId();
+    const std::string name = scheduling->getName();
+    advance(61);
+    ASSERT_TRUE(m_listener.waitFor("active", id));
+    advance(60);
+    ASSERT_TRUE(m_listener.waitFor("deactive", id));
+    m_recorder->removeRecorderListener(&m_listener);
+    m_recorder->deactivate();
+    delete m_recorder;
+    m_recorder = nullptr;
+
+    for (const char* name : {"recorder.dat", "recorder.dat-wal", "recorder.dat-shm"})
+        std::filesystem::remove(m_data.file(name));
+    std::string deep = "<?xml version=\"1.0\"?>\n<recording>";
+    for (int i = 0; i < 40000; ++i)
+        deep += "<n>";
+    for (int i = 0; i < 40000; ++i)
+        deep += "</n>";
+    deep += "</recording>\n";
+    std::filesystem::create_directories(m_recordings + "/deep");
+    std::ofstream(m_recordings + "/deep/deep.xml") << deep;
+
+    m_recorder = new BroadcastRecorder(m_plugin);
+    m_recorder->init();
+    ASSERT_EQ(m_recorder->getRecorded().size(), 1u);
+    EXPECT_EQ(m_recorder->getRecorded()[0]->getName(), name);
+    EXPECT_TRUE(std::filesystem::exists(m_recordings + "/deep/deep.xml.damaged"));
+}
+
 TEST_F(BroadcastRecorderTest, AFullDiskReachesTheListenersWithTheScheduling)
 {
     if (access("/dev/full", W_OK) != 0)

@@ -38,6 +38,7 @@ using namespace recorder;
 
 constexpr int kRunState = 1;
 constexpr unsigned kCloseWaitMs = 10000;
+constexpr unsigned kReadyWaitMs = 20000;
 // How long the task waits at close for events still on their way, so that
 // their arrays are released by their own release event.
 constexpr unsigned kEventDrainMs = 2000;
@@ -345,6 +346,9 @@ int runAction(ruda_task_t* header)
         reply(message, VELK_MSG_RECORDER_CHECK_CONSISTENCY_RESPONSE, 0);
         checkConsistency(task, value());
         break;
+    case VELK_MSG_RECORDER_READY_REQUEST:
+        reply(message, VELK_MSG_RECORDER_READY_RESPONSE, 0);
+        break;
     default:
         break;
     }
@@ -443,6 +447,16 @@ int ruda_recorder_create(ruda_recorder** out)
         freeRecorder(recorder);
         return RUDA_ERROR;
     }
+    // The task imports the sidecars before it takes any message: once this
+    // is answered, a database rebuilt from them lists their recordings.
+    auto* ready = static_cast<ruda_message*>(ruda_msg_alloc(VELK_MSG_RECORDER_READY_REQUEST, sizeof(ruda_message)));
+    ruda_message* answer = nullptr;
+    if (!ready || ruda_msg_post(VELK_TASK_RECORDER, ready) != RUDA_OK) {
+        ruda_mem_free(ready);
+    } else if (ruda_msg_recv_specific(&answer, VELK_MSG_RECORDER_READY_RESPONSE, kReadyWaitMs) != RUDA_OK) {
+        ruda_debug_log("recorder: the sidecars are still being read; recordings may be listed later");
+    }
+    ruda_mem_free(answer);
     *out = recorder;
     return RUDA_OK;
 }
