@@ -104,6 +104,26 @@ TEST_F(BroadcastRecorderTest, CancellingASchedulingTellsTheListenersAndFreesTheP
     EXPECT_FALSE(m_recorder->cancelScheduling(nullptr));
 }
 
+// The GUI may still hold a scheduling that the recorder's thread ended and
+// deleted: cancelling it answers false and touches nothing (the sanitizer
+// sees any use of the freed object).
+TEST_F(BroadcastRecorderTest, CancellingASchedulingThatEndedMeanwhileTouchesNothing)
+{
+    startBroadcastRecorder();
+    ServiceImpl* cinco = service(kCinco);
+    int now = currentTime();
+    Scheduling* scheduling = m_recorder->record(cinco, now + 60, now + 120);
+    ASSERT_NE(scheduling, nullptr);
+    unsigned id = scheduling->getContentId();
+    advance(61);
+    ASSERT_TRUE(m_listener.waitFor("active", id));
+    advance(60);
+    ASSERT_TRUE(m_listener.waitFor("deactive", id));
+    EXPECT_FALSE(m_recorder->cancelScheduling(scheduling));
+    EXPECT_EQ(m_listener.kindsFor(id), (std::vector<std::string>{"activating", "active", "deactive"}));
+    EXPECT_EQ(m_recorder->getRecorded().size(), 1u);
+}
+
 TEST_F(BroadcastRecorderTest, AServiceIntervalMarksTheProgrammesItCovers)
 {
     startBroadcastRecorder();
