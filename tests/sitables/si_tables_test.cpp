@@ -220,6 +220,21 @@ TEST_F(SiTables, TextsWithQuotesAreStoredAsSent)
     EXPECT_EQ(db.text("SELECT * FROM events_text;", "language_code"), "p'r");
 }
 
+// Control characters of a broadcast name (a terminal's escape, a bell) never
+// reach the stored names; a description keeps what it is sent.
+TEST_F(SiTables, NamesAreStoredWithoutControlCharacters)
+{
+    storeMultiplex();
+    store(db.db(), info,
+          sdt(kTs, kNetwork, {{0x0403, false, serviceDescriptor(0x01, "Rede\x1B[31m", "Canal\x07 \x9BSete\x7F")}}));
+    EXPECT_EQ(db.texts("SELECT name FROM program_text WHERE name LIKE 'Canal%';", "name"),
+              (std::vector<std::string>{"Canal Sete"}));
+    store(db.db(), info,
+          eit(0x4E, 0x0401, kTs, kNetwork, 0, 1,
+              {{1, 1767268800, 3600, 4, shortEventDescriptor("por", "Jornal\x1B\x08", "Texto")}}));
+    EXPECT_EQ(db.text("SELECT * FROM events_text;", "name"), "Jornal");
+}
+
 TEST_F(SiTables, NitBeforeSdtAndNitWithoutServices)
 {
     store(db.db(), info, pat(kTs, {{0x0401, kPmtPid}}));
