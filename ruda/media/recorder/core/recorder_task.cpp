@@ -6,6 +6,7 @@
 #include "recorder_db.h"
 #include "recorder_internal.h"
 #include "recorder_metadata.h"
+#include "recorder_pending.h"
 #include "recorder_xml_parser.h"
 #include "ruda_debug.h"
 #include "ruda_file.h"
@@ -244,6 +245,9 @@ int teardown(recorder_task_context* task)
     if (ruda_manager_wait_client_events(kEventDrainMs) != RUDA_OK)
         ruda_debug_log("recorder: client events still pending at close");
     velk_callback_remove(nullptr, kReleaseEventId, releaseEventArrays, task);
+    if (!writePendingEnds(task->database))
+        ruda_debug_log("recorder: closing with recording ends still unwritten; those recordings keep their planned end");
+    forgetPendingEnds(task->database);
     ruda_db_save(task->database);
     ruda_db_close(task->database);
     task->database = nullptr;
@@ -348,6 +352,10 @@ int runAction(ruda_task_t* header)
         break;
     case VELK_MSG_RECORDER_READY_REQUEST:
         reply(message, VELK_MSG_RECORDER_READY_RESPONSE, 0);
+        break;
+    case VELK_MSG_RECORDER_WRITE_PENDING_EVENT:
+        task->pending_retry_armed = 0;
+        writePendingRows(task);
         break;
     default:
         break;
