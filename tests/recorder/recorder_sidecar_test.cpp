@@ -360,6 +360,40 @@ TEST_F(RecorderSidecar, BadSidecarsAreSetAsideAndTheRestRebuilt)
     EXPECT_FALSE(log.contains("sidecar"));
 }
 
+// A data directory copied elsewhere (a new machine, a backup brought back)
+// lists its recordings in itself and records into itself, not into the
+// directory it was copied from.
+TEST_F(RecorderSidecar, ACopiedDataDirectoryRecordsIntoItself)
+{
+    startRecorder();
+    uint32_t first = record(kCanalDois, "Antes da copia");
+    closeRecorder();
+    ASSERT_EQ(velk_deinit(m_velk), RUDA_OK);
+    m_velk = nullptr;
+    TempDir moved;
+    fs::copy(m_data.path(), moved.path(), fs::copy_options::recursive);
+    fs::remove_all(m_recordings);
+
+    ASSERT_EQ(velk_init(&m_velk, 0, moved.path().c_str(), m_libraries.path().c_str(), nullptr, 0, nullptr), RUDA_OK);
+    m_source.reset(); // one push source at a time
+    m_source = std::make_unique<fake::PushSource>();
+    m_events = std::make_unique<EventLog>();
+    startRecorder();
+    EXPECT_EQ(text(timerObject(first), VELK_ATTRIBUTE_URI).rfind(moved.file("recordings/"), 0), 0u);
+    EXPECT_TRUE(fs::exists(text(timerObject(first), VELK_ATTRIBUTE_URI)));
+    uint32_t second = record(kCanalDois, "Depois da copia");
+    std::string stream = text(timerObject(second), VELK_ATTRIBUTE_URI);
+    EXPECT_EQ(stream.rfind(moved.file("recordings/"), 0), 0u) << stream;
+    EXPECT_TRUE(fs::exists(stream));
+    EXPECT_FALSE(fs::exists(m_recordings)) << "nothing written where it was copied from";
+    // The copy goes with this test: the fixture ends over the first directory.
+    closeRecorder();
+    m_events.reset();
+    m_source.reset();
+    ASSERT_EQ(velk_deinit(m_velk), RUDA_OK);
+    ASSERT_EQ(velk_init(&m_velk, 0, m_data.path().c_str(), m_libraries.path().c_str(), nullptr, 0, nullptr), RUDA_OK);
+}
+
 TEST_F(RecorderSidecar, DamagedDatabaseIsKeptAsideAndRebuilt)
 {
     startRecorder();
