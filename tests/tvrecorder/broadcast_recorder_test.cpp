@@ -110,17 +110,10 @@ TEST_F(BroadcastRecorderTest, CancellingASchedulingTellsTheListenersAndFreesTheP
 TEST_F(BroadcastRecorderTest, CancellingASchedulingThatEndedMeanwhileTouchesNothing)
 {
     startBroadcastRecorder();
-    ServiceImpl* cinco = service(kCinco);
-    int now = currentTime();
-    Scheduling* scheduling = m_recorder->record(cinco, now + 60, now + 120);
-    ASSERT_NE(scheduling, nullptr);
-    unsigned id = scheduling->getContentId();
-    advance(61);
-    ASSERT_TRUE(m_listener.waitFor("active", id));
-    advance(60);
-    ASSERT_TRUE(m_listener.waitFor("deactive", id));
-    EXPECT_FALSE(m_recorder->cancelScheduling(scheduling));
-    EXPECT_EQ(m_listener.kindsFor(id), (std::vector<std::string>{"activating", "active", "deactive"}));
+    RecordedMinute ended = recordAMinute(service(kCinco));
+    ASSERT_NE(ended.scheduling, nullptr);
+    EXPECT_FALSE(m_recorder->cancelScheduling(ended.scheduling));
+    EXPECT_EQ(m_listener.kindsFor(ended.id), (std::vector<std::string>{"activating", "active", "deactive"}));
     EXPECT_EQ(m_recorder->getRecorded().size(), 1u);
 }
 
@@ -231,16 +224,7 @@ TEST_F(BroadcastRecorderTest, TimeshiftStartsAndEnds)
 TEST_F(BroadcastRecorderTest, ARecordingFileDeletedBehindTheRecorderIsRemovedQuietly)
 {
     startBroadcastRecorder();
-    ServiceImpl* cinco = service(kCinco);
-    int now = currentTime();
-    Scheduling* scheduling = m_recorder->record(cinco, now + 60, now + 120);
-    ASSERT_NE(scheduling, nullptr);
-    unsigned id = scheduling->getContentId();
-    advance(61);
-    ASSERT_TRUE(m_listener.waitFor("active", id));
-    m_source->push(kCincoVideo, fake::packet(0x511, 1).data());
-    advance(60);
-    ASSERT_TRUE(m_listener.waitFor("deactive", id));
+    unsigned id = recordAMinute(service(kCinco)).id;
     ASSERT_EQ(streamFiles().size(), 1u);
     std::filesystem::remove_all(streamFiles()[0].parent_path());
 
@@ -262,23 +246,14 @@ TEST_F(BroadcastRecorderTest, ARecordingFileDeletedBehindTheRecorderIsRemovedQui
 TEST_F(BroadcastRecorderTest, ADeeplyNestedSidecarLeavesTheOtherRecordingsListed)
 {
     startBroadcastRecorder();
-    ServiceImpl* cinco = service(kCinco);
-    int now = currentTime();
-    Scheduling* scheduling = m_recorder->record(cinco, now + 60, now + 120);
-    ASSERT_NE(scheduling, nullptr);
-    unsigned id = scheduling->getContentId();
-    const std::string name = scheduling->getName();
-    advance(61);
-    ASSERT_TRUE(m_listener.waitFor("active", id));
-    advance(60);
-    ASSERT_TRUE(m_listener.waitFor("deactive", id));
+    const std::string name = recordAMinute(service(kCinco)).name;
     m_recorder->removeRecorderListener(&m_listener);
     m_recorder->deactivate();
     delete m_recorder;
     m_recorder = nullptr;
 
-    for (const char* name : {"recorder.dat", "recorder.dat-wal", "recorder.dat-shm"})
-        std::filesystem::remove(m_data.file(name));
+    for (const char* file : {"recorder.dat", "recorder.dat-wal", "recorder.dat-shm"})
+        std::filesystem::remove(m_data.file(file));
     std::string deep = "<?xml version=\"1.0\"?>\n<recording>";
     for (int i = 0; i < 40000; ++i)
         deep += "<n>";

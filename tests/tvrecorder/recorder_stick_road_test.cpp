@@ -62,6 +62,17 @@ public:
     std::atomic<int> errors{0};
 };
 
+// The decoder session a player opened for that display target, if any.
+umc_session* sessionShowing(uintptr_t target)
+{
+    umc_session* session = nullptr;
+    for (size_t i = 0; i < umc_probe_session_count(); ++i) {
+        if (umc_probe_session(i) && umc_probe_session(i)->display_target == target)
+            session = umc_probe_session(i);
+    }
+    return session;
+}
+
 class RecorderStickRoad : public ::testing::Test {
 protected:
     void SetUp() override
@@ -179,11 +190,7 @@ TEST_F(RecorderStickRoad, RecordsAServiceOfTheStickAndSurvivesItsPulling)
         ASSERT_NE(player, nullptr);
         ASSERT_TRUE(player->start(false));
         ASSERT_TRUE(eventually([&] { return heard.started > 0; }, kWait));
-        umc_session* session = nullptr;
-        for (size_t i = 0; i < umc_probe_session_count(); ++i) {
-            if (umc_probe_session(i) && umc_probe_session(i)->display_target == 0x90)
-                session = umc_probe_session(i);
-        }
+        umc_session* session = sessionShowing(0x90);
         ASSERT_NE(session, nullptr);
         EXPECT_EQ(session->mode, UMC_MODE_FILE);
         EXPECT_EQ(std::string(session->file_path), stream);
@@ -221,11 +228,7 @@ TEST_F(RecorderStickRoad, WhenTheStickIsBackPlaybackAndARunningTimerGoOn)
     ASSERT_NE(player, nullptr);
     ASSERT_TRUE(player->start(false));
     ASSERT_TRUE(eventually([&] { return heard.started > 0; }, kWait));
-    umc_session* session = nullptr;
-    for (size_t i = 0; i < umc_probe_session_count(); ++i) {
-        if (umc_probe_session(i) && umc_probe_session(i)->display_target == 0x91)
-            session = umc_probe_session(i);
-    }
+    umc_session* session = sessionShowing(0x91);
     ASSERT_NE(session, nullptr);
     ASSERT_TRUE(eventually([&] { return umc_probe_pid_packets(session, 0x111) > 0; }, kWait));
 
