@@ -323,6 +323,20 @@ protected:
         RecorderCapture::TearDown();
         umount2(m_data.path().c_str(), MNT_DETACH);
     }
+    // Records Canal Dois until the disk is full; the capture has ended then.
+    uint32_t recordUntilTheDiskIsFull()
+    {
+        uint32_t timer = captureNow(kCanalDois, "Disco cheio");
+        std::string stream = streamPath(timer);
+        for (int i = 0; i < 500 && !std::filesystem::exists(stream); ++i)
+            ruda_time_sleep(10);
+        EXPECT_TRUE(std::filesystem::exists(stream)) << "the writer opened its file";
+        // Room for some packets and part of one more.
+        fillLeaving(2 * 4096);
+        push({{21, 0x121}}, 0, 400);
+        EXPECT_TRUE(m_events->waitFor(VELK_EVENT_RECORDER_TIMER_DEACTIVE, timer));
+        return timer;
+    }
     // Fills the filesystem, then frees room for the bytes given (whole pages).
     void fillLeaving(size_t room)
     {
@@ -347,18 +361,10 @@ TEST_F(RecorderOnAFullDisk, TheRecordingStopsWithItsRealEndAndWholePackets)
 {
     startRecorder();
     int planned = currentTime() + 600;
-    uint32_t timer = captureNow(kCanalDois, "Disco cheio");
-    std::string stream = streamPath(timer);
-    for (int i = 0; i < 500 && !std::filesystem::exists(stream); ++i)
-        ruda_time_sleep(10);
-    ASSERT_TRUE(std::filesystem::exists(stream)) << "the writer opened its file";
-
     LogCapture log;
-    // Room for some packets and part of one more.
-    fillLeaving(2 * 4096);
     int before = currentTime();
-    push({{21, 0x121}}, 0, 400);
-    ASSERT_TRUE(m_events->waitFor(VELK_EVENT_RECORDER_TIMER_DEACTIVE, timer));
+    uint32_t timer = recordUntilTheDiskIsFull();
+    std::string stream = streamPath(timer);
     EXPECT_EQ(m_events->idsFor(timer), (std::vector<int>{VELK_EVENT_RECORDER_TIMER_ACTIVATING,
                                                         VELK_EVENT_RECORDER_TIMER_ACTIVE,
                                                         VELK_EVENT_RECORDER_DEVICE_FULL,
@@ -397,6 +403,21 @@ TEST_F(RecorderOnAFullDisk, TheRecordingStopsWithItsRealEndAndWholePackets)
     EXPECT_NE(sidecar.find("\t<end_time>" + std::to_string(ended) + "</end_time>"), std::string::npos) << sidecar;
     EXPECT_LE(log.count("ruda_db_execute"), 2u) << "each kind of failure once";
     EXPECT_LE(log.count("ruda_file_write"), 1u);
+}
+
+// Closed while the disk is still full: said so, the kept end is let go with
+// its retry, and the recording keeps its planned end in its rows.
+TEST_F(RecorderOnAFullDisk, ClosingWhileTheDiskIsFullLetsTheKeptEndGo)
+{
+    startRecorder();
+    int planned = currentTime() + 600;
+    uint32_t timer = recordUntilTheDiskIsFull();
+    LogCapture log;
+    closeRecorder();
+    EXPECT_TRUE(log.contains("closing with recording ends still unwritten"));
+    std::filesystem::remove(m_data.file("filler"));
+    startRecorder(false);
+    EXPECT_EQ(number(timerObject(timer), VELK_ATTRIBUTE_END_TIME), planned);
 }
 
 // A capture killed in the middle of a write left part of a packet: the file

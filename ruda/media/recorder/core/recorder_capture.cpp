@@ -331,12 +331,12 @@ void finishCapture(recorder_task_context* task, timer_record* timer)
 
 void writePendingRows(recorder_task_context* task)
 {
-    if (writePendingEnds(task->database) || task->pending_retry_armed)
+    if (writePendingEnds(task->database) || task->pending_retry_timeout)
         return;
     auto* retry = static_cast<ruda_message*>(ruda_msg_alloc(VELK_MSG_RECORDER_WRITE_PENDING_EVENT, sizeof(ruda_message)));
     int id = 0;
     if (retry && ruda_timeout_req(&task->header, now() + kPendingRetrySeconds, retry, &id) == RUDA_OK)
-        task->pending_retry_armed = 1;
+        task->pending_retry_timeout = id;
     else
         ruda_mem_free(retry);
 }

@@ -62,7 +62,7 @@ struct recorder_task_context {
     ruda_recorder* recorder;
     int32_t feeds_changed_registered;
     uint32_t next_writer;
-    int32_t pending_retry_armed; // a retry of kept recording ends is due
+    int32_t pending_retry_timeout; // the retry of kept recording ends; 0: none
 };
 
 namespace recorder {

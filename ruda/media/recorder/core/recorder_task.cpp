@@ -12,6 +12,7 @@
 #include "ruda_file.h"
 #include "ruda_manager.h"
 #include "ruda_mem.h"
+#include "ruda_timeout.h"
 #include "velk_callback.h"
 #include "velk_property.h"
 
@@ -245,6 +246,9 @@ int teardown(recorder_task_context* task)
     if (ruda_manager_wait_client_events(kEventDrainMs) != RUDA_OK)
         ruda_debug_log("recorder: client events still pending at close");
     velk_callback_remove(nullptr, kReleaseEventId, releaseEventArrays, task);
+    if (task->pending_retry_timeout)
+        ruda_timeout_cancel(&task->header, task->pending_retry_timeout);
+    task->pending_retry_timeout = 0;
     if (!writePendingEnds(task->database))
         ruda_debug_log("recorder: closing with recording ends still unwritten; those recordings keep their planned end");
     forgetPendingEnds(task->database);
@@ -354,7 +358,7 @@ int runAction(ruda_task_t* header)
         reply(message, VELK_MSG_RECORDER_READY_RESPONSE, 0);
         break;
     case VELK_MSG_RECORDER_WRITE_PENDING_EVENT:
-        task->pending_retry_armed = 0;
+        task->pending_retry_timeout = 0;
         writePendingRows(task);
         break;
     default:
