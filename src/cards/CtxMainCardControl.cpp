@@ -20,6 +20,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QGraphicsWidget>
+#include <QTextDocument>
 #include <QTimer>
 
 namespace {
@@ -467,8 +468,10 @@ void CtxMainCardControl::slot_reminderEvent(MediaObject* object)
     if (!object)
         return;
     const QString title = object->getTitle();
-    _notificationCtrl->notify(tr("reminder.title"), title, tr("reminder.starts%1").arg(title), kReminderTimeoutMs,
-                              false, false, false, QString(), QString());
+    // The title is broadcast text: the message shows it as it is, never as markup.
+    _notificationCtrl->notify(tr("reminder.title"), title,
+                              Qt::convertFromPlainText(tr("reminder.starts%1").arg(title), Qt::WhiteSpaceNormal),
+                              kReminderTimeoutMs, false, false, false, QString(), QString());
 }
 
 void CtxMainCardControl::slot_selectionChanged(MediaList* list, MediaObject* object)

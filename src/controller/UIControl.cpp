@@ -48,6 +48,7 @@
 #include <QKeyEvent>
 #include <QProcess>
 #include <QScreen>
+#include <QTextDocument>
 #include <QUrl>
 #include <QUuid>
 
@@ -718,8 +719,10 @@ void UIControl::handleQuitAction(Action* action)
             for (const QString& entry : recorder->getActiveRecordingsNamesWithServiceNames())
                 text += entry + QStringLiteral("\n");
             MessageCard card(nullptr);
+            // The names are broadcast text: shown as they are, never read as markup.
             card.setContent(tr("messagecard.question.ongoing.recordings"),
-                            tr("messagecard.confirm.following.recordings.stop"), text, true, true, true, QString(),
+                            tr("messagecard.confirm.following.recordings.stop"),
+                            Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal), true, true, true, QString(),
                             QString());
             if (card.exec() == 0) {
                 _quitRequested = false;

@@ -68,6 +68,9 @@ void ReceiverWidget::buildWidgets()
     _currentReceiverLabel = ExtrWidgetFactory::createTextLabel(
         QString(), settingsFont(_theme, "selected-font", "Arial,18,1,0"),
         settingsColor(_theme, "selected-font-color", "FFFFFF"));
+    // Receiver names come from the device: shown as they are, never read as markup.
+    _statusLabel->setTextFormat(Qt::PlainText);
+    _currentReceiverLabel->setTextFormat(Qt::PlainText);
 
     _list = new QListWidget(this);
     settingsrows::setUpList(_list);

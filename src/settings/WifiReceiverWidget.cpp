@@ -68,6 +68,9 @@ void WifiReceiverWidget::buildWidgets()
     _knownTitle = settingsWrappedLabel(tr("settings.receiver.known"), infoFont, infoColour);
     _receiverNameLabel = settingsWrappedLabel(QStringLiteral(" "), infoFont, infoColour);
     _currentTitle = settingsWrappedLabel(tr("settings.receiver.selected") + QLatin1Char(':'), infoFont, infoColour);
+    // Network and receiver names come from the receiver: shown as they are, never read as markup.
+    _statusLabel->setTextFormat(Qt::PlainText);
+    _receiverNameLabel->setTextFormat(Qt::PlainText);
 
     _discoveredList = new QListWidget(this);
     _knownList = new QListWidget(this);

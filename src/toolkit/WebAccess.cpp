@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 #include <utility>
 
@@ -50,7 +51,7 @@ bool WebAccess::openUrl(const QUrl& url)
     return opened;
 }
 
-QNetworkReply* WebAccess::get(QNetworkAccessManager* manager, const QUrl& url)
+QNetworkReply* WebAccess::get(QNetworkAccessManager* manager, const QUrl& url, qint64 maxBytes, int milliseconds)
 {
     if (!manager)
         return nullptr;
@@ -61,7 +62,31 @@ QNetworkReply* WebAccess::get(QNetworkAccessManager* manager, const QUrl& url)
     }
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    return manager->get(request);
+    QNetworkReply* reply = manager->get(request);
+    const QByteArray where = shown(url);
+    auto refuse = [reply, where](const char* why, qint64 bytes) {
+        if (!reply->isRunning())
+            return;
+        errPrintfStyle(msSinceStart(), kSource, __LINE__, "fetch of \"%s\" aborted: %s (%lld bytes)",
+                       where.constData(), why, static_cast<long long>(bytes));
+        reply->abort();
+    };
+    // A server that sends without end, or never ends, is not waited for.
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [refuse, maxBytes](qint64 received, qint64 total) {
+        if (total > maxBytes)
+            refuse("it announces more than a picture may have", total);
+        else if (received > maxBytes)
+            refuse("it brings more than a picture may have", received);
+    });
+    auto* timeout = new QTimer(reply);
+    timeout->setObjectName(QStringLiteral("WebAccess-timeout"));
+    timeout->setSingleShot(true);
+    QObject::connect(timeout, &QTimer::timeout, reply, [refuse, reply] {
+        refuse("it did not come in time", reply->bytesAvailable());
+    });
+    QObject::connect(reply, &QNetworkReply::finished, timeout, &QTimer::stop);
+    timeout->start(milliseconds);
+    return reply;
 }
 
 WebAccess::UrlOpener WebAccess::setUrlOpener(UrlOpener opener)

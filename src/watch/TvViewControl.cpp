@@ -42,6 +42,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QMouseEvent>
+#include <QTextDocument>
 #include <QUrl>
 
 namespace {
@@ -1111,7 +1112,10 @@ void TvViewControl::slot_reminderEvent(MediaObject* object)
 {
     if (!object)
         return;
-    notify(tr("reminder.title"), object->getTitle(), tr("reminder.starts%1").arg(object->getTitle()), 60000, false);
+    // The title is broadcast text: the message shows it as it is, never as markup.
+    notify(tr("reminder.title"), object->getTitle(),
+           Qt::convertFromPlainText(tr("reminder.starts%1").arg(object->getTitle()), Qt::WhiteSpaceNormal), 60000,
+           false);
     refreshMask();
 }
 

@@ -308,6 +308,27 @@ TEST(MainCardControl, EachNotifierIsConnectedOnceAndTheFeaturesFollowTheLatestLi
 
 // Every view's hub hears the same recorder: the error is shown over a card
 // that is up, and otherwise by the hub of the view on screen alone.
+// A programme's title is broadcast text: the reminder shows it as it is,
+// never read as markup.
+TEST(MainCardControl, AReminderShowsTheTitleAsItIs)
+{
+    Content content;
+    const QString title = QStringLiteral("<font color=\"#ff0000\">Jogo</font> &amp; <b>mais</b>");
+    FFProgram* program = content.channel.addProgram(&content.plugin, title.toStdString(), "", 30);
+    HubStage stage;
+    NtfReminder reminders;
+    auto application = configuration(AbstractPluginCfgObject::PLUGIN_TYPE_APPLICATION, {&reminders});
+    QList<AbstractPluginCfgObject*> all{application.get()};
+    stage.hub.configurationUpdated(&all);
+    reminders.outputReminderEvent(program);
+    ASSERT_TRUE(stage.notificationShown());
+    EXPECT_TRUE(stage.notification().contains(QStringLiteral("reminder.starts") + title));
+    auto* face = findItem<CtxNotificationCard>(stage.hub.getCardView(Hub::CARD_NOTIFICATION));
+    auto* browser = cardtest::embeddedWidget<QTextBrowser>(face);
+    ASSERT_NE(browser, nullptr);
+    EXPECT_FALSE(browser->toHtml().contains(QStringLiteral("color:#ff0000"))) << "no colour of the title's markup";
+}
+
 TEST(MainCardControl, ARecorderErrorIsShownEvenWithoutACardUp)
 {
     cardtest::RecorderNotifier recorder;

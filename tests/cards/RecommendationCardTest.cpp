@@ -143,6 +143,63 @@ TEST(RecommendationCard, RecommendersShowTheirPicturesWhenTheyCome)
     EXPECT_EQ(stage.list->count(), 0);
 }
 
+// A picture server that sends without end, or never answers, is not waited
+// for: what announces or brings more than a picture may have is aborted, and
+// so is what does not come in time (its timer is stepped here).
+TEST(RecommendationCard, RecommenderPicturesAreBoundedInSizeAndTime)
+{
+    const std::string tooLarge(WebAccess::kPictureBytes + 1, 'x');
+    HttpTestServer server([&](const HttpTestServer::Request& request) {
+        HttpTestServer::Response response;
+        response.headers = {"Content-Type: image/png"};
+        response.body = tooLarge;
+        if (request.target == "/endless.png") {
+            // No length: only the bytes tell, and more keep coming.
+            response.contentLength = -2;
+            response.body = std::string(4 * tooLarge.size(), 'x');
+            response.chunkSize = 256 * 1024;
+            response.chunkDelayMs = 5;
+        }
+        return response;
+    });
+    HttpTestServer silent([](const HttpTestServer::Request&) {
+        HttpTestServer::Response response;
+        response.delayMs = 45000;
+        return response;
+    });
+    ASSERT_GT(server.port(), 0);
+    ASSERT_GT(silent.port(), 0);
+
+    FaceStage stage(Face::MODE_RECOMMENDERS);
+    QtLogCapture log;
+    stage.face->addRecommenders({
+        recommendation(QStringLiteral("Ana"), QString::fromStdString(server.url("/huge.png")), QString(),
+                       QStringLiteral("twitter")),
+        recommendation(QStringLiteral("Bia"), QString::fromStdString(server.url("/endless.png")), QString(),
+                       QStringLiteral("twitter")),
+        recommendation(QStringLiteral("Caio"), QString::fromStdString(silent.url("/silent.png")), QString(),
+                       QStringLiteral("twitter")),
+    });
+    ASSERT_EQ(stage.list->count(), 3);
+    ASSERT_TRUE(eventually([&] {
+        QCoreApplication::processEvents();
+        return log.contains(QStringLiteral("announces more than a picture may have")) &&
+               log.contains(QStringLiteral("brings more than a picture may have")) && silent.requestCount() == 1;
+    }, 20000));
+    auto* silentRow = dynamic_cast<ScmRecommenderListWidgetItem*>(stage.list->item(2));
+    ASSERT_NE(silentRow, nullptr);
+    QList<QTimer*> timers = silentRow->findChildren<QTimer*>(QStringLiteral("WebAccess-timeout"));
+    ASSERT_EQ(timers.size(), 1);
+    timers.front()->start(0);
+    ASSERT_TRUE(eventually([&] {
+        QCoreApplication::processEvents();
+        return log.contains(QStringLiteral("did not come in time")) && log.count(QStringLiteral("network error")) >= 3;
+    }, 10000));
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(stage.list->item(row)->data(Qt::DecorationRole).value<QPixmap>().size(), QSize(32, 32)) << row;
+    silent.stop();
+}
+
 TEST(RecommendationCard, ALinkOpensOnlyWhenItIsAWebAddress)
 {
     const struct {

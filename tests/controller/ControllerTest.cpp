@@ -5,6 +5,7 @@
 #include "BroadCastPluginHandler.h"
 #include "CeHandler.h"
 #include "ClipObject.h"
+#include "CtxNotificationCard.h"
 #include "DictionaryHandler.h"
 #include "ExtrMediaInfoPage.h"
 #include "ExtrasViewControl.h"
@@ -32,8 +33,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGraphicsProxyWidget>
 #include <QPointer>
 #include <QSettings>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QUrl>
 #include <QUuid>
@@ -105,6 +108,7 @@ public slots:
 struct CardAnswer {
     QString header;
     QString text;
+    QString displayed; // what the card's message shows
     bool shown = false;
 };
 void answerNextCard(bool confirm, CardAnswer* answer)
@@ -119,6 +123,11 @@ void answerNextCard(bool confirm, CardAnswer* answer)
         answer->shown = true;
         answer->header = card->getHeader();
         answer->text = card->getText();
+        for (QGraphicsItem* item : card->getCard()->scene()->items()) {
+            auto* proxy = dynamic_cast<QGraphicsProxyWidget*>(item);
+            if (auto* browser = proxy ? qobject_cast<QTextBrowser*>(proxy->widget()) : nullptr)
+                answer->displayed = browser->toPlainText();
+        }
         if (confirm)
             card->accept();
         else
@@ -661,14 +670,17 @@ TEST_F(ControllerTest, ATerminationRequestDuringTheStartIsNotLost)
     EXPECT_TRUE(control->getCeHandler()->isClosing());
 }
 
+// The question names the running recordings as they are named: a name is
+// broadcast text, shown as it is and never read as markup.
 TEST_F(ControllerTest, QuitAsksBeforeStoppingRecordings)
 {
     const std::time_t now = std::time(nullptr);
-    programs.push_back(std::make_unique<FakeProgram>(&broadcast, channels[0].get(), now - 60, now + 1800, "Jornal"));
+    const char* name = "<b>Jornal</b> & <font color=\"red\">mais</font>";
+    programs.push_back(std::make_unique<FakeProgram>(&broadcast, channels[0].get(), now - 60, now + 1800, name));
     channels[0]->programs.push_back(programs.back().get());
     start({&broadcast});
     goActive();
-    FakeRecording recording(&broadcast, channels[0].get(), now - 60, "Jornal");
+    FakeRecording recording(&broadcast, channels[0].get(), now - 60, name);
     recording.setActive(true);
     recording.addTag(Tag("IsActiveRecording", ""));
     auto* timer = new FakeScheduling(&broadcast, channels[0].get(), now - 60);
@@ -686,7 +698,7 @@ TEST_F(ControllerTest, QuitAsksBeforeStoppingRecordings)
     answerNextCard(false, &answer);
     send(action(Action::CLOSE_ORVIK));
     ASSERT_TRUE(answer.shown);
-    EXPECT_EQ(answer.text, QStringLiteral("\nCanal 1: Jornal\n"));
+    EXPECT_EQ(answer.displayed, QStringLiteral("\nCanal 1: ") + QString::fromUtf8(name) + QStringLiteral("\n"));
     EXPECT_FALSE(control->isQuitRequested());
     EXPECT_TRUE(recorder.cancelled.empty());
     EXPECT_TRUE(control->getMainWindow()->isVisible());

@@ -236,7 +236,9 @@ TEST_F(ResourceCacheTest, PersistentPreviewIsDownloadedAndRecorded)
     EXPECT_EQ(CeResourceLoader::getCurrentCacheSize(2, false), 0);
     EXPECT_EQ(dbRows(resourceDir + "/cerl_db.dat", "SELECT isLocal, path, url, isDownloaded, cachePolicy, "
                                                    "resourceType FROM resource;"),
-              (std::vector<std::string>{"0|" + path + "|" + server->url("/slow/picture.jpg") + "|1|2|0"}));
+              (std::vector<std::string>{"0|" + cacheName(server->url("/slow/picture.jpg"), "jpg") + "|" +
+                                        server->url("/slow/picture.jpg") + "|1|2|0"}))
+        << "stored by its name in the cache's folder, which a copied data folder finds as its own";
 
     // Loaded: a further load makes no request and calls nobody.
     size_t requests = server->requestCount();
@@ -350,6 +352,10 @@ TEST_F(ResourceCacheTest, StoredRowsComeBackWhileTheirFilesExist)
     addRow(db, "http://host/kept.jpg", kept, 2);
     addRow(db, "http://host/gone.jpg", resourceDir + "/" + cacheName("http://host/gone.jpg", "jpg"), 2);
     addRow(db, "http://host/video.mp4", video, 2);
+    // Stored by name (as now written): the file in the folder the cache has now.
+    std::string named = resourceDir + "/" + cacheName("http://host/by-name.jpg", "jpg");
+    writeFile(named, 40);
+    addRow(db, "http://host/by-name.jpg", cacheName("http://host/by-name.jpg", "jpg"), 2);
     // A row naming a file the cache did not name (here its own database) is not taken.
     writeFile(resourceDir + "/options.dat", 50);
     addRow(db, "options.dat", resourceDir + "/options.dat", 2);
@@ -359,15 +365,18 @@ TEST_F(ResourceCacheTest, StoredRowsComeBackWhileTheirFilesExist)
     Resource* keptResource = CeResourceLoader::getResource("http://host/kept.jpg", 0);
     EXPECT_TRUE(keptResource->isLoaded());
     EXPECT_EQ(keptResource->getPath(), kept);
+    Resource* byName = CeResourceLoader::getResource("http://host/by-name.jpg", 0);
+    EXPECT_TRUE(byName->isLoaded());
+    EXPECT_EQ(byName->getPath(), named);
     EXPECT_FALSE(CeResourceLoader::getResource("http://host/gone.jpg", 0)->isLoaded());
     EXPECT_FALSE(CeResourceLoader::getResource("options.dat", 0)->isLoaded());
     EXPECT_FALSE(CeResourceLoader::getResource("http://host/named.jpg", 0)->isLoaded());
-    EXPECT_EQ(CeResourceLoader::getCurrentCacheSize(2, true), 300);
+    EXPECT_EQ(CeResourceLoader::getCurrentCacheSize(2, true), 340);
     EXPECT_EQ(CeResourceLoader::getCurrentCacheSize(2, false), 500);
 
     writeFile(kept, 700);
     CeResourceLoader::resourceFileSizeChanged(kept);
-    EXPECT_EQ(CeResourceLoader::getCurrentCacheSize(2, true), 700);
+    EXPECT_EQ(CeResourceLoader::getCurrentCacheSize(2, true), 740);
 }
 
 TEST_F(ResourceCacheTest, AddressesNamingEngineFilesLeaveThemIntact)

@@ -373,4 +373,9 @@ TEST_F(UpdaterTest, ParsesPackageEntries)
     // Cut inside a UTF-8 sequence: refused before the parser reads past its end.
     EXPECT_TRUE(Update::parseInfo(std::string("<update>abcdefg\xF0\x9F", 17)).empty());
     EXPECT_TRUE(Update::parseInfo("<u><package id='\xC3'/></u>").empty());
+    // Nested beyond what is read (TinyXML recurses per level): refused, not a crash.
+    std::string deep = "<u><package id='d' versionCode='4'/>";
+    for (int i = 0; i < 40000; ++i)
+        deep += "<n>";
+    EXPECT_TRUE(Update::parseInfo(deep).empty());
 }

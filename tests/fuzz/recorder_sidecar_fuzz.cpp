@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "recorder_task.h"
 #include "recorder_xml_parser.h"
@@ -36,6 +38,24 @@ struct Recordings {
     ruda_db_t* database = nullptr;
 };
 
+}
+
+// libFuzzer makes no input longer than the corpus's longest (4096 bytes at
+// least) unless told: a sidecar nested 40,000 deep is 281 KB, and one larger
+// than the import reads must be reachable too.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    for (int i = 1; i < *argc; ++i) {
+        if (std::strncmp((*argv)[i], "-max_len=", 9) == 0)
+            return 0;
+    }
+    static std::vector<char*> arguments((*argv), (*argv) + *argc);
+    static char maxLength[] = "-max_len=400000";
+    arguments.insert(arguments.begin() + 1, maxLength);
+    arguments.push_back(nullptr);
+    *argc += 1;
+    *argv = arguments.data();
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -245,6 +245,37 @@ std::ostream& operator<<(std::ostream& out, const TimedUnit& unit)
     return out << unit.bytes.size() << " bytes at +" << unit.offset;
 }
 
+// AU headers whose fields could not be read (sizeLength 64) are refused,
+// saying which field.
+TEST(Mpeg4Generic, NamesParametersOutOfRange)
+{
+    const struct {
+        const char* fmtp;
+        const char* fault;
+    } cases[] = {
+        {"96 mode=AAC-hbr;sizelength=13;indexlength=3;indexdeltalength=3", ""},
+        {"96 sizelength=16;indexlength=16;indexdeltalength=16;CTSDeltaLength=32;DTSDeltaLength=32", ""},
+        {"96 mode=AAC-hbr;sizelength=64", "sizeLength 64 is not from 0 to 16"},
+        {"96 sizelength=-5", "sizeLength -5 is not from 0 to 16"},
+        {"96 sizelength=13;indexlength=17", "indexLength 17"},
+        {"96 indexdeltalength=99999999999999999999", "indexDeltaLength"},
+        {"96 CTSDeltaLength=33", "CTSDeltaLength 33"},
+        {"96 DTSDeltaLength=40", "DTSDeltaLength 40"},
+        {"96 auxliaryDataSizeLength=64", "auxiliaryDataSizeLength 64"},
+        {"96 streamStateIndication=33", "streamStateIndication 33"},
+        {"96 constantSize=-1", "constantSize -1"},
+    };
+    for (const auto& c : cases) {
+        mh::Mpeg4Fmtp fmtp;
+        mh::parseMpeg4Fmtp(c.fmtp, &fmtp);
+        std::string fault = mh::mpeg4FmtpFault(fmtp);
+        if (*c.fault == '\0')
+            EXPECT_EQ(fault, "") << c.fmtp;
+        else
+            EXPECT_EQ(fault.rfind(c.fault, 0), 0u) << c.fmtp << ": " << fault;
+    }
+}
+
 TEST(Mpeg4Generic, SplitsPayloadsIntoTimedAccessUnits)
 {
     mh::Mpeg4Fmtp aac; // as ffmpeg describes AAC; its config gives 1024 samples a frame

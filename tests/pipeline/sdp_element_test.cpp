@@ -74,6 +74,13 @@ TEST(SdpElement, OpensOnePipelinePerMedium)
         {"no rtpmap", "m=video {video} RTP/AVP 96\r\na=fmtp:96 packetization-mode=1\r\n", 1, {}, 0, 0},
         {"junk lines", "junk\r\nm=audio {audio} RTP/AVP 14\r\nxx\r\na=rtpmap:14 MPA/90000\r\n", 0,
          {{MH_DATATYPE_RTP_MPA, 90000}}, 1, 0},
+        // Values out of range: the medium, or the whole description, refused.
+        {"AU sizes of 64 bits",
+         "m=audio {audio} RTP/AVP 97\r\na=rtpmap:97 mpeg4-generic/48000/2\r\na=fmtp:97 mode=AAC-hbr;sizelength=64\r\n"
+         "m=video {video} RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\n",
+         0, {{MH_DATATYPE_RTP_H264, 90000}}, 0, 1},
+        {"port 65536", "m=video 65536 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\n", 1, {}, 0, 0},
+        {"payload type 200", "m=video {video} RTP/AVP 200\r\na=rtpmap:200 H264/90000\r\n", 1, {}, 0, 0},
     };
     for (const Case& c : cases) {
         int audio = freePortPair(), video = freePortPair();

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "TempDir.h"
+#include "ruda_db.h"
 #include "ruda_manager.h"
 #include "ruda_mem.h"
 #include "ruda_msg.h"
@@ -13,6 +15,7 @@
 #include "velk_init.h"
 #include "velk_interface.h"
 #include "velk_msg.h"
+#include "velk_property.h"
 
 namespace {
 
@@ -144,6 +147,53 @@ TEST_F(RudaManager, PropertyChangesReachListenersAndSurviveARestart)
     EXPECT_EQ(ruda_manager_get_property(13, &text), RUDA_ERROR_NOT_FOUND);
     ruda_manager_set_property(12, "false");
     EXPECT_EQ(ruda_msg_queue_length(kListener), 0) << "listeners belong to one run";
+}
+
+// The recordings folder inside the data directory is stored relative to it:
+// a data directory copied elsewhere names its own folder; one outside stays
+// as it is, and so does an absolute value stored before.
+TEST_F(RudaManager, AFolderInsideTheDataDirectoryFollowsItsCopy)
+{
+    const std::string outside = m_lib.file("elsewhere");
+    const std::pair<std::string, std::string> cases[] = {
+        {m_data.path(), "{data}"},
+        {m_data.file("recordings"), "{data}/recordings"},
+        {m_data.file("recordings/"), "{data}/recordings"},
+        {m_data.path() + "-sibling/recordings", m_data.path() + "-sibling/recordings"},
+        {outside, outside},
+    };
+    TempDir copies;
+    int n = 0;
+    for (const auto& [value, expected] : cases) {
+        ASSERT_EQ(ruda_manager_set_property(VELK_PROPERTY_RECORDINGS_PATH, value.c_str()), RUDA_OK);
+        ASSERT_EQ(velk_deinit(m_handle), RUDA_OK);
+        m_handle = nullptr;
+        std::string copy = copies.file(std::to_string(n++));
+        std::filesystem::copy(m_data.path(), copy, std::filesystem::copy_options::recursive);
+        ASSERT_EQ(velk_init(&m_handle, 0, copy.c_str(), m_lib.path().c_str(), nullptr, 0, nullptr), RUDA_OK);
+        char* text = nullptr;
+        ASSERT_EQ(ruda_manager_get_property(VELK_PROPERTY_RECORDINGS_PATH, &text), RUDA_OK);
+        std::string want = expected;
+        if (want.rfind("{data}", 0) == 0)
+            want.replace(0, 6, copy);
+        EXPECT_EQ(std::string(text), want) << value;
+        ruda_mem_free(text);
+        ASSERT_EQ(velk_deinit(m_handle), RUDA_OK);
+        start();
+    }
+
+    // A value stored absolute by an earlier version reads as it is.
+    ruda_db_t* db = nullptr;
+    ASSERT_EQ(velk_deinit(m_handle), RUDA_OK);
+    m_handle = nullptr;
+    ASSERT_EQ(ruda_db_open(m_data.file("manager.dat").c_str(), &db, 0), RUDA_OK);
+    ASSERT_EQ(ruda_db_execute(db, "UPDATE property SET value = '/old/data' WHERE id = 11;", nullptr), RUDA_OK);
+    ruda_db_close(db);
+    start();
+    char* text = nullptr;
+    ASSERT_EQ(ruda_manager_get_property(VELK_PROPERTY_RECORDINGS_PATH, &text), RUDA_OK);
+    EXPECT_STREQ(text, "/old/data");
+    ruda_mem_free(text);
 }
 
 int g_tablesMade = 0;

@@ -134,7 +134,6 @@ TEST(RudaSdp, RtpmapReadsOnlyWellFormedMappings)
         {"rtpmap:33 MP2T/90000", RUDA_OK, 33, "MP2T", 90000},
         {"rtpmap:97", RUDA_ERROR, 0, "", 0},
         {"rtpmap:x H264/90000", RUDA_ERROR, 0, "", 0},
-        {"rtpmap:200 H264/90000", RUDA_ERROR, 0, "", 0},
         {"rtpmap:96 H264", RUDA_ERROR, 0, "", 0},
         {"rtpmap:96 H264/", RUDA_ERROR, 0, "", 0},
         {"rtpmap:96 /90000", RUDA_ERROR, 0, "", 0},
@@ -153,6 +152,42 @@ TEST(RudaSdp, RtpmapReadsOnlyWellFormedMappings)
         EXPECT_EQ(type, c.type) << c.attribute;
         EXPECT_STREQ(encoding, c.encoding) << c.attribute;
         EXPECT_EQ(rate, c.rate) << c.attribute;
+        ruda_sdp_release_document(&document);
+    }
+}
+
+// A number out of its range refuses the whole description, with its line: an
+// "m=" line that was only skipped let its attributes pass to the medium before.
+TEST(RudaSdp, RefusesNumbersOutOfRangeNamingTheLine)
+{
+    const struct {
+        const char* line;
+        const char* logged; // empty: read
+    } cases[] = {
+        {"m=video 65535 RTP/AVP 96", ""},
+        {"m=video 0 RTP/AVP 0 127", ""},
+        {"m=video 5000/2 RTP/AVP 96", ""},
+        {"m=application 9 UDP/TLS/DTLS webrtc-datachannel", ""},
+        {"m=video 65536 RTP/AVP 96", "line 3: port \"65536\" is not a number from 0 to 65535"},
+        {"m=video -5 RTP/AVP 96", "line 3: port \"-5\""},
+        {"m=video 5000/0 RTP/AVP 96", "number of ports \"0\""},
+        {"m=video 65534/3 RTP/AVP 96", "number of ports \"3\""},
+        {"m=video 5000 RTP/AVP 200", "payload type \"200\" is not a number from 0 to 127"},
+        {"m=video 5000 RTP/AVP 96 128", "payload type \"128\""},
+        {"a=rtpmap:200 H264/90000", "rtpmap payload type \"200\""},
+        {"a=fmtp:-1 mode=AAC-hbr", "fmtp payload type \"-1\""},
+    };
+    for (const auto& c : cases) {
+        std::string text = std::string("v=0\nc=IN IP4 10.0.0.1\n") + c.line + "\na=rtpmap:96 H264/90000\n";
+        LogCapture log;
+        ruda_sdp_document_t document{};
+        int expected = *c.logged ? RUDA_ERROR : RUDA_OK;
+        EXPECT_EQ(ruda_sdp_load_string(&document, text.data(), text.size()), expected) << c.line;
+        if (*c.logged) {
+            EXPECT_TRUE(log.contains(c.logged)) << c.line;
+            EXPECT_TRUE(log.contains("the description is refused")) << c.line;
+            EXPECT_EQ(ruda_sdp_descriptor_next(&document), RUDA_ERROR_INVALID_ARGUMENT) << "nothing loaded";
+        }
         ruda_sdp_release_document(&document);
     }
 }

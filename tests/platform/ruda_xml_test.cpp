@@ -75,6 +75,63 @@ TEST(RudaXml, TextThatIsNoUtf8IsRefusedBeforeParsing)
     ruda_xml_release_document(document);
 }
 
+std::string nested(int depth)
+{
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += "<a>";
+    for (int i = 0; i < depth; ++i)
+        text += "</a>";
+    return text;
+}
+
+// TinyXML recurses once per level, in its parser and in its destructor: a
+// sidecar nested 40,000 deep (281 KB) overflowed the stack at every start.
+// Texts too deep, too large, or whose structure TinyXML could read otherwise
+// than a standard parser (a DOCTYPE, processing instructions) never reach it.
+TEST(RudaXml, TextsBeyondTheLimitsAreRefusedBeforeParsing)
+{
+    const std::string largest = "<a>" + std::string(RUDA_XML_MAX_SIZE - 7, 'x') + "</a>";
+    const struct {
+        const char* name;
+        std::string text;
+        int result;
+        const char* logged;
+    } cases[] = {
+        {"as deep as allowed", nested(RUDA_XML_MAX_DEPTH), RUDA_OK, nullptr},
+        {"one level deeper", nested(RUDA_XML_MAX_DEPTH + 1), RUDA_ERROR, "nested too deep"},
+        {"40,000 deep", nested(40000), RUDA_ERROR, "nested too deep"},
+        {"40,000 deep, never closed", nested(40000).substr(0, 40000 * 3), RUDA_ERROR, "nested too deep"},
+        {"deep inside a processing instruction", "<r><?p ><a><a><a></a></a></a><?p ?></r>", RUDA_ERROR,
+         "processing instruction"},
+        {"document type", "<!DOCTYPE r [<!ENTITY e \"x\">]><r>&e;</r>", RUDA_ERROR, "document type"},
+        {"as large as allowed", largest, RUDA_OK, nullptr},
+        {"one byte larger", largest + " ", RUDA_ERROR_TOO_LONG, "more than"},
+        {"not well-formed", "<a><b></a>", RUDA_ERROR, "is not XML"},
+        {"two roots", "<a/><b/>", RUDA_ERROR, "is not XML"},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        EXPECT_EQ(ruda_xml_check(c.text.data(), c.text.size(), "it"), c.result) << c.name;
+        for (bool fromFile : {false, true}) {
+            LogCapture log;
+            ruda_xml_document* document = nullptr;
+            int result = RUDA_ERROR;
+            if (fromFile) {
+                std::ofstream(dir.file("sidecar.xml"), std::ios::binary | std::ios::trunc) << c.text;
+                result = ruda_xml_load_file(dir.file("sidecar.xml").c_str(), &document);
+            } else {
+                result = ruda_xml_load_string(c.text.c_str(), &document);
+            }
+            EXPECT_EQ(result, c.result) << c.name << (fromFile ? " (file)" : "");
+            EXPECT_EQ(document != nullptr, c.result == RUDA_OK) << c.name;
+            if (c.logged)
+                EXPECT_TRUE(log.contains(c.logged)) << c.name;
+            ruda_xml_release_document(document);
+        }
+    }
+}
+
 TEST(RudaXml, EscapedTextReadsBackUnchanged)
 {
     // The text, and what reads back: all of it, less what XML 1.0 cannot hold.

@@ -2,9 +2,14 @@
 // the file, pausing, changed streams, and how failures end a capture.
 #include "RecorderFixture.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "LogCapture.h"
 
 #include "recorder_db.h"
 
@@ -297,6 +302,122 @@ TEST_F(RecorderCapture, FullDiskEndsTheCaptureAndIsReported)
     EXPECT_EQ(number(recordingObject(timer), VELK_ATTRIBUTE_END_TIME), row.end);
     std::string sidecar = fileText(std::filesystem::path(stream).replace_extension(".xml").string());
     EXPECT_NE(sidecar.find("<end_time>" + std::to_string(row.end) + "</end_time>"), std::string::npos) << sidecar;
+}
+
+// The recordings and "recorder.dat" on a small filesystem of the test's own
+// (tmpfs, mounted over the data directory; skipped where mounting is not
+// permitted), filled up while a capture runs.
+class RecorderOnAFullDisk : public RecorderCapture {
+protected:
+    void SetUp() override
+    {
+        if (mount("tmpfs", m_data.path().c_str(), "tmpfs", 0, "size=2m") != 0)
+            GTEST_SKIP() << "cannot mount a small filesystem here: " << std::strerror(errno);
+        m_mounted = true;
+        RecorderCapture::SetUp();
+    }
+    void TearDown() override
+    {
+        if (!m_mounted)
+            return;
+        RecorderCapture::TearDown();
+        umount2(m_data.path().c_str(), MNT_DETACH);
+    }
+    // Records Canal Dois until the disk is full; the capture has ended then.
+    uint32_t recordUntilTheDiskIsFull()
+    {
+        uint32_t timer = captureNow(kCanalDois, "Disco cheio");
+        std::string stream = streamPath(timer);
+        for (int i = 0; i < 500 && !std::filesystem::exists(stream); ++i)
+            ruda_time_sleep(10);
+        EXPECT_TRUE(std::filesystem::exists(stream)) << "the writer opened its file";
+        // Room for some packets and part of one more.
+        fillLeaving(2 * 4096);
+        push({{21, 0x121}}, 0, 400);
+        EXPECT_TRUE(m_events->waitFor(VELK_EVENT_RECORDER_TIMER_DEACTIVE, timer));
+        return timer;
+    }
+    // Fills the filesystem, then frees room for the bytes given (whole pages).
+    void fillLeaving(size_t room)
+    {
+        int fd = open(m_data.file("filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        std::vector<char> block(4096, 'f');
+        while (write(fd, block.data(), block.size()) > 0) {
+        }
+        struct stat status {};
+        ASSERT_EQ(fstat(fd, &status), 0);
+        ASSERT_EQ(ftruncate(fd, status.st_size - static_cast<off_t>(room)), 0);
+        close(fd);
+    }
+    bool m_mounted = false;
+};
+
+// The capture stops when the disk is full: the file ends on a whole packet,
+// the recording reads with the time it really ended while its rows cannot be
+// written (the database lies on the full disk too) and gets it in its rows
+// and sidecar once there is room again; the failures are logged once each.
+TEST_F(RecorderOnAFullDisk, TheRecordingStopsWithItsRealEndAndWholePackets)
+{
+    startRecorder();
+    int planned = currentTime() + 600;
+    LogCapture log;
+    int before = currentTime();
+    uint32_t timer = recordUntilTheDiskIsFull();
+    std::string stream = streamPath(timer);
+    EXPECT_EQ(m_events->idsFor(timer), (std::vector<int>{VELK_EVENT_RECORDER_TIMER_ACTIVATING,
+                                                        VELK_EVENT_RECORDER_TIMER_ACTIVE,
+                                                        VELK_EVENT_RECORDER_DEVICE_FULL,
+                                                        VELK_EVENT_RECORDER_TIMER_DEACTIVE}));
+    std::vector<Written> packets = written(timer);
+    ASSERT_GT(packets.size(), 10u) << "the room left was used";
+    EXPECT_TRUE(log.contains("ended in a part of a packet")) << "the full disk took part of one";
+    for (uint32_t i = 0; i < packets.size(); ++i)
+        EXPECT_EQ(packets[i], (Written{0x121, i})) << i;
+
+    // Read as it ended, though the rows still say otherwise.
+    int ended = number(recordingObject(timer), VELK_ATTRIBUTE_END_TIME);
+    EXPECT_GE(ended, before);
+    EXPECT_LE(ended, currentTime());
+    EXPECT_EQ(number(timerObject(timer), VELK_ATTRIBUTE_END_TIME), ended);
+    EXPECT_EQ(number(timerObject(timer), VELK_ATTRIBUTE_IS_ACTIVE), 0);
+    recorder_db::RecordingRow row;
+    ASSERT_EQ(recorder_db::readRecording(database(), timer, &row), RUDA_OK);
+    EXPECT_EQ(row.end, planned) << "not written yet";
+    EXPECT_TRUE(log.contains("cannot be written yet"));
+
+    // Room again: the next try writes rows and sidecar.
+    std::filesystem::remove(m_data.file("filler"));
+    advance(11);
+    const std::string endWritten = "end of recording " + std::to_string(timer) + " is written";
+    for (int i = 0; i < 500 && !log.contains(endWritten); ++i)
+        ruda_time_sleep(10);
+    ASSERT_TRUE(log.contains(endWritten));
+    ASSERT_EQ(recorder_db::readRecording(database(), timer, &row), RUDA_OK);
+    EXPECT_EQ(row.end, ended);
+    EXPECT_EQ(row.isTimer, 0u);
+    recorder_db::ExtraInfoRow extra;
+    ASSERT_EQ(recorder_db::readExtraInfo(database(), timer, &extra), RUDA_OK);
+    EXPECT_EQ(extra.end, ended);
+    std::string sidecar = fileText(std::filesystem::path(stream).replace_extension(".xml").string());
+    EXPECT_NE(sidecar.find("\t<end_time>" + std::to_string(ended) + "</end_time>"), std::string::npos) << sidecar;
+    EXPECT_LE(log.count("ruda_db_execute"), 2u) << "each kind of failure once";
+    EXPECT_LE(log.count("ruda_file_write"), 1u);
+}
+
+// Closed while the disk is still full: said so, the kept end is let go with
+// its retry, and the recording keeps its planned end in its rows.
+TEST_F(RecorderOnAFullDisk, ClosingWhileTheDiskIsFullLetsTheKeptEndGo)
+{
+    startRecorder();
+    int planned = currentTime() + 600;
+    uint32_t timer = recordUntilTheDiskIsFull();
+    LogCapture log;
+    closeRecorder();
+    EXPECT_TRUE(log.contains("closing with recording ends still unwritten"));
+    std::filesystem::remove(m_data.file("filler"));
+    startRecorder(false);
+    EXPECT_EQ(number(timerObject(timer), VELK_ATTRIBUTE_END_TIME), planned);
 }
 
 // A capture killed in the middle of a write left part of a packet: the file

@@ -292,7 +292,10 @@ TEST_F(RecorderSidecar, RemovalNeverLeavesTheRecordingsPath)
     EXPECT_TRUE(fs::exists(m_data.file("victim/victim.ts")));
 }
 
-TEST_F(RecorderSidecar, BadSidecarsAreSkippedWithALogLineAndTheRestRebuilt)
+// A sidecar that cannot be read is kept aside as "<name>.damaged" with a log
+// line, the others import; one nested 40,000 deep (281 KB) crashed every
+// start.
+TEST_F(RecorderSidecar, BadSidecarsAreSetAsideAndTheRestRebuilt)
 {
     const std::string good =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<recording>\n\t<protocol>7</protocol>\n"
@@ -304,28 +307,91 @@ TEST_F(RecorderSidecar, BadSidecarsAreSkippedWithALogLineAndTheRestRebuilt)
         fs::create_directories(fs::path(m_recordings + "/" + path).parent_path());
         std::ofstream(m_recordings + "/" + path) << text;
     };
-    auto named = [&](const std::string& name) {
+    auto named = [&](const std::string& name, const std::string& more = "") {
         std::string text = good;
         text.replace(text.find("NAME"), 4, name);
+        text.insert(text.find("</recording>"), more);
+        return text;
+    };
+    auto nested = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += "<n>";
+        for (int i = 0; i < depth; ++i)
+            text += "</n>";
         return text;
     };
     sidecar("bom/bom.xml", named("Bom"));
-    sidecar("cortado/cortado.xml", named("Cortado").substr(0, good.size() / 2));
-    sidecar("lixo/lixo.xml", "\x01\x02 not XML at all <<<");
-    sidecar("sem-nome/sem-nome.xml", named(""));
+    sidecar("tambem/tambem.xml", named("Tambem"));
+    const std::vector<std::string> bad = {"cortado/cortado.xml", "lixo/lixo.xml", "sem-nome/sem-nome.xml",
+                                          "fundo/fundo.xml", "abismo/abismo.xml", "grande/grande.xml"};
+    sidecar(bad[0], named("Cortado").substr(0, good.size() / 2));
+    sidecar(bad[1], "\x01\x02 not XML at all <<<");
+    sidecar(bad[2], named(""));
+    sidecar(bad[3], named("Fundo", nested(1000)));
+    sidecar(bad[4], named("Abismo", nested(40000)));
+    sidecar(bad[5], named("Grande", "<description>" + std::string(70000, 'x') + "</description>"));
     sidecar(".cache/escondido.xml", named("Escondido"));
     sidecar("outro/bom.txt", named("Texto"));
+    ASSERT_GT(fs::file_size(m_recordings + "/" + bad[4]), 280000u);
 
+    {
+        LogCapture log;
+        startRecorder();
+        std::vector<std::string> names;
+        for (uint32_t handle : recordings()) {
+            names.push_back(text(timerObject(handle), VELK_ATTRIBUTE_NAME));
+            EXPECT_EQ(number(timerObject(handle), VELK_ATTRIBUTE_IS_ACTIVE), 0) << "imported as a finished recording";
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"Bom", "Tambem"}));
+        for (const std::string& path : bad) {
+            EXPECT_TRUE(log.contains(fs::path(path).filename().string() + " ")) << path;
+            EXPECT_FALSE(fs::exists(m_recordings + "/" + path)) << path;
+            EXPECT_TRUE(fs::exists(m_recordings + "/" + path + ".damaged")) << path;
+        }
+        EXPECT_TRUE(fs::exists(m_recordings + "/.cache/escondido.xml"));
+    }
+    // Set aside, they are not read again.
+    closeRecorder();
     LogCapture log;
     startRecorder();
-    std::vector<uint32_t> found = recordings();
-    ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(text(timerObject(found[0]), VELK_ATTRIBUTE_NAME), "Bom");
-    EXPECT_EQ(text(timerObject(found[0]), VELK_ATTRIBUTE_URI), m_recordings + "/bom/bom.ts");
-    EXPECT_EQ(number(timerObject(found[0]), VELK_ATTRIBUTE_IS_ACTIVE), 0) << "imported as a finished recording";
-    EXPECT_TRUE(log.contains("cortado.xml"));
-    EXPECT_TRUE(log.contains("lixo.xml"));
-    EXPECT_TRUE(log.contains("sem-nome.xml"));
+    EXPECT_EQ(recordings().size(), 2u);
+    EXPECT_FALSE(log.contains("sidecar"));
+}
+
+// A data directory copied elsewhere (a new machine, a backup brought back)
+// lists its recordings in itself and records into itself, not into the
+// directory it was copied from.
+TEST_F(RecorderSidecar, ACopiedDataDirectoryRecordsIntoItself)
+{
+    startRecorder();
+    uint32_t first = record(kCanalDois, "Antes da copia");
+    closeRecorder();
+    ASSERT_EQ(velk_deinit(m_velk), RUDA_OK);
+    m_velk = nullptr;
+    TempDir moved;
+    fs::copy(m_data.path(), moved.path(), fs::copy_options::recursive);
+    fs::remove_all(m_recordings);
+
+    ASSERT_EQ(velk_init(&m_velk, 0, moved.path().c_str(), m_libraries.path().c_str(), nullptr, 0, nullptr), RUDA_OK);
+    m_source.reset(); // one push source at a time
+    m_source = std::make_unique<fake::PushSource>();
+    m_events = std::make_unique<EventLog>();
+    startRecorder();
+    EXPECT_EQ(text(timerObject(first), VELK_ATTRIBUTE_URI).rfind(moved.file("recordings/"), 0), 0u);
+    EXPECT_TRUE(fs::exists(text(timerObject(first), VELK_ATTRIBUTE_URI)));
+    uint32_t second = record(kCanalDois, "Depois da copia");
+    std::string stream = text(timerObject(second), VELK_ATTRIBUTE_URI);
+    EXPECT_EQ(stream.rfind(moved.file("recordings/"), 0), 0u) << stream;
+    EXPECT_TRUE(fs::exists(stream));
+    EXPECT_FALSE(fs::exists(m_recordings)) << "nothing written where it was copied from";
+    // The copy goes with this test: the fixture ends over the first directory.
+    closeRecorder();
+    m_events.reset();
+    m_source.reset();
+    ASSERT_EQ(velk_deinit(m_velk), RUDA_OK);
+    ASSERT_EQ(velk_init(&m_velk, 0, m_data.path().c_str(), m_libraries.path().c_str(), nullptr, 0, nullptr), RUDA_OK);
 }
 
 TEST_F(RecorderSidecar, DamagedDatabaseIsKeptAsideAndRebuilt)

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSettings>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -47,6 +48,24 @@ void clickEntry(QListWidget* list, int row)
     ASSERT_LT(row, list->count());
     emit list->itemClicked(list->item(row));
 }
+
+// Pixels of the label that markup would have made red; the label's text is
+// white on its own.
+int redPixels(QLabel* label)
+{
+    const QImage image = label->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            count += colour.red() > 150 && colour.green() < 90 && colour.blue() < 90 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// A name with markup, as a receiver may be named or a network broadcast.
+const char* const kMarkedUp = "<font color=#f00>Rede</font>";
 
 // One device of the fake list, offered by a broadcast plug-in whose handler
 // opens its controls and publishes their notifiers.
@@ -171,6 +190,33 @@ TEST_F(ReceiverPageTest, TheDevicesReceiversAndTheChoiceOfAnother)
     ASSERT_TRUE(waitFor([&] { return page->getList()->count() == 2; }));
     bridgetest::processEvents();
     EXPECT_EQ(page->getList()->count(), 2);
+}
+
+// Receiver names come from the device: shown as they are, never read as
+// markup.
+TEST_F(ReceiverPageTest, AReceiverNameShowsAsItIs)
+{
+    velk_event_data receivers{};
+    receivers.u.receivers.count = 2;
+    receivers.u.receivers.receivers[0].type = 5;
+    receivers.u.receivers.receivers[0].current = 1;
+    std::snprintf(receivers.u.receivers.receivers[0].name, sizeof receivers.u.receivers.receivers[0].name, "%s",
+                  kMarkedUp);
+    receivers.u.receivers.receivers[1].type = 5;
+    receivers.u.receivers.receivers[1].number = 1;
+    std::snprintf(receivers.u.receivers.receivers[1].name, sizeof receivers.u.receivers.receivers[1].name, "%s",
+                  kMarkedUp);
+    answer(VELK_DEVICE_REQUEST_LIST_RECEIVERS, receivers);
+    build();
+    clickEntry(page->getList(), 1);
+    page->getSelectButton()->click();
+    EXPECT_EQ(page->getStatusLabel()->text(),
+              translated("ReceiverWidget", "settings.receiver.selecting", page->getList()->item(1)->text()));
+    EXPECT_EQ(redPixels(page->getStatusLabel()), 0);
+    ASSERT_TRUE(waitFor([&] { return page->getCurrentReceiverLabel()->text() == page->getList()->item(1)->text(); }));
+    host->keep(QStringLiteral("settings-page-receiver-name-with-markup"));
+    EXPECT_TRUE(page->getCurrentReceiverLabel()->text().startsWith(QLatin1String(kMarkedUp)));
+    EXPECT_EQ(redPixels(page->getCurrentReceiverLabel()), 0);
 }
 
 TEST_F(ReceiverPageTest, ResetClearsTheChoiceAndListsAgain)
@@ -305,6 +351,24 @@ TEST_F(WifiPageTest, AFailedJoinIsReported)
     EXPECT_NE(failed, translated("WifiReceiverWidget", "settings.receiver.please.connect", "CafeWiFi"));
     EXPECT_TRUE(page->getPasswordEdit()->text().isEmpty());
     host->keep(QStringLiteral("settings-page-wifi-join-failed"));
+}
+
+// Network names are broadcast by the networks: shown as they are, never read
+// as markup.
+TEST_F(WifiPageTest, ANetworkNameShowsAsItIs)
+{
+    velk_event_data networks{};
+    networks.u.networks.count = 1;
+    std::snprintf(networks.u.networks.networks[0].name, sizeof networks.u.networks.networks[0].name, "%s", kMarkedUp);
+    networks.u.networks.networks[0].encryption_method = 3;
+    answer(VELK_DEVICE_REQUEST_LIST_NETWORKS, networks);
+    page->hide();
+    page->show();
+    ASSERT_TRUE(waitFor([&] { return entries(page->getDiscoveredList()) == QStringList{kMarkedUp}; }));
+    clickEntry(page->getDiscoveredList(), 0);
+    EXPECT_EQ(page->getStatusLabel()->text(), translated("WifiReceiverWidget", "settings.receiver.password", kMarkedUp));
+    host->keep(QStringLiteral("settings-page-wifi-name-with-markup"));
+    EXPECT_EQ(redPixels(page->getStatusLabel()), 0);
 }
 
 TEST_F(WifiPageTest, KnownNetworksAndTheStoredReceiver)

@@ -261,6 +261,49 @@ TEST_F(SbtvdTask, FeedsOpenAndClose)
     EXPECT_EQ(velk_feeds_open(&missing, 1, 0), VELK_ERROR) << "a feed without a stream";
 }
 
+// The receiver pulled out and plugged in again: the feeds open then are
+// opened again once the provider runs again, each as its client opened it;
+// one its client closed meanwhile stays closed.
+TEST_F(SbtvdTask, FeedsOpenWhenTheReceiverWentAreOpenedAgainWhenItIsBack)
+{
+    scanSample();
+    ASSERT_TRUE(middleware->startProvider());
+    std::vector<velk_esg_object> feeds = objects(velk_esg_object_feeds_get, services()[0]);
+    ASSERT_EQ(feeds.size(), 4u);
+    const velk_esg_object video = feeds[0], portuguese = feeds[1], english = feeds[2];
+    using Pes = FakeReceiver::Pes;
+    ASSERT_EQ(velk_feeds_open(&video, 1, 7), VELK_OK);
+    ASSERT_EQ(velk_feeds_open(&portuguese, 1, 8), VELK_OK);
+    ASSERT_EQ(velk_feeds_open(&english, 1, 9), VELK_OK);
+
+    auto presence = [](int present) {
+        auto* report = static_cast<velk_msg_receiver_present*>(
+            ruda_msg_alloc(VELK_MSG_STATISTICS_RECEIVER_PRESENT_EVENT, sizeof(velk_msg_receiver_present)));
+        report->present = present;
+        ASSERT_EQ(ruda_msg_post(VELK_TASK_SBTVD, &report->header), RUDA_OK);
+    };
+    presence(0);
+    ASSERT_TRUE(eventually([&] {
+        std::lock_guard<std::mutex> lock(fake.mutex);
+        return fake.pesRemoved.size() == 5;
+    })) << "the receiver's streams went with it";
+    EXPECT_EQ(velk_feeds_close(&english, 1, 9), VELK_OK) << "closed while the receiver is away";
+    {
+        std::lock_guard<std::mutex> lock(fake.mutex);
+        fake.pesAdded.clear();
+    }
+    presence(1);
+    ASSERT_TRUE(middleware->startProvider());
+    ASSERT_TRUE(eventually([&] {
+        std::lock_guard<std::mutex> lock(fake.mutex);
+        return fake.pesAdded.size() == 4;
+    }));
+    EXPECT_EQ(fake.tuned().back(), 473142857u) << "tuned to their multiplex again";
+    std::lock_guard<std::mutex> lock(fake.mutex);
+    EXPECT_EQ(fake.pesAdded, (std::vector<Pes>{{0x111, video.id, 1}, {0, video.id, 0}, {kPmtPid, video.id, 0},
+                                               {0x112, portuguese.id, 1}}));
+}
+
 TEST_F(SbtvdTask, FeedsCannotBeOpenedBeforeTheProviderRuns)
 {
     scanSample();

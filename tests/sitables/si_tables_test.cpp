@@ -220,6 +220,63 @@ TEST_F(SiTables, TextsWithQuotesAreStoredAsSent)
     EXPECT_EQ(db.text("SELECT * FROM events_text;", "language_code"), "p'r");
 }
 
+// Control characters of a broadcast name (a terminal's escape, a bell) never
+// reach the stored names; a description keeps what it is sent.
+TEST_F(SiTables, NamesAreStoredWithoutControlCharacters)
+{
+    storeMultiplex();
+    store(db.db(), info,
+          sdt(kTs, kNetwork, {{0x0403, false, serviceDescriptor(0x01, "Rede\x1B[31m", "Canal\x07 \x9BSete\x7F")}}));
+    EXPECT_EQ(db.texts("SELECT name FROM program_text WHERE name LIKE 'Canal%';", "name"),
+              (std::vector<std::string>{"Canal Sete"}));
+    store(db.db(), info,
+          eit(0x4E, 0x0401, kTs, kNetwork, 0, 1,
+              {{1, 1767268800, 3600, 4, shortEventDescriptor("por", "Jornal\x1B\x08", "Texto")}}));
+    EXPECT_EQ(db.text("SELECT * FROM events_text;", "name"), "Jornal");
+}
+
+// On a full disk every section's rows fail: each kind of failure is logged
+// once (a failed commit was logged 4,316 times in 40 s), and once there is
+// room again, sections are stored and that is said.
+TEST_F(SiTables, AFullDiskLogsEachKindOfFailureOnce)
+{
+    storeMultiplex();
+    ruda_db_result_t* result = nullptr;
+    int pages = 0;
+    ASSERT_EQ(ruda_db_execute(db.db(), "PRAGMA page_count;", &result), RUDA_OK);
+    ASSERT_EQ(ruda_db_result_next_row(result), RUDA_OK);
+    ASSERT_EQ(ruda_db_result_get_int(result, "page_count", &pages), RUDA_OK);
+    ruda_db_result_free(result);
+    // The database can grow no more, as on a full disk.
+    ASSERT_EQ(ruda_db_execute(db.db(), ("PRAGMA max_page_count = " + std::to_string(pages) + ";").c_str(), nullptr),
+              RUDA_OK);
+    const int64_t start = 1767268800;
+    // Each schedule table of each service: twenty events of its own.
+    auto section = [&](uint8_t tableId, uint16_t service) {
+        std::vector<EitEvent> events;
+        for (uint16_t n = 0; n < 20; ++n) {
+            uint16_t id = static_cast<uint16_t>((tableId - 0x50) * 100 + n);
+            events.push_back({id, start + id * 3600, 3600, 1,
+                              shortEventDescriptor("por", "Programa " + std::to_string(id), std::string(120, 'd'))});
+        }
+        return eit(tableId, service, kTs, kNetwork, 0, 0, events);
+    };
+    LogCapture log;
+    for (uint8_t tableId = 0x50; tableId < 0x58; ++tableId) {
+        for (uint16_t service : {uint16_t{0x0401}, uint16_t{0x0402}})
+            store(db.db(), info, section(tableId, service));
+    }
+    int stored = db.rows("events");
+    EXPECT_LT(stored, 8 * 2 * 20) << "the database grew no more";
+    EXPECT_GE(log.count("ruda_db"), 1u);
+    EXPECT_LE(log.count("ruda_db"), 3u) << "each kind of failure once";
+
+    ASSERT_EQ(ruda_db_execute(db.db(), "PRAGMA max_page_count = 1000000;", nullptr), RUDA_OK);
+    store(db.db(), info, section(0x58, 0x0401));
+    EXPECT_EQ(db.rows("events"), stored + 20);
+    EXPECT_TRUE(log.contains("is written again"));
+}
+
 TEST_F(SiTables, NitBeforeSdtAndNitWithoutServices)
 {
     store(db.db(), info, pat(kTs, {{0x0401, kPmtPid}}));

@@ -93,6 +93,31 @@ TEST(SiText, ConvertedToUtf8)
         EXPECT_EQ(utf8Of(c.bytes), c.utf8) << c.what;
 }
 
+// Names come to the screen, the database and recording file names: the
+// control characters the conversion lets through are left out of them, in
+// every character set; a description keeps its line breaks.
+TEST(SiText, NamesHoldNoControlCharacters)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string name;
+    } cases[] = {
+        {"ISO 8859-15, C0 and DEL", "TV\x01 \x1B[2JUm\x7F", "TV [2JUm"},
+        {"ISO 8859-15, C1", "Canal\x85\x9B Dois\x9F", "Canal Dois"},
+        {"ISO 8859-15, letters kept", tsbuilder::latin("Ação €"), "Ação €"},
+        {"UTF-8 with C0 and C1", "\x15" "Rede\x07 \xC2\x85Sul\xC2\x9F", "Rede Sul"},
+        {"UTF-8 letters above C1 kept", "\x15" "\xC2\xA0Gl\xC3\xB3ria", "\xC2\xA0Gl\xC3\xB3ria"},
+        {"UTF-16 with a line break", std::string("\x14\x00" "A\xE0\x8A\x00" "B\x00\x1B", 9), "AB"},
+    };
+    for (const Case& c : cases) {
+        char* name = ruda_mpeg2_name_to_utf8(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size());
+        EXPECT_EQ(name ? std::string(name) : "<null>", c.name) << c.what;
+        ruda_mem_free(name);
+    }
+    EXPECT_EQ(utf8Of(std::string("\x14\x00" "A\xE0\x8A\x00" "B", 7)), "A\nB") << "texts keep their line breaks";
+}
+
 struct TextList {
     ruda_list_t list{};
     ~TextList() { ruda_list_clear(&list); }

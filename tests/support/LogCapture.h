@@ -26,6 +26,14 @@ public:
         return false;
     }
 
+    size_t count(const std::string& text) const
+    {
+        size_t found = 0;
+        for (const std::string& line : lines())
+            found += line.find(text) != std::string::npos ? 1 : 0;
+        return found;
+    }
+
 private:
     static void collect(int, const char* line, void* user)
     {

@@ -10,6 +10,7 @@
 
 #include "DriverTest.h"
 #include "LogCapture.h"
+#include "MemorySampler.h"
 #include "TempDir.h"
 #include "TsBuilder.h"
 #include "mpeg2_stream_delivery.h"
@@ -313,6 +314,50 @@ TEST_F(Sms12LiteDriver, PlaysEveryPacketSizeAndRefusesDataWithoutSync)
         EXPECT_EQ(section->section[0], 0x00) << unit;
         removeFilter(patFilter);
     }
+}
+
+// A file of gigabytes is read in blocks as it plays: a tune reads a few
+// megabytes of it, memory stays flat, and the tune to another multiplex that
+// follows locks as ever (a 3 GiB file took the process to 4.1 GB, and the
+// next tune timed out while it was read).
+TEST_F(Sms12LiteDriver, AFileOfGigabytesPlaysInBlocks)
+{
+    std::ifstream in(std::string(ORVIK_SAMPLE_MULTIPLEX_DIR) + "/473142857.ts", std::ios::binary);
+    tsbuilder::Bytes sample((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(sample.size(), 1000u * 188);
+    TempDir folder;
+    sms_virtual_stick_set_folder(folder.path().c_str());
+    {
+        std::ofstream out(folder.file(std::to_string(kSampleFrequency) + ".ts"), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(sample.data()), static_cast<std::streamsize>(sample.size()));
+    }
+    // 3 GiB, the sample at its head and its tail, a hole between.
+    const off_t size = off_t{3} << 30;
+    std::string big = folder.file(std::to_string(kEmptyFrequency) + ".ts");
+    {
+        std::ofstream out(big, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(sample.data()), static_cast<std::streamsize>(sample.size()));
+        out.seekp(size - static_cast<off_t>(sample.size()));
+        out.write(reinterpret_cast<const char*>(sample.data()), static_cast<std::streamsize>(sample.size()));
+    }
+    struct stat status {};
+    ASSERT_EQ(stat(big.c_str(), &status), 0);
+    ASSERT_EQ(status.st_size, size);
+
+    MemorySampler memory(VELK_TASK_SBTVD);
+    attach();
+    auto* tuned = tune(kEmptyFrequency);
+    ASSERT_NE(tuned, nullptr);
+    EXPECT_EQ(tuned->locked, 1);
+    velk_section_filter* patFilter = addPatFilter();
+    auto* section = next<velk_msg_section_event>(VELK_MSG_MPEG2_DMX_SECTION_EVENT, 3000, VELK_TASK_SBTVD);
+    ASSERT_NE(section, nullptr) << "the big file plays";
+    removeFilter(patFilter);
+    tuned = tune(kSampleFrequency);
+    ASSERT_NE(tuned, nullptr);
+    EXPECT_EQ(tuned->locked, 1) << "the next multiplex locks";
+    memory.stop();
+    EXPECT_LT(memory.largestMb() - memory.beforeMb(), 256) << "MB grown, " << memory.beforeMb() << " MB before";
 }
 
 TEST_F(Sms12LiteDriver, TuneWithoutAnAnswerFailsAndStillEmptiesTheDemultiplexer)

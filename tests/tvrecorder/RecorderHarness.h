@@ -90,6 +90,32 @@ protected:
         return made;
     }
 
+    // A minute of the service recorded from its start to its end; the
+    // scheduling is gone by then (deleted when it ended): only its address,
+    // id and name are kept. One packet of the picture reaches the file.
+    struct RecordedMinute {
+        Scheduling* scheduling = nullptr;
+        unsigned id = 0;
+        std::string name;
+    };
+    RecordedMinute recordAMinute(ServiceImpl* service)
+    {
+        RecordedMinute recorded;
+        int now = currentTime();
+        recorded.scheduling = m_recorder->record(service, now + 60, now + 120);
+        EXPECT_NE(recorded.scheduling, nullptr);
+        if (!recorded.scheduling)
+            return recorded;
+        recorded.id = recorded.scheduling->getContentId();
+        recorded.name = recorded.scheduling->getName();
+        advance(61);
+        EXPECT_TRUE(m_listener.waitFor("active", recorded.id));
+        m_source->push(kCincoVideo, fake::packet(0x511, 1).data());
+        advance(60);
+        EXPECT_TRUE(m_listener.waitFor("deactive", recorded.id));
+        return recorded;
+    }
+
     static Program* programNamed(Service* service, const std::string& name)
     {
         for (Program* program : service->getPrograms(true)) {

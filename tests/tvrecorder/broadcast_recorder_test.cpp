@@ -104,6 +104,19 @@ TEST_F(BroadcastRecorderTest, CancellingASchedulingTellsTheListenersAndFreesTheP
     EXPECT_FALSE(m_recorder->cancelScheduling(nullptr));
 }
 
+// The GUI may still hold a scheduling that the recorder's thread ended and
+// deleted: cancelling it answers false and touches nothing (the sanitizer
+// sees any use of the freed object).
+TEST_F(BroadcastRecorderTest, CancellingASchedulingThatEndedMeanwhileTouchesNothing)
+{
+    startBroadcastRecorder();
+    RecordedMinute ended = recordAMinute(service(kCinco));
+    ASSERT_NE(ended.scheduling, nullptr);
+    EXPECT_FALSE(m_recorder->cancelScheduling(ended.scheduling));
+    EXPECT_EQ(m_listener.kindsFor(ended.id), (std::vector<std::string>{"activating", "active", "deactive"}));
+    EXPECT_EQ(m_recorder->getRecorded().size(), 1u);
+}
+
 TEST_F(BroadcastRecorderTest, AServiceIntervalMarksTheProgrammesItCovers)
 {
     startBroadcastRecorder();
@@ -211,16 +224,7 @@ TEST_F(BroadcastRecorderTest, TimeshiftStartsAndEnds)
 TEST_F(BroadcastRecorderTest, ARecordingFileDeletedBehindTheRecorderIsRemovedQuietly)
 {
     startBroadcastRecorder();
-    ServiceImpl* cinco = service(kCinco);
-    int now = currentTime();
-    Scheduling* scheduling = m_recorder->record(cinco, now + 60, now + 120);
-    ASSERT_NE(scheduling, nullptr);
-    unsigned id = scheduling->getContentId();
-    advance(61);
-    ASSERT_TRUE(m_listener.waitFor("active", id));
-    m_source->push(kCincoVideo, fake::packet(0x511, 1).data());
-    advance(60);
-    ASSERT_TRUE(m_listener.waitFor("deactive", id));
+    unsigned id = recordAMinute(service(kCinco)).id;
     ASSERT_EQ(streamFiles().size(), 1u);
     std::filesystem::remove_all(streamFiles()[0].parent_path());
 
@@ -234,6 +238,36 @@ TEST_F(BroadcastRecorderTest, ARecordingFileDeletedBehindTheRecorderIsRemovedQui
     EXPECT_EQ(recording->getContentId(), id);
     EXPECT_TRUE(m_recorder->deleteRecording(recording));
     EXPECT_TRUE(m_recorder->getRecorded().empty());
+}
+
+// A sidecar nested 40,000 deep in the recordings folder crashed every start;
+// now it is kept aside and the recordings are listed, rebuilt from the
+// others' sidecars.
+TEST_F(BroadcastRecorderTest, ADeeplyNestedSidecarLeavesTheOtherRecordingsListed)
+{
+    startBroadcastRecorder();
+    const std::string name = recordAMinute(service(kCinco)).name;
+    m_recorder->removeRecorderListener(&m_listener);
+    m_recorder->deactivate();
+    delete m_recorder;
+    m_recorder = nullptr;
+
+    for (const char* file : {"recorder.dat", "recorder.dat-wal", "recorder.dat-shm"})
+        std::filesystem::remove(m_data.file(file));
+    std::string deep = "<?xml version=\"1.0\"?>\n<recording>";
+    for (int i = 0; i < 40000; ++i)
+        deep += "<n>";
+    for (int i = 0; i < 40000; ++i)
+        deep += "</n>";
+    deep += "</recording>\n";
+    std::filesystem::create_directories(m_recordings + "/deep");
+    std::ofstream(m_recordings + "/deep/deep.xml") << deep;
+
+    m_recorder = new BroadcastRecorder(m_plugin);
+    m_recorder->init();
+    ASSERT_EQ(m_recorder->getRecorded().size(), 1u);
+    EXPECT_EQ(m_recorder->getRecorded()[0]->getName(), name);
+    EXPECT_TRUE(std::filesystem::exists(m_recordings + "/deep/deep.xml.damaged"));
 }
 
 TEST_F(BroadcastRecorderTest, AFullDiskReachesTheListenersWithTheScheduling)

@@ -62,6 +62,17 @@ public:
     std::atomic<int> errors{0};
 };
 
+// The decoder session a player opened for that display target, if any.
+umc_session* sessionShowing(uintptr_t target)
+{
+    umc_session* session = nullptr;
+    for (size_t i = 0; i < umc_probe_session_count(); ++i) {
+        if (umc_probe_session(i) && umc_probe_session(i)->display_target == target)
+            session = umc_probe_session(i);
+    }
+    return session;
+}
+
 class RecorderStickRoad : public ::testing::Test {
 protected:
     void SetUp() override
@@ -179,11 +190,7 @@ TEST_F(RecorderStickRoad, RecordsAServiceOfTheStickAndSurvivesItsPulling)
         ASSERT_NE(player, nullptr);
         ASSERT_TRUE(player->start(false));
         ASSERT_TRUE(eventually([&] { return heard.started > 0; }, kWait));
-        umc_session* session = nullptr;
-        for (size_t i = 0; i < umc_probe_session_count(); ++i) {
-            if (umc_probe_session(i) && umc_probe_session(i)->display_target == 0x90)
-                session = umc_probe_session(i);
-        }
+        umc_session* session = sessionShowing(0x90);
         ASSERT_NE(session, nullptr);
         EXPECT_EQ(session->mode, UMC_MODE_FILE);
         EXPECT_EQ(std::string(session->file_path), stream);
@@ -204,6 +211,73 @@ TEST_F(RecorderStickRoad, RecordsAServiceOfTheStickAndSurvivesItsPulling)
     EXPECT_EQ(m_listener.notes("error").back().error, "recorder.error.recording");
     advance(60);
     EXPECT_TRUE(m_listener.waitFor("deactive", secondId, kWait));
+}
+
+// The stick pulled out while a channel plays and a timer records, then
+// plugged in again: the channel plays again and the timer goes on recording
+// into the same file, which ends in whole packets.
+TEST_F(RecorderStickRoad, WhenTheStickIsBackPlaybackAndARunningTimerGoOn)
+{
+    BroadcastRecorder* recorder = scannedRecorder();
+    ASSERT_NE(recorder, nullptr) << "scanned, the recorder available";
+    Service* hd = m_plugin->getService("Orvik HD");
+    ASSERT_NE(hd, nullptr);
+
+    PlaybackHeard heard;
+    std::unique_ptr<Player> player(Player::createPlayer(hd, reinterpret_cast<void*>(0x91), &heard));
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->start(false));
+    ASSERT_TRUE(eventually([&] { return heard.started > 0; }, kWait));
+    umc_session* session = sessionShowing(0x91);
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(eventually([&] { return umc_probe_pid_packets(session, 0x111) > 0; }, kWait));
+
+    int start = now() + 60;
+    Scheduling* scheduling = recorder->record(hd, start, start + 600);
+    ASSERT_NE(scheduling, nullptr) << recorder->getLastError();
+    unsigned id = scheduling->getContentId();
+    std::string stream =
+        BroadcastPluginImpl::getStringAttribute(static_cast<BroadcastScheduling*>(scheduling)->getHandle(), VELK_ATTRIBUTE_URI);
+    advance(61);
+    ASSERT_TRUE(m_listener.waitFor("active", id, kWait));
+    auto fileSize = [&] {
+        std::ifstream in(stream, std::ios::binary | std::ios::ate);
+        return in ? static_cast<size_t>(in.tellg()) : size_t{0};
+    };
+    ASSERT_TRUE(eventually([&] { return fileSize() > 188 * 200; }, kWait)) << stream;
+
+    sms_virtual_stick_set_present(0);
+    ASSERT_TRUE(eventually([&] { return m_state.last == Plugin::PLUGIN_OFFLINE; }, kWait));
+    // Nothing comes while the stick is out; the writer empties its buffer.
+    size_t whileOut = 0;
+    ASSERT_TRUE(eventually([&] {
+        size_t size = fileSize();
+        bool still = size == whileOut;
+        whileOut = size;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return still;
+    }, kWait));
+    const uint64_t pictureWhileOut = umc_probe_pid_packets(session, 0x111);
+
+    sms_virtual_stick_set_present(1);
+    ASSERT_TRUE(eventually([&] { return m_state.last == Plugin::PLUGIN_ACTIVE; }, 60000));
+    EXPECT_TRUE(eventually([&] { return umc_probe_pid_packets(session, 0x111) > pictureWhileOut + 100; }, kWait))
+        << "the channel plays again";
+    EXPECT_TRUE(eventually([&] { return fileSize() > whileOut + 188 * 200; }, kWait)) << "the timer records again";
+    EXPECT_EQ(BroadcastPluginImpl::getStringAttribute(static_cast<BroadcastScheduling*>(scheduling)->getHandle(),
+                                                      VELK_ATTRIBUTE_URI),
+              stream)
+        << "into the same file";
+    EXPECT_TRUE(player->stop());
+    EXPECT_EQ(heard.errors, 0);
+
+    advance(600);
+    ASSERT_TRUE(m_listener.waitFor("deactive", id, kWait));
+    std::ifstream in(stream, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_EQ(bytes.size() % 188, 0u);
+    for (size_t at = 0; at < bytes.size(); at += 188)
+        ASSERT_EQ(bytes[at], 0x47) << at;
 }
 
 // With the stick as fast as it can go, through a scan and a recording: the

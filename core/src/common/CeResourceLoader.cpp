@@ -84,6 +84,24 @@ std::string dataDirectory()
     return engine ? engine->getSystemProperty("system.data_directory") : std::string();
 }
 
+// A downloaded file lies in the cache's folder and is stored by its name
+// only, so that a data folder copied elsewhere finds its own files; rows
+// stored with the whole path before are read as they are.
+std::string storedPath(const std::string& path, const std::string& dir)
+{
+    std::filesystem::path file = std::filesystem::path(path).lexically_normal();
+    if (!dir.empty() && normalDirectory(file.parent_path().string()) == normalDirectory(dir))
+        return file.filename().string();
+    return path;
+}
+
+std::string readPath(const std::string& stored, const std::string& dir)
+{
+    if (stored.empty() || stored[0] == '/' || dir.empty())
+        return stored;
+    return dir + (dir.back() == '/' ? "" : "/") + stored;
+}
+
 bool fileSize(const std::string& path, int64_t* size)
 {
     struct stat info;
@@ -384,11 +402,15 @@ void CeResourceLoader::loadResourcesFromDb(ruda_db* db)
             std::string path, url, type, policy, downloaded, local;
             int64_t size = 0;
             // Rows whose file is gone, or that lack a value, do not come back.
-            if (!presentText(rows, "path", &path) || !fileSize(path, &size) || !presentText(rows, "url", &url) ||
+            if (!presentText(rows, "path", &path) || !presentText(rows, "url", &url) ||
                 !presentText(rows, "resourceType", &type) || !presentText(rows, "cachePolicy", &policy) ||
                 !presentText(rows, "isDownloaded", &downloaded) || !presentText(rows, "isLocal", &local)) {
                 continue;
             }
+            if (std::atoi(local.c_str()) == 0)
+                path = readPath(path, state.dir);
+            if (!fileSize(path, &size))
+                continue;
             // Only files the cache named itself: a row naming any other file
             // would let cleaning remove it.
             if (std::filesystem::path(path).filename() != fileNameFor(url)) {
@@ -425,7 +447,8 @@ void CeResourceLoader::addToDb(Resource* resource)
         return;
     deleteFromDb(resource->_url);
     std::string sql = "INSERT INTO resource (isLocal, path, url, isDownloaded, cachePolicy, resourceType) VALUES (" +
-                      std::to_string(resource->_local ? 1 : 0) + ", " + ceSqlText(resource->_path) + ", " +
+                      std::to_string(resource->_local ? 1 : 0) + ", " +
+                      ceSqlText(resource->_local ? resource->_path : storedPath(resource->_path, cache().dir)) + ", " +
                       ceSqlText(resource->_url) + ", " + std::to_string(resource->_loaded ? 1 : 0) + ", " +
                       std::to_string(resource->_cachePolicy) + ", " + std::to_string(resource->_type) + ");";
     if (ruda_db_execute(db, sql.c_str(), nullptr) != RUDA_OK)

@@ -323,11 +323,9 @@ void Update::finishDownload(CeHttpQuery* query)
 std::vector<VersionInfo> Update::parseInfo(std::string xml)
 {
     std::vector<VersionInfo> packages;
-    // The parser reads past the end of text cut inside a UTF-8 sequence.
-    if (!ruda_xml_is_utf8(xml.data(), xml.size())) {
-        ruda_debug_log("engine: update description is not UTF-8 text; not read");
+    // Bounded in size and depth, well-formed UTF-8, before TinyXML recurses into it.
+    if (ruda_xml_check(xml.data(), xml.size(), "the update description") != RUDA_OK)
         return packages;
-    }
     TiXmlDocument document;
     document.Parse(xml.c_str());
     if (document.Error()) {

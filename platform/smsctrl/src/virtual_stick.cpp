@@ -7,6 +7,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -34,6 +35,8 @@ constexpr auto kReplyDelay = std::chrono::milliseconds(2);
 constexpr auto kLockDelay = std::chrono::milliseconds(20);
 constexpr auto kStatisticsDelay = std::chrono::milliseconds(2);
 constexpr size_t kChunk = 188 * 16;
+// How long the data thread waits before it reads a file again that could not be read.
+constexpr auto kUnreadableWait = std::chrono::milliseconds(200);
 // The rate of a file without PCR.
 constexpr double kDefaultBitsPerSecond = 2000000;
 constexpr int kDefaultSnr = 24;
@@ -129,6 +132,7 @@ public:
         m_stopping = false;
         m_locked = false;
         m_file = TransportFile{};
+        m_reader.reset();
         m_delivered = 0;
         m_controls.start(params.ctrl_callback);
         m_dataThread = std::thread([this] { runData(); });
@@ -291,26 +295,27 @@ private:
             dir = folder();
         }
         std::string path = fileFor(frequency, dir);
-        TransportFile file;
+        // Only the file's head and tail are read here, whatever its size: the
+        // data thread reads the rest in blocks as it plays.
+        TransportFile file = m_file;
         bool loaded = !path.empty() && (path == m_file.path || loadTransportFile(path, file));
         if (!path.empty() && !loaded)
             ruda_debug_log("virtual stick: %s cannot be read or has no sync bytes 188, 192 or 204 bytes apart; "
                            "no lock",
                            path.c_str());
+        if (loaded && path != m_file.path && !file.rateFromPcr) {
+            ruda_debug_log("virtual stick: %s has no PCR, playing it at %.0f bit/s", path.c_str(),
+                           kDefaultBitsPerSecond);
+            file.bitsPerSecond = kDefaultBitsPerSecond;
+        }
+        auto reader = loaded ? std::make_shared<TransportFileReader>(file) : nullptr;
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_tuned != frequency || !isPresent())
             return false;
-        if (!loaded)
+        if (!reader || !reader->isOpen())
             return false;
-        if (path != m_file.path) {
-            if (!file.rateFromPcr) {
-                ruda_debug_log("virtual stick: %s has no PCR, playing it at %.0f bit/s", path.c_str(),
-                               kDefaultBitsPerSecond);
-                file.bitsPerSecond = kDefaultBitsPerSecond;
-            }
-            m_file = std::move(file);
-        }
-        m_position = 0;
+        m_file = std::move(file);
+        m_reader = std::move(reader);
         m_paceFrom = Clock::now();
         m_pacedBytes = 0;
         m_locked = true;
@@ -322,9 +327,10 @@ private:
     // rate, looping at its end.
     void runData()
     {
+        std::vector<uint8_t> chunk(kChunk);
         std::unique_lock<std::mutex> lock(m_mutex);
         while (!m_stopping) {
-            if (!m_locked || m_file.bytes.empty() || !isPresent()) {
+            if (!m_locked || !m_reader || !isPresent()) {
                 m_dataChanged.wait(lock);
                 continue;
             }
@@ -337,18 +343,24 @@ private:
                     continue;
                 }
             }
-            size_t count = std::min(kChunk, m_file.bytes.size() - m_position);
-            std::vector<uint8_t> chunk(m_file.bytes.begin() + static_cast<long>(m_position),
-                                       m_file.bytes.begin() + static_cast<long>(m_position + count));
-            m_position = (m_position + count) % m_file.bytes.size();
-            m_pacedBytes += count;
+            // Read without the lock: a tune meanwhile gives another reader,
+            // and this one lives on until its bytes are handed over.
+            std::shared_ptr<TransportFileReader> reader = m_reader;
             SmsLiteDataCallback callback = m_data;
             lock.unlock();
-            callback(0, chunk.data(), static_cast<uint32_t>(chunk.size()));
-            m_delivered += chunk.size();
-            if (factor == 0)
-                std::this_thread::yield();
+            size_t count = reader->read(chunk.data(), chunk.size());
+            if (count > 0) {
+                callback(0, chunk.data(), static_cast<uint32_t>(count));
+                m_delivered += count;
+                if (factor == 0)
+                    std::this_thread::yield();
+            }
             lock.lock();
+            if (count == 0) {
+                m_dataChanged.wait_for(lock, kUnreadableWait); // logged once by the reader
+                continue;
+            }
+            m_pacedBytes += count;
         }
     }
 
@@ -367,8 +379,8 @@ private:
 
     uint32_t m_tuned = 0;
     bool m_locked = false;
-    TransportFile m_file;
-    size_t m_position = 0;
+    TransportFile m_file;                          // changed under the lock by the control thread
+    std::shared_ptr<TransportFileReader> m_reader; // of the locked file
     Clock::time_point m_paceFrom;
     uint64_t m_pacedBytes = 0;
     std::atomic<uint64_t> m_delivered{0};

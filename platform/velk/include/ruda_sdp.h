@@ -30,7 +30,9 @@ typedef struct ruda_sdp_document {
 } ruda_sdp_document_t;
 
 /* Reads a description of length bytes. Lines that are not "<letter>=<text>"
- * are skipped with one log line; RUDA_ERROR when no line is usable,
+ * are skipped with one log line; RUDA_ERROR when no line is usable, or when a
+ * number is out of its range (a port beyond 0..65535, a payload type of an
+ * "m=", "rtpmap" or "fmtp" line beyond 0..127), logged with its line;
  * RUDA_ERROR_TOO_LONG over RUDA_SDP_MAX_SIZE. The position starts before the
  * first descriptor. */
 int ruda_sdp_load_string(ruda_sdp_document_t* document, const char* text, size_t length);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sqlite3.h>
 #include <strings.h>
 #include <string>
@@ -27,6 +28,12 @@ struct ruda_db {
     std::map<std::string, sqlite3_int64> lastInserted;
     // Prepared statements by their text, reset after each use.
     std::unordered_map<std::string, sqlite3_stmt*> statements;
+    // A full disk fails every write until space is freed: within such a burst
+    // each kind of failure (SQLite's primary code) is logged once, the rest
+    // counted, and a write that succeeds again ends the burst.
+    std::set<int> burstCodes;
+    unsigned long unlogged = 0;
+    bool uncommitted = false; // a change inside a transaction not yet committed
 };
 
 namespace {
@@ -168,10 +175,41 @@ int readRows(sqlite3_stmt* statement, ruda_db_result* result)
     return code;
 }
 
+// True for the first failure of its kind in a burst, which is logged.
+bool firstOfBurst(ruda_db* db)
+{
+    if (sqlite3_get_autocommit(db->handle))
+        db->uncommitted = false; // a failure may have rolled the transaction back
+    if (db->burstCodes.insert(sqlite3_errcode(db->handle) & 0xFF).second)
+        return true;
+    db->unlogged++;
+    return false;
+}
+
+// A change that is committed ends a burst of failures: reads succeed on a
+// full disk as well, and so do changes inside a transaction whose commit
+// then fails.
+void noteSuccess(ruda_db* db, sqlite3_stmt* statement)
+{
+    bool changed = !sqlite3_stmt_readonly(statement);
+    if (!sqlite3_get_autocommit(db->handle)) {
+        db->uncommitted = db->uncommitted || changed;
+        return;
+    }
+    bool committed = changed || db->uncommitted;
+    db->uncommitted = false;
+    if (!committed || db->burstCodes.empty())
+        return;
+    ruda_debug_log("ruda_db: %s is written again; %lu more failures were not logged", db->path.c_str(), db->unlogged);
+    db->burstCodes.clear();
+    db->unlogged = 0;
+}
+
 void logFailure(ruda_db* db, const std::string& sql)
 {
-    ruda_debug_log("ruda_db_execute: %s (%s) in: %s", sqlite3_errmsg(db->handle), db->path.c_str(),
-                   loggable(sql).c_str());
+    if (firstOfBurst(db))
+        ruda_debug_log("ruda_db_execute: %s (%s) in: %s (more like it are counted until a write succeeds)",
+                       sqlite3_errmsg(db->handle), db->path.c_str(), loggable(sql).c_str());
 }
 
 // Runs every statement of the text, each prepared afresh; the rows of the
@@ -190,6 +228,8 @@ int runStatements(ruda_db* db, const std::string& sql, ruda_db_result* result)
         if (!statement)
             continue; // whitespace or a comment
         int code = readRows(statement, result);
+        if (code == SQLITE_DONE)
+            noteSuccess(db, statement);
         sqlite3_finalize(statement);
         if (code != SQLITE_DONE) {
             logFailure(db, sql);
@@ -285,7 +325,9 @@ int runBound(ruda_db* db, const std::string& sql, const ruda_db_value_t* values,
     int code = bindValues(statement, values, count);
     if (code == SQLITE_OK)
         code = readRows(statement, result);
-    if (code != SQLITE_DONE)
+    if (code == SQLITE_DONE)
+        noteSuccess(db, statement);
+    else
         logFailure(db, sql);
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
@@ -888,7 +930,8 @@ int ruda_db_save(ruda_db_t* db)
     std::lock_guard<std::recursive_mutex> lock(db->mutex);
     int code = sqlite3_wal_checkpoint_v2(db->handle, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     if (code != SQLITE_OK) {
-        ruda_debug_log("ruda_db_save: %s: %s", db->path.c_str(), sqlite3_errmsg(db->handle));
+        if (firstOfBurst(db))
+            ruda_debug_log("ruda_db_save: %s: %s", db->path.c_str(), sqlite3_errmsg(db->handle));
         return RUDA_ERROR;
     }
     return RUDA_OK;

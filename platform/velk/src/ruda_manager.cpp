@@ -19,6 +19,7 @@
 #include "ruda_string.h"
 #include "velk_interface.h"
 #include "velk_msg.h"
+#include "velk_property.h"
 
 namespace {
 
@@ -36,6 +37,44 @@ std::string escaped(const std::string& text)
     std::memcpy(buffer.data(), text.c_str(), text.size() + 1);
     ruda_db_escape_string(buffer.data());
     return buffer.data();
+}
+
+// Properties that name a folder. One inside the data directory is stored
+// relative to it, after this mark, so that a data directory copied elsewhere
+// names its own folders; values stored before, without it, read as they are.
+const char* const kInDataDirectory = "${DATA}";
+
+bool namesFolder(int id)
+{
+    return id == VELK_PROPERTY_RECORDINGS_PATH;
+}
+
+std::string withoutTrailingSlashes(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+std::string storedForm(int id, const std::string& value, const std::string& dataDir)
+{
+    if (!namesFolder(id) || dataDir.empty())
+        return value;
+    std::string root = withoutTrailingSlashes(dataDir);
+    std::string folder = withoutTrailingSlashes(value);
+    if (folder == root)
+        return kInDataDirectory;
+    if (folder.compare(0, root.size() + 1, root + "/") == 0)
+        return kInDataDirectory + folder.substr(root.size());
+    return value;
+}
+
+std::string readForm(int id, const std::string& stored, const std::string& dataDir)
+{
+    const std::string mark = kInDataDirectory;
+    if (!namesFolder(id) || stored.compare(0, mark.size(), mark) != 0)
+        return stored;
+    return withoutTrailingSlashes(dataDir) + stored.substr(mark.size());
 }
 
 char* newText(const std::string& text)
@@ -186,7 +225,7 @@ public:
                 ruda_db_executef(m_db, "DELETE FROM property WHERE id = '%d';", nullptr, id);
                 if (text)
                     ruda_db_executef(m_db, "INSERT INTO property (id, value) VALUES ('%d', '%s');", nullptr, id,
-                                     escaped(text).c_str());
+                                     escaped(storedForm(id, text, m_dataDir)).c_str());
             }
             tell = m_listeners[id];
         }
@@ -428,7 +467,7 @@ private:
                 const char* value = nullptr;
                 if (ruda_db_result_get_int(result, "id", &id) == RUDA_OK &&
                     ruda_db_result_get_str(result, "value", &value) == RUDA_OK)
-                    m_properties.emplace(id, value);
+                    m_properties.emplace(id, readForm(id, value, m_dataDir));
             }
         }
         ruda_db_result_free(result);

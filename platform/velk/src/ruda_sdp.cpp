@@ -62,24 +62,78 @@ bool connectionAddress(const std::string& text, std::string* address)
     return !address->empty();
 }
 
-// "video 49170/2 RTP/AVP 31" gives kind and port.
-bool mediaLine(const std::string& text, ruda_sdp_content::Medium* medium)
+// A decimal number, a sign allowed so that "-5" reads as the number it is.
+bool wholeNumber(const std::string& text, long long* value)
+{
+    if (text.empty() || text.size() > 18)
+        return false;
+    size_t at = text[0] == '-' || text[0] == '+' ? 1 : 0;
+    if (at == text.size())
+        return false;
+    for (size_t i = at; i < text.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(text[i])))
+            return false;
+    }
+    *value = std::strtoll(text.c_str(), nullptr, 10);
+    return true;
+}
+
+// Empty when the number lies within low..high, else what is wrong with it.
+std::string outOfRange(const char* what, const std::string& text, long long low, long long high)
+{
+    long long value = 0;
+    if (wholeNumber(text, &value) && value >= low && value <= high)
+        return std::string();
+    return std::string(what) + " \"" + text.substr(0, 24) + "\" is not a number from " + std::to_string(low) + " to " +
+           std::to_string(high);
+}
+
+enum class Reading { kRead, kUnreadable, kOutOfRange };
+
+// "video 49170/2 RTP/AVP 31" gives kind and port. A port that is no number
+// makes the line unreadable; a number out of range, or a payload type of an
+// RTP profile that is none from 0 to 127, sets *fault.
+Reading mediaLine(const std::string& text, ruda_sdp_content::Medium* medium, std::string* fault)
 {
     std::vector<std::string> parts = words(text);
     if (parts.size() < 3)
-        return false;
-    const std::string& port = parts[1];
-    size_t digits = 0;
-    while (digits < port.size() && digits < 6 && std::isdigit(static_cast<unsigned char>(port[digits])))
-        digits++;
-    if (digits == 0 || (digits < port.size() && port[digits] != '/'))
-        return false;
-    unsigned long value = std::strtoul(port.substr(0, digits).c_str(), nullptr, 10);
-    if (value > 65535)
-        return false;
+        return Reading::kUnreadable;
+    const std::string& ports = parts[1];
+    size_t slash = ports.find('/');
+    std::string port = ports.substr(0, slash);
+    std::string count = slash == std::string::npos ? "1" : ports.substr(slash + 1);
+    long long value = 0, number = 0;
+    if (!wholeNumber(port, &value) || !wholeNumber(count, &number))
+        return Reading::kUnreadable;
+    *fault = outOfRange("port", port, 0, 65535);
+    if (fault->empty())
+        *fault = outOfRange("number of ports", count, 1, (65535 - value) / 2 + 1);
+    for (size_t i = 3; fault->empty() && i < parts.size() && parts[2].find("RTP/") != std::string::npos; ++i) {
+        if (!wholeNumber(parts[i], &number))
+            return Reading::kUnreadable;
+        *fault = outOfRange("payload type", parts[i], 0, 127);
+    }
+    if (!fault->empty())
+        return Reading::kOutOfRange;
     medium->kind = mediaKindOf(parts[0]);
     medium->port = static_cast<unsigned>(value);
-    return true;
+    return Reading::kRead;
+}
+
+// A number that starts an "rtpmap" or "fmtp" attribute must be a payload
+// type; empty when it is, or for any other attribute. What is no number at
+// all the attribute's own reading refuses.
+std::string attributeFault(const std::string& attribute)
+{
+    size_t colon = attribute.find(':');
+    std::string name = attribute.substr(0, colon);
+    if (colon == std::string::npos || (name != "rtpmap" && name != "fmtp"))
+        return std::string();
+    std::vector<std::string> parts = words(attribute.substr(colon + 1));
+    long long value = 0;
+    if (parts.empty() || !wholeNumber(parts[0], &value))
+        return std::string();
+    return outOfRange((name + " payload type").c_str(), parts[0], 0, 127);
 }
 
 int copyText(const std::string& text, char* buffer, size_t size)
@@ -145,10 +199,12 @@ int ruda_sdp_load_string(ruda_sdp_document_t* document, const char* text, size_t
         }
         std::string value = line.substr(2);
         bool understood = true;
+        std::string fault;
         switch (line[0]) {
         case 'm': {
             ruda_sdp_content::Medium medium{};
-            understood = mediaLine(value, &medium);
+            Reading reading = mediaLine(value, &medium, &fault);
+            understood = reading == Reading::kRead;
             if (understood) {
                 content->media.push_back(medium);
                 mediaKind = medium.kind;
@@ -168,10 +224,18 @@ int ruda_sdp_load_string(ruda_sdp_document_t* document, const char* text, size_t
             break;
         }
         case 'a':
+            fault = attributeFault(value);
             content->descriptors.push_back({mediaKind, value});
             break;
         default:
             break;
+        }
+        // A value out of its range is no slip of the writer: nothing of such a
+        // description is used.
+        if (!fault.empty()) {
+            ruda_debug_log("ruda_sdp: line %zu: %s; the description is refused", lineNumber, fault.c_str());
+            delete content;
+            return RUDA_ERROR;
         }
         if (understood) {
             usable++;

@@ -48,6 +48,21 @@ int finishLoad(ruda_xml_document* made, bool loaded, const char* what, ruda_xml_
     return RUDA_OK;
 }
 
+// Line ends as TinyXML's own file loading leaves them: CR LF and a lone CR
+// become LF.
+std::string withUnixLineEnds(const std::string& bytes)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\r')
+            out += bytes[i];
+        else if (i + 1 == bytes.size() || bytes[i + 1] != '\n')
+            out += '\n';
+    }
+    return out;
+}
+
 // A character XML 1.0 can hold, even as a reference.
 bool xmlCharacter(uint32_t c)
 {
@@ -164,22 +179,29 @@ int ruda_xml_load_file(const char* path, ruda_xml_document** document)
     *document = nullptr;
     if (!path)
         return RUDA_ERROR_INVALID_ARGUMENT;
-    // The parser reads past the end of text cut inside a UTF-8 sequence:
-    // only well-formed UTF-8 reaches it.
-    if (FILE* file = std::fopen(path, "rb")) {
-        std::string bytes;
-        char chunk[4096];
-        size_t got = 0;
-        while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-            bytes.append(chunk, got);
-        std::fclose(file);
-        if (!ruda_xml_is_utf8(bytes.data(), bytes.size())) {
-            ruda_debug_log("ruda_xml: %s is not UTF-8 text; not read", path);
-            return RUDA_ERROR;
-        }
+    // Read once, with a bound: what is checked is what is parsed.
+    FILE* file = std::fopen(path, "rb");
+    if (!file) {
+        ruda_debug_log("ruda_xml: cannot open %s", path);
+        return RUDA_ERROR;
     }
+    std::string bytes;
+    char chunk[4096];
+    size_t got = 0;
+    while (bytes.size() <= RUDA_XML_MAX_SIZE && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        bytes.append(chunk, got);
+    bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
+        ruda_debug_log("ruda_xml: cannot read %s", path);
+        return RUDA_ERROR;
+    }
+    int checked = ruda_xml_check(bytes.data(), bytes.size(), path);
+    if (checked != RUDA_OK)
+        return checked;
     auto* made = new ruda_xml_document;
-    return finishLoad(made, made->document.LoadFile(path, TIXML_ENCODING_UTF8), path, document);
+    made->document.Parse(withUnixLineEnds(bytes).c_str(), nullptr, TIXML_ENCODING_UTF8);
+    return finishLoad(made, !made->document.Error(), path, document);
 }
 
 int ruda_xml_load_string(const char* text, ruda_xml_document** document)
@@ -189,10 +211,9 @@ int ruda_xml_load_string(const char* text, ruda_xml_document** document)
     *document = nullptr;
     if (!text)
         return RUDA_ERROR_INVALID_ARGUMENT;
-    if (!ruda_xml_is_utf8(text, std::strlen(text))) {
-        ruda_debug_log("ruda_xml: the text is not UTF-8; not read");
-        return RUDA_ERROR;
-    }
+    int checked = ruda_xml_check(text, std::strlen(text), nullptr);
+    if (checked != RUDA_OK)
+        return checked;
     auto* made = new ruda_xml_document;
     made->document.Parse(text, nullptr, TIXML_ENCODING_UTF8);
     return finishLoad(made, !made->document.Error(), "text", document);

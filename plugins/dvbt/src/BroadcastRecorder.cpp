@@ -398,7 +398,10 @@ bool BroadcastRecorder::endTimeshift(Recording* recording)
 bool BroadcastRecorder::cancelScheduling(Scheduling* scheduling)
 {
     CeMutexLocker lock(&_listLock);
-    if (!scheduling || !_handle)
+    // The recorder's events end and delete schedulings under the same lock:
+    // one that is no longer listed may be gone, and is not touched.
+    if (!scheduling || !_handle ||
+        std::find(_schedulings.begin(), _schedulings.end(), scheduling) == _schedulings.end())
         return false;
     for (AvContent* target : *scheduling->getTargetPrograms()) {
         if (target->getAvType() == AvContent::AV_TYPE_PROGRAM) {

@@ -66,6 +66,31 @@ void parseMpeg4Fmtp(const char* text, Mpeg4Fmtp* fmtp)
     }
 }
 
+std::string mpeg4FmtpFault(const Mpeg4Fmtp& fmtp)
+{
+    const struct {
+        const char* name;
+        long value;
+        long highest;
+    } ranges[] = {
+        {"sizeLength", fmtp.sizeLength, 16},
+        {"indexLength", fmtp.indexLength, 16},
+        {"indexDeltaLength", fmtp.indexDeltaLength, 16},
+        {"CTSDeltaLength", fmtp.ctsDeltaLength, 32},
+        {"DTSDeltaLength", fmtp.dtsDeltaLength, 32},
+        {"streamStateIndication", fmtp.streamStateIndication, 32},
+        {"auxiliaryDataSizeLength", fmtp.auxiliaryDataSizeLength, 32},
+        {"constantSize", fmtp.constantSize, 65535},
+        {"constantDuration", fmtp.constantDuration, 0x7FFFFFFF},
+    };
+    for (const auto& range : ranges) {
+        if (range.value < 0 || range.value > range.highest)
+            return std::string(range.name) + " " + std::to_string(range.value) + " is not from 0 to " +
+                   std::to_string(range.highest);
+    }
+    return std::string();
+}
+
 std::vector<uint8_t> decodeConfig(const std::string& hex)
 {
     std::vector<uint8_t> bytes;

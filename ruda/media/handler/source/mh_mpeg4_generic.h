@@ -35,6 +35,11 @@ struct Mpeg4Fmtp {
 // Reads the parameters (names compared without case); unknown ones are passed over.
 void parseMpeg4Fmtp(const char* text, Mpeg4Fmtp* fmtp);
 
+// What of the parameters is out of its range ("sizeLength 64 is not from 0 to
+// 16"): field lengths of the AU headers beyond what they can be, negative
+// sizes. Empty when all are within.
+std::string mpeg4FmtpFault(const Mpeg4Fmtp& fmtp);
+
 // The bytes of a hex configuration text, two characters a byte (an odd last
 // character is left out).
 std::vector<uint8_t> decodeConfig(const std::string& hex);

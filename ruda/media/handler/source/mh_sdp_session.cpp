@@ -4,6 +4,7 @@
 #include <string>
 #include <strings.h>
 
+#include "mh_mpeg4_generic.h"
 #include "ruda_debug.h"
 #include "ruda_mh_elements.h"
 
@@ -99,6 +100,16 @@ void readMedium(ruda_sdp_document_t* document, int mediaKind, int media, bool is
     }
     if (!present || !mapped)
         return;
+    if (medium->hasFmtp && strcasestr(encoding, "mpeg4-generic")) {
+        Mpeg4Fmtp fmtp;
+        parseMpeg4Fmtp(medium->fmtp, &fmtp);
+        std::string fault = mpeg4FmtpFault(fmtp);
+        if (!fault.empty()) {
+            ruda_debug_log("sdp element: the %s medium's fmtp has %s; the medium is not opened",
+                           media == kAudioMedium ? "audio" : "video", fault.c_str());
+            return;
+        }
+    }
     if (str2mediatype(encoding, *mode, datatype, media) != 0)
         ruda_debug_log("sdp element: encoding \"%s\" is not known; its payloads pass undepacketised", encoding);
     if (isProtected)

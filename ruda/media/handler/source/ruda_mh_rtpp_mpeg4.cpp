@@ -6,6 +6,7 @@
 
 #include "mh_mpeg4_generic.h"
 #include "mh_threaded_filter.h"
+#include "ruda_debug.h"
 #include "ruda_mh_elements.h"
 #include "ruda_mhcontrol.h"
 
@@ -33,6 +34,12 @@ protected:
             ruda_isma_parse_fmtp(&m_isma, fmtp);
         m_outputType = video ? MH_DATATYPE_H264_VIDEO : MH_DATATYPE_AAC_AUDIO;
         m_clockRate = params && params->clock_rate ? params->clock_rate : 90000.0;
+        // AU headers of lengths out of range cannot be read: nothing passes.
+        std::string fault = mh::mpeg4FmtpFault(m_fmtp);
+        if (!fault.empty()) {
+            ruda_debug_log("mpeg4-generic: %s in the fmtp; the stream's payloads are dropped", fault.c_str());
+            return;
+        }
         m_depacketiser = std::make_unique<mh::Mpeg4GenericDepacketiser>(m_fmtp, m_protected ? &m_isma : nullptr);
     }
 

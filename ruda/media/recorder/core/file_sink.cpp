@@ -117,7 +117,7 @@ void cutToWholePackets(const char* path)
     if (partial == 0)
         return;
     if (truncate(path, status.st_size - partial) == 0)
-        ruda_debug_log("recorder: %s ended in a part of a packet; %lld bytes cut before going on", path,
+        ruda_debug_log("recorder: %s ended in a part of a packet; %lld bytes cut", path,
                        static_cast<long long>(partial));
     else
         ruda_debug_log("recorder: cannot cut the part of a packet at the end of %s: %s", path, std::strerror(errno));
@@ -189,7 +189,12 @@ void* file_sink_thread(void* argument)
         int error = errno;
         if (error == ENOSPC || error == EDQUOT)
             report(VELK_MSG_RECORDER_DEVICE_FULL_EVENT, 0, sink->writer);
+        writing = false;
     }
+    // A write that failed (a full disk) may have stored part of a packet: the
+    // file ends on a whole one, whether or not a capture goes on in it.
+    if (!writing)
+        cutToWholePackets(sink->path);
     markEnded(sink);
     return nullptr;
 }

@@ -7,6 +7,7 @@
 #include "file_sink.h"
 #include "recorder_db.h"
 #include "recorder_internal.h"
+#include "recorder_pending.h"
 #include "recorder_xml_parser.h"
 #include "ruda_debug.h"
 #include "ruda_file.h"
@@ -21,6 +22,8 @@ namespace {
 
 // 10000 packets, about 1.8 MB, may wait for the writer.
 constexpr unsigned kRingEntries = 10000;
+// How often rows that a full disk kept from being written are tried again.
+constexpr int kPendingRetrySeconds = 10;
 
 struct ChosenFeed {
     velk_esg_object feed;
@@ -314,16 +317,28 @@ bool stopCapture(recorder_task_context* task, timer_record* timer)
 
 void finishCapture(recorder_task_context* task, timer_record* timer)
 {
-    uint32_t handle = timer->handle;
     timer->is_timer = 0;
-    recorder_db::setRecordingFlags(task->database, handle, 0, timer->timeshift ? 0 : 1);
     // The time it really ended: a full disk or a stop may come before the end
     // that was planned.
-    int ended = static_cast<int>(now());
-    recorder_db::setExtraInfoEnd(task->database, handle, ended);
-    recorder_db::setRecordingEndBefore(task->database, handle, ended);
-    ruda_recorder_export_recording_to_xml(task->database, handle);
+    FinishedRows finished;
+    finished.handle = timer->handle;
+    finished.isRecording = timer->timeshift ? 0 : 1;
+    finished.end = static_cast<int>(now());
+    if (!writeFinishedRows(task->database, finished))
+        writePendingRows(task);
     dropTimer(task, timer);
+}
+
+void writePendingRows(recorder_task_context* task)
+{
+    if (writePendingEnds(task->database) || task->pending_retry_timeout)
+        return;
+    auto* retry = static_cast<ruda_message*>(ruda_msg_alloc(VELK_MSG_RECORDER_WRITE_PENDING_EVENT, sizeof(ruda_message)));
+    int id = 0;
+    if (retry && ruda_timeout_req(&task->header, now() + kPendingRetrySeconds, retry, &id) == RUDA_OK)
+        task->pending_retry_timeout = id;
+    else
+        ruda_mem_free(retry);
 }
 
 void handleTimerActive(recorder_task_context* task, uint32_t handle)

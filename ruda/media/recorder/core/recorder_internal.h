@@ -62,6 +62,7 @@ struct recorder_task_context {
     ruda_recorder* recorder;
     int32_t feeds_changed_registered;
     uint32_t next_writer;
+    int32_t pending_retry_timeout; // the retry of kept recording ends; 0: none
 };
 
 namespace recorder {
@@ -146,7 +147,11 @@ void handleTimerEnd(recorder_task_context* task, uint32_t handle);
 // not close (the capture is stopped all the same).
 bool stopCapture(recorder_task_context* task, timer_record* timer);
 // Ends a capturing timer as a finished recording (rows, sidecar) and drops it.
+// Rows that cannot be written (a full disk) are kept and written later.
 void finishCapture(recorder_task_context* task, timer_record* timer);
+// Writes the kept rows of finished captures; while some stay kept, tries
+// again every few seconds.
+void writePendingRows(recorder_task_context* task);
 void handleWriterReport(recorder_task_context* task, const velk_msg_recorder_writer_report* report, bool deviceFull);
 void handleFeedsChanged(recorder_task_context* task, int serviceId);
 // The push callback for every listed feed of the timer, or none.

@@ -1,11 +1,13 @@
 #include "recorder_metadata.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "recorder_db.h"
 #include "recorder_internal.h"
+#include "recorder_pending.h"
 #include "recorder_provider.h"
 #include "ruda_file.h"
 #include "ruda_manager.h"
@@ -47,15 +49,29 @@ int deliverTime(void* value, int seconds)
     return RUDA_OK;
 }
 
-// The row of the object, or false (the getter then answers 1).
+// The row of the object, or false (the getter then answers 1). A capture
+// whose end a full disk kept from its rows reads as it ended.
 bool recordingOf(ruda_db_t* db, int id, RecordingRow* row)
 {
-    return db && recorder_db::readRecording(db, static_cast<unsigned>(id), row) == RUDA_OK;
+    if (!db || recorder_db::readRecording(db, static_cast<unsigned>(id), row) != RUDA_OK)
+        return false;
+    recorder::FinishedRows finished;
+    if (recorder::pendingEnd(db, static_cast<unsigned>(id), &finished)) {
+        row->isTimer = 0;
+        row->isRecording = finished.isRecording;
+        row->end = std::min(row->end, finished.end);
+    }
+    return true;
 }
 
 bool extraInfoOf(ruda_db_t* db, int id, recorder_db::ExtraInfoRow* row)
 {
-    return db && recorder_db::readExtraInfo(db, static_cast<unsigned>(id), row) == RUDA_OK;
+    if (!db || recorder_db::readExtraInfo(db, static_cast<unsigned>(id), row) != RUDA_OK)
+        return false;
+    recorder::FinishedRows finished;
+    if (recorder::pendingEnd(db, static_cast<unsigned>(id), &finished))
+        row->end = finished.end;
+    return true;
 }
 
 bool eventOf(ruda_db_t* db, int id, recorder_db::EventRow* event)
@@ -95,15 +111,19 @@ bool feedOf(ruda_db_t* db, int id, recorder_db::FeedRow* feed, unsigned* handle)
     return found;
 }
 
-int handles(ruda_db_t* db, const char* where, uint32_t** out, int* count)
+// The handles of the rows; with timersOnly, the captures that ended while
+// their rows could not be written are no timers.
+int handles(ruda_db_t* db, const char* where, uint32_t** out, int* count, bool timersOnly = false)
 {
     std::vector<uint32_t> found;
     ruda_db_result_t* result = nullptr;
     int status = ruda_db_executef(db, "SELECT handle FROM recording WHERE %s ORDER BY id;", &result, where);
     if (status == RUDA_OK) {
+        recorder::FinishedRows finished;
         while (ruda_db_result_next_row(result) == RUDA_OK) {
             unsigned handle = 0;
-            if (ruda_db_result_get_uint(result, "handle", &handle) == RUDA_OK)
+            if (ruda_db_result_get_uint(result, "handle", &handle) == RUDA_OK &&
+                !(timersOnly && recorder::pendingEnd(db, handle, &finished)))
                 found.push_back(handle);
         }
     }
@@ -390,7 +410,7 @@ int ruda_recorder_timers_get(ruda_db_t* database, uint32_t** out, int* count)
         return RUDA_ERROR_INVALID_ARGUMENT;
     *out = nullptr;
     *count = 0;
-    return handles(database, "is_timer = 1", out, count);
+    return handles(database, "is_timer = 1", out, count, true);
 }
 
 int ruda_recorder_recordings_get(ruda_db_t* database, uint32_t** out, int* count)

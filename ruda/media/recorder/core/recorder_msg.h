@@ -46,7 +46,13 @@ enum velk_recorder_message_id {
     VELK_MSG_RECORDER_ADD_PROGRAM_TIMER_REQUEST = 6170,
     VELK_MSG_RECORDER_ADD_PROGRAM_TIMER_RESPONSE = 6171,
     VELK_MSG_RECORDER_CHECK_CONSISTENCY_REQUEST = 6172,
-    VELK_MSG_RECORDER_CHECK_CONSISTENCY_RESPONSE = 6173
+    VELK_MSG_RECORDER_CHECK_CONSISTENCY_RESPONSE = 6173,
+    /* The task's own: try again to write the rows of finished captures that a
+     * full disk kept in memory. */
+    VELK_MSG_RECORDER_WRITE_PENDING_EVENT = 6174,
+    /* The task's own: answered once the task has imported the sidecars. */
+    VELK_MSG_RECORDER_READY_REQUEST = 6175,
+    VELK_MSG_RECORDER_READY_RESPONSE = 6176
 };
 
 /* Codes of the add and modify replies. */

@@ -6,11 +6,13 @@
 #include "recorder_db.h"
 #include "recorder_internal.h"
 #include "recorder_metadata.h"
+#include "recorder_pending.h"
 #include "recorder_xml_parser.h"
 #include "ruda_debug.h"
 #include "ruda_file.h"
 #include "ruda_manager.h"
 #include "ruda_mem.h"
+#include "ruda_timeout.h"
 #include "velk_callback.h"
 #include "velk_property.h"
 
@@ -38,6 +40,7 @@ using namespace recorder;
 
 constexpr int kRunState = 1;
 constexpr unsigned kCloseWaitMs = 10000;
+constexpr unsigned kReadyWaitMs = 20000;
 // How long the task waits at close for events still on their way, so that
 // their arrays are released by their own release event.
 constexpr unsigned kEventDrainMs = 2000;
@@ -243,6 +246,12 @@ int teardown(recorder_task_context* task)
     if (ruda_manager_wait_client_events(kEventDrainMs) != RUDA_OK)
         ruda_debug_log("recorder: client events still pending at close");
     velk_callback_remove(nullptr, kReleaseEventId, releaseEventArrays, task);
+    if (task->pending_retry_timeout)
+        ruda_timeout_cancel(&task->header, task->pending_retry_timeout);
+    task->pending_retry_timeout = 0;
+    if (!writePendingEnds(task->database))
+        ruda_debug_log("recorder: closing with recording ends still unwritten; those recordings keep their planned end");
+    forgetPendingEnds(task->database);
     ruda_db_save(task->database);
     ruda_db_close(task->database);
     task->database = nullptr;
@@ -345,6 +354,13 @@ int runAction(ruda_task_t* header)
         reply(message, VELK_MSG_RECORDER_CHECK_CONSISTENCY_RESPONSE, 0);
         checkConsistency(task, value());
         break;
+    case VELK_MSG_RECORDER_READY_REQUEST:
+        reply(message, VELK_MSG_RECORDER_READY_RESPONSE, 0);
+        break;
+    case VELK_MSG_RECORDER_WRITE_PENDING_EVENT:
+        task->pending_retry_timeout = 0;
+        writePendingRows(task);
+        break;
     default:
         break;
     }
@@ -443,6 +459,16 @@ int ruda_recorder_create(ruda_recorder** out)
         freeRecorder(recorder);
         return RUDA_ERROR;
     }
+    // The task imports the sidecars before it takes any message: once this
+    // is answered, a database rebuilt from them lists their recordings.
+    auto* ready = static_cast<ruda_message*>(ruda_msg_alloc(VELK_MSG_RECORDER_READY_REQUEST, sizeof(ruda_message)));
+    ruda_message* answer = nullptr;
+    if (!ready || ruda_msg_post(VELK_TASK_RECORDER, ready) != RUDA_OK) {
+        ruda_mem_free(ready);
+    } else if (ruda_msg_recv_specific(&answer, VELK_MSG_RECORDER_READY_RESPONSE, kReadyWaitMs) != RUDA_OK) {
+        ruda_debug_log("recorder: the sidecars are still being read; recordings may be listed later");
+    }
+    ruda_mem_free(answer);
     *out = recorder;
     return RUDA_OK;
 }

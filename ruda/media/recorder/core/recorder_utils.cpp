@@ -9,6 +9,7 @@
 
 #include "recorder_db.h"
 #include "recorder_internal.h"
+#include "recorder_pending.h"
 #include "recorder_metadata.h"
 #include "recorder_xml_parser.h"
 #include "ruda_debug.h"
@@ -735,6 +736,7 @@ int removeRecording(recorder_task_context* task, uint32_t handle)
     int result = removeRecordingFiles(task->database, handle, &found);
     if (result != RUDA_OK || !found)
         return result;
+    forgetPendingEnd(task->database, handle);
     return recorder_db::deleteRows(task->database, handle);
 }
 

@@ -1,9 +1,11 @@
 #include "recorder_xml_parser.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "recorder_db.h"
@@ -18,6 +20,9 @@
 namespace {
 
 constexpr size_t kTextLimit = 255;
+// A sidecar holds a few texts of at most 255 characters, a description and
+// the feed rows: a few kilobytes.
+constexpr off_t kSidecarLimit = 64 * 1024;
 // Recordings lie one level down; links may loop, so the walk stops somewhere.
 constexpr int kDeepestSearch = 16;
 
@@ -175,13 +180,27 @@ bool alreadyPresent(ruda_db_t* db, const recorder_db::RecordingRow& row)
     return present;
 }
 
+// A sidecar that cannot be read is moved out of the way, to be looked at by
+// a person, and is not read again at every start.
+int setAside(const std::string& path, const char* why)
+{
+    std::string aside = path + ".damaged";
+    if (std::rename(path.c_str(), aside.c_str()) == 0)
+        ruda_debug_log("recorder: sidecar %s %s; kept as %s", path.c_str(), why, aside.c_str());
+    else
+        ruda_debug_log("recorder: sidecar %s %s; it cannot be kept aside: %s", path.c_str(), why,
+                       std::strerror(errno));
+    return RUDA_ERROR;
+}
+
 int import(ruda_db_t* db, const std::string& path)
 {
+    struct stat file {};
+    if (stat(path.c_str(), &file) == 0 && file.st_size > kSidecarLimit)
+        return setAside(path, "is larger than a sidecar can be");
     ruda_xml_document* document = nullptr;
-    if (ruda_xml_load_file(path.c_str(), &document) != RUDA_OK) {
-        ruda_debug_log("recorder: sidecar %s is not readable XML; skipped", path.c_str());
-        return RUDA_ERROR;
-    }
+    if (ruda_xml_load_file(path.c_str(), &document) != RUDA_OK)
+        return setAside(path, "is not readable XML");
     recorder_db::RecordingRow row;
     std::string root = recorder::managerProperty(VELK_PROPERTY_RECORDINGS_PATH);
     if (!root.empty()) {
@@ -241,10 +260,8 @@ int import(ruda_db_t* db, const std::string& path)
     }
     ruda_xml_release_document(document);
 
-    if (row.name.empty()) {
-        ruda_debug_log("recorder: sidecar %s names no recording; skipped", path.c_str());
-        return RUDA_ERROR;
-    }
+    if (row.name.empty())
+        return setAside(path, "names no recording");
     if (alreadyPresent(db, row))
         return RUDA_OK;
     if (recorder_db::newHandle(db, &row.handle) != RUDA_OK || recorder_db::insertRecording(db, row) != RUDA_OK)

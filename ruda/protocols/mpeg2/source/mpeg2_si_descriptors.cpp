@@ -266,7 +266,7 @@ char* ruda_mpeg2_event_name(const mpeg2_event_text_element* element)
 {
     if (!element)
         return nullptr;
-    char* name = ruda_mpeg2_text_to_utf8(element->name, static_cast<size_t>(element->name_length));
+    char* name = ruda_mpeg2_name_to_utf8(element->name, static_cast<size_t>(element->name_length));
     if (!name || name[0] != '\0')
         return name;
     ruda_mem_free(name);
@@ -288,6 +288,7 @@ char* ruda_mpeg2_event_name(const mpeg2_event_text_element* element)
     }
     char* copy = nullptr;
     ruda_string_duplicate(&copy, line.c_str());
+    ruda_mpeg2_remove_control_characters(copy);
     return copy;
 }
 

@@ -126,7 +126,7 @@ int _insert_multiplex(ruda_db_t* database, int network_id, int cell_id, int ts_i
     if (network_name && name_length > 0) {
         RowValues text;
         text.number("fk_multiplex_id", newId)
-            .text("network_name", broadcastText(network_name, static_cast<size_t>(name_length)));
+            .text("network_name", broadcastName(network_name, static_cast<size_t>(name_length)));
         if (insertRow(database, "multiplex_text", text, nullptr) != 0)
             return 1;
     }
@@ -156,7 +156,7 @@ int _update_multiplex(ruda_db_t* database, int id, int network_id, int cell_id, 
         return 1;
     if (network_name && name_length > 0) {
         // The name is kept: rewritten where the multiplex has one, else added.
-        std::string name = broadcastText(network_name, static_cast<size_t>(name_length));
+        std::string name = broadcastName(network_name, static_cast<size_t>(name_length));
         Rows texts;
         if (!texts.run(database, format("SELECT * FROM multiplex_text WHERE multiplex_text.fk_multiplex_id = '%d';", id)))
             return 1;
@@ -209,7 +209,7 @@ int _insert_program(ruda_db_t* database, int multiplex_id, int program_number, i
     if (first && first->service_name_length > 0) {
         RowValues text;
         text.number("fk_program_id", newId)
-            .text("name", broadcastText(first->service_name, static_cast<size_t>(first->service_name_length)));
+            .text("name", broadcastName(first->service_name, static_cast<size_t>(first->service_name_length)));
         if (insertRow(database, "program_text", text, nullptr) != 0)
             return 1;
     }
@@ -264,9 +264,9 @@ int ruda_mpeg2_update_program(ruda_db_t* database, int id, int multiplex_id, int
         RowValues text;
         text.number("fk_program_id", id)
             .text("language_code", language)
-            .text("name", broadcastText(name->service_name, static_cast<size_t>(name->service_name_length)))
+            .text("name", broadcastName(name->service_name, static_cast<size_t>(name->service_name_length)))
             .text("provider_name",
-                  broadcastText(name->provider_name, static_cast<size_t>(name->provider_name_length)));
+                  broadcastName(name->provider_name, static_cast<size_t>(name->provider_name_length)));
         if (insertRow(database, "program_text", text, nullptr) != 0)
             return 1;
     }

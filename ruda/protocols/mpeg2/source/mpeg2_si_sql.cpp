@@ -22,6 +22,14 @@ std::string broadcastText(const uint8_t* bytes, size_t length)
     return result;
 }
 
+std::string broadcastName(const uint8_t* bytes, size_t length)
+{
+    char* utf8 = ruda_mpeg2_name_to_utf8(bytes, length);
+    std::string result = plain(utf8);
+    ruda_mem_free(utf8);
+    return result;
+}
+
 Statement format(const char* format, ...)
 {
     va_list args;

@@ -15,6 +15,8 @@ namespace mpeg2_si {
 std::string plain(const char* text);
 // Broadcast text bytes converted to UTF-8.
 std::string broadcastText(const uint8_t* bytes, size_t length);
+// The same for a name, without control characters.
+std::string broadcastName(const uint8_t* bytes, size_t length);
 
 // A statement's text and the values of its "?" parameters.
 struct Statement {

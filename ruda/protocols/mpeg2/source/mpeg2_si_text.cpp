@@ -154,4 +154,30 @@ char* ruda_mpeg2_text_to_utf8(const uint8_t* bytes, size_t length)
     return utf8;
 }
 
+void ruda_mpeg2_remove_control_characters(char* text)
+{
+    if (!text)
+        return;
+    auto* in = reinterpret_cast<uint8_t*>(text);
+    uint8_t* out = in;
+    for (; *in; ++in) {
+        // C1 controls are U+0080..U+009F, the UTF-8 pairs C2 80 to C2 9F.
+        if (in[0] == 0xC2 && in[1] >= 0x80 && in[1] <= 0x9F) {
+            ++in;
+            continue;
+        }
+        if (*in < 0x20 || *in == 0x7F)
+            continue;
+        *out++ = *in;
+    }
+    *out = 0;
+}
+
+char* ruda_mpeg2_name_to_utf8(const uint8_t* bytes, size_t length)
+{
+    char* name = ruda_mpeg2_text_to_utf8(bytes, length);
+    ruda_mpeg2_remove_control_characters(name);
+    return name;
+}
+
 }

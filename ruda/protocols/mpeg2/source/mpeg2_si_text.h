@@ -22,6 +22,15 @@ uint8_t* ruda_mpeg2_remove_emphasis(uint8_t* bytes, int* length);
  * converted gives an empty text (logged); null only without memory. */
 char* ruda_mpeg2_text_to_utf8(const uint8_t* bytes, size_t length);
 
+/* The same for a name (of a service, provider, network or programme): also
+ * without the control characters that the conversion lets through (U+0000 to
+ * U+001F, U+007F to U+009F), which a name shown on screen, stored and used in
+ * file names must not hold. */
+char* ruda_mpeg2_name_to_utf8(const uint8_t* bytes, size_t length);
+
+/* Removes those control characters from a UTF-8 text, in place. */
+void ruda_mpeg2_remove_control_characters(char* text);
+
 RUDA_EXTERN_C_END
 
 #endif

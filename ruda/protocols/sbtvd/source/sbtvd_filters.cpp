@@ -262,7 +262,8 @@ void sbtvd_answer_feeds(int message_id, int failed, const velk_msg_feeds_request
         ruda_mem_free(answer);
 }
 
-void sbtvd_feeds_open(sbtvd_task_context* context, const velk_msg_feeds_request* request)
+// Opens the feeds of the request on one receiver; false when they cannot be.
+static bool openFeeds(sbtvd_task_context* context, const velk_msg_feeds_request* request)
 {
     int count = feedCount(request);
     ruda_list_t added{};
@@ -327,7 +328,60 @@ void sbtvd_feeds_open(sbtvd_task_context* context, const velk_msg_feeds_request*
             ruda_list_add(&receiver->pes_filters, filter, sizeof *filter, 0, 0);
         }
     }
-    sbtvd_answer_feeds(VELK_MSG_PROVIDER_FEEDS_OPEN_RESPONSE, failed ? 1 : 0, request);
+    return !failed;
+}
+
+// A kept feed that its client closes meanwhile is not opened again.
+static bool forgetKept(sbtvd_task_context* context, uint32_t feedId)
+{
+    for (auto* kept = first<sbtvd_changed_id>(&context->kept_feeds); kept; kept = next(kept)) {
+        if (static_cast<uint32_t>(kept->id) == feedId) {
+            ruda_list_remove(&context->kept_feeds, kept);
+            return true;
+        }
+    }
+    return false;
+}
+
+void sbtvd_feeds_open(sbtvd_task_context* context, const velk_msg_feeds_request* request)
+{
+    bool opened = openFeeds(context, request);
+    sbtvd_answer_feeds(VELK_MSG_PROVIDER_FEEDS_OPEN_RESPONSE, opened ? 0 : 1, request);
+}
+
+void sbtvd_keep_open_feeds(sbtvd_task_context* context, const sbtvd_receiver* receiver)
+{
+    for (auto* filter = first<velk_pes_filter>(&receiver->pes_filters); filter; filter = next(filter)) {
+        if (!filter->own)
+            continue;
+        sbtvd_changed_id kept{};
+        kept.id = static_cast<int32_t>(filter->feed_id);
+        ruda_list_add(&context->kept_feeds, &kept, sizeof kept, 0, 1);
+    }
+}
+
+void sbtvd_reopen_kept_feeds(sbtvd_task_context* context)
+{
+    int count = ruda_list_len(&context->kept_feeds);
+    if (count == 0 || ruda_list_len(&context->receivers) == 0 || !context->database)
+        return;
+    // One by one, as their clients opened them: each video feed brings its
+    // PMT, the first the PAT.
+    int opened = 0;
+    while (auto* kept = first<sbtvd_changed_id>(&context->kept_feeds)) {
+        velk_msg_feeds_request request{};
+        request.feed_ids[0] = static_cast<uint32_t>(kept->id);
+        request.count = 1;
+        opened += openFeeds(context, &request) ? 1 : 0;
+        ruda_list_remove(&context->kept_feeds, kept);
+    }
+    ruda_debug_log_category(RUDA_DEBUG_INFO, "sitables: %d of %d feed(s) open again on the receiver that came back",
+                            opened, count);
+}
+
+void sbtvd_forget_kept_feeds(sbtvd_task_context* context)
+{
+    ruda_list_clear(&context->kept_feeds);
 }
 
 void sbtvd_feeds_close(sbtvd_task_context* context, const velk_msg_feeds_request* request)
@@ -353,7 +407,7 @@ void sbtvd_feeds_close(sbtvd_task_context* context, const velk_msg_feeds_request
         }
         // Closing a feed that is not open leaves it closed: the caller still
         // gets its answer, and the other feeds of the request are closed.
-        if (!found)
+        if (!found && !forgetKept(context, feedId))
             ruda_debug_log("sitables: feed %u is not open", feedId);
     }
     if (last) {

@@ -22,8 +22,10 @@ public:
     }
     ~Batch()
     {
-        if (m_open)
-            ruda_db_execute(m_database, "COMMIT;", nullptr);
+        // A commit that fails (a full disk) leaves the transaction open, and
+        // every later section would fail to begin its own: it is given up.
+        if (m_open && ruda_db_execute(m_database, "COMMIT;", nullptr) != RUDA_OK)
+            ruda_db_execute(m_database, "ROLLBACK;", nullptr);
     }
     Batch(const Batch&) = delete;
     Batch& operator=(const Batch&) = delete;

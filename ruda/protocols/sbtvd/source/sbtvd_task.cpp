@@ -103,6 +103,7 @@ void freeContext(sbtvd_task_context* context)
     }
     ruda_list_clear(&context->services_changed);
     ruda_list_clear(&context->events_changed);
+    ruda_list_clear(&context->kept_feeds);
     ruda_mem_free(context);
 }
 
@@ -130,6 +131,7 @@ void onReceiverPresent(sbtvd_task_context* context, ruda_message* message)
             auto* next = static_cast<sbtvd_receiver*>(ruda_list_next(receiver));
             if (receiver->handle == report->receiver_handle) {
                 ruda_list_unlink(&context->receivers, receiver);
+                sbtvd_keep_open_feeds(context, receiver);
                 sbtvd_free_receiver_record(context, receiver);
             }
             receiver = next;
@@ -154,6 +156,7 @@ void onProviderInit(sbtvd_task_context* context, ruda_message* message)
 
 void onProviderDeinit(sbtvd_task_context* context, ruda_message* message)
 {
+    sbtvd_forget_kept_feeds(context);
     if (context->database) {
         ruda_mpeg2_remove_old_events(context->database);
         ruda_mpeg2_cleanup_database(context->database);
@@ -262,6 +265,8 @@ bool handleCommon(sbtvd_task_context* context, ruda_message* message, int state,
         if (state != SBTVD_STATE_IDLE && ruda_list_len(&context->receivers) == 0) {
             _reset_state(context);
             *next = SBTVD_STATE_IDLE;
+        } else if (state == SBTVD_STATE_RUN) {
+            sbtvd_reopen_kept_feeds(context);
         }
         return true; // passed on
     case VELK_MSG_MANAGER_PROPERTY_CHANGED_EVENT:
@@ -469,6 +474,8 @@ void _run_entry(ruda_task_t* task)
     _start_timer(context, VELK_MSG_SBTVD_MONITOR_TIMER, -1, context->monitor_serial, context->monitor_period,
                  &context->monitor_timer);
     ruda_mpeg2_events_init_state(context->database);
+    // Running again after the receiver came back: what played and recorded goes on.
+    sbtvd_reopen_kept_feeds(context);
 }
 
 int _idle_action(ruda_task_t* task)
@@ -551,6 +558,7 @@ int _run_action(ruda_task_t* task)
         next = sbtvd_discover_cancel(context);
         break;
     case VELK_MSG_PROVIDER_STOP_REQUEST:
+        sbtvd_forget_kept_feeds(context);
         _reset_state(context);
         postProviderEvent(VELK_MSG_PROVIDER_STOP_RESPONSE, context->provider_id, 0);
         context->provider_id = -1;

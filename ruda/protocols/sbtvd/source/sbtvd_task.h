@@ -76,6 +76,7 @@ typedef struct sbtvd_task_context {
     int32_t section_timeout;
     int32_t reserved;
     velk_receiver_interface* receiver_interface; /* taken at provider init; the driver's */
+    ruda_list_t kept_feeds;              /* sbtvd_changed_id: feeds open when their receiver went */
 } sbtvd_task_context;
 
 /* A timer of the task (tune, section and monitor time-outs): the value
@@ -143,6 +144,12 @@ void sbtvd_handle_filter_free(sbtvd_task_context* context, velk_msg_filter_free*
 void sbtvd_feeds_open(sbtvd_task_context* context, const velk_msg_feeds_request* request);
 void sbtvd_feeds_close(sbtvd_task_context* context, const velk_msg_feeds_request* request);
 void sbtvd_answer_feeds(int message_id, int failed, const velk_msg_feeds_request* request);
+/* Feeds open on a receiver that goes away (a stick pulled out) are kept and
+ * opened again once the provider runs with a receiver again; nobody waits for
+ * that answer, and their clients' push callbacks stay attached meanwhile. */
+void sbtvd_keep_open_feeds(sbtvd_task_context* context, const sbtvd_receiver* receiver);
+void sbtvd_reopen_kept_feeds(sbtvd_task_context* context);
+void sbtvd_forget_kept_feeds(sbtvd_task_context* context);
 
 /* Sections (sbtvd_task.cpp). */
 void _all_sections_received(sbtvd_task_context* context, sbtvd_receiver* receiver, velk_msg_section_event* message);
