@@ -2,12 +2,16 @@
 
 #include "AbstractViewControl.h"
 #include "Action.h"
+#include "AbstractPluginCfgObject.h"
 #include "BroadCastPluginHandler.h"
 #include "CeHandler.h"
 #include "ClipObject.h"
+#include "CtxMainCardControl.h"
+#include "CtxNotificationCard.h"
 #include "DictionaryHandler.h"
 #include "ExtrMediaInfoPage.h"
 #include "ExtrasViewControl.h"
+#include "FFProgram.h"
 #include "FFService.h"
 #include "FFServices.h"
 #include "FullScreenView.h"
@@ -15,9 +19,12 @@
 #include "MessageCard.h"
 #include "NtfPlayerStatus.h"
 #include "NtfRecorder.h"
+#include "NtfStreaming.h"
 #include "NtfUpdateImpl.h"
 #include "OrvikMainWindow.h"
 #include "PlaybackViewControl.h"
+#include "PlaylistGroup.h"
+#include "PlaylistObject.h"
 #include "Properties.h"
 #include "RecViewControl.h"
 #include "RecorderHandler.h"
@@ -25,6 +32,7 @@
 #include "ThemeHandler.h"
 #include "TvViewControl.h"
 #include "UIControl.h"
+#include "UITextArea.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -39,6 +47,7 @@
 #include <QUuid>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -46,6 +55,19 @@ namespace {
 class PlayingBroadcastPlugin : public FakeBroadcastPlugin {
 public:
     Player* createPlayer(AvContent*, void*, PlayerListener* listener) override { return new bridgetest::ReportingPlayer(listener); }
+};
+
+// Its clips play as the player control asks; like the players, each
+// reports its stop also when the control stopped it.
+class PlayingStreamingPlugin : public FakeStreamingPlugin {
+public:
+    using FakeStreamingPlugin::FakeStreamingPlugin;
+    Player* createPlayer(AvContent*, void*, PlayerListener* listener) override
+    {
+        lastListener = listener;
+        return new bridgetest::ReportingPlayer(listener);
+    }
+    PlayerListener* lastListener = nullptr;
 };
 
 using bridgetest::onEngineThread;
@@ -232,6 +254,7 @@ protected:
     PlayingBroadcastPlugin broadcast;
     FakeRecorder recorder{&broadcast};
     FakeStreamingPlugin streaming{"Clips"};
+    PlayingStreamingPlugin youtube{"YouTube"};
     FakeInputPlugin remote{"remote"};
     std::vector<std::unique_ptr<FakeService>> channels;
     std::vector<std::unique_ptr<FakeProgram>> programs;
@@ -585,6 +608,62 @@ TEST_F(ControllerTest, InputEventsAreDispatchedLikeKeys)
     onEngineThread([&] { remote.send({INPUT_SETTINGS}); });
     EXPECT_NE(control->getCurrentViewControl(), control->getSettingsViewControl());
     ASSERT_TRUE(waitFor([&] { return control->getCurrentViewControl() == control->getSettingsViewControl(); }));
+}
+
+// Starting a playlist plays its first clip; a clip that ends is followed by
+// the next one of its playlist, the first after the last, while the view
+// the user went to (the settings) stays.
+TEST_F(ControllerTest, APlaylistPlaysItsClipsInTurnAndWraps)
+{
+    youtube.clipsPerSearch = 3;
+    holdPlaybackStarts();
+    start({&youtube});
+    ASSERT_EQ(control->getCurrentViewControl(), control->getPlaybackViewControl());
+    NtfStreaming* streaming = nullptr;
+    for (AbstractPluginCfgObject* configuration : *control->getCeHandler()->getPluginConfigurations()) {
+        if (configuration->getPluginType() == AbstractPluginCfgObject::PLUGIN_TYPE_STREAMING)
+            streaming = qobject_cast<NtfStreaming*>(configuration->getNotifier(AbstractNotifier::NOTIFIER_STREAMING));
+    }
+    ASSERT_NE(streaming, nullptr);
+    QPointer<PlaylistObject> playlist = streaming->searchClips({"novela"}, PlaylistObject::ROLE_LAST_SEARCH);
+    ASSERT_NE(playlist, nullptr);
+    ASSERT_TRUE(waitFor([&] { return playlist->getSize() == 3; }));
+    // The views' collection of every playlist.
+    PlaylistGroup* groups = nullptr;
+    for (MediaListGroup* group : *control->getCeHandler()->getContent()) {
+        if (!groups && group->getType() == MediaObject::OBJECT_TYPE_PLAYLIST_GROUP && group->indexOf(playlist) >= 0)
+            groups = qobject_cast<PlaylistGroup*>(group);
+    }
+    ASSERT_NE(groups, nullptr);
+
+    Action* play = action(Action::PLAY);
+    play->setMediaObject(playlist);
+    send(play);
+    endPlaybackStartDelay();
+    EXPECT_EQ(control->getPlayingObject(), playlist->getObjectAt(0)) << "the first clip";
+    EXPECT_EQ(playlist->getCurrentObject(), playlist->getObjectAt(0));
+    EXPECT_EQ(groups->getCurrentObject(), playlist.data());
+    EXPECT_EQ(control->getCurrentViewControl(), control->getPlaybackViewControl());
+    EXPECT_TRUE(control->getPlayerControl()->isStarted());
+
+    send(action(Action::SHOW_SETTINGS));
+    AbstractViewControl* settingsView = control->getCurrentViewControl();
+    ASSERT_EQ(settingsView, control->getSettingsViewControl());
+    for (int next : {1, 2, 0}) {
+        SCOPED_TRACE(next);
+        // The clip plays to its end: its player says so from its own thread.
+        onEngineThread([&] { youtube.lastListener->playerStopped(); });
+        processEvents();
+        EXPECT_EQ(control->getPlayingObject(), playlist->getObjectAt(next));
+        endPlaybackStartDelay();
+        EXPECT_EQ(control->getPlayingObject(), playlist->getObjectAt(next));
+        EXPECT_EQ(playlist->getCurrentObject(), playlist->getObjectAt(next));
+        EXPECT_TRUE(control->getPlayerControl()->isStarted());
+        EXPECT_FALSE(control->getPlaybackStartTimer().isActive()) << "the stop of the clip before is no end";
+        EXPECT_EQ(control->getCurrentViewControl(), settingsView);
+    }
+    control->stop();
+    processEvents();
 }
 
 // The quit stops playback and the views before the engine closes, and the
