@@ -941,9 +941,12 @@ void UIControl::setCentralWidget(QWidget* widget)
     if (!_mainWindow || !widget || _mainWindow->centralWidget() == widget)
         return;
     // The main window would delete its old central widget: the background
-    // stays ours and a playback widget its player control's.
-    if (QWidget* previous = _mainWindow->takeCentralWidget())
+    // stays ours and a playback widget its player control's. It stays a
+    // hidden child of the window rather than becoming a window of its own.
+    if (QWidget* previous = _mainWindow->takeCentralWidget()) {
         previous->hide();
+        previous->setParent(_mainWindow);
+    }
     _mainWindow->setCentralWidget(widget);
 }
 

@@ -74,6 +74,26 @@ using bridgetest::onEngineThread;
 using bridgetest::processEvents;
 using bridgetest::waitFor;
 
+void collectTexts(QGraphicsItem* root, QStringList* texts)
+{
+    for (QGraphicsItem* child : root->childItems()) {
+        if (auto* text = dynamic_cast<UITextArea*>(child))
+            texts->append(text->getText());
+        collectTexts(child, texts);
+    }
+}
+
+// The header and subheader of a card hub's notification card; empty while
+// it is hidden.
+QStringList notice(CtxMainCardControl* hub)
+{
+    QStringList texts;
+    QGraphicsWidget* view = hub->getCardView(CtxMainCardControl::CARD_NOTIFICATION);
+    if (view && view->isVisible())
+        collectTexts(view, &texts);
+    return texts;
+}
+
 // A view control the test puts on screen: it records what it sees and
 // consumes the commands it is told to.
 class FakeViewControl : public AbstractViewControl {
@@ -664,6 +684,192 @@ TEST_F(ControllerTest, APlaylistPlaysItsClipsInTurnAndWraps)
     }
     control->stop();
     processEvents();
+}
+
+// Recording a programme while a time shift plays ends the time shift; the
+// programme on air of another channel switches to that channel, live, and
+// a programme later on is only recorded.
+class RecordingWhileTimeShifting : public ControllerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RecordingWhileTimeShifting, EndsTheShift)
+{
+    const bool programmeOnAir = GetParam();
+    const std::time_t now = std::time(nullptr);
+    programs.push_back(std::make_unique<FakeProgram>(&broadcast, channels[2].get(), now - 60, now + 1800, "Novela"));
+    channels[2]->programs.push_back(programs.back().get());
+    channels[2]->current = programs.back().get();
+    for (const auto& [start, end, title] : {std::make_tuple(now - 60, now + 1800, "Jornal"),
+                                            std::make_tuple(now + 3600, now + 7200, "Filme")}) {
+        programs.push_back(std::make_unique<FakeProgram>(&broadcast, channels[3].get(), start, end, title));
+        channels[3]->programs.push_back(programs.back().get());
+    }
+    channels[3]->current = channels[3]->programs.front();
+    holdPlaybackStarts();
+    start({&broadcast});
+    goActive();
+    auto* onAir = qobject_cast<FFService*>(channel(2));
+    auto* other = qobject_cast<FFService*>(channel(3));
+    ASSERT_TRUE(waitFor([&] { return onAir->getProgram(0) && other->getProgram(1); }));
+    FFService* service = programmeOnAir ? onAir : other;
+    FFProgram* programme = programmeOnAir ? onAir->getProgram(0) : other->getProgram(1);
+
+    playNow(channel(1));
+    send(action(Action::PAUSE));
+    ASSERT_TRUE(waitFor([&] { return control->getPlayingObject() && control->getPlayingObject()->isTimeShift(); }));
+    Action* record = action(Action::RECORD);
+    record->setMediaList(service);
+    record->setMediaObject(programme);
+    send(record);
+    processEvents();
+    EXPECT_EQ(recorder.endTimeshiftCalls, 1) << "the time shift ended";
+    EXPECT_TRUE(programme->isRecorded());
+    if (programmeOnAir) {
+        EXPECT_EQ(control->getPlayingObject(), channel(2));
+        EXPECT_TRUE(control->isPlaying());
+        EXPECT_FALSE(control->isPaused());
+        EXPECT_TRUE(control->getPlayerControl()->isStarted());
+        EXPECT_FALSE(control->getPlaybackStartTimer().isActive()) << "at once";
+        EXPECT_EQ(control->getServices()->getCurrentService(), channel(2));
+        EXPECT_EQ(control->getCurrentViewControl(), control->getTvViewControl());
+    } else {
+        EXPECT_NE(control->getPlayingObject(), channel(3)) << "no switch for a programme not on air";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programme, RecordingWhileTimeShifting, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("OnAir") : std::string("LaterOn");
+                         });
+
+// A recording that starts switches live TV (and a time shift) to its
+// channel; while a clip plays, it is left alone.
+enum class Watching { Recording, LiveTv, TimeShift };
+
+class ARecordingThatStarts : public ControllerTest, public ::testing::WithParamInterface<Watching> {};
+
+TEST_P(ARecordingThatStarts, SwitchesLiveTvButNotAClip)
+{
+    holdPlaybackStarts();
+    start({&broadcast});
+    goActive();
+    const std::time_t now = std::time(nullptr);
+    FakeRecording recording(&broadcast, channels[3].get(), now - 60, "Jornal");
+    FakeRecording stored(&broadcast, channels[0].get(), now - 7200, "Novela");
+    ClipObject clip;
+    clip.init(&stored, 0);
+    switch (GetParam()) {
+    case Watching::Recording:
+        playNow(&clip);
+        break;
+    case Watching::LiveTv:
+        playNow(channel(1));
+        break;
+    case Watching::TimeShift:
+        playNow(channel(1));
+        send(action(Action::PAUSE));
+        ASSERT_TRUE(waitFor([&] { return control->getPlayingObject() && control->getPlayingObject()->isTimeShift(); }));
+        break;
+    }
+    auto* timer = new FakeScheduling(&broadcast, channels[3].get(), now - 60);
+    timer->setTargetRecording(&recording);
+    timer->setActive(true);
+    onEngineThread([&] { recorder.sendNotifyRecordingActive(timer); });
+    processEvents();
+    if (GetParam() == Watching::Recording) {
+        EXPECT_EQ(control->getPlayingObject(), &clip);
+        EXPECT_EQ(control->getCurrentViewControl(), control->getPlaybackViewControl());
+    } else {
+        EXPECT_EQ(control->getPlayingObject(), channel(3));
+        EXPECT_TRUE(control->getPlayerControl()->isStarted());
+        EXPECT_EQ(control->getCurrentViewControl(), control->getTvViewControl());
+    }
+    onEngineThread([&] { recorder.sendNotifyRecordingDeactive(timer); });
+    processEvents();
+    delete timer;
+}
+
+std::string watchingName(const ::testing::TestParamInfo<Watching>& info)
+{
+    switch (info.param) {
+    case Watching::Recording:
+        return "ARecordingPlays";
+    case Watching::LiveTv:
+        return "LiveTv";
+    case Watching::TimeShift:
+        break;
+    }
+    return "ATimeShift";
+}
+
+INSTANTIATE_TEST_SUITE_P(While, ARecordingThatStarts,
+                         ::testing::Values(Watching::Recording, Watching::LiveTv, Watching::TimeShift), watchingName);
+
+// The recorder's events reach the cards of the view on screen: the views
+// took the notifiers when the controller handed them the plug-ins'
+// configurations.
+TEST_F(ControllerTest, RecorderEventsReachTheCardsOfTheCurrentView)
+{
+    const std::time_t now = std::time(nullptr);
+    programs.push_back(std::make_unique<FakeProgram>(&broadcast, channels[0].get(), now - 60, now + 1800, "Jornal"));
+    channels[0]->programs.push_back(programs.back().get());
+    holdPlaybackStarts();
+    start({&broadcast});
+    goActive();
+    auto* service = qobject_cast<FFService*>(channel(0));
+    ASSERT_TRUE(waitFor([&] { return service->getProgram(0) != nullptr; }));
+    playNow(channel(0));
+    auto* live = static_cast<TvViewControl*>(control->getTvViewControl());
+    ASSERT_EQ(control->getCurrentViewControl(), live);
+
+    // A recording of the programme on air ends.
+    FakeRecording recording(&broadcast, channels[0].get(), now - 60, "Jornal");
+    auto* timer = new FakeScheduling(&broadcast, channels[0].get(), now - 60);
+    timer->addTargetProgram(programs.back().get());
+    timer->setTargetRecording(&recording);
+    timer->setActive(true);
+    onEngineThread([&] {
+        recorder.sendNotifyScheduledRecordingUpdated(timer);
+        recorder.sendNotifyRecordingActive(timer);
+    });
+    processEvents();
+    onEngineThread([&] { recorder.sendNotifyRecordingDeactive(timer); });
+    const QStringList finished{QCoreApplication::translate("TvViewControl", "recording.finished.title"),
+                               QStringLiteral("Jornal")};
+    EXPECT_TRUE(waitFor([&] { return notice(live->getCardControl()) == finished; }))
+        << notice(live->getCardControl()).join(QLatin1String(", ")).toStdString();
+    delete timer;
+
+    // A recording the recorder refuses, asked for in the recordings view and
+    // in the playback view: each shows the recorder's reason.
+    recorder.refuseRecord = true;
+    recorder.lastError = "recording.timer.setting.failed.conflict";
+    const QString heading =
+        QCoreApplication::translate("RecorderHandler", "recording.timer.setting.failed.heading");
+    FakeRecording stored(&broadcast, channels[0].get(), now - 7200, "Novela");
+    ClipObject clip;
+    clip.init(&stored, 0);
+    const struct {
+        const char* name;
+        std::function<void()> show;
+        std::function<CtxMainCardControl*()> hub;
+    } views[] = {
+        {"recordings view", [&] { send(action(Action::SHOW_RECORDINGS)); },
+         [&] { return static_cast<RecViewControl*>(control->getRecViewControl())->getCardControl(); }},
+        {"playback view", [&] { playNow(&clip); },
+         [&] { return static_cast<PlaybackViewControl*>(control->getPlaybackViewControl())->getCardControl(); }},
+    };
+    for (const auto& view : views) {
+        SCOPED_TRACE(view.name);
+        view.show();
+        Action* record = action(Action::RECORD);
+        record->setMediaList(service);
+        record->setMediaObject(service->getProgram(0));
+        send(record);
+        const QStringList refused{heading, QStringLiteral("Jornal")};
+        EXPECT_TRUE(waitFor([&] { return notice(view.hub()) == refused; }))
+            << notice(view.hub()).join(QLatin1String(", ")).toStdString();
+    }
+    control->stop();
 }
 
 // The quit stops playback and the views before the engine closes, and the
