@@ -632,7 +632,8 @@ TEST_F(ControllerTest, InputEventsAreDispatchedLikeKeys)
 
 // Starting a playlist plays its first clip; a clip that ends is followed by
 // the next one of its playlist, the first after the last, while the view
-// the user went to (the settings) stays.
+// the user went to (the settings) stays. A clip chosen by itself starts its
+// playlist there.
 TEST_F(ControllerTest, APlaylistPlaysItsClipsInTurnAndWraps)
 {
     youtube.clipsPerSearch = 3;
@@ -682,6 +683,19 @@ TEST_F(ControllerTest, APlaylistPlaysItsClipsInTurnAndWraps)
         EXPECT_FALSE(control->getPlaybackStartTimer().isActive()) << "the stop of the clip before is no end";
         EXPECT_EQ(control->getCurrentViewControl(), settingsView);
     }
+
+    // A clip of the playlist chosen by itself starts the playlist there:
+    // the next one follows it.
+    control->play(playlist->getObjectAt(1));
+    endPlaybackStartDelay();
+    EXPECT_EQ(control->getPlayingObject(), playlist->getObjectAt(1));
+    EXPECT_EQ(playlist->getCurrentObject(), playlist->getObjectAt(1));
+    EXPECT_EQ(groups->getCurrentObject(), playlist.data());
+    onEngineThread([&] { youtube.lastListener->playerStopped(); });
+    processEvents();
+    endPlaybackStartDelay();
+    EXPECT_EQ(control->getPlayingObject(), playlist->getObjectAt(2));
+    EXPECT_EQ(playlist->getCurrentObject(), playlist->getObjectAt(2));
     control->stop();
     processEvents();
 }
