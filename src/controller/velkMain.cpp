@@ -116,6 +116,13 @@ int velkMain(int argc, char** argv, const std::function<void(UIControl*)>& start
     case CommandLineOptions::Request::Run:
         break;
     }
+    // Before the application object, which ends the program when it finds
+    // no display.
+    const QString mistake = CommandLineOptions::check(rawArguments);
+    if (!mistake.isEmpty()) {
+        QTextStream(stderr) << program << ": " << mistake << "\n\n" << CommandLineOptions::helpText(program);
+        return 2;
+    }
 
     QApplication::setDesktopSettingsAware(false);
     QApplication::setStyle(new OrvikStyle());
@@ -123,13 +130,6 @@ int velkMain(int argc, char** argv, const std::function<void(UIControl*)>& start
     // From here on SIGINT and SIGTERM wait for the controller instead of
     // ending the program on the spot.
     TerminationSignals termination;
-
-    // Qt has taken its own options (such as -platform) out of the list now.
-    const QString unknown = CommandLineOptions::check(QCoreApplication::arguments());
-    if (!unknown.isEmpty()) {
-        QTextStream(stderr) << program << ": " << unknown << "\nTry '" << program << " --help' for the options.\n";
-        return 2;
-    }
 
     const CommandLineOptions options =
         CommandLineOptions::parse(QCoreApplication::arguments(), VariableHandler::defaultDataDirectory());

@@ -13,6 +13,41 @@ bool isRequest(const QString& argument)
         || argument == QLatin1String("--version");
 }
 
+// The options that Qt takes out of the command line when the application
+// object is made (its own, its widgets' and the X11 platform's), with one
+// dash or two. The command line is checked before that, so that a mistake
+// is told also where no display can be opened.
+const char* const kQtOptionsWithValue[] = {
+    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "geometry",
+    "qwindowtitle", "title", "qwindowicon", "icon", "session", "qmljsdebugger", "style", "stylesheet",
+    "display", "name", "visual",
+};
+const char* const kQtSwitches[] = {"reverse", "testability", "widgetcount", "nograb", "dograb"};
+// Also given as "-name=value".
+const char* const kQtOptionsWithJoinedValue[] = {"session", "qmljsdebugger", "style", "stylesheet"};
+
+// 1 for a Qt option that takes the next argument, 0 for one that does
+// not, -1 for an argument that is no Qt option.
+int qtOptionArguments(const QString& argument)
+{
+    if (!argument.startsWith(QLatin1Char('-')))
+        return -1;
+    const QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+    for (const char* option : kQtOptionsWithValue) {
+        if (name == QLatin1String(option))
+            return 1;
+    }
+    for (const char* option : kQtSwitches) {
+        if (name == QLatin1String(option))
+            return 0;
+    }
+    for (const char* option : kQtOptionsWithJoinedValue) {
+        if (name.startsWith(QLatin1String(option) + QLatin1Char('=')))
+            return 0;
+    }
+    return -1;
+}
+
 } // namespace
 
 CommandLineOptions CommandLineOptions::parse(const QStringList& arguments, const QString& defaultDataDirectory)
@@ -76,11 +111,12 @@ QString CommandLineOptions::check(const QStringList& arguments)
     for (int i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
         const QString option = CommandLineScan::optionOf(argument);
-        if (CommandLineScan::takesValue(option)) {
+        const int qtArguments = option.isNull() ? qtOptionArguments(argument) : -1;
+        if (CommandLineScan::takesValue(option) || qtArguments == 1) {
             if (i + 1 >= arguments.size())
                 return QStringLiteral("option %1 needs a value").arg(argument);
             ++i;
-        } else if (option.isNull() && !isRequest(argument)) {
+        } else if (option.isNull() && qtArguments < 0 && !isRequest(argument)) {
             return argument.startsWith(QLatin1Char('-')) ? QStringLiteral("unknown option %1").arg(argument)
                                                          : QStringLiteral("unexpected argument %1").arg(argument);
         }
@@ -105,6 +141,7 @@ QString CommandLineOptions::helpText(const QString& program)
                           "  -FFIMAGE         accepted and kept; no effect in this version\n"
                           "  -SMOOTH          accepted and kept; no effect in this version\n"
                           "  -h, --help       show these options and end\n"
-                          "  --version        show the version and end\n")
+                          "  --version        show the version and end\n"
+                          "Qt's own options (such as -platform <name> or -display <display>) are accepted too.\n")
         .arg(program);
 }

@@ -159,6 +159,14 @@ TEST(CommandLineOptions, RequestsAndMistakes)
         {"missing value", {"orvik", "-d"}, Request::Run, "option -d needs a value"},
         {"missing mode", {"orvik", "-CACHEMODE"}, Request::Run, "option -CACHEMODE needs a value"},
         {"stray word", {"orvik", "channel"}, Request::Run, "unexpected argument channel"},
+        // Qt takes its own options out when the application object is made,
+        // after this check.
+        {"Qt's options", {"orvik", "-platform", "offscreen", "--display", ":1", "-style=Fusion", "-reverse",
+                          "-qwindowtitle", "-d", "-d", "/d"},
+         Request::Run, ""},
+        {"Qt's option without its value", {"orvik", "-d", "/d", "-platform"}, Request::Run,
+         "option -platform needs a value"},
+        {"no Qt option", {"orvik", "-platformx", "xcb"}, Request::Run, "unknown option -platformx"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
