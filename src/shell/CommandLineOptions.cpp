@@ -142,6 +142,27 @@ QString CommandLineOptions::helpText(const QString& program)
                           "  -SMOOTH          accepted and kept; no effect in this version\n"
                           "  -h, --help       show these options and end\n"
                           "  --version        show the version and end\n"
-                          "Qt's own options (such as -platform <name> or -display <display>) are accepted too.\n")
+                          "Qt's own options (such as -platform <name> or -display <display>) are accepted too.\n"
+                          "\n"
+                          "Environment:\n"
+                          "  ORVIK_TUNER=auto|dvb|virtual\n"
+                          "      the tuner: auto (default) takes the first ISDB-T adapter of the kernel's DVB\n"
+                          "      interface and the virtual stick when there is none; dvb only an adapter (looked\n"
+                          "      for every second); virtual only the virtual stick\n"
+                          "  ORVIK_DVB_ADAPTER=<folder>\n"
+                          "      that adapter and no other, such as /dev/dvb/adapter1\n"
+                          "  ORVIK_VIRTUAL_STICK=absent\n"
+                          "      the virtual stick is not plugged in\n"
+                          "  ORVIK_VIRTUAL_STICK_DIR=<folder>\n"
+                          "      the transport-stream files the virtual stick plays, one per multiplex, named by\n"
+                          "      the centre frequency in Hz (473142857.ts); default: the sample multiplexes\n"
+                          "  ORVIK_VIRTUAL_STICK_SPEED=<n>\n"
+                          "      the virtual stick's pace: 1 real time (default), n times faster, 0 as fast as possible\n"
+                          "  ORVIK_UMC_AUDIO=pulse|alsa|null\n"
+                          "      where sound goes: the sound server, the sound card or nowhere (default: the sound\n"
+                          "      server, else the sound card)\n"
+                          "  ORVIK_UMC_FILE_SPEED=<n>\n"
+                          "      the pace of recordings played back: 1 real time (default), n times faster, 0 as\n"
+                          "      fast as possible\n")
         .arg(program);
 }

@@ -30,6 +30,7 @@ struct CommandLineOptions {
     // nor the value of one, or names an option whose value is missing,
     // described for the user; empty when every argument is known.
     static QString check(const QStringList& arguments);
-    // The options, one line each, for "--help".
+    // The options, one line each, and the environment variables read, for
+    // "--help".
     static QString helpText(const QString& program);
 };

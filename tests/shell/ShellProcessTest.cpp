@@ -303,6 +303,7 @@ TEST_F(ShellProcessTest, CommandLineAnswers)
         {"help", {"--help"}, 0, "  -d <directory>   data directory, made when missing", ""},
         {"short help", {"-p", "Twice", "-h"}, 0, "Usage: orvik [options]", ""},
         {"version", {"--version"}, 0, "orvik " ORVIK_VERSION, ""},
+        {"help lists the environment", {"--help"}, 0, "\n  ORVIK_TUNER=auto|dvb|virtual\n", ""},
         {"unknown option", {"--channel", "5"}, 2, "", "orvik: unknown option --channel\n\nUsage: orvik [options]\n"},
         {"unknown option after Qt's", {"-platform", "offscreen", "-display", ":99", "-x"}, 2, "",
          "orvik: unknown option -x\n\nUsage: orvik [options]\n"},
