@@ -1,6 +1,7 @@
 #include "DictionaryHandler.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QSet>
 #include <QTranslator>
@@ -64,6 +65,7 @@ DictionaryHandler::~DictionaryHandler()
 {
     // A translator removes itself from the application when it is deleted.
     qDeleteAll(translators);
+    delete qtTranslator;
 }
 
 void DictionaryHandler::loadTranslations()
@@ -88,9 +90,19 @@ bool DictionaryHandler::loadTranslation(QString file, QString localeName)
 
 QString DictionaryHandler::getDefaultLanguage()
 {
-    defaultLanguage = QLocale::system().name();
-    if (!translators.contains(defaultLanguage))
-        defaultLanguage = QStringLiteral("en_US");
+    const QLocale system = QLocale::system();
+    defaultLanguage = system.name();
+    if (translators.contains(defaultLanguage))
+        return defaultLanguage;
+    // Another country's form of the language reads better than English:
+    // Portuguese of Portugal gets the Brazilian texts.
+    for (const QString& loaded : loadedLanguages) {
+        if (QLocale(loaded).language() == system.language()) {
+            defaultLanguage = loaded;
+            return defaultLanguage;
+        }
+    }
+    defaultLanguage = QStringLiteral("en_US");
     return defaultLanguage;
 }
 
@@ -98,11 +110,35 @@ void DictionaryHandler::setLanguage(QString localeName)
 {
     if (currentTranslator)
         QCoreApplication::removeTranslator(currentTranslator);
+    QString installed = localeName;
     currentTranslator = translators.value(localeName);
-    if (!currentTranslator)
-        currentTranslator = translators.value(getDefaultLanguage());
+    if (!currentTranslator) {
+        installed = getDefaultLanguage();
+        currentTranslator = translators.value(installed);
+    }
+    // The translator installed last is asked first: the program's own.
+    loadQtTranslation(currentTranslator ? installed : QString());
     if (currentTranslator)
         QCoreApplication::installTranslator(currentTranslator);
+}
+
+void DictionaryHandler::loadQtTranslation(const QString& localeName)
+{
+    // Deleting a translator takes it out of the application.
+    delete qtTranslator;
+    qtTranslator = nullptr;
+    if (localeName.isEmpty())
+        return;
+    // Qt's texts (dialog buttons, text-field menus) in the same language,
+    // from Qt's own translations when they are installed.
+    auto* translator = new QTranslator();
+    if (translator->load(QLocale(localeName), QStringLiteral("qt"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        qtTranslator = translator;
+        QCoreApplication::installTranslator(qtTranslator);
+    } else {
+        delete translator;
+    }
 }
 
 QString DictionaryHandler::iso6392toiso6391(QString code)
