@@ -10,6 +10,7 @@
 #include "Logging.h"
 #include "OrvikStyle.h"
 #include "Playlist.h"
+#include "ProgramFiles.h"
 #include "Properties.h"
 #include "SingleApplication.h"
 #include "SocialMediaRecommendation.h"
@@ -214,7 +215,7 @@ int velkMain(int argc, char** argv, const std::function<void(UIControl*)>& start
             // The controller has logged why (no translation could be loaded).
             reportStartFailure(options.organisation, __LINE__,
                                QStringLiteral("No translation of the program could be loaded from %1.")
-                                   .arg(QCoreApplication::applicationDirPath() + QStringLiteral("/translations")));
+                                   .arg(ProgramFiles::translationsDirectory()));
             ThemeHandler::cleanup();
             result = -1;
         }

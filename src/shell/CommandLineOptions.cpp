@@ -1,6 +1,7 @@
 #include "CommandLineOptions.h"
 
 #include "CommandLineScan.h"
+#include "ProgramFiles.h"
 #include "VariableHandler.h"
 
 #include <QCoreApplication>
@@ -83,9 +84,9 @@ CommandLineOptions CommandLineOptions::parse(const QStringList& arguments, const
                                                                : defaultDataDirectory;
     }
     if (options.libraryDirectory.isEmpty())
-        options.libraryDirectory = VariableHandler::fullPath(QStringLiteral("./"));
+        options.libraryDirectory = VariableHandler::fullPath(ProgramFiles::defaultLibraryDirectory());
     if (options.themeDirectory.isEmpty())
-        options.themeDirectory = VariableHandler::fullPath(QStringLiteral("./themes/default/"));
+        options.themeDirectory = VariableHandler::fullPath(ProgramFiles::defaultThemeDirectory());
     // Theme file names are appended as they are. The separator on this system
     // is "/", also for a directory given without one.
     if (!options.themeDirectory.endsWith(QLatin1Char('/')) && !options.themeDirectory.endsWith(QLatin1Char('\\')))
@@ -130,8 +131,10 @@ QString CommandLineOptions::helpText(const QString& program)
                           "  -c <name>        organisation of the settings (default \"Velk Technologies\")\n"
                           "  -p <name>        application of the settings and the running instance (default \"VelkView\")\n"
                           "  -d <directory>   data directory, made when missing (default: the per-user data folder)\n"
-                          "  -l <directory>   library directory with the plug-ins (default: the program's folder)\n"
-                          "  -t <directory>   theme directory (default: themes/default/ beside the program)\n"
+                          "  -l <directory>   library directory with the plug-ins (default: lib/orvik of the installation,\n"
+                          "                   or the program's folder in a build tree)\n"
+                          "  -t <directory>   theme directory (default: share/orvik/themes/default/ of the installation,\n"
+                          "                   or themes/default/ beside the program in a build tree)\n"
                           "  -u <message>     message handed to a running instance (default \"Wake up!\")\n"
                           "  -CACHEMODE <mode>          item cache: ITEMCOORDINATECACHE or DEVICECOORDINATECACHE\n"
                           "  -VIEWPORTUPDATE <mode>     SMARTVIEWPORTUPDATE, MINIMALVIEWPORTUPDATE, BOUNDINGRECTVIEWPORTUPDATE or NOVIEWPORTUPDATE\n"

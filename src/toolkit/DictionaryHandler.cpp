@@ -1,5 +1,7 @@
 #include "DictionaryHandler.h"
 
+#include "ProgramFiles.h"
+
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -13,13 +15,11 @@ struct TranslationFile {
     const char* file;
 };
 
-// Load order; the names are relative to the application directory.
+// Load order; the names are relative to the program's translations folder.
 const TranslationFile kTranslationFiles[] = {
-    {"en_US", "/translations/orvik_en"}, {"fi_FI", "/translations/orvik_fi"},
-    {"es_ES", "/translations/orvik_es"}, {"pt_BR", "/translations/orvik_pt_br"},
-    {"de_DE", "/translations/orvik_de"}, {"fr_FR", "/translations/orvik_fr"},
-    {"ja_JP", "/translations/orvik_jp"}, {"it_IT", "/translations/orvik_it"},
-    {"ru_RU", "/translations/orvik_ru"},
+    {"en_US", "/orvik_en"}, {"fi_FI", "/orvik_fi"}, {"es_ES", "/orvik_es"},
+    {"pt_BR", "/orvik_pt_br"}, {"de_DE", "/orvik_de"}, {"fr_FR", "/orvik_fr"},
+    {"ja_JP", "/orvik_jp"}, {"it_IT", "/orvik_it"}, {"ru_RU", "/orvik_ru"},
 };
 
 struct LanguageCode {
@@ -70,7 +70,7 @@ DictionaryHandler::~DictionaryHandler()
 
 void DictionaryHandler::loadTranslations()
 {
-    const QString directory = QCoreApplication::applicationDirPath();
+    const QString directory = ProgramFiles::translationsDirectory();
     for (const TranslationFile& entry : kTranslationFiles)
         loadTranslation(directory + QLatin1String(entry.file), QLatin1String(entry.localeName));
 }

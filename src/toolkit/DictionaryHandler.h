@@ -17,8 +17,8 @@ public:
     DictionaryHandler();
     ~DictionaryHandler() override;
 
-    // Loads every translation file of the application's "translations"
-    // folder that exists; missing ones are skipped silently.
+    // Loads every translation file of the program's translations folder
+    // (ProgramFiles) that exists; missing ones are skipped silently.
     void loadTranslations();
     bool loadTranslation(QString file, QString localeName);
     QStringList getTranslations() const { return loadedLanguages; }
