@@ -1,4 +1,4 @@
-# Installation.
+# Installation and the Debian package.
 #
 #   cmake --install <build> --prefix <p>
 #     <p>/bin/orvik                      the program
@@ -6,11 +6,15 @@
 #     <p>/share/orvik/                   the theme (themes/default/), translations/,
 #                                        scan_conf.txt, locations/ and the sample
 #                                        multiplexes/ of the virtual stick
+#     <p>/share/applications/, share/icons/hicolor/scalable/apps/,
+#     share/metainfo/, share/man/man1/   desktop entry, icon, AppStream, manual
+#   cpack -G DEB (in the build directory): the same files under /usr.
 #
 # The installed program and libraries find these folders relative to their
 # own; the relative paths are compiled in. A build tree keeps its own layout
 # (everything beside the program and in lib/).
 
+set(ORVIK_DESKTOP_ID com.velk.orvik)
 set(ORVIK_INSTALL_BIN_DIR bin)
 set(ORVIK_INSTALL_LIBRARY_DIR lib/orvik)
 set(ORVIK_INSTALL_DATA_DIR share/orvik)
@@ -20,6 +24,7 @@ file(RELATIVE_PATH bin_to_data /prefix/${ORVIK_INSTALL_BIN_DIR} /prefix/${ORVIK_
 file(RELATIVE_PATH library_to_data /prefix/${ORVIK_INSTALL_LIBRARY_DIR} /prefix/${ORVIK_INSTALL_DATA_DIR})
 target_compile_definitions(orvik_base PRIVATE
   ORVIK_INSTALLED_LIBRARY_DIR="${bin_to_library}" ORVIK_INSTALLED_DATA_DIR="${bin_to_data}")
+target_compile_definitions(orvik_controller PRIVATE ORVIK_DESKTOP_ID="${ORVIK_DESKTOP_ID}")
 target_compile_definitions(tvplugin PRIVATE ORVIK_INSTALLED_DATA_FROM_LIBRARY="${library_to_data}")
 target_compile_definitions(smsctrllib_lite PRIVATE ORVIK_INSTALLED_DATA_FROM_LIBRARY="${library_to_data}")
 
@@ -45,3 +50,28 @@ install(DIRECTORY ${ORVIK_LIBRARY_DIR}/locations/ DESTINATION ${ORVIK_INSTALL_DA
   FILES_MATCHING PATTERN "*.txt")
 file(GLOB ORVIK_INSTALLED_MULTIPLEXES ${PROJECT_SOURCE_DIR}/data/multiplexes/*.ts)
 install(FILES ${ORVIK_INSTALLED_MULTIPLEXES} DESTINATION ${ORVIK_INSTALL_DATA_DIR}/multiplexes)
+
+set(desktop ${PROJECT_SOURCE_DIR}/data/desktop)
+install(FILES ${desktop}/${ORVIK_DESKTOP_ID}.desktop DESTINATION share/applications)
+install(FILES ${desktop}/${ORVIK_DESKTOP_ID}.svg DESTINATION share/icons/hicolor/scalable/apps)
+install(FILES ${desktop}/${ORVIK_DESKTOP_ID}.metainfo.xml DESTINATION share/metainfo)
+install(FILES ${desktop}/orvik.1 DESTINATION share/man/man1)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME orvik)
+set(CPACK_PACKAGE_VENDOR "Velk Technologies")
+set(CPACK_PACKAGE_CONTACT "Velk Technologies")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "watch and record Brazilian digital terrestrial TV")
+set(CPACK_PACKAGE_DESCRIPTION
+  "Orvik TV shows the free-to-air digital terrestrial television of Brazil (ISDB-T, SBTVD) from a USB tuner stick driven by the kernel's DVB interface: live channels, a programme guide with reminders, recordings, time-shift and playback. A virtual tuner stick plays sample channels when no stick is plugged in.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION video)
+# Dependencies from the shared libraries the program and its libraries link.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt's platform plug-ins are loaded, not linked: no library names them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# Qt's own texts (dialog buttons) in the user's language.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+include(CPack)

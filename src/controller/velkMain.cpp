@@ -132,6 +132,9 @@ int velkMain(int argc, char** argv, const std::function<void(UIControl*)>& start
     // ending the program on the spot.
     TerminationSignals termination;
 
+    // The desktop entry's name, so that the desktop matches the windows to it.
+    QGuiApplication::setDesktopFileName(QStringLiteral(ORVIK_DESKTOP_ID));
+
     const CommandLineOptions options =
         CommandLineOptions::parse(QCoreApplication::arguments(), VariableHandler::defaultDataDirectory());
 
