@@ -8,6 +8,7 @@
 #include "DictionaryHandler.h"
 #include "FFProgram.h"
 #include "Logging.h"
+#include "MiddlewareLog.h"
 #include "OrvikStyle.h"
 #include "Playlist.h"
 #include "Properties.h"
@@ -20,6 +21,7 @@
 #include "VariableHandler.h"
 
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QTextStream>
 #include <QMessageBox>
 #include <QPointer>
@@ -32,9 +34,14 @@ const char* const kSource = "src/controller/velkMain";
 const int kHandOverTimeoutMs = 5000;
 const int kStartDelayMs = 100;
 
-void passDebugSwitchToEngine(bool enabled)
+// The theme's debug switch turns every subsystem below the GUI up to info and
+// debug lines; QT_LOGGING_RULES still has the last word.
+void applyThemeDebugSwitch(bool enabled)
 {
-    ContentEngine::setDebug(enabled, false);
+    const QString belowTheGui = QStringLiteral("orvik.*.info=true\norvik.*.debug=true\n"
+                                               "orvik.gui.info=false\norvik.gui.debug=false");
+    QLoggingCategory::setFilterRules(enabled ? belowTheGui : QString());
+    MiddlewareLog::followRules();
 }
 
 // The types that queued signals carry, under the names connections by
@@ -123,6 +130,7 @@ int velkMain(int argc, char** argv, const std::function<void(UIControl*)>& start
     // From here on SIGINT and SIGTERM wait for the controller instead of
     // ending the program on the spot.
     TerminationSignals termination;
+    MiddlewareLog middlewareLog;
 
     // Qt has taken its own options (such as -platform) out of the list now.
     const QString unknown = CommandLineOptions::check(QCoreApplication::arguments());
@@ -137,9 +145,9 @@ int velkMain(int argc, char** argv, const std::function<void(UIControl*)>& start
     ThemeResources::registerResources(options.themeDirectory);
     ThemeResources::loadStyleSheet(options.themeDirectory);
     ThemeResources::loadApplicationFonts();
-    passDebugSwitchToEngine(ThemeHandler::getInstance()
-                                ->getPropertiesFile(QStringLiteral("debug_dialog.properties"))
-                                ->getBoolean("debug_enabled", false));
+    applyThemeDebugSwitch(ThemeHandler::getInstance()
+                              ->getPropertiesFile(QStringLiteral("debug_dialog.properties"))
+                              ->getBoolean("debug_enabled", false));
 
     app.setInstanceKey(options.organisation, options.application);
     if (app.sendMessage(options.message, kHandOverTimeoutMs)) {

@@ -577,9 +577,3 @@ std::vector<std::string> ContentEngine::loadProfileNames(std::string directory)
     }
     return names;
 }
-
-void ContentEngine::setDebug(bool on, bool verbose)
-{
-    if (on)
-        ruda_debug_set_level(verbose ? -65 : -129);
-}
