@@ -5,6 +5,8 @@
 #include "UiTestSupport.h"
 
 #include "DictionaryHandler.h"
+#include "ScreenGeometryUtils.h"
+#include "ThemeResources.h"
 
 #include <QGraphicsScene>
 
