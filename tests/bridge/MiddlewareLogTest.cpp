@@ -88,7 +88,7 @@ TEST(MiddlewareLog, RulesDecideWhatIsWritten)
         ruda_debug_log_category(RUDA_DEBUG_TRACE, "engine: hidden");
         ruda_debug_log("tuner: no stick");
 
-        QLoggingCategory::setFilterRules(QStringLiteral("orvik.engine.*=true"));
+        QLoggingCategory::setFilterRules(QStringLiteral("orvik.engine=true"));
         MiddlewareLog::followRules();
         ruda_debug_log_category(RUDA_DEBUG_TRACE, "engine: trace");
         ruda_debug_log_category(RUDA_DEBUG_INFO, "engine: info");
@@ -97,12 +97,11 @@ TEST(MiddlewareLog, RulesDecideWhatIsWritten)
         debugPrintfStyle(5, "src/x", 1, "%s", "gui hidden");
         warnPrintfStyle(5, "src/x", 2, "%s", "gui warning");
     }
-    EXPECT_EQ(messages.lines(), (QStringList{
-                                    "c orvik.tuner tuner: no stick",
-                                    "d orvik.engine engine: trace",
-                                    "i orvik.engine engine: info",
-                                    "w orvik.middleware ruda_file_open: missing",
-                                    "w orvik.gui 5 ms - WARNING - src/x : 2 - gui warning",
-                                }));
+    EXPECT_EQ(messages.lines().join(QLatin1Char('\n')).toStdString(),
+              "c orvik.tuner tuner: no stick\n"
+              "d orvik.engine engine: trace\n"
+              "i orvik.engine engine: info\n"
+              "w orvik.middleware ruda_file_open: missing\n"
+              "w orvik.gui 5 ms - WARNING - src/x : 2 - gui warning");
     EXPECT_EQ(ruda_debug_get_level(), level);
 }
