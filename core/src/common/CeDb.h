@@ -41,7 +41,7 @@ public:
     CeDbResult() : _result(nullptr) {}
     ~CeDbResult();
 
-    // For the result argument of ruda_db_execute / ruda_db_executef.
+    // For the result argument of ceDbExecute / ruda_db_execute.
     ruda_db_result** out();
     int rowCount();
     // Steps onto the next row (the first call onto the first); false after the last.
