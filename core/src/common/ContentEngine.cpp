@@ -8,6 +8,8 @@
 #include "CeDb.h"
 #include "CeDirectory.h"
 #include "CeMutex.h"
+#include "CeOauth.h"
+#include "CeOauth2.h"
 #include "CeResourceLoader.h"
 #include "Logger.h"
 #include "OptionHandler.h"
@@ -111,10 +113,14 @@ ContentEngine::~ContentEngine()
     // Freed without close: the loaders' threads must end before what their
     // callbacks reach (playlists, this engine) goes.
     CeResourceLoader::close();
+    CeOauth::closeStore();
+    CeOauth2::closeStore();
     if (_db) {
         ruda_db_save(_db);
         ruda_db_close(_db);
     }
+    // The debug file was this engine's data directory's.
+    Logger::setDataDir("");
     delete _optionHandler;
     delete _updater;
     delete _audienceMonitor;
@@ -205,6 +211,9 @@ void ContentEngine::close()
     _closed = true;
     CeResourceLoader::close();
     closePlugins();
+    // After the plug-ins, which may store their tokens as they close.
+    CeOauth::closeStore();
+    CeOauth2::closeStore();
     delete _favoritePlaylist;
     delete _recommendedPlaylist;
     delete _downloadsPlaylist;
