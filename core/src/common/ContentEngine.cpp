@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "AudienceMonitor.h"
 #include "CeClock.h"
@@ -16,6 +17,7 @@
 #include "ParentalControlOption.h"
 #include "Playlist.h"
 #include "PropertyListener.h"
+#include "Reminder.h"
 #include "StringUtils.h"
 #include "Updater.h"
 #include "Version.h"
@@ -104,6 +106,8 @@ ContentEngine::ContentEngine()
     _optionHandler = new OptionHandler();
     _optionListener = new CeOptionListener(this);
     _pluginMutex = new CeMutex();
+    // The built-in playlists are new: their favourite marks are restored again.
+    _favoriteRestoreDone = false;
     // A new engine takes downloads again after an earlier one closed the cache.
     CeResourceLoader::reopen();
 }
@@ -168,6 +172,11 @@ void ContentEngine::open(const char* libraryDir, const char* dataDir)
         _db = ceDbOpen(std::string(dataDir) + "/ce_db.dat", &created);
     if (_db)
         createTables(created);
+    // The reminder thread outlives engines: it takes this one's lead time.
+    if (Reminder* reminder = Reminder::existingInstance()) {
+        long minutes = std::strtol(getProperty("system.reminder_notification_time").c_str(), nullptr, 10);
+        reminder->changeOffset(static_cast<int>(minutes) * 60);
+    }
     setSystemProperty("system.library_directory", libraryDir);
     setSystemProperty("system.data_directory", dataDir);
     // The debug log "ce_debug.log" lies in the data directory.
