@@ -210,6 +210,7 @@ private:
     static std::atomic<ContentEngine*> _instance;
     static CeMutex* _favoriteMutex;
     static BuildVersion buildVersion;
-    // Once set, getPlaylist no longer restores the favourite mark of built-ins.
+    // Once set, getPlaylist no longer restores the favourite mark of this
+    // engine's built-ins; each new engine clears it.
     static bool _favoriteRestoreDone;
 };
