@@ -1,6 +1,7 @@
-/* Framing of transport streams whose packets come in units of 188 bytes, 192
- * bytes (a four-byte time code before each packet) or 204 bytes (sixteen
- * Reed-Solomon bytes after it). */
+/* Transport-stream packets and sections: framing of streams whose packets
+ * come in units of 188 bytes, 192 bytes (a four-byte time code before each
+ * packet) or 204 bytes (sixteen Reed-Solomon bytes after it), the CRC-32 of
+ * sections, and the fields of packet and PES headers. */
 #ifndef RUDA_TS_H
 #define RUDA_TS_H
 
@@ -20,6 +21,17 @@ RUDA_EXTERN_C_BEGIN
  * with *at the first position that later bytes could still confirm (length
  * when none could: everything before it may be dropped). */
 int ruda_ts_find_sync(const uint8_t* bytes, size_t length, size_t* at, size_t* unit);
+
+/* CRC-32/MPEG-2 of the bytes: polynomial 0x04C11DB7, not reflected, the
+ * register started at 0xFFFFFFFF, no final XOR. Over a whole section with its
+ * CRC_32 the answer is 0. */
+uint32_t ruda_ts_crc32(const uint8_t* bytes, size_t length);
+/* 1 when sections of the table carry a CRC_32 that is checked: 0x00-0x03,
+ * 0x40-0x42, 0x46, 0x4A, 0x4E-0x6F, 0x71-0x78, 0x7E, 0x7F and 0xFF. */
+int ruda_ts_table_has_crc(uint8_t table_id);
+/* 1 when the section (length bytes from its table id) belongs to a table
+ * without a CRC_32, or its CRC_32 holds; 0 otherwise or when it is empty. */
+int ruda_ts_section_crc_ok(const uint8_t* section, size_t length);
 
 RUDA_EXTERN_C_END
 

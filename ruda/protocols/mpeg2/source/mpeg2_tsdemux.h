@@ -25,9 +25,6 @@ typedef void (*ruda_mpeg2_section_callback)(int demux_id, uint16_t pid, const ui
  * value; runs on the data thread under the section and PES locks. */
 typedef void (*ruda_mpeg2_pes_callback)(int demux_id, uint16_t pid, const uint8_t* packet, int length, void* value);
 
-/* CRC-32/MPEG-2 (polynomial 0x04C11DB7, not reflected). */
-extern const uint32_t crc_table[256];
-
 /* Empties every table, turns the bypass off and keeps the callbacks. */
 int ruda_mpeg2_ts_init(ruda_mpeg2_section_callback section_callback, ruda_mpeg2_pes_callback pes_callback);
 /* Feeds any number of bytes of the stream; 1 for a null buffer, else 0. */
