@@ -10,6 +10,9 @@
 RUDA_EXTERN_C_BEGIN
 
 #define RUDA_TS_PACKET_SIZE 188
+#define RUDA_TS_SYNC_BYTE 0x47
+/* Null packets: stuffing, never handled. */
+#define RUDA_TS_NULL_PID 0x1FFF
 /* The longest unit: a packet and its Reed-Solomon bytes. */
 #define RUDA_TS_MAX_UNIT 204
 /* Sync bytes a unit size must show in a row to be taken. */
