@@ -28,6 +28,20 @@ constexpr CrcRows makeCrcRows()
 
 constexpr CrcRows kCrc = makeCrcRows();
 
+// A 33-bit time stamp from its five bytes; the first byte must have the
+// prefix's one bit (0x20 in a PTS's '0010' or '0011', 0x10 in a DTS's
+// '0001') and its marker bit.
+bool readTimeStamp(const uint8_t* b, uint8_t prefixBit, uint64_t* value)
+{
+    const uint8_t bits = static_cast<uint8_t>(prefixBit | 0x01);
+    if ((b[0] & bits) != bits)
+        return false;
+    if (value)
+        *value = uint64_t{static_cast<uint8_t>(b[0] >> 1) & 0x7u} << 30 | uint64_t{b[1]} << 22 |
+                 uint64_t{static_cast<uint8_t>(b[2] >> 1)} << 15 | uint64_t{b[3]} << 7 | (b[4] >> 1);
+    return true;
+}
+
 }
 
 extern "C" int ruda_ts_find_sync(const uint8_t* bytes, size_t length, size_t* at, size_t* unit)
@@ -112,4 +126,49 @@ extern "C" int ruda_ts_section_crc_ok(const uint8_t* section, size_t length)
     if (!section || length == 0)
         return 0;
     return !ruda_ts_table_has_crc(section[0]) || ruda_ts_crc32(section, length) == 0;
+}
+
+extern "C" int ruda_ts_pcr(const uint8_t* packet, uint64_t* base, uint16_t* extension)
+{
+    if (!packet || ruda_ts_transport_error(packet) || !ruda_ts_has_adaptation(packet) || packet[4] < 7 ||
+        !(packet[5] & 0x10))
+        return 0;
+    const uint8_t* p = packet + 6;
+    if (base)
+        *base = uint64_t{p[0]} << 25 | uint64_t{p[1]} << 17 | uint64_t{p[2]} << 9 | uint64_t{p[3]} << 1 | p[4] >> 7;
+    if (extension)
+        *extension = static_cast<uint16_t>((p[4] & 0x01) << 8 | p[5]);
+    return 1;
+}
+
+extern "C" int ruda_ts_pes_has_header(uint8_t stream_id)
+{
+    switch (stream_id) {
+    case 0xBC: // program stream map
+    case 0xBE: // padding
+    case 0xBF: // private stream 2
+    case 0xF0: // ECM
+    case 0xF1: // EMM
+    case 0xF2: // DSM-CC
+    case 0xF8: // H.222.1 type E
+    case 0xFF: // program stream directory
+        return 0;
+    default:
+        return 1;
+    }
+}
+
+extern "C" int ruda_ts_pes_times(const uint8_t* pes, size_t length, uint64_t* pts, uint64_t* dts)
+{
+    if (!pes || length < 9 || pes[0] != 0 || pes[1] != 0 || pes[2] != 1 || !ruda_ts_pes_has_header(pes[3]))
+        return 0;
+    const uint8_t flags = pes[7] >> 6;
+    const size_t headerLength = pes[8];
+    int found = 0;
+    if ((flags & 2) && headerLength >= 5 && length >= 14 && readTimeStamp(pes + 9, 0x20, pts))
+        found |= RUDA_TS_PTS;
+    if ((found & RUDA_TS_PTS) && (flags & 1) && headerLength >= 10 && length >= 19 &&
+        readTimeStamp(pes + 14, 0x10, dts))
+        found |= RUDA_TS_DTS;
+    return found;
 }

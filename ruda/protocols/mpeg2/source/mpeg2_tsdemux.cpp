@@ -445,18 +445,14 @@ void Demux::handleSectionPacket(int slotIndex, int pid, const uint8_t* packet, b
 
 void Demux::handlePacket(const uint8_t* packet)
 {
-    if (packet[1] & 0x80)
-        return; // transport error indicator
-    bool unitStart = packet[1] & 0x40;
-    int pid = (packet[1] & 0x1F) << 8 | packet[2];
-    int adaptation = packet[3] >> 4 & 0x03;
-    int continuity = packet[3] & 0x0F;
-    int headerLength = adaptation == 3 ? 5 + packet[4] : 4;
-    if (headerLength > kPacket - 1)
+    if (ruda_ts_transport_error(packet))
         return;
+    bool unitStart = ruda_ts_unit_start(packet);
+    int pid = ruda_ts_pid(packet);
+    int continuity = ruda_ts_continuity(packet);
     bool bypass = m_bypass.load();
 
-    if (adaptation == 2) {
+    if (ruda_ts_adaptation_control(packet) == 2) {
         {
             // A PID that carries only a clock still reaches its PES filter.
             std::lock_guard<std::mutex> pesLock(m_pesLock);
@@ -479,6 +475,10 @@ void Demux::handlePacket(const uint8_t* packet)
         return;
     }
 
+    // Payload packets (the reserved control 0 taken as one).
+    int headerLength = ruda_ts_payload_offset(packet);
+    if (headerLength > kPacket - 1)
+        return;
     const uint8_t* payload = packet + headerLength;
     int payloadLength = kPacket - headerLength;
     {
@@ -538,7 +538,7 @@ bool Demux::handleUnit(const uint8_t* packet)
     if (packet[0] != RUDA_TS_SYNC_BYTE)
         return ++m_misses < kLostSync;
     m_misses = 0;
-    if (((packet[1] & 0x1F) << 8 | packet[2]) != kNullPid) {
+    if (ruda_ts_pid(packet) != kNullPid) {
         std::lock_guard<std::mutex> lock(m_sectionLock);
         handlePacket(packet);
     }
