@@ -791,22 +791,40 @@ public:
 
     void init(ruda_mpeg2_section_callback sectionCallback, ruda_mpeg2_pes_callback pesCallback)
     {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_sectionCallback = sectionCallback;
-        m_pesCallback = pesCallback;
-        for (const auto& demux : m_demuxes)
+        std::vector<Demux*> demuxes;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_sectionCallback = sectionCallback;
+            m_pesCallback = pesCallback;
+            demuxes = all();
+        }
+        for (Demux* demux : demuxes)
             demux->init(sectionCallback, pesCallback);
     }
 
     void removeAll()
     {
-        std::lock_guard<std::mutex> lock(m_lock);
-        for (const auto& demux : m_demuxes)
+        std::vector<Demux*> demuxes;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            demuxes = all();
+        }
+        for (Demux* demux : demuxes)
             demux->removeAll();
     }
 
 private:
     DemuxTable() = default;
+
+    // The table's lock is not held while a demultiplexer's locks are taken:
+    // those are held while callbacks run.
+    std::vector<Demux*> all() const
+    {
+        std::vector<Demux*> demuxes;
+        for (const auto& demux : m_demuxes)
+            demuxes.push_back(demux.get());
+        return demuxes;
+    }
 
     std::mutex m_lock;
     std::vector<std::unique_ptr<Demux>> m_demuxes;
