@@ -191,7 +191,8 @@ private:
 
     // Programme updates.
     void updatePrograms();
-    void updateProgramList(ServiceImpl* service);
+    // The programmes it makes are added to made.
+    void updateProgramList(ServiceImpl* service, std::vector<Program*>* made);
     void discardPendingUpdates();
     // After a refused scan: the watches and queued notifications that the
     // attempt dropped are made again, and a refresh pass runs.

@@ -3,6 +3,7 @@
 // programme-change notifier.
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_set>
 
 #include "BroadcastPluginImpl.h"
 #include "CeClock.h"
@@ -77,16 +78,35 @@ void BroadcastPluginImpl::updateProgramList()
 
 void BroadcastPluginImpl::updatePrograms()
 {
-    CeMutexLocker lock(&_listLock);
-    for (Service* service : _services) {
-        if (!_programUpdater->isEnabled())
-            break;
-        updateProgramList(static_cast<ServiceImpl*>(service));
+    // The recommendation counter starts after the lock is let go: starting
+    // it waits for its earlier worker, which may wait for this lock.
+    std::vector<Program*> fresh;
+    {
+        CeMutexLocker lock(&_listLock);
+        for (Service* service : _services) {
+            if (!_programUpdater->isEnabled())
+                break;
+            updateProgramList(static_cast<ServiceImpl*>(service), &fresh);
+        }
     }
+    if (fresh.empty() || !_recommendationUpdater->Start())
+        return;
+    // Only the programmes a channel search meanwhile left in place.
+    CeMutexLocker lock(&_listLock);
+    std::unordered_set<Program*> live;
+    for (const auto& entry : _programMap)
+        live.insert(entry.second);
+    std::vector<AvContent*> counted;
+    for (Program* program : fresh) {
+        if (live.count(program))
+            counted.push_back(program);
+    }
+    if (!counted.empty())
+        _recommendationUpdater->updateContentRecommendations(counted, nullptr);
 }
 
 // The updater's thread, list lock held.
-void BroadcastPluginImpl::updateProgramList(ServiceImpl* service)
+void BroadcastPluginImpl::updateProgramList(ServiceImpl* service, std::vector<Program*>* made)
 {
     PluginState state = getState();
     if (state == PLUGIN_OFFLINE || state == PLUGIN_FAILED)
@@ -128,9 +148,7 @@ void BroadcastPluginImpl::updateProgramList(ServiceImpl* service)
     service->update();
     notifyProgramUpdate(this, service, &fresh);
     _programChangedNotifier->update(service);
-    if (_recommendationUpdater->Start())
-        _recommendationUpdater->updateContentRecommendations(std::vector<AvContent*>(fresh.begin(), fresh.end()),
-                                                             nullptr);
+    made->insert(made->end(), fresh.begin(), fresh.end());
 }
 
 // Spaced one interval apart; a deadline that fell into the past during a
