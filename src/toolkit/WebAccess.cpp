@@ -64,12 +64,18 @@ QNetworkReply* WebAccess::get(QNetworkAccessManager* manager, const QUrl& url, q
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply* reply = manager->get(request);
     const QByteArray where = shown(url);
+    // A reply that came whole at once is refused too: its data is dropped
+    // before the receiver reads it.
     auto refuse = [reply, where](const char* why, qint64 bytes) {
-        if (!reply->isRunning())
+        if (reply->property("orvikRefused").toBool())
             return;
+        reply->setProperty("orvikRefused", true);
         errPrintfStyle(msSinceStart(), kSource, __LINE__, "fetch of \"%s\" aborted: %s (%lld bytes)",
                        where.constData(), why, static_cast<long long>(bytes));
-        reply->abort();
+        if (reply->isRunning())
+            reply->abort();
+        else
+            reply->close();
     };
     // A server that sends without end, or never ends, is not waited for.
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [refuse, maxBytes](qint64 received, qint64 total) {

@@ -193,7 +193,9 @@ TEST(RecommendationCard, RecommenderPicturesAreBoundedInSizeAndTime)
     timers.front()->start(0);
     ASSERT_TRUE(eventually([&] {
         QCoreApplication::processEvents();
-        return log.contains(QStringLiteral("did not come in time")) && log.count(QStringLiteral("network error")) >= 3;
+        // A refused picture that had come whole is dropped unread: an invalid image.
+        return log.contains(QStringLiteral("did not come in time")) &&
+               log.count(QStringLiteral("network error")) + log.count(QStringLiteral("invalid image")) >= 3;
     }, 10000));
     for (int row = 0; row < 3; ++row)
         EXPECT_EQ(stage.list->item(row)->data(Qt::DecorationRole).value<QPixmap>().size(), QSize(32, 32)) << row;
