@@ -18,6 +18,7 @@
 #include "ExternalTool.h"
 #include "TempDir.h"
 #include "TestStreams.h"
+#include "UmcFileTest.h"
 #include "UmcReports.h"
 #include "umc_probe.h"
 #include "umc_session.h"
@@ -115,20 +116,7 @@ void keep(const Picture& picture, const std::string& name)
     writePng(folder + "/" + name + ".png", picture.rgb, picture.width, picture.height);
 }
 
-class CaptionPlayback : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        umc_probe_set_file_speed(0);
-        umc_probe_set_audio_output("null");
-    }
-    void TearDown() override
-    {
-        umc_probe_set_file_speed(-1);
-        umc_probe_set_audio_output("");
-    }
-    TempDir dir;
-};
+class CaptionPlayback : public UmcFileTest {};
 
 }
 

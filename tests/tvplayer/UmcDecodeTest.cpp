@@ -19,6 +19,7 @@
 #include "TempDir.h"
 #include "TestStreams.h"
 #include "TsBuilder.h"
+#include "UmcFileTest.h"
 #include "UmcReports.h"
 #include "umc_probe.h"
 #include "umc_session.h"
@@ -41,20 +42,7 @@ std::vector<uint8_t> pixel(const Played& played, int x, int y)
     return ::testing::AssertionSuccess();
 }
 
-class UmcDecode : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        umc_probe_set_file_speed(0);
-        umc_probe_set_audio_output("null");
-    }
-    void TearDown() override
-    {
-        umc_probe_set_file_speed(-1);
-        umc_probe_set_audio_output("");
-    }
-    TempDir dir;
-};
+class UmcDecode : public UmcFileTest {};
 
 // Each kind of picture and sound stream comes out at its own size, colour,
 // rate and pitch, with every picture and all the sound.

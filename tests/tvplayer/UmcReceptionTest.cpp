@@ -18,6 +18,7 @@
 #include "TempDir.h"
 #include "PlayedFile.h"
 #include "TestStreams.h"
+#include "UmcFileTest.h"
 #include "UmcReports.h"
 #include "umc_probe.h"
 #include "umc_session.h"
@@ -41,20 +42,7 @@ void keepPicture(const std::string& name, const Played& played)
         }                                                                                                    \
     } while (0)
 
-class UmcReception : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        umc_probe_set_file_speed(0);
-        umc_probe_set_audio_output("null");
-    }
-    void TearDown() override
-    {
-        umc_probe_set_file_speed(-1);
-        umc_probe_set_audio_output("");
-    }
-    TempDir dir;
-};
+class UmcReception : public UmcFileTest {};
 
 // Damaged packets are concealed, not dropped: for each kind of damage a
 // weak signal brings, the session shows nearly every picture ffmpeg's own
