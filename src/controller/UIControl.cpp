@@ -944,9 +944,12 @@ void UIControl::setCentralWidget(QWidget* widget)
     if (!_mainWindow || !widget || _mainWindow->centralWidget() == widget)
         return;
     // The main window would delete its old central widget: the background
-    // stays ours and a playback widget its player control's.
-    if (QWidget* previous = _mainWindow->takeCentralWidget())
+    // stays ours and a playback widget its player control's. It stays a
+    // hidden child of the window rather than becoming a window of its own.
+    if (QWidget* previous = _mainWindow->takeCentralWidget()) {
         previous->hide();
+        previous->setParent(_mainWindow);
+    }
     _mainWindow->setCentralWidget(widget);
 }
 
@@ -1085,6 +1088,7 @@ void UIControl::stopPlayback()
 {
     if (!_isPlaying)
         return;
+    _clipStarted = false;
     if (_playerControl) {
         if (_playbackWidget) {
             disconnect(_playbackWidget, nullptr, this, nullptr);
@@ -1102,6 +1106,7 @@ void UIControl::stop()
     if (_playbackWidget)
         _playbackWidget->disconnect();
     _isPlaying = false;
+    _clipStarted = false;
     if (_playerControl)
         _playerControl->stop();
     if (_currentViewControl)
@@ -1284,9 +1289,19 @@ void UIControl::slot_recordingActive(MediaObject* object)
 void UIControl::slot_recordingActivating(MediaObject*) {}
 void UIControl::slot_recordingDeactivating(MediaObject*) {}
 
+// A clip that started and stops has ended. The player that the controller
+// stops for the next clip reports its stop too, during the stop or later;
+// that report finds no started clip and moves nothing on.
 void UIControl::slot_playbackStarted(bool started)
 {
-    if (started || !_playingObject || _playingObject->getType() != MediaObject::OBJECT_TYPE_CLIP)
+    if (started) {
+        _clipStarted = true;
+        return;
+    }
+    if (!_clipStarted)
+        return;
+    _clipStarted = false;
+    if (!_playingObject || _playingObject->getType() != MediaObject::OBJECT_TYPE_CLIP)
         return;
     _playingNextClip = true;
     playNextChannel();

@@ -181,6 +181,8 @@ private:
     bool _viewsWithoutContent = false;
     bool _broadcastConfigured = false;
     bool _playingNextClip = false;
+    // The streaming player reported the start of the clip now playing.
+    bool _clipStarted = false;
     bool _windowed = false;
     bool _uiBusy = true;
     bool _isPaused = false;

@@ -44,6 +44,10 @@ StreamingPlayerControl::~StreamingPlayerControl()
 
 PlaybackWidget* StreamingPlayerControl::getWidget()
 {
+    // The widget of the playback before left the main window with it; the
+    // first one stays for the destructor.
+    if (_widget && _widget != _firstWidget)
+        _widget->deleteLater();
     _widget = new PlaybackWidget();
     return _widget;
 }

@@ -105,9 +105,22 @@ TEST(MediaCard, BlankFaceTurnsOverOnEnterAndInfoOnly)
     stage.card->handleAction(&own);
     EXPECT_EQ(own.getAction(), Action::ENTER);
 
-    // Without a list there is nothing to show again.
+    // Without a list there is nothing to show again: its areas are not asked.
+    QStringList log;
+    stage.card->setTopWidget(new ProbeArea(stage.card, QStringLiteral("top"), &log));
+    log.clear();
     stage.card->updateContents();
-    EXPECT_EQ(stage.card->getMediaList(), nullptr);
+    EXPECT_TRUE(log.isEmpty()) << log.join(QLatin1String(", ")).toStdString();
+
+    // With one, they show its object again.
+    cardtest::ContentPlugin plugin;
+    cardtest::Channel channel(&plugin, "Globo", 5);
+    FFProgram* news = channel.addProgram(&plugin, "Jornal Nacional", "News", 20);
+    stage.card->setMediaObject(&channel.list, news);
+    log.clear();
+    stage.card->updateContents();
+    EXPECT_EQ(log, QStringList{QStringLiteral("top shows Jornal Nacional")});
+    stage.card->setMediaObject(nullptr, nullptr);
 }
 
 TEST(MediaCard, AreasShowTheObjectAndTakeActionsInSlotOrder)

@@ -2,13 +2,16 @@
 
 #include "AbstractViewControl.h"
 #include "Action.h"
+#include "AbstractPluginCfgObject.h"
 #include "BroadCastPluginHandler.h"
 #include "CeHandler.h"
 #include "ClipObject.h"
+#include "CtxMainCardControl.h"
 #include "CtxNotificationCard.h"
 #include "DictionaryHandler.h"
 #include "ExtrMediaInfoPage.h"
 #include "ExtrasViewControl.h"
+#include "FFProgram.h"
 #include "FFService.h"
 #include "FFServices.h"
 #include "FullScreenView.h"
@@ -16,9 +19,12 @@
 #include "MessageCard.h"
 #include "NtfPlayerStatus.h"
 #include "NtfRecorder.h"
+#include "NtfStreaming.h"
 #include "NtfUpdateImpl.h"
 #include "OrvikMainWindow.h"
 #include "PlaybackViewControl.h"
+#include "PlaylistGroup.h"
+#include "PlaylistObject.h"
 #include "Properties.h"
 #include "RecViewControl.h"
 #include "RecorderHandler.h"
@@ -26,6 +32,7 @@
 #include "ThemeHandler.h"
 #include "TvViewControl.h"
 #include "UIControl.h"
+#include "UITextArea.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -42,6 +49,7 @@
 #include <QUuid>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -51,9 +59,42 @@ public:
     Player* createPlayer(AvContent*, void*, PlayerListener* listener) override { return new bridgetest::ReportingPlayer(listener); }
 };
 
+// Its clips play as the player control asks; like the players, each
+// reports its stop also when the control stopped it.
+class PlayingStreamingPlugin : public FakeStreamingPlugin {
+public:
+    using FakeStreamingPlugin::FakeStreamingPlugin;
+    Player* createPlayer(AvContent*, void*, PlayerListener* listener) override
+    {
+        lastListener = listener;
+        return new bridgetest::ReportingPlayer(listener);
+    }
+    PlayerListener* lastListener = nullptr;
+};
+
 using bridgetest::onEngineThread;
 using bridgetest::processEvents;
 using bridgetest::waitFor;
+
+void collectTexts(QGraphicsItem* root, QStringList* texts)
+{
+    for (QGraphicsItem* child : root->childItems()) {
+        if (auto* text = dynamic_cast<UITextArea*>(child))
+            texts->append(text->getText());
+        collectTexts(child, texts);
+    }
+}
+
+// The header and subheader of a card hub's notification card; empty while
+// it is hidden.
+QStringList notice(CtxMainCardControl* hub)
+{
+    QStringList texts;
+    QGraphicsWidget* view = hub->getCardView(CtxMainCardControl::CARD_NOTIFICATION);
+    if (view && view->isVisible())
+        collectTexts(view, &texts);
+    return texts;
+}
 
 // A view control the test puts on screen: it records what it sees and
 // consumes the commands it is told to.
@@ -241,6 +282,7 @@ protected:
     PlayingBroadcastPlugin broadcast;
     FakeRecorder recorder{&broadcast};
     FakeStreamingPlugin streaming{"Clips"};
+    PlayingStreamingPlugin youtube{"YouTube"};
     FakeInputPlugin remote{"remote"};
     std::vector<std::unique_ptr<FakeService>> channels;
     std::vector<std::unique_ptr<FakeProgram>> programs;
@@ -594,6 +636,262 @@ TEST_F(ControllerTest, InputEventsAreDispatchedLikeKeys)
     onEngineThread([&] { remote.send({INPUT_SETTINGS}); });
     EXPECT_NE(control->getCurrentViewControl(), control->getSettingsViewControl());
     ASSERT_TRUE(waitFor([&] { return control->getCurrentViewControl() == control->getSettingsViewControl(); }));
+}
+
+// Starting a playlist plays its first clip; a clip that ends is followed by
+// the next one of its playlist, the first after the last, while the view
+// the user went to (the settings) stays. A clip chosen by itself starts its
+// playlist there.
+TEST_F(ControllerTest, APlaylistPlaysItsClipsInTurnAndWraps)
+{
+    youtube.clipsPerSearch = 3;
+    holdPlaybackStarts();
+    start({&youtube});
+    ASSERT_EQ(control->getCurrentViewControl(), control->getPlaybackViewControl());
+    NtfStreaming* streaming = nullptr;
+    for (AbstractPluginCfgObject* configuration : *control->getCeHandler()->getPluginConfigurations()) {
+        if (configuration->getPluginType() == AbstractPluginCfgObject::PLUGIN_TYPE_STREAMING)
+            streaming = qobject_cast<NtfStreaming*>(configuration->getNotifier(AbstractNotifier::NOTIFIER_STREAMING));
+    }
+    ASSERT_NE(streaming, nullptr);
+    QPointer<PlaylistObject> playlist = streaming->searchClips({"novela"}, PlaylistObject::ROLE_LAST_SEARCH);
+    ASSERT_NE(playlist, nullptr);
+    ASSERT_TRUE(waitFor([&] { return playlist->getSize() == 3; }));
+    // The views' collection of every playlist.
+    PlaylistGroup* groups = nullptr;
+    for (MediaListGroup* group : *control->getCeHandler()->getContent()) {
+        if (!groups && group->getType() == MediaObject::OBJECT_TYPE_PLAYLIST_GROUP && group->indexOf(playlist) >= 0)
+            groups = qobject_cast<PlaylistGroup*>(group);
+    }
+    ASSERT_NE(groups, nullptr);
+
+    Action* play = action(Action::PLAY);
+    play->setMediaObject(playlist);
+    send(play);
+    endPlaybackStartDelay();
+    EXPECT_EQ(control->getPlayingObject(), playlist->getObjectAt(0)) << "the first clip";
+    EXPECT_EQ(playlist->getCurrentObject(), playlist->getObjectAt(0));
+    EXPECT_EQ(groups->getCurrentObject(), playlist.data());
+    EXPECT_EQ(control->getCurrentViewControl(), control->getPlaybackViewControl());
+    EXPECT_TRUE(control->getPlayerControl()->isStarted());
+
+    send(action(Action::SHOW_SETTINGS));
+    AbstractViewControl* settingsView = control->getCurrentViewControl();
+    ASSERT_EQ(settingsView, control->getSettingsViewControl());
+    for (int next : {1, 2, 0}) {
+        SCOPED_TRACE(next);
+        // The clip plays to its end: its player says so from its own thread.
+        onEngineThread([&] { youtube.lastListener->playerStopped(); });
+        processEvents();
+        EXPECT_EQ(control->getPlayingObject(), playlist->getObjectAt(next));
+        endPlaybackStartDelay();
+        EXPECT_EQ(control->getPlayingObject(), playlist->getObjectAt(next));
+        EXPECT_EQ(playlist->getCurrentObject(), playlist->getObjectAt(next));
+        EXPECT_TRUE(control->getPlayerControl()->isStarted());
+        EXPECT_FALSE(control->getPlaybackStartTimer().isActive()) << "the stop of the clip before is no end";
+        EXPECT_EQ(control->getCurrentViewControl(), settingsView);
+    }
+
+    // A clip of the playlist chosen by itself starts the playlist there:
+    // the next one follows it.
+    control->play(playlist->getObjectAt(1));
+    endPlaybackStartDelay();
+    EXPECT_EQ(control->getPlayingObject(), playlist->getObjectAt(1));
+    EXPECT_EQ(playlist->getCurrentObject(), playlist->getObjectAt(1));
+    EXPECT_EQ(groups->getCurrentObject(), playlist.data());
+    onEngineThread([&] { youtube.lastListener->playerStopped(); });
+    processEvents();
+    endPlaybackStartDelay();
+    EXPECT_EQ(control->getPlayingObject(), playlist->getObjectAt(2));
+    EXPECT_EQ(playlist->getCurrentObject(), playlist->getObjectAt(2));
+    control->stop();
+    processEvents();
+}
+
+// Recording a programme while a time shift plays ends the time shift; the
+// programme on air of another channel switches to that channel, live, and
+// a programme later on is only recorded.
+class RecordingWhileTimeShifting : public ControllerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RecordingWhileTimeShifting, EndsTheShift)
+{
+    const bool programmeOnAir = GetParam();
+    const std::time_t now = std::time(nullptr);
+    programs.push_back(std::make_unique<FakeProgram>(&broadcast, channels[2].get(), now - 60, now + 1800, "Novela"));
+    channels[2]->programs.push_back(programs.back().get());
+    channels[2]->current = programs.back().get();
+    for (const auto& [start, end, title] : {std::make_tuple(now - 60, now + 1800, "Jornal"),
+                                            std::make_tuple(now + 3600, now + 7200, "Filme")}) {
+        programs.push_back(std::make_unique<FakeProgram>(&broadcast, channels[3].get(), start, end, title));
+        channels[3]->programs.push_back(programs.back().get());
+    }
+    channels[3]->current = channels[3]->programs.front();
+    holdPlaybackStarts();
+    start({&broadcast});
+    goActive();
+    auto* onAir = qobject_cast<FFService*>(channel(2));
+    auto* other = qobject_cast<FFService*>(channel(3));
+    ASSERT_TRUE(waitFor([&] { return onAir->getProgram(0) && other->getProgram(1); }));
+    FFService* service = programmeOnAir ? onAir : other;
+    FFProgram* programme = programmeOnAir ? onAir->getProgram(0) : other->getProgram(1);
+
+    playNow(channel(1));
+    send(action(Action::PAUSE));
+    ASSERT_TRUE(waitFor([&] { return control->getPlayingObject() && control->getPlayingObject()->isTimeShift(); }));
+    Action* record = action(Action::RECORD);
+    record->setMediaList(service);
+    record->setMediaObject(programme);
+    send(record);
+    processEvents();
+    EXPECT_EQ(recorder.endTimeshiftCalls, 1) << "the time shift ended";
+    EXPECT_TRUE(programme->isRecorded());
+    if (programmeOnAir) {
+        EXPECT_EQ(control->getPlayingObject(), channel(2));
+        EXPECT_TRUE(control->isPlaying());
+        EXPECT_FALSE(control->isPaused());
+        EXPECT_TRUE(control->getPlayerControl()->isStarted());
+        EXPECT_FALSE(control->getPlaybackStartTimer().isActive()) << "at once";
+        EXPECT_EQ(control->getServices()->getCurrentService(), channel(2));
+        EXPECT_EQ(control->getCurrentViewControl(), control->getTvViewControl());
+    } else {
+        EXPECT_NE(control->getPlayingObject(), channel(3)) << "no switch for a programme not on air";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programme, RecordingWhileTimeShifting, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("OnAir") : std::string("LaterOn");
+                         });
+
+// A recording that starts switches live TV (and a time shift) to its
+// channel; while a clip plays, it is left alone.
+enum class Watching { Recording, LiveTv, TimeShift };
+
+class ARecordingThatStarts : public ControllerTest, public ::testing::WithParamInterface<Watching> {};
+
+TEST_P(ARecordingThatStarts, SwitchesLiveTvButNotAClip)
+{
+    holdPlaybackStarts();
+    start({&broadcast});
+    goActive();
+    const std::time_t now = std::time(nullptr);
+    FakeRecording recording(&broadcast, channels[3].get(), now - 60, "Jornal");
+    FakeRecording stored(&broadcast, channels[0].get(), now - 7200, "Novela");
+    ClipObject clip;
+    clip.init(&stored, 0);
+    switch (GetParam()) {
+    case Watching::Recording:
+        playNow(&clip);
+        break;
+    case Watching::LiveTv:
+        playNow(channel(1));
+        break;
+    case Watching::TimeShift:
+        playNow(channel(1));
+        send(action(Action::PAUSE));
+        ASSERT_TRUE(waitFor([&] { return control->getPlayingObject() && control->getPlayingObject()->isTimeShift(); }));
+        break;
+    }
+    auto* timer = new FakeScheduling(&broadcast, channels[3].get(), now - 60);
+    timer->setTargetRecording(&recording);
+    timer->setActive(true);
+    onEngineThread([&] { recorder.sendNotifyRecordingActive(timer); });
+    processEvents();
+    if (GetParam() == Watching::Recording) {
+        EXPECT_EQ(control->getPlayingObject(), &clip);
+        EXPECT_EQ(control->getCurrentViewControl(), control->getPlaybackViewControl());
+    } else {
+        EXPECT_EQ(control->getPlayingObject(), channel(3));
+        EXPECT_TRUE(control->getPlayerControl()->isStarted());
+        EXPECT_EQ(control->getCurrentViewControl(), control->getTvViewControl());
+    }
+    onEngineThread([&] { recorder.sendNotifyRecordingDeactive(timer); });
+    processEvents();
+    delete timer;
+}
+
+std::string watchingName(const ::testing::TestParamInfo<Watching>& info)
+{
+    switch (info.param) {
+    case Watching::Recording:
+        return "ARecordingPlays";
+    case Watching::LiveTv:
+        return "LiveTv";
+    case Watching::TimeShift:
+        break;
+    }
+    return "ATimeShift";
+}
+
+INSTANTIATE_TEST_SUITE_P(While, ARecordingThatStarts,
+                         ::testing::Values(Watching::Recording, Watching::LiveTv, Watching::TimeShift), watchingName);
+
+// The recorder's events reach the cards of the view on screen: the views
+// took the notifiers when the controller handed them the plug-ins'
+// configurations.
+TEST_F(ControllerTest, RecorderEventsReachTheCardsOfTheCurrentView)
+{
+    const std::time_t now = std::time(nullptr);
+    programs.push_back(std::make_unique<FakeProgram>(&broadcast, channels[0].get(), now - 60, now + 1800, "Jornal"));
+    channels[0]->programs.push_back(programs.back().get());
+    holdPlaybackStarts();
+    start({&broadcast});
+    goActive();
+    auto* service = qobject_cast<FFService*>(channel(0));
+    ASSERT_TRUE(waitFor([&] { return service->getProgram(0) != nullptr; }));
+    playNow(channel(0));
+    auto* live = static_cast<TvViewControl*>(control->getTvViewControl());
+    ASSERT_EQ(control->getCurrentViewControl(), live);
+
+    // A recording of the programme on air ends.
+    FakeRecording recording(&broadcast, channels[0].get(), now - 60, "Jornal");
+    auto* timer = new FakeScheduling(&broadcast, channels[0].get(), now - 60);
+    timer->addTargetProgram(programs.back().get());
+    timer->setTargetRecording(&recording);
+    timer->setActive(true);
+    onEngineThread([&] {
+        recorder.sendNotifyScheduledRecordingUpdated(timer);
+        recorder.sendNotifyRecordingActive(timer);
+    });
+    processEvents();
+    onEngineThread([&] { recorder.sendNotifyRecordingDeactive(timer); });
+    const QStringList finished{QCoreApplication::translate("TvViewControl", "recording.finished.title"),
+                               QStringLiteral("Jornal")};
+    EXPECT_TRUE(waitFor([&] { return notice(live->getCardControl()) == finished; }))
+        << notice(live->getCardControl()).join(QLatin1String(", ")).toStdString();
+    delete timer;
+
+    // A recording the recorder refuses, asked for in the recordings view and
+    // in the playback view: each shows the recorder's reason.
+    recorder.refuseRecord = true;
+    recorder.lastError = "recording.timer.setting.failed.conflict";
+    const QString heading =
+        QCoreApplication::translate("RecorderHandler", "recording.timer.setting.failed.heading");
+    FakeRecording stored(&broadcast, channels[0].get(), now - 7200, "Novela");
+    ClipObject clip;
+    clip.init(&stored, 0);
+    const struct {
+        const char* name;
+        std::function<void()> show;
+        std::function<CtxMainCardControl*()> hub;
+    } views[] = {
+        {"recordings view", [&] { send(action(Action::SHOW_RECORDINGS)); },
+         [&] { return static_cast<RecViewControl*>(control->getRecViewControl())->getCardControl(); }},
+        {"playback view", [&] { playNow(&clip); },
+         [&] { return static_cast<PlaybackViewControl*>(control->getPlaybackViewControl())->getCardControl(); }},
+    };
+    for (const auto& view : views) {
+        SCOPED_TRACE(view.name);
+        view.show();
+        Action* record = action(Action::RECORD);
+        record->setMediaList(service);
+        record->setMediaObject(service->getProgram(0));
+        send(record);
+        const QStringList refused{heading, QStringLiteral("Jornal")};
+        EXPECT_TRUE(waitFor([&] { return notice(view.hub()) == refused; }))
+            << notice(view.hub()).join(QLatin1String(", ")).toStdString();
+    }
+    control->stop();
 }
 
 // The quit stops playback and the views before the engine closes, and the

@@ -10,6 +10,7 @@
 #include "MediaList.h"
 #include "PlaylistGroup.h"
 #include "ProgramItemRole.h"
+#include "Properties.h"
 #include "RecView.h"
 #include "RecViewControl.h"
 #include "RecViewHeaderSection.h"
@@ -18,11 +19,16 @@
 #include "ThemeFiles.h"
 #include "ViewBarButtonFactory.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -325,29 +331,67 @@ TEST_F(RecViewTest, ClicksSelectAndTheModeButtonToggles)
 
 // ---- cell painter ----
 
+// The painter over a look of its own: each part of the cell in a colour of
+// its own on black, so that each shows where it is drawn. The cell is 300 x
+// 150: the title column starts at x 64 and is 224 wide, the title's
+// baseline is y 24, the date and time line is the band y 114 to 130.
 class RecCellPainterTest : public guidetest::GuideTest {
 protected:
-    QImage paintCell(QStandardItem* item, int mode)
+    static constexpr int kWidth = 300;
+    static constexpr int kHeight = 150;
+    static constexpr int kTextX = 64;
+    static constexpr int kTextWidth = 224;
+    static constexpr int kTimeLineY = 114;
+    static constexpr int kTitleSize = 16;
+
+    void SetUp() override
+    {
+        GuideTest::SetUp();
+        const QString path = QStringLiteral(ORVIK_TEST_OUTPUT_DIR "/guide/recording-cell-look-%1.properties")
+                                 .arg(QCoreApplication::applicationPid());
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("string:title-text-font:DejaVu Sans,16,1,0;\n"
+                   "string:title-text-font-color:FF0000\n"
+                   "string:time-text-font:DejaVu Sans,12,0,0;\n"
+                   "string:time-text-font-color:00FF00\n"
+                   "string:date-text-font:DejaVu Sans,10,0,0;\n"
+                   "string:date-text-font-color:0000FF\n"
+                   "string:description-text-font:DejaVu Sans,12,0,0;\n"
+                   "string:description-text-font-color:FFFF00\n"
+                   "string:hilite-color:FF00FFFF\n"
+                   "string:selected-color:00FFFF\n"
+                   "int:indicator-cell-height:8\n"
+                   "int:draw-horizontal-line-to-empty-cell:1\n");
+        file.close();
+        look = std::make_unique<Properties>(path);
+        QFile::remove(path);
+    }
+    QImage paintCell(QStandardItem* item, int mode, const QString& name = QString())
     {
         QStandardItemModel model(1, 1);
         model.setItem(0, 0, item);
-        RecViewItemDelegate painter(ThemeHandler::getInstance()->getPropertiesFile(RECVIEW_PROPERTIES_FILENAME));
+        RecViewItemDelegate painter(look.get());
         painter.setViewMode(PlaylistDelegate::PlaylistViewMode(mode));
-        QImage image(300, 150, QImage::Format_ARGB32);
+        QImage image(kWidth, kHeight, QImage::Format_ARGB32);
         image.fill(Qt::black);
         QPainter p(&image);
         QStyleOptionViewItem option;
-        option.rect = QRect(0, 0, 300, 150);
+        option.rect = QRect(0, 0, kWidth, kHeight);
         painter.paint(&p, option, model.index(0, 0));
         p.end();
+        if (!name.isEmpty())
+            uitest::keepImage(image, name);
         return image;
     }
-    static QStandardItem* recording(bool scheduling, bool blocked)
+    static QStandardItem* recording(bool scheduling, bool blocked,
+                                    const QString& title = QStringLiteral("Jornal"))
     {
         auto* item = new QStandardItem();
         item->setData(7, ITEM_ROLE_ID);
-        item->setData(QStringLiteral("Um título bem comprido que não cabe na coluna de texto"), ITEM_ROLE_TITLE);
-        item->setData(QStringLiteral("Descrição"), ITEM_ROLE_DESCRIPTION);
+        item->setData(title, ITEM_ROLE_TITLE);
+        item->setData(QStringLiteral("Descrição da gravação"), ITEM_ROLE_DESCRIPTION);
         item->setData(QStringLiteral("20:00"), ITEM_ROLE_START_TIME_TEXT);
         item->setData(QStringLiteral("21:30"), ITEM_ROLE_END_TIME_TEXT);
         item->setData(QStringLiteral("31.01."), ITEM_ROLE_DATE_TEXT);
@@ -356,32 +400,227 @@ protected:
         item->setData(blocked, ITEM_ROLE_PARENTAL_BLOCKED);
         return item;
     }
+    // The smallest rectangle of the area holding the pixels the test picks.
+    static QRect ink(const QImage& image, const std::function<bool(QColor)>& picked, QRect area = QRect())
+    {
+        if (area.isNull())
+            area = image.rect();
+        QRect found;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (picked(image.pixelColor(x, y)))
+                    found |= QRect(x, y, 1, 1);
+            }
+        }
+        return found;
+    }
+    // Pixels of a text drawn in one of the look's pure colours, smoothed
+    // edges included.
+    static std::function<bool(QColor)> shadeOf(QColor colour)
+    {
+        return [colour](QColor c) {
+            auto near = [](int channel, int wanted) { return wanted ? channel > 80 : channel < 60; };
+            return near(c.red(), colour.red()) && near(c.green(), colour.green()) && near(c.blue(), colour.blue());
+        };
+    }
+    static bool notBlack(QColor c) { return c.red() + c.green() + c.blue() > 60; }
+    static int inkWidthOf(const QString& text, const char* font)
+    {
+        return QFontMetrics(ScreenGeometryUtils::getFont(QString::fromLatin1(font), true)).tightBoundingRect(text).width();
+    }
+
+    std::unique_ptr<Properties> look;
+    const QColor red{255, 0, 0};
+    const QColor green{0, 255, 0};
+    const QColor blue{0, 0, 255};
+    const QColor yellow{255, 255, 0};
+    const QColor magenta{255, 0, 255};
+    const QColor cyan{0, 255, 255};
 };
 
-TEST_F(RecCellPainterTest, LayoutsOfRecordingsAndSchedulings)
+// The date and time line: the duration alone for a recording; start, end
+// and duration for a scheduled one, the hyphen with a blank on each side,
+// and without blanks in the blocked layout. The line ends at the right of
+// the title column; the date is centred under the logo, or, blocked, starts
+// at its left.
+TEST_F(RecCellPainterTest, TheTimeLineSaysStartEndAndDuration)
 {
-    const QColor selected(0x2E, 0xA6, 0xD6);
-    QStandardItem* running = recording(false, false);
-    running->setData(true, ITEM_ROLE_RECORDING_NOW);
-    running->setData(true, ITEM_ROLE_FOCUSED);
-    running->setData(true, ITEM_ROLE_SELECTED);
-    const QImage active = paintCell(running, 1);
-    // Focused and selected: the selected colour lies over the highlight.
-    EXPECT_EQ(active.pixelColor(150, 100), selected);
-    uitest::keepImage(active, QStringLiteral("recording-cell-active"));
+    const struct {
+        const char* name;
+        bool scheduling;
+        bool blocked;
+        QString line;
+    } rows[] = {
+        {"recording", false, false, QStringLiteral("1h 30min")},
+        {"scheduling", true, false, QStringLiteral("20:00 - 21:30 (1h 30min)")},
+        {"blocked scheduling", true, true, QStringLiteral("20:00-21:30 (1h 30min)")},
+        {"blocked recording", false, true, QStringLiteral("1h 30min")},
+    };
+    const QRect band(0, kTimeLineY, kWidth, kTitleSize);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QImage cell = paintCell(recording(row.scheduling, row.blocked), 1,
+                                      QStringLiteral("recording-cell-time-line-") + QString::fromLatin1(row.name).replace(' ', '-'));
+        const QRect time = ink(cell, shadeOf(green), band);
+        ASSERT_FALSE(time.isNull());
+        EXPECT_NEAR(time.width(), inkWidthOf(row.line, "DejaVu Sans,12,0,0;"), 2);
+        EXPECT_NEAR(time.right(), kTextX + kTextWidth, 3) << "aligned right";
+        EXPECT_TRUE(ink(cell, shadeOf(green), QRect(0, 0, kWidth, kTimeLineY)).isNull()) << "nowhere else";
+        const QRect date = ink(cell, shadeOf(blue), band);
+        ASSERT_FALSE(date.isNull());
+        EXPECT_NEAR(date.width(), inkWidthOf(QStringLiteral("31.01."), "DejaVu Sans,10,0,0;"), 2);
+        if (row.blocked)
+            EXPECT_NEAR(date.left(), 16, 2) << "from the logo's left";
+        else
+            EXPECT_NEAR(date.center().x(), 16 + 16, 2) << "centred under the logo";
+    }
+}
 
-    const QImage blocked = paintCell(recording(true, true), 1);
-    EXPECT_FALSE(uitest::isBlank(blocked));
-    uitest::keepImage(blocked, QStringLiteral("recording-cell-blocked-scheduling"));
-    const QImage listMode = paintCell(recording(true, false), 0);
-    uitest::keepImage(listMode, QStringLiteral("recording-cell-list"));
+// The title: in the title colour, or the highlight colour while it plays,
+// elided at the right to the title column; blocked, a grey notice instead.
+TEST_F(RecCellPainterTest, TheTitleIsElidedToItsColumn)
+{
+    const QString longTitle = QStringLiteral("Um título bem comprido que não cabe na coluna de texto");
+    const QFont titleFont = ScreenGeometryUtils::getFont(QStringLiteral("DejaVu Sans,16,1,0;"), true);
+    const QString elided = QFontMetrics(titleFont).elidedText(longTitle, Qt::ElideRight, kTextWidth);
+    ASSERT_TRUE(elided.endsWith(QChar(0x2026)));
+    const QString notice = QCoreApplication::translate("RecViewItemDelegate", "parentalcontrol.info.title");
+    const auto grey = [](QColor c) {
+        return c.red() == c.green() && c.green() == c.blue() && c.red() > 30 && c.red() <= 100;
+    };
+    const struct {
+        const char* name;
+        QString title;
+        bool playing;
+        bool blocked;
+        std::function<bool(QColor)> colour;
+        QString shown;
+    } rows[] = {
+        {"short", QStringLiteral("Jornal"), false, false, shadeOf(red), QStringLiteral("Jornal")},
+        {"long", longTitle, false, false, shadeOf(red), elided},
+        {"playing", QStringLiteral("Jornal"), true, false, shadeOf(magenta), QStringLiteral("Jornal")},
+        {"blocked", longTitle, false, true, grey,
+         QFontMetrics(titleFont).elidedText(notice, Qt::ElideRight, kTextWidth)},
+    };
+    const QRect titleBand(0, 0, kWidth, 24 + 5);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QStandardItem* item = recording(false, row.blocked, row.title);
+        item->setData(row.playing, ITEM_ROLE_PLAYING_NOW);
+        const QImage cell = paintCell(item, 1, QStringLiteral("recording-cell-title-") + QLatin1String(row.name));
+        const QRect title = ink(cell, row.colour, titleBand);
+        ASSERT_FALSE(title.isNull());
+        EXPECT_NEAR(title.width(), QFontMetrics(titleFont).tightBoundingRect(row.shown).width(), 2);
+        EXPECT_NEAR(title.left(), kTextX, 2);
+        EXPECT_LE(title.right(), kTextX + kTextWidth) << "within the title column";
+        if (row.blocked)
+            EXPECT_TRUE(ink(cell, shadeOf(red)).isNull()) << "no title of the programme";
+    }
+}
 
-    // An empty cell draws only its grid lines: nothing in its middle.
-    auto* empty = new QStandardItem();
-    empty->setData(QString(), ITEM_ROLE_ID);
-    const QImage blank = paintCell(empty, 1);
-    EXPECT_EQ(blank.pixelColor(150, 75), QColor(Qt::black));
-    EXPECT_NE(blank.pixelColor(299, 75), QColor(Qt::black)) << "right grid line";
+// View mode 0 (the list) paints the first line only: logo, title and, while
+// recording, the band and the record icon; modes 1 and 2 add the
+// description (or, blocked, the lock) and the date and time line.
+TEST_F(RecCellPainterTest, TheListModeShowsTheFirstLineOnly)
+{
+    // Above the date and time line; below the title's descenders.
+    const QRect logoColumn(2, 12, 60, kTimeLineY - 14);
+    const QRect descriptionArea(kTextX, 30, kTextWidth, 74);
+    const struct {
+        const char* name;
+        int mode;
+        bool recordingNow;
+        bool blocked;
+        bool band;
+        bool description;
+        bool timeLine;
+        bool lock;
+    } rows[] = {
+        {"list", 0, false, false, false, false, false, false},
+        {"list-recording", 0, true, false, true, false, false, false},
+        {"wide", 1, false, false, false, true, true, false},
+        {"wide-recording", 1, true, false, true, true, true, false},
+        {"tall", 2, false, false, false, true, true, false},
+        {"list-blocked", 0, false, true, false, false, false, false},
+        {"wide-blocked", 1, true, true, false, false, true, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QStandardItem* item = recording(true, row.blocked);
+        item->setData(row.recordingNow, ITEM_ROLE_RECORDING_NOW);
+        const QImage cell = paintCell(item, row.mode, QStringLiteral("recording-cell-") + QLatin1String(row.name));
+        EXPECT_EQ(cell.pixelColor(150, 5) == cyan, row.band) << "the recording band";
+        EXPECT_EQ(!ink(cell, notBlack, logoColumn).isNull(), row.band) << "the record icon (no logo is given)";
+        EXPECT_EQ(!ink(cell, shadeOf(yellow)).isNull(), row.description);
+        EXPECT_EQ(!ink(cell, shadeOf(green)).isNull(), row.timeLine);
+        EXPECT_EQ(!ink(cell, shadeOf(blue)).isNull(), row.timeLine) << "the date";
+        const QRect lock = ink(cell, notBlack, descriptionArea);
+        EXPECT_EQ(!lock.isNull() && !row.description, row.lock);
+        if (row.lock)
+            EXPECT_NEAR(lock.center().x(), (2 + 288) / 2, 2) << "centred in its box";
+        EXPECT_FALSE(ink(cell, row.blocked ? std::function<bool(QColor)>([](QColor c) {
+                                 return c.red() == c.green() && c.green() == c.blue() && c.red() > 30;
+                             })
+                                           : shadeOf(red),
+                         QRect(0, 0, kWidth, 29))
+                         .isNull())
+            << "the title line in every mode";
+    }
+}
+
+// Focus and selection fill the cell, the selection over the focus; the
+// grid lines are left out at the table's first and last visible column,
+// and an empty cell has horizontal lines only when the theme asks for them.
+TEST_F(RecCellPainterTest, FillsAndGridLines)
+{
+    const QColor none(Qt::black);
+    const struct {
+        bool focused;
+        bool selected;
+        QColor fill;
+    } fills[] = {{true, true, cyan}, {true, false, magenta}, {false, true, cyan}, {false, false, none}};
+    for (const auto& row : fills) {
+        SCOPED_TRACE(std::string(row.focused ? "focused" : "") + (row.selected ? " selected" : ""));
+        QStandardItem* item = recording(false, false);
+        item->setData(row.focused, ITEM_ROLE_FOCUSED);
+        item->setData(row.selected, ITEM_ROLE_SELECTED);
+        EXPECT_EQ(paintCell(item, 1).pixelColor(kWidth - 4, kHeight - 5), row.fill);
+    }
+
+    const QColor vertical(128, 128, 128);
+    const QColor horizontal(147, 147, 147);
+    const struct {
+        const char* name;
+        bool empty;
+        int drawEmpty;
+        bool first;
+        bool last;
+        bool left;
+        bool right;
+        bool lines;
+    } grids[] = {
+        {"recording", false, 0, false, false, true, true, true},
+        {"first column", false, 1, true, false, false, true, true},
+        {"last column", false, 1, false, true, true, false, true},
+        {"empty, lines asked for", true, 1, false, false, true, true, true},
+        {"empty, no lines", true, 0, false, false, true, true, false},
+    };
+    for (const auto& row : grids) {
+        SCOPED_TRACE(row.name);
+        look->setIntValue("draw-horizontal-line-to-empty-cell", row.drawEmpty);
+        QStandardItem* item = row.empty ? new QStandardItem() : recording(false, false);
+        if (row.empty)
+            item->setData(QString(), ITEM_ROLE_ID);
+        item->setData(row.first, ITEM_ROLE_FIRST_VISIBLE_COLUMN);
+        item->setData(row.last, ITEM_ROLE_LAST_VISIBLE_COLUMN);
+        const QImage cell = paintCell(item, 1, QStringLiteral("recording-cell-grid-") + QString::fromLatin1(row.name).replace(' ', '-').remove(','));
+        EXPECT_EQ(cell.pixelColor(0, 75) == vertical, row.left);
+        EXPECT_EQ(cell.pixelColor(kWidth - 1, 75) == vertical, row.right);
+        EXPECT_EQ(cell.pixelColor(150, 0) == horizontal, row.lines);
+        EXPECT_EQ(cell.pixelColor(150, kHeight - 1) == horizontal, row.lines);
+        if (row.empty)
+            EXPECT_TRUE(ink(cell, notBlack, QRect(2, 2, kWidth - 4, kHeight - 4)).isNull()) << "nothing inside";
+    }
 }
 
 // ---- view control ----

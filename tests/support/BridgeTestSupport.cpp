@@ -233,6 +233,12 @@ void FakePlaylist::removeClipQuietly(Clip* clip)
     _clips.erase(std::remove(_clips.begin(), _clips.end(), clip), _clips.end());
 }
 
+FakeRecorder::~FakeRecorder()
+{
+    for (Scheduling* timer : _made)
+        delete timer;
+}
+
 Scheduling* FakeRecorder::record(Program* program)
 {
     if (refuseRecord)
@@ -240,11 +246,13 @@ Scheduling* FakeRecorder::record(Program* program)
     auto* timer = new FakeScheduling(_owner, program->getService(), program->getStartTimeT());
     timer->addTargetProgram(program);
     program->setScheduledForRecording(true);
+    _made.push_back(timer);
     return timer;
 }
 
 bool FakeRecorder::cancelScheduling(Scheduling* scheduling)
 {
+    _made.erase(std::remove(_made.begin(), _made.end(), scheduling), _made.end());
     cancelled.push_back(scheduling);
     sendNotifyRecordingDeactive(scheduling);
     delete scheduling;

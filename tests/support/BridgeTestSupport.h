@@ -235,6 +235,8 @@ public:
 class FakeRecorder : public Recorder {
 public:
     explicit FakeRecorder(Plugin* owner) : Recorder(owner) {}
+    // The timers it made and nobody cancelled go with it, as with a recorder.
+    ~FakeRecorder() override;
 
     bool isAvailable() override { return available; }
     void init() override { ++initCalls; }
@@ -267,6 +269,9 @@ public:
     Service* timeshiftService = nullptr;
     int timeshiftSeconds = 0;
     int endTimeshiftCalls = 0;
+
+private:
+    std::vector<Scheduling*> _made;
 };
 
 // A streaming plug-in whose providers search by making a new playlist.

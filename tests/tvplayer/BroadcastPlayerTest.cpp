@@ -3,6 +3,7 @@
 // player, the virtual stick plays the sample multiplexes (a copy the test
 // may change), and the decoder stand-in shows what reached it. Recordings
 // play from a file through a recorder owner of the test's own.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -21,17 +22,22 @@
 
 #include "BroadcastPluginImpl.h"
 #include "CaptionProbe.h"
+#include "CeClock.h"
 #include "ContentEngine.h"
 #include "Option.h"
 #include "OptionGroup.h"
 #include "Player.h"
+#include "ParentalControl.h"
+#include "ParentalRating.h"
 #include "PlayerListener.h"
+#include "ProgramImpl.h"
 #include "RecordedFeeds.h"
 #include "Recording.h"
 #include "ServiceImpl.h"
 #include "Eventually.h"
 #include "TempDir.h"
 #include "ruda_mem.h"
+#include "ruda_time.h"
 #include "sms_virtual_stick.h"
 #include "umc_probe.h"
 
@@ -40,14 +46,15 @@ namespace {
 // What a player told its listener, in order.
 class Heard : public PlayerListener {
 public:
-    enum Kind { Started, Stopped, Error, Blocked };
+    enum Kind { Started, Stopped, Error, Blocked, Unblocked };
     void playerStarted() override { add(Started); }
     void playerStopped() override { add(Stopped); }
     void playerError() override { add(Error); }
     void playerBlocked() override { add(Blocked); }
-    bool waitFor(Kind kind, int milliseconds = 20000)
+    void playerUnblocked() override { add(Unblocked); }
+    bool waitFor(Kind kind, int milliseconds = 20000, int times = 1)
     {
-        return eventually([&] { return count(kind) > 0; }, milliseconds);
+        return eventually([&] { return count(kind) >= times; }, milliseconds);
     }
     int count(Kind kind)
     {
@@ -69,6 +76,28 @@ class StateLog : public PluginListener {
 public:
     void pluginStateChanged(Plugin*, Plugin::PluginState, Plugin::PluginState state) override { last = state; }
     std::atomic<int> last{-1};
+};
+
+// The programmes the plug-in announced as on air: at their start, or as the
+// one on air when the service's guide changed (its programme watch's threads).
+class ProgrammeLog : public PluginListener {
+public:
+    void notifyProgramStarted(Plugin*, Service*, Program* program) override { add(program); }
+    void notifyCurrentProgram(Plugin*, Service*, Program* program) override { add(program); }
+    bool heardOnAir(Program* program)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return std::find(m_onAir.begin(), m_onAir.end(), program) != m_onAir.end();
+    }
+
+private:
+    void add(Program* program)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_onAir.push_back(program);
+    }
+    std::mutex m_mutex;
+    std::vector<Program*> m_onAir;
 };
 
 int intAttribute(const velk_esg_object& object, int attribute)
@@ -183,6 +212,7 @@ protected:
             plugin = dynamic_cast<BroadcastPluginImpl*>(loaded);
         ASSERT_NE(plugin, nullptr);
         plugin->addListener(&states);
+        listen();
         engine->setProperty("system.player_volume", "");
         engine->setProperty("system.player_mute", "false");
         plugin->init(data.path().c_str(), library.path().c_str());
@@ -190,6 +220,8 @@ protected:
         ASSERT_TRUE(eventually([&] { return states.last == Plugin::PLUGIN_ACTIVE; }, 90000)) << "scanned";
         ASSERT_EQ(plugin->getServices().size(), 6u);
     }
+    // Before the plug-in starts: the test's own listeners join.
+    virtual void listen() {}
     void TearDown() override
     {
         if (plugin)
@@ -468,4 +500,123 @@ TEST_F(PlaybackRoad, ARecordingPlaysFromItsFileAndEndsOrFailsCleanly)
     player.reset();
 }
 
+// The sample guide starts 17 December 2026 at 06:00 Brasília time; Orvik HD
+// shows Bom Dia Brasil (free), Sessão da Tarde (10), Esporte Total (free),
+// the Novela (12), Jornal da Noite (free), Cinema Orvik (16), ... The
+// engine's clock runs at the real pace from the Esporte Total of the first
+// day and is moved on to the programme changes; the middleware's stands
+// there too.
+class ParentalRoad : public PlaybackRoad {
+protected:
+    static constexpr std::time_t kEsporteTotal = 1797512400; // 2026-12-17 13:00 UTC, 10:00 in Brasília
+
+    void SetUp() override
+    {
+        ruda_time_set_offset(int64_t(kEsporteTotal) - int64_t(std::time(nullptr)));
+        CeClock::setTestClock(kEsporteTotal, 1000);
+        PlaybackRoad::SetUp();
+    }
+    void listen() override { plugin->addListener(&programmes); }
+    void TearDown() override
+    {
+        if (plugin)
+            plugin->removeListener(&programmes);
+        PlaybackRoad::TearDown();
+        ruda_time_set_offset(0);
+        CeClock::useSystemClock();
+    }
+    // The first programme of the service with this title that starts after now.
+    static ProgramImpl* next(ServiceImpl* service, const std::string& title)
+    {
+        for (Program* program : service->getPrograms(true)) {
+            if (program->getTitle().rfind(title, 0) == 0 && program->getStartTimeT() > CeClock::now())
+                return static_cast<ProgramImpl*>(program);
+        }
+        return nullptr;
+    }
+    // The engine's clock jumps; its timers see the new time within a second.
+    static void jumpTo(std::time_t at) { CeClock::setTestClock(at, 1000); }
+
+    ProgrammeLog programmes;
+};
+
+TEST_F(ParentalRoad, AProgrammeAtTheLimitIsBlockedUntilALowerRatingOrTheSwitchLetsItPlay)
+{
+    ContentEngine* engine = ContentEngine::getInstance();
+    setParentalControl(engine, true, 12);
+    ServiceImpl* hd = service("Orvik HD");
+    ASSERT_NE(hd, nullptr);
+    // Another service of the multiplex brings in the guide of all of them.
+    {
+        Heard heard;
+        std::unique_ptr<Player> news(Player::createPlayer(service("Orvik Not\xC3\xAD" "cias"),
+                                                          reinterpret_cast<void*>(0x90), &heard));
+        ASSERT_TRUE(news->start(false));
+        ASSERT_TRUE(eventually([&] { return next(hd, "Cinema Orvik") != nullptr; }, 60000)) << "the guide";
+    }
+    ProgramImpl* novela = next(hd, "Novela das Sete");
+    ASSERT_NE(novela, nullptr);
+    ProgramImpl* jornal = novela->getNextProgram();
+    ASSERT_NE(jornal, nullptr);
+    ProgramImpl* cinema = jornal->getNextProgram();
+    ASSERT_NE(cinema, nullptr);
+    ASSERT_EQ(cinema->getTitle(), "Cinema Orvik: Cidade Sombria");
+    const struct {
+        ProgramImpl* programme;
+        int rating;
+        bool blocked;
+    } ratings[] = {{novela, 12, true}, {jornal, 0, false}, {cinema, 16, true}};
+    for (const auto& row : ratings) {
+        SCOPED_TRACE(row.programme->getTitle());
+        EXPECT_EQ(row.programme->getParentalRating()->getValue(), row.rating);
+        EXPECT_EQ(row.programme->isBlockedByParentalControl(), row.blocked);
+    }
+
+    // The Novela on air: the player refuses at once and says why; nothing
+    // reaches the decoder.
+    jumpTo(novela->getStartTimeT() + 60);
+    ASSERT_TRUE(eventually([&] { return programmes.heardOnAir(novela); }));
+    Heard first;
+    std::unique_ptr<Player> player(Player::createPlayer(hd, reinterpret_cast<void*>(0x91), &first));
+    EXPECT_TRUE(player->start(false));
+    EXPECT_EQ(first.count(Heard::Blocked), 1);
+    EXPECT_FALSE(hd->isPlaying());
+    EXPECT_EQ(sessionShowing(0x91), nullptr);
+
+    // Jornal da Noite, free, follows: the player says it may play, and a
+    // new one does.
+    jumpTo(novela->getEndTimeT() + 1);
+    ASSERT_TRUE(first.waitFor(Heard::Unblocked)) << "the programme after the Novela is free";
+    EXPECT_EQ(first.count(Heard::Started), 0);
+    player.reset();
+    Heard second;
+    player.reset(Player::createPlayer(hd, reinterpret_cast<void*>(0x92), &second));
+    ASSERT_TRUE(player->start(false));
+    ASSERT_TRUE(second.waitFor(Heard::Started));
+    ASSERT_NE(sessionShowing(0x92), nullptr);
+    const uint16_t video = pidOf(hd, VELK_FEED_VIDEO);
+    EXPECT_TRUE(eventually([&] { return umc_probe_pid_packets(sessionShowing(0x92), video) > 0; }));
+
+    // The Cinema (16) starts while the picture plays: the player stops
+    // itself and says why.
+    jumpTo(cinema->getStartTimeT());
+    ASSERT_TRUE(second.waitFor(Heard::Blocked));
+    EXPECT_FALSE(hd->isPlaying());
+    EXPECT_TRUE(eventually([] { return sessionShowing(0x92) == nullptr; })) << "the decoder goes with the playback";
+
+    // Parental control switched off (the settings page allows it once the
+    // PIN is typed): the player says it may play, and a new one does.
+    setParentalControl(engine, false, 12);
+    EXPECT_EQ(second.count(Heard::Unblocked), 1);
+    player.reset();
+    Heard third;
+    player.reset(Player::createPlayer(hd, reinterpret_cast<void*>(0x93), &third));
+    ASSERT_TRUE(player->start(false));
+    ASSERT_TRUE(third.waitFor(Heard::Started));
+    EXPECT_NE(sessionShowing(0x93), nullptr);
+    EXPECT_EQ(third.count(Heard::Blocked), 0);
+    player.reset();
 }
+
+}
+

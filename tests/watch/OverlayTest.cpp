@@ -33,6 +33,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -68,6 +70,45 @@ T* embedded(QGraphicsItem* root, const QString& name)
 QGraphicsProxyWidget* proxyOf(QWidget* widget)
 {
     return widget ? widget->graphicsProxyWidget() : nullptr;
+}
+
+bool near(QColor a, QColor b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 40;
+}
+
+// The most pixels of the accent blue that one row of the area holds; the
+// picture starts at the scene point origin.
+int widestBlueRow(const QImage& picture, QPointF origin, const QRectF& area)
+{
+    const QRect rows = area.translated(-origin).toAlignedRect().intersected(picture.rect());
+    int widest = 0;
+    for (int y = rows.top(); y <= rows.bottom(); ++y) {
+        int count = 0;
+        for (int x = rows.left(); x <= rows.right(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (c.blue() - c.red() > 60)
+                ++count;
+        }
+        widest = std::max(widest, count);
+    }
+    return widest;
+}
+
+// The pixels of a line of the picture that have the colour of its first
+// point, from there on in steps of one pixel; the picture starts at the
+// scene point origin.
+int runOf(const QImage& picture, QPointF origin, QPointF from, QPointF step, int steps)
+{
+    const QPointF start = from - origin;
+    const QColor colour = picture.pixelColor(start.toPoint());
+    int count = 0;
+    for (int i = 0; i < steps; ++i) {
+        const QPoint at = (start + step * i).toPoint();
+        if (picture.rect().contains(at) && near(picture.pixelColor(at), colour))
+            ++count;
+    }
+    return count;
 }
 
 // Actions a view would receive, owned here.
@@ -332,11 +373,24 @@ TEST(VolumeBar, PlacementWheelAndPicture)
     }
     EXPECT_EQ(actions.actions, (std::vector<int>{Action::VOLUME_UP, Action::VOLUME_DOWN}));
 
-    stage.bar->initVolume(70);
+    // The slider's fill rises from the bottom of its groove to the volume:
+    // from 30 to 70 by about four tenths of the slider's height.
     stage.bar->show();
     EXPECT_TRUE(stage.bar->isVisible());
-    const QImage picture = uitest::renderScene(stage.scene, stage.bar->geometry());
-    EXPECT_FALSE(uitest::isBlank(picture));
+    const QRectF groove = proxyOf(stage.slider)->sceneBoundingRect();
+    auto fill = [&](int volume) {
+        stage.bar->initVolume(volume);
+        // The slider repaints its cached picture as the event loop turns.
+        QCoreApplication::processEvents();
+        const QImage picture = uitest::renderScene(stage.scene, stage.bar->geometry());
+        const QPointF bottom(groove.center().x(), groove.bottom() - 3);
+        return std::make_pair(picture, runOf(picture, stage.bar->geometry().topLeft(), bottom, QPointF(0, -1),
+                                             int(groove.height()) - 3));
+    };
+    const auto [low, lowFill] = fill(30);
+    const auto [picture, highFill] = fill(70);
+    EXPECT_NEAR(double(highFill - lowFill) / groove.height(), 0.4, 0.08) << highFill << " " << lowFill;
+    uitest::keepImage(low, QStringLiteral("watch_volume_bar_30"));
     uitest::keepImage(picture, QStringLiteral("watch_volume_bar"));
     stage.bar->hide();
     EXPECT_FALSE(stage.bar->isVisible());
@@ -507,9 +561,25 @@ TEST(ChannelAndClipBar, PlayingTileWheelClicksAndPicture)
         EXPECT_EQ(stage.clicked.size(), i);
     }
 
+    // On screen the playing tile, wider than the others, is the one filled
+    // with the accent blue.
     const QImage picture = uitest::renderScene(stage.scene, stage.bar->geometry());
-    EXPECT_FALSE(uitest::isBlank(picture));
     uitest::keepImage(picture, QStringLiteral("watch_clip_bar"));
+    QGraphicsProxyWidget* proxy = tiles->window()->graphicsProxyWidget();
+    ASSERT_NE(proxy, nullptr);
+    auto sceneRectOf = [&](int tile) {
+        const QRect inViewport = tiles->visualItemRect(tiles->item(tile));
+        const QPoint topLeft = tiles->viewport()->mapTo(tiles->window(), inViewport.topLeft());
+        return proxy->mapRectToScene(QRectF(topLeft, inViewport.size()));
+    };
+    const QRectF playing = sceneRectOf(5);
+    const QRectF blueRow(stage.bar->geometry().left(), playing.top() + 6, stage.bar->geometry().width(), 1);
+    EXPECT_NEAR(widestBlueRow(picture, stage.bar->geometry().topLeft(), blueRow), 150, 4) << "one tile of 150";
+    for (int tile : {1, 5, 6}) {
+        const QPointF corner = sceneRectOf(tile).topLeft() + QPointF(6, 6) - stage.bar->geometry().topLeft();
+        const QColor seen = picture.pixelColor(corner.toPoint());
+        EXPECT_EQ(seen.blue() - seen.red() > 60, tile == 5) << tile;
+    }
 }
 
 TEST(ChannelAndClipBar, AShortClipRowAsksForOnePageAtATime)
@@ -620,9 +690,21 @@ TEST(PlayerControlBar, StatusReportsMoveTheSliderBarsAndTexts)
     EXPECT_TRUE(startBar->isVisible());
     EXPECT_EQ(int(startBar->size().width()), track / 2) << "the part before the buffer";
 
-    const QImage picture = uitest::renderScene(stage.scene, stage.bar->geometry());
-    EXPECT_FALSE(uitest::isBlank(picture));
+    // On screen the blue progress runs along the slider's track up to the
+    // handle: from a quarter to three quarters it grows by half the track.
+    const QRectF slider = proxyOf(stage.slider)->sceneBoundingRect();
+    auto blueAt = [&](unsigned position) {
+        stage.bar->slot_updatePlayerControl(position, 120, 0, 120);
+        QCoreApplication::processEvents();
+        const QImage picture = uitest::renderScene(stage.scene, stage.bar->geometry());
+        return std::make_pair(picture, widestBlueRow(picture, stage.bar->geometry().topLeft(), slider));
+    };
+    const auto [quarter, quarterBlue] = blueAt(30);
+    const auto [picture, threeQuartersBlue] = blueAt(90);
+    uitest::keepImage(quarter, QStringLiteral("watch_player_control_bar_quarter"));
     uitest::keepImage(picture, QStringLiteral("watch_player_control_bar"));
+    EXPECT_NEAR(double(threeQuartersBlue - quarterBlue) / track, 0.5, 0.05)
+        << quarterBlue << " and " << threeQuartersBlue << " of " << track;
 }
 
 TEST(PlayerControlBar, PauseButtonFollowsTheStateAndTheBuffer)

@@ -8,14 +8,18 @@
 #include "PlayerControlBar.h"
 #include "TvViewControl.h"
 #include "ViewBarView.h"
+#include "VolumeBarView.h"
 
 #include <QUrl>
-#include "VolumeBarView.h"
 
 namespace {
 
 using Hub = CtxMainCardControl;
 using guidetest::at;
+using viewtest::BroadcastNotifiers;
+using viewtest::cardButton;
+using viewtest::sorted;
+using viewtest::UpdateNotifier;
 
 // A text as the live view shows it.
 QString tv(const char* id)
@@ -69,6 +73,18 @@ protected:
     {
         finishTransitions(view->getCardControl());
         return ViewTest::notification(view->getCardControl());
+    }
+    viewtest::Notice notice()
+    {
+        finishTransitions(view->getCardControl());
+        return ViewTest::notice(view->getCardControl());
+    }
+    bool press(const QString& button)
+    {
+        finishTransitions(view->getCardControl());
+        const bool pressed = ViewTest::press(view->getCardControl(), button);
+        finishTransitions(view->getCardControl());
+        return pressed;
     }
     MediaList* card()
     {
@@ -334,6 +350,150 @@ TEST_F(TvViewTest, EngineEventsBecomeNotificationCards)
     // An active plug-in hides every card.
     view->slot_pluginStatusChange(Plugin::PLUGIN_ACTIVE);
     EXPECT_TRUE(notification().isEmpty());
+}
+
+// The engine's events reach the view through the notifiers that the
+// configuration hands it (twice, as the controller may: each is connected
+// once), queued from an engine thread.
+TEST_F(TvViewTest, EngineEventsReachTheirCardsThroughTheNotifiers)
+{
+    BroadcastNotifiers notifiers;
+    view->configurationUpdated(&notifiers.configurations);
+    view->configurationUpdated(&notifiers.configurations);
+    startPlaying();
+    MediaObject* programme = channel(2)->getCurrentObject();
+    ASSERT_NE(programme, nullptr);
+    const QString title = programme->getTitle();
+    const struct {
+        const char* name;
+        std::function<void()> event;
+        QStringList lines; // empty: no card
+        bool icon;
+    } rows[] = {
+        {"recording starting", [&] { notifiers.recorder.output_recordingActivating(programme); },
+         {tv("recording.starting.title"), title, tv("recording.starting.description")}, false},
+        {"recording started", [&] { notifiers.recorder.output_recordingActive(programme); },
+         {tv("recording.started.title"), title, tv("recording.started.description")}, false},
+        {"recording finished", [&] { notifiers.recorder.output_recordingDeactivating(programme); },
+         {tv("recording.finished.title"), title, tv("recording.finished.description")}, false},
+        {"scheduling removed", [&] { notifiers.recorder.output_schedulingRemoved(programme); },
+         {tv("scheduling.removed.title"), title, tv("scheduling.removed.description")}, false},
+        {"scan found channels", [&] { notifiers.scan.outputScanStatus(true, true, 100, 5, 0, {}); },
+         {tv("channelsearch.complete.card.title"), tv("channelsearch.complete"),
+          QCoreApplication::translate("TvViewControl", "channelsearch.foundchannels%n", "", 5)},
+         false},
+        {"scan found no channel", [&] { notifiers.scan.outputScanStatus(true, true, 100, 0, 0, {}); },
+         {tv("channelsearch.complete.card.title"), tv("channelsearch.complete"), tv("channelsearch.failed.info")},
+         false},
+        {"scan still running", [&] { notifiers.scan.outputScanStatus(false, true, 50, 2, 0, {}); }, {}, false},
+        {"scan failed", [&] { notifiers.scan.outputScanStatus(true, false, 100, 0, 0, {}); }, {}, false},
+        {"receiver failed", [&] { notifiers.statistics.outputPluginStatusChange(Plugin::PLUGIN_FAILED); },
+         {tv("receiver.unplugged.title"), tv("receiver.unplugged.subtitle"), tv("recorder.error.internal")}, true},
+        {"receiver unplugged", [&] { notifiers.statistics.outputPluginStatusChange(Plugin::PLUGIN_OFFLINE); },
+         {tv("receiver.unplugged.title"), tv("receiver.unplugged.subtitle"), tv("receiver.unplugged.info")}, true},
+        {"battery low six times",
+         [&] {
+             for (int i = 0; i < 6; ++i)
+                 notifiers.statistics.outputStatistics(0, 0, true, 100, 5);
+         },
+         {tv("batterylevel.info.title"), tv("batterylevel.info.heading"), tv("batterylevel.info.text%1").arg(5)},
+         true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        hideCards();
+        bridgetest::onEngineThread(row.event);
+        EXPECT_TRUE(ViewTest::notice(view->getCardControl()).lines.isEmpty()) << "delivered on the GUI thread";
+        const viewtest::Notice card = notice();
+        EXPECT_EQ(card.lines, row.lines);
+        EXPECT_TRUE(card.buttons.isEmpty());
+        EXPECT_EQ(card.icon, row.icon);
+    }
+    keep(view->getScene(), QStringLiteral("watch_tv_battery_low"));
+
+    // The receiver back: every card goes, also one that is not about it.
+    hideCards();
+    bridgetest::onEngineThread([&] { notifiers.recorder.output_recordingDeactivating(programme); });
+    ASSERT_FALSE(notice().lines.isEmpty());
+    bridgetest::onEngineThread([&] { notifiers.statistics.outputPluginStatusChange(Plugin::PLUGIN_ACTIVE); });
+    EXPECT_TRUE(notice().lines.isEmpty());
+}
+
+// The update notifier's states become cards; the user's answer goes back to
+// it: a download that starts (and, without a package to fetch, fails and
+// says so), or the installer handed to the controller.
+TEST_F(TvViewTest, UpdateCardsAndTheUsersAnswer)
+{
+    UpdateNotifier update;
+    view->setUpdateNotifier(&update.notifier);
+    startPlaying();
+    QSignalSpy actions(&update.notifier, &NtfUpdate::signal_handleAction);
+    const QString cancel = cardButton("notificationcard.button.cancel");
+    const QStringList availableCard{tv("update.title"), tv("update.available"), tv("update.info.available")};
+    const QStringList readyCard{tv("update.title"), tv("update.ready"), tv("update.info.updateok")};
+
+    // Available, declined: the card goes and the notifier is asked nothing.
+    update.updateFound();
+    viewtest::Notice card = notice();
+    EXPECT_EQ(card.lines, availableCard);
+    EXPECT_EQ(sorted(card.buttons), sorted({tv("update.action.download"), cancel}));
+    EXPECT_FALSE(card.icon);
+    keep(view->getScene(), QStringLiteral("watch_tv_update_available"));
+    ASSERT_TRUE(press(cancel));
+    EXPECT_TRUE(notice().lines.isEmpty());
+    EXPECT_EQ(update.states, (QList<int>{NtfUpdate::UPDATE_AVAILABLE}));
+
+    // Available again, accepted: the download starts; with no package link it
+    // fails at once, and the card says so without buttons.
+    update.notifier.setState(NtfUpdate::UPDATE_IDLE);
+    update.updateFound();
+    ASSERT_EQ(notice().lines, availableCard);
+    update.states.clear();
+    ASSERT_TRUE(press(tv("update.action.download")));
+    EXPECT_EQ(update.states, (QList<int>{NtfUpdate::UPDATE_DOWNLOADING, NtfUpdate::UPDATE_DOWNLOAD_FAILED}));
+    card = notice();
+    EXPECT_EQ(card.lines, (QStringList{tv("update.title"), tv("update.error"), tv("update.info.downloadfailure")}));
+    EXPECT_TRUE(card.buttons.isEmpty());
+    EXPECT_TRUE(card.icon);
+
+    // A package arrived: declined, nothing happens; accepted, the installer
+    // goes to the controller.
+    hideCards();
+    const QString package = update.packageArrived();
+    ASSERT_EQ(update.notifier.currentState(), NtfUpdate::UPDATE_READY);
+    card = notice();
+    EXPECT_EQ(card.lines, readyCard);
+    EXPECT_EQ(sorted(card.buttons), sorted({tv("update.action.install"), cancel}));
+    ASSERT_TRUE(press(cancel));
+    EXPECT_EQ(actions.count(), 0);
+    EXPECT_EQ(update.notifier.currentState(), NtfUpdate::UPDATE_READY);
+    update.notifier.setState(NtfUpdate::UPDATE_IDLE);
+    update.notifier.provideSettings(&update.settings);
+    ASSERT_EQ(notice().lines, readyCard) << "the package kept in the settings is ready again";
+    ASSERT_TRUE(press(tv("update.action.install")));
+    ASSERT_EQ(actions.count(), 1);
+    std::unique_ptr<Action> install(actions.at(0).at(0).value<Action*>());
+    EXPECT_EQ(install->getAction(), Action::CLOSE_ORVIK);
+    EXPECT_EQ(install->getParam().toUrl(), QUrl::fromLocalFile(package));
+    view->setUpdateNotifier(nullptr);
+}
+
+// While another view is current an update state shows nothing, and nothing
+// is shown for it when the live view comes back; the next state shows.
+TEST_F(TvViewTest, AnUpdateWhileAnotherViewIsCurrentShowsNoCard)
+{
+    UpdateNotifier update;
+    view->setUpdateNotifier(&update.notifier);
+    startPlaying();
+    view->stop();
+    update.updateFound();
+    ASSERT_EQ(update.notifier.currentState(), NtfUpdate::UPDATE_AVAILABLE);
+    EXPECT_TRUE(notice().lines.isEmpty());
+    view->start(overlay.get(), true);
+    EXPECT_TRUE(notice().lines.isEmpty());
+    update.packageArrived();
+    EXPECT_EQ(notice().lines, (QStringList{tv("update.title"), tv("update.ready"), tv("update.info.updateok")}));
+    view->setUpdateNotifier(nullptr);
 }
 
 } // namespace

@@ -4,13 +4,25 @@
 
 #include "AbstractViewControl.h"
 #include "Action.h"
+#include "BasePluginCfgObject.h"
 #include "CtxMainCardControl.h"
 #include "CtxMediaCard.h"
 #include "CtxNotificationCard.h"
 #include "FullScreenView.h"
+#include "NtfBroadcastStatistics.h"
+#include "NtfRecorderImpl.h"
+#include "NtfScanImpl.h"
+#include "NtfUpdateImpl.h"
+#include "TextIconButton.h"
 #include "UITextArea.h"
+#include "Updater.h"
 
+#include <QDir>
+#include <QFile>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
+#include <QSettings>
 #include <QTextBrowser>
 #include <QTimeLine>
 
@@ -38,6 +50,89 @@ QList<T*> findItems(QGraphicsItem* root)
     }
     return found;
 }
+
+inline QString cardButton(const char* id)
+{
+    return QCoreApplication::translate("CtxNotificationCard", id);
+}
+
+inline QStringList sorted(QStringList texts)
+{
+    texts.sort();
+    return texts;
+}
+
+// The broadcast plug-in's notifiers as its handler makes them, in the
+// configuration the controller hands the views.
+struct BroadcastNotifiers {
+    BroadcastNotifiers()
+    {
+        configuration.setPluginType(AbstractPluginCfgObject::PLUGIN_TYPE_BROADCAST);
+        for (AbstractNotifier* notifier : std::initializer_list<AbstractNotifier*>{&recorder, &scan, &statistics})
+            configuration.addNotifier(notifier);
+    }
+    NtfRecorderImpl recorder{nullptr};
+    NtfScanImpl scan{nullptr};
+    NtfBroadcastStatistics statistics;
+    BasePluginCfgObject configuration;
+    QList<AbstractPluginCfgObject*> configurations{&configuration};
+};
+
+// The update notifier over an engine updater with a data directory of its
+// own; the package folder is that of the directory.
+struct UpdateNotifier {
+    UpdateNotifier()
+        : directory(QStringLiteral(ORVIK_TEST_OUTPUT_DIR "/watch/update-%1").arg(QCoreApplication::applicationPid()))
+        , updater(directory.toStdString())
+        , notifier(&updater)
+    {
+        QDir(directory).removeRecursively();
+        QDir().mkpath(NtfUpdateImpl::packageFolderOf(directory));
+        notifier.setPackageFolder(NtfUpdateImpl::packageFolderOf(directory));
+        notifier.provideSettings(&settings);
+        QObject::connect(&notifier, &NtfUpdate::signal_stateChanged, &notifier,
+                         [this] { states.append(notifier.currentState()); });
+    }
+    ~UpdateNotifier()
+    {
+        for (const QString& key : {NtfUpdateImpl::REGISTRY_ID_UPDATEPACKAGE, NtfUpdateImpl::REGISTRY_ID_UPDATEVERSION,
+                                   NtfUpdateImpl::REGISTRY_ID_UPDATELASTCHECK, NtfUpdateImpl::REGISTRY_ID_UPDATEDIGEST})
+            settings.remove(key);
+        QDir(directory).removeRecursively();
+    }
+    // The engine's answers, from its HTTP worker thread.
+    void updateFound()
+    {
+        bridgetest::onEngineThread([this] { notifier.updateCheckFinished(true, true, updater.getCurrentVersion() + 1); });
+        bridgetest::processEvents();
+    }
+    QString packageArrived()
+    {
+        const QString package = NtfUpdateImpl::packageFolderOf(directory) + QStringLiteral("/orvik-setup.exe");
+        QFile file(package);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("installer");
+        file.close();
+        bridgetest::onEngineThread(
+            [&] { notifier.downloadFinished(true, package.toStdString(), updater.getCurrentVersion() + 1); });
+        bridgetest::processEvents();
+        return package;
+    }
+
+    QString directory;
+    QSettings settings;
+    Updater updater;
+    NtfUpdateImpl notifier;
+    QList<int> states;
+};
+
+// What the notification card shows: header, subheader and text, the
+// texts of its visible buttons, and whether its alert icon shows.
+struct Notice {
+    QStringList lines;
+    QStringList buttons;
+    bool icon = false;
+};
 
 struct Seen {
     int code;
@@ -142,6 +237,60 @@ protected:
         for (UITextArea* text : findItems<UITextArea>(faces.first()))
             texts.append(text->getText());
         return texts;
+    }
+    static CtxNotificationCard* notificationFace(CtxMainCardControl* hub)
+    {
+        QGraphicsWidget* view = hub->getCardView(CtxMainCardControl::CARD_NOTIFICATION);
+        if (!view || !view->isVisible())
+            return nullptr;
+        const QList<CtxNotificationCard*> faces = findItems<CtxNotificationCard>(view);
+        return faces.isEmpty() ? nullptr : faces.first();
+    }
+    static void collectPixmaps(QGraphicsItem* root, QList<QGraphicsPixmapItem*>* found)
+    {
+        for (QGraphicsItem* child : root->childItems()) {
+            if (auto* pixmap = dynamic_cast<QGraphicsPixmapItem*>(child))
+                found->append(pixmap);
+            collectPixmaps(child, found);
+        }
+    }
+    // The whole notification card; empty while it is hidden.
+    static Notice notice(CtxMainCardControl* hub)
+    {
+        Notice shown;
+        CtxNotificationCard* face = notificationFace(hub);
+        if (!face)
+            return shown;
+        for (UITextArea* text : findItems<UITextArea>(face))
+            shown.lines.append(text->getText());
+        for (QGraphicsProxyWidget* proxy : findItems<QGraphicsProxyWidget>(face)) {
+            if (auto* browser = qobject_cast<QTextBrowser*>(proxy->widget()))
+                shown.lines.append(browser->toPlainText());
+        }
+        for (TextIconButton* button : findItems<TextIconButton>(face)) {
+            if (button->isVisibleTo(face))
+                shown.buttons.append(button->getText());
+        }
+        QList<QGraphicsPixmapItem*> pixmaps;
+        collectPixmaps(face, &pixmaps);
+        for (QGraphicsPixmapItem* pixmap : pixmaps) {
+            if (pixmap->parentItem() && pixmap->parentItem()->isVisibleTo(face))
+                shown.icon = true;
+        }
+        return shown;
+    }
+    // Presses the notification card's button with this text, as the user does.
+    static bool press(CtxMainCardControl* hub, const QString& text)
+    {
+        CtxNotificationCard* face = notificationFace(hub);
+        for (TextIconButton* button : face ? findItems<TextIconButton>(face) : QList<TextIconButton*>()) {
+            if (button->isVisibleTo(face) && button->getText() == text) {
+                button->click();
+                settle();
+                return true;
+            }
+        }
+        return false;
     }
     void keep(QGraphicsScene* scene, const QString& name)
     {

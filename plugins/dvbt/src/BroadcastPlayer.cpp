@@ -569,12 +569,18 @@ void BroadcastPlayer::notifyProgramStarted(Plugin*, Service* service, Program* p
         listener->playerBlocked();
 }
 
-void BroadcastPlayer::notifyProgramEnded(Plugin*, Service* service, Program*)
+void BroadcastPlayer::notifyProgramEnded(Plugin*, Service* service, Program* program)
 {
     if (!service || _content != service)
         return;
-    auto* serviceImpl = dynamic_cast<ServiceImpl*>(service);
-    ProgramImpl* next = serviceImpl ? serviceImpl->getNextProgram() : nullptr;
+    // The programme after the one that ended: the end is told once the clock
+    // has passed it, when the service's own next programme is already the one
+    // after that.
+    ProgramImpl* next = nullptr;
+    if (auto* ended = dynamic_cast<ProgramImpl*>(program))
+        next = ended->getNextProgram();
+    else if (auto* serviceImpl = dynamic_cast<ServiceImpl*>(service))
+        next = serviceImpl->getNextProgram();
     if (!next || next->isBlockedByParentalControl() || !_blocked)
         return;
     _blocked = false;
