@@ -293,6 +293,8 @@ int ruda_mpeg2_handle_eit(ruda_db_t* database, mpeg2_multiplex_info* info, const
         }
         ruda_mpeg2_events_record_section(tsId, onId, serviceId, tableId, eit.number, eit.version);
         ruda_mpeg2_metadata_drop_caches();
+        if (changed)
+            ruda_mpeg2_events_changed(database, programId);
         result = changed ? programId : -1;
     }
     return result;
