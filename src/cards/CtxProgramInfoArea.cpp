@@ -107,7 +107,22 @@ void CtxProgramInfoArea::initializeLayout()
     connect(&_refreshTimer, &QTimer::timeout, this, &CtxProgramInfoArea::slot_timeout, Qt::UniqueConnection);
     _refreshTimer.setInterval(1000);
     _refreshTimer.setSingleShot(false);
-    _refreshTimer.start();
+    if (isVisible())
+        _refreshTimer.start();
+}
+
+QVariant CtxProgramInfoArea::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    // Laid out (initializeLayout sets the interval) before it refreshes.
+    if (change == ItemVisibleHasChanged && _refreshTimer.interval() > 0) {
+        if (value.toBool()) {
+            slot_timeout();
+            _refreshTimer.start();
+        } else {
+            _refreshTimer.stop();
+        }
+    }
+    return CtxCardMediaWidget::itemChange(change, value);
 }
 
 bool CtxProgramInfoArea::isProgram(MediaObject* object) const

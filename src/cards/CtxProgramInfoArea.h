@@ -48,6 +48,10 @@ public slots:
     void slot_changePageClicked(bool checked);
     void slot_swipeEvent(SwipeGesture* gesture, QObject* target);
 
+protected:
+    // The refresh runs only while the area is shown.
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+
 private:
     bool isProgram(MediaObject* object) const;
 

@@ -78,24 +78,31 @@ void MouseHider::stop()
         _hideTimer.stop();
     }
     setCursorShape(Qt::ArrowCursor);
+    _cursorHidden = false;
+    updateEdgePoll();
 }
 
 void MouseHider::reset()
 {
     setCursorShape(Qt::ArrowCursor);
+    _cursorHidden = false;
     _inTopBand = false;
     _inBottomBand = false;
     restartHideTimer();
+    updateEdgePoll();
 }
 
 void MouseHider::startLimits()
 {
-    _edgeTimer.start(kEdgePollMs);
+    _limitsStarted = true;
+    _edgeTimer.stop();
+    updateEdgePoll();
 }
 
 void MouseHider::stopLimits()
 {
-    _edgeTimer.stop();
+    _limitsStarted = false;
+    updateEdgePoll();
 }
 
 void MouseHider::sendMessageOnLimits(bool on, int topBand, int bottomBand)
@@ -103,6 +110,15 @@ void MouseHider::sendMessageOnLimits(bool on, int topBand, int bottomBand)
     _edgeReporting = on;
     _topBand = topBand;
     _bottomBand = bottomBand;
+    updateEdgePoll();
+}
+
+void MouseHider::updateEdgePoll()
+{
+    if (!_limitsStarted || !_edgeReporting || _cursorHidden)
+        _edgeTimer.stop();
+    else if (!_edgeTimer.isActive())
+        _edgeTimer.start(kEdgePollMs);
 }
 
 void MouseHider::setListenedObject(QObject* object)
@@ -178,6 +194,7 @@ void MouseHider::slot_timeout()
         _cursorHidden = true;
     }
     setCursorShape(Qt::BlankCursor);
+    updateEdgePoll();
     emit signal_mouseIdleTimeout();
 }
 

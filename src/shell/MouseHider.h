@@ -13,7 +13,9 @@ class QPoint;
 // input on the watched objects (widgets or graphics widgets), brings it back
 // on the next input, and reports the cursor in a band along the top or the
 // bottom edge of the screen, from moves and from a 150 ms poll of the
-// cursor position. GUI thread only.
+// cursor position. The poll runs only while it can report something: edge
+// reporting on, the limits started and the cursor shown (a hidden cursor
+// has not moved). GUI thread only.
 class MouseHider : public QObject {
     Q_OBJECT
 
@@ -55,6 +57,8 @@ private:
     enum class EdgeReport { None, Top, Bottom, MovedOut };
 
     void restartHideTimer();
+    // Starts or stops the edge poll as the limits, reporting and cursor say.
+    void updateEdgePoll();
     EdgeReport bandOf(int y, bool fromPoll);
     void emitReport(EdgeReport report);
     static void setCursorShape(Qt::CursorShape shape);
@@ -75,5 +79,6 @@ private:
     bool _inTopBand = false;
     bool _inBottomBand = false;
     bool _edgeReporting = false;
+    bool _limitsStarted = false;
     CursorPosition _cursorPosition;
 };

@@ -191,6 +191,27 @@ TEST_F(MouseHiderTest, PollReportsEnteringAndLeavingWithQuietTicks)
     EXPECT_FALSE(hider->edgeTimer().isActive());
 }
 
+// The poll runs only while it can report: limits started, edge reporting on
+// and the cursor shown.
+TEST_F(MouseHiderTest, ThePollRunsOnlyWhileItCanReport)
+{
+    hider->startLimits();
+    EXPECT_FALSE(hider->edgeTimer().isActive()) << "reporting is off";
+    hider->sendMessageOnLimits(true, 10, 10);
+    EXPECT_TRUE(hider->edgeTimer().isActive());
+    hider->start();
+    hider->slot_timeout();
+    EXPECT_FALSE(hider->edgeTimer().isActive()) << "a hidden cursor does not move";
+    move(400);
+    EXPECT_TRUE(hider->edgeTimer().isActive()) << "the cursor is back";
+    hider->sendMessageOnLimits(false, 10, 10);
+    EXPECT_FALSE(hider->edgeTimer().isActive());
+    hider->sendMessageOnLimits(true, 10, 10);
+    hider->stopLimits();
+    EXPECT_FALSE(hider->edgeTimer().isActive());
+    hider->stop();
+}
+
 TEST_F(MouseHiderTest, InstalledOnceAndRemoved)
 {
     hider->setListenedObject(&widget); // a second time
