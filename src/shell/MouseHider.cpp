@@ -38,6 +38,24 @@ bool countsAsInput(QEvent::Type type)
     }
 }
 
+// Events of the pointer moving over, into or out of a watched object.
+bool stirsPointer(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+    case QEvent::HoverLeave:
+    case QEvent::GraphicsSceneHoverEnter:
+    case QEvent::GraphicsSceneHoverMove:
+    case QEvent::GraphicsSceneHoverLeave:
+        return true;
+    default:
+        return countsAsInput(type);
+    }
+}
+
 } // namespace
 
 MouseHider::MouseHider(QObject* parent)
@@ -115,10 +133,22 @@ void MouseHider::sendMessageOnLimits(bool on, int topBand, int bottomBand)
 
 void MouseHider::updateEdgePoll()
 {
-    if (!_limitsStarted || !_edgeReporting || _cursorHidden)
+    if (!_limitsStarted || !_edgeReporting || _cursorHidden) {
         _edgeTimer.stop();
-    else if (!_edgeTimer.isActive())
+        _lastPolled.reset();
+    } else if (!_edgeTimer.isActive()) {
         _edgeTimer.start(kEdgePollMs);
+    }
+}
+
+// Called with the edge mutex held. A cursor resting in a band keeps being
+// reported there; (0, 0) is no reading.
+bool MouseHider::pollAtRest(const QPoint& position) const
+{
+    const int screenHeight = ScreenGeometryUtils::getScreenSize().height();
+    const bool inABand
+        = !position.isNull() && (position.y() < _topBand || position.y() > screenHeight - _bottomBand);
+    return _lastPolled == position && !inABand && !_inTopBand && !_inBottomBand;
 }
 
 void MouseHider::setListenedObject(QObject* object)
@@ -148,6 +178,8 @@ void MouseHider::unsetListenedObject(QObject* object)
 bool MouseHider::eventFilter(QObject*, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (stirsPointer(type))
+        updateEdgePoll();
     if (countsAsInput(type)) {
         reset();
         if (_cursorHidden) {
@@ -212,9 +244,15 @@ void MouseHider::slot_limitTimeout()
         _justReported = false;
         _skipCount = 0;
         const QPoint position = _cursorPosition();
+        QMutexLocker edgeLocker(&_edgeMutex);
+        if (pollAtRest(position)) {
+            // A still cursor outside the bands: the next stir starts the poll.
+            _edgeTimer.stop();
+            return;
+        }
+        _lastPolled = position;
         if (position.isNull())
             return;
-        QMutexLocker edgeLocker(&_edgeMutex);
         report = bandOf(position.y(), true);
     }
     emitReport(report);

@@ -2,12 +2,13 @@
 
 #include <QMutex>
 #include <QObject>
+#include <QPoint>
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 class QEvent;
-class QPoint;
 
 // Blanks the mouse cursor after the theme's idle time without mouse or key
 // input on the watched objects (widgets or graphics widgets), brings it back
@@ -15,7 +16,8 @@ class QPoint;
 // bottom edge of the screen, from moves and from a 150 ms poll of the
 // cursor position. The poll runs only while it can report something: edge
 // reporting on, the limits started and the cursor shown (a hidden cursor
-// has not moved). GUI thread only.
+// has not moved). It also rests while the cursor lies still outside the
+// bands, until the pointer stirs on a watched object again. GUI thread only.
 class MouseHider : public QObject {
     Q_OBJECT
 
@@ -59,6 +61,8 @@ private:
     void restartHideTimer();
     // Starts or stops the edge poll as the limits, reporting and cursor say.
     void updateEdgePoll();
+    // True when the poll has nothing to report until the cursor moves.
+    bool pollAtRest(const QPoint& position) const;
     EdgeReport bandOf(int y, bool fromPoll);
     void emitReport(EdgeReport report);
     static void setCursorShape(Qt::CursorShape shape);
@@ -80,5 +84,7 @@ private:
     bool _inBottomBand = false;
     bool _edgeReporting = false;
     bool _limitsStarted = false;
+    // Where the poll read the cursor last; none before its first tick.
+    std::optional<QPoint> _lastPolled;
     CursorPosition _cursorPosition;
 };
