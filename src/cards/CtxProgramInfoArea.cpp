@@ -4,6 +4,7 @@
 #include "FFProgram.h"
 #include "MediaList.h"
 #include "ProgressInfoArea.h"
+#include "ProgressInfoAreaLogic.h"
 #include "SwipeGestureRecognizer.h"
 #include "UITextArea.h"
 
@@ -213,19 +214,30 @@ void CtxProgramInfoArea::setProgressBarStatus(FFProgram* program)
     const QDateTime now = MediaObject::currentDateTime();
     const QDateTime start = static_cast<MediaObject*>(program)->getStartDateTime();
     const QDateTime end = static_cast<MediaObject*>(program)->getEndDateTime();
+    bool current = false;
+    int seconds = 0;
+    int percent = -1;
     if (start <= now && now < end) {
         const qint64 total = start.secsTo(end);
         const qint64 remaining = now.secsTo(end);
         const double left = qBound(0.0, double(remaining) / double(total) * 100.0, 100.0);
-        _progress->setFont(_currentFont, _currentColor);
-        _progress->setTime(int(remaining), int(100.0 - left));
-    } else if (end < now) {
-        _progress->setFont(_untilFont, _untilColor);
-        _progress->setTime(0, -1);
-    } else {
-        _progress->setFont(_untilFont, _untilColor);
-        _progress->setTime(int(now.secsTo(start)), -1);
+        current = true;
+        seconds = int(remaining);
+        percent = int(100.0 - left);
+    } else if (end >= now) {
+        seconds = int(now.secsTo(start));
     }
+    // The text counts minutes: most ticks would show what is shown.
+    const QString shown = QString::number(int(current)) + QLatin1Char(':') + QString::number(percent) +
+                          QLatin1Char(':') + ProgressInfoAreaLogic::getTimeString(seconds);
+    if (shown == _shownProgress)
+        return;
+    _shownProgress = shown;
+    if (current)
+        _progress->setFont(_currentFont, _currentColor);
+    else
+        _progress->setFont(_untilFont, _untilColor);
+    _progress->setTime(seconds, percent);
 }
 
 void CtxProgramInfoArea::slot_timeout()

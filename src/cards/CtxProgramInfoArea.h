@@ -77,6 +77,9 @@ private:
     int _componentGap = 4;
     int _nameHeight = 50;
     QTimer _refreshTimer;
+    // What the progress shows (mode, time text, percent): a tick that would
+    // show the same leaves the area alone.
+    QString _shownProgress;
     QMutex _guard;
     QPointer<MediaList> _list;
     QPointer<MediaObject> _object;
