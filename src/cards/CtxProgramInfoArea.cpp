@@ -4,6 +4,7 @@
 #include "FFProgram.h"
 #include "MediaList.h"
 #include "ProgressInfoArea.h"
+#include "ProgressInfoAreaLogic.h"
 #include "SwipeGestureRecognizer.h"
 #include "UITextArea.h"
 
@@ -107,7 +108,22 @@ void CtxProgramInfoArea::initializeLayout()
     connect(&_refreshTimer, &QTimer::timeout, this, &CtxProgramInfoArea::slot_timeout, Qt::UniqueConnection);
     _refreshTimer.setInterval(1000);
     _refreshTimer.setSingleShot(false);
-    _refreshTimer.start();
+    if (isVisible())
+        _refreshTimer.start();
+}
+
+QVariant CtxProgramInfoArea::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    // Laid out (initializeLayout sets the interval) before it refreshes.
+    if (change == ItemVisibleHasChanged && _refreshTimer.interval() > 0) {
+        if (value.toBool()) {
+            slot_timeout();
+            _refreshTimer.start();
+        } else {
+            _refreshTimer.stop();
+        }
+    }
+    return CtxCardMediaWidget::itemChange(change, value);
 }
 
 bool CtxProgramInfoArea::isProgram(MediaObject* object) const
@@ -198,19 +214,30 @@ void CtxProgramInfoArea::setProgressBarStatus(FFProgram* program)
     const QDateTime now = MediaObject::currentDateTime();
     const QDateTime start = static_cast<MediaObject*>(program)->getStartDateTime();
     const QDateTime end = static_cast<MediaObject*>(program)->getEndDateTime();
+    bool current = false;
+    int seconds = 0;
+    int percent = -1;
     if (start <= now && now < end) {
         const qint64 total = start.secsTo(end);
         const qint64 remaining = now.secsTo(end);
         const double left = qBound(0.0, double(remaining) / double(total) * 100.0, 100.0);
-        _progress->setFont(_currentFont, _currentColor);
-        _progress->setTime(int(remaining), int(100.0 - left));
-    } else if (end < now) {
-        _progress->setFont(_untilFont, _untilColor);
-        _progress->setTime(0, -1);
-    } else {
-        _progress->setFont(_untilFont, _untilColor);
-        _progress->setTime(int(now.secsTo(start)), -1);
+        current = true;
+        seconds = int(remaining);
+        percent = int(100.0 - left);
+    } else if (end >= now) {
+        seconds = int(now.secsTo(start));
     }
+    // The text counts minutes: most ticks would show what is shown.
+    const QString shown = QString::number(int(current)) + QLatin1Char(':') + QString::number(percent) +
+                          QLatin1Char(':') + ProgressInfoAreaLogic::getTimeString(seconds);
+    if (shown == _shownProgress)
+        return;
+    _shownProgress = shown;
+    if (current)
+        _progress->setFont(_currentFont, _currentColor);
+    else
+        _progress->setFont(_untilFont, _untilColor);
+    _progress->setTime(seconds, percent);
 }
 
 void CtxProgramInfoArea::slot_timeout()

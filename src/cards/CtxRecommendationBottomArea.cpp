@@ -101,10 +101,18 @@ void CtxRecommendationBottomArea::slot_recommendersClicked()
     emit signal_recommendersClicked(_list, _object);
 }
 
+// Statistics come every second; the indicators are restyled and repainted
+// only when a level changed.
 void CtxRecommendationBottomArea::slot_updateIndicators(int signalQuality, int batteryLevel, bool isSignalLocked)
 {
+    const int signal = signalQuality < kNoSignalBelow && !isSignalLocked ? -1 : signalQuality;
+    if (_indicatorsSet && batteryLevel == _shownBattery && signal == _shownSignal)
+        return;
+    _indicatorsSet = true;
+    _shownBattery = batteryLevel;
+    _shownSignal = signal;
     _batteryIndicator->setValue(batteryLevel);
-    _signalIndicator->setValue(signalQuality < kNoSignalBelow && !isSignalLocked ? -1 : signalQuality);
+    _signalIndicator->setValue(signal);
     if (isVisible()) {
         _batteryIndicator->update();
         _signalIndicator->update();

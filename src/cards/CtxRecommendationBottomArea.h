@@ -43,6 +43,9 @@ private:
     UITextArea* _countText;
     IndicatorArea* _batteryIndicator;
     IndicatorArea* _signalIndicator;
+    bool _indicatorsSet = false;
+    int _shownBattery = 0;
+    int _shownSignal = 0;
     QGraphicsGridLayout* _layout;
     QPointer<MediaList> _list;
     QPointer<MediaObject> _object;

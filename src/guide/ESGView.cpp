@@ -426,7 +426,8 @@ void ESGView::setServices(FFServices* services)
     connect(services, &MediaList::signal_listUpdated, this, &ESGView::slot_servicesListUpdated);
     connect(services, &FFServices::signal_programStateChanged, this, &ESGView::slot_programStateChanged);
     connect(services, &MediaListGroup::signal_containedListUpdated, this, &ESGView::slot_containedListUpdated);
-    _primeTimeTimer->start();
+    if (_onScreen)
+        _primeTimeTimer->start();
     _tableRefreshTimer->start();
     if (!_builder->isRunning())
         _builder->startUpdates();
@@ -490,10 +491,14 @@ void ESGView::slot_programStateChanged(FFService* service, FFProgram*)
     updateTableWidgetItems(service);
 }
 
+// The refresh tick runs while the channel model keeps changing: a tick with
+// nothing new stops it until the next change.
 void ESGView::slot_tptTimerTimeout()
 {
-    if (!_updatePending)
+    if (!_updatePending) {
+        _tableRefreshTimer->stop();
         return;
+    }
     _updatePending = false;
     if (!_builder->isRunning())
         _builder->startUpdates();
@@ -759,6 +764,17 @@ void ESGView::slot_tableDribblerTimeout()
     _dribblerNextRow = end;
     if (!_dribblerRunning && _dribblerRestartPending)
         startDribbler(false);
+}
+
+void ESGView::setOnScreen(bool onScreen)
+{
+    _onScreen = onScreen;
+    if (!onScreen) {
+        _primeTimeTimer->stop();
+    } else if (_services) {
+        slot_primeTimeUpdaterTimeout();
+        _primeTimeTimer->start();
+    }
 }
 
 void ESGView::slot_primeTimeUpdaterTimeout()

@@ -208,6 +208,7 @@ void ESGViewControl::start(QGraphicsView* view, bool)
 {
     _graphicsView = view;
     _esgView->show();
+    _esgView->setOnScreen(true);
     _esgView->setFocus(Qt::OtherFocusReason);
     _esgView->update();
     if (view) {
@@ -237,6 +238,7 @@ void ESGViewControl::start(QGraphicsView* view, bool)
 void ESGViewControl::stop()
 {
     _cardControl->hideCards();
+    _esgView->setOnScreen(false);
 }
 
 void ESGViewControl::clearContent()

@@ -12,6 +12,7 @@ ClockWidget::ClockWidget(QGraphicsWidget* parent)
 {
     showTime();
     setFocusPolicy(Qt::NoFocus);
+    _timer->setSingleShot(true);
     connect(_timer, &QTimer::timeout, this, &ClockWidget::slot_updateClock);
 }
 
@@ -23,14 +24,29 @@ ClockWidget::~ClockWidget()
     delete _textItem;
 }
 
+namespace {
+
+// A tick comes this long after the minute turns.
+const int kLateMs = 5;
+
+}
+
 void ClockWidget::start()
 {
-    _timer->start(1000);
+    _running = true;
+    armForNextMinute();
 }
 
 void ClockWidget::stop()
 {
+    _running = false;
     _timer->stop();
+}
+
+// The clock shows minutes: one tick as each minute turns, not one a second.
+void ClockWidget::armForNextMinute()
+{
+    _timer->start(60000 - _now().msecsSinceStartOfDay() % 60000 + kLateMs);
 }
 
 void ClockWidget::setTextColor(QColor colour)
@@ -53,6 +69,8 @@ void ClockWidget::showTime()
 
 void ClockWidget::slot_updateClock()
 {
+    if (_running)
+        armForNextMinute();
     showTime();
     const QRectF g = geometry();
     const QRectF b = _textItem->boundingRect();

@@ -34,8 +34,10 @@ private slots:
 
 private:
     void showTime();
+    void armForNextMinute();
 
     QGraphicsTextItem* _textItem;
     QTimer* _timer;
     TimeSource _now;
+    bool _running = false;
 };

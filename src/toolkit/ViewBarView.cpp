@@ -17,7 +17,8 @@
 
 namespace {
 
-const int kClockTickMs = 250;
+// A tick comes this long after the clock's text changes.
+const int kClockLateMs = 5;
 const int kBarHeight = 80;
 
 } // namespace
@@ -43,7 +44,7 @@ void ViewBarView::createLayout()
     _spacer = new QGraphicsWidget(this);
     _clockText = new TextArea(_clockBox);
     _clockTimer = new QTimer(this);
-    _clockTimer->setInterval(kClockTickMs);
+    _clockTimer->setSingleShot(true);
     connect(_clockTimer, &QTimer::timeout, this, &ViewBarView::timerTicked);
     initLayout();
 }
@@ -138,15 +139,22 @@ void ViewBarView::initLayout()
     setLayout(_rowLayout);
     _rowLayout->activate();
     _clockRunning = true;
-    _clockTimer->start();
+    timerTicked();
 }
 
+// The clock ticks only while the bar is shown, once each time its text
+// changes: each second when the theme's format shows seconds, else each minute.
 void ViewBarView::timerTicked()
 {
-    if (!_clockRunning || !isVisible())
+    if (!_clockRunning || !isVisible()) {
+        _clockTimer->stop();
         return;
-    _clockText->setText(_now().toString(_clockFormat));
+    }
+    const QDateTime now = _now();
+    _clockText->setText(now.toString(_clockFormat));
     _clockText->adjustSize(true);
+    const int period = _clockFormat.contains(QLatin1Char('s')) ? 1000 : 60000;
+    _clockTimer->start(period - now.time().msecsSinceStartOfDay() % period + kClockLateMs);
 }
 
 void ViewBarView::clearButtonFocuses()
@@ -280,6 +288,11 @@ void ViewBarView::stepFocusByWheel(int delta)
 
 bool ViewBarView::event(QEvent* event)
 {
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
+        const bool handled = BasicBar::event(event);
+        timerTicked();
+        return handled;
+    }
     if (event->type() != QEvent::Wheel)
         return BasicBar::event(event);
     stepFocusByWheel(static_cast<QWheelEvent*>(event)->angleDelta().y());

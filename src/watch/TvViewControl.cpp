@@ -1197,8 +1197,12 @@ void TvViewControl::showParentalControlCard()
         _fullScreenView->update();
 }
 
-void TvViewControl::slot_statisticsUpdate(quint32, quint32, bool, quint32 signalQuality, quint32 batteryLevel)
+void TvViewControl::slot_statisticsUpdate(quint32, quint32, bool locked, quint32 signalQuality, quint32 batteryLevel)
 {
+    // Without a signal no picture is on its way: the wheel stands still
+    // until the tuner locks again, and the program sleeps meanwhile.
+    _backdrop->holdBusyWheel(!locked);
+
     _averageSignal = quint32(double(quint32(signalQuality + _averageSignal)) * 0.5);
     _averageBattery = quint32(double(quint32(batteryLevel + _averageBattery)) * 0.5);
     const QDateTime now = MediaObject::currentDateTime();

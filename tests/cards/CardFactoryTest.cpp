@@ -477,6 +477,19 @@ TEST(CardProgramInfoArea, ProgressRunsWhileTheProgrammeIsOn)
     stage.area->slot_timeout();
     EXPECT_FALSE(stage.progress()->isStartsInMode());
     EXPECT_EQ(stage.progress()->getBar()->value(), 25);
+
+    // A tick that would show the same minutes and percent leaves the area
+    // alone; the next change is shown.
+    InfoStage::clockAt(localTime(20, 15) + 10);
+    stage.area->slot_timeout();
+    stage.progress()->setText(QStringLiteral("untouched"));
+    InfoStage::clockAt(localTime(20, 15) + 20);
+    stage.area->slot_timeout();
+    EXPECT_EQ(stage.progress()->getLabel()->text(), QStringLiteral("untouched"));
+    InfoStage::clockAt(localTime(20, 16));
+    stage.area->slot_timeout();
+    EXPECT_NE(stage.progress()->getLabel()->text(), QStringLiteral("untouched"));
+    EXPECT_EQ(stage.progress()->getBar()->value(), 26);
 }
 
 TEST(CardProgramInfoArea, LongTitlesBreakAfterTheLastWholeWord)

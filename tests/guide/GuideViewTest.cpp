@@ -377,6 +377,39 @@ TEST_F(GuideViewTest, ListModeTogglesBack)
 
 // The slot of a chosen time comes to the top; the current programme's row is
 // looked up in the table.
+// Off screen, with its cells written and the channel model still, the guide
+// runs no timer: the prime-time text ticks only on screen, and the refresh
+// tick stops once a tick finds nothing new.
+TEST_F(GuideViewTest, NoTimerRunsOffScreenOnceTheTableIsBuilt)
+{
+    fillHourly(8, 6, 54);
+    view->setServices(&guide.model);
+    dribbleToTheEnd();
+    auto running = [this] {
+        QStringList active;
+        for (QTimer* timer : view->findChildren<QTimer*>()) {
+            if (timer->isActive())
+                active << QString::number(timer->interval());
+        }
+        return active;
+    };
+    view->slot_tptTimerTimeout();
+    EXPECT_EQ(running(), QStringList());
+
+    view->setOnScreen(true);
+    EXPECT_EQ(running(), QStringList{QStringLiteral("500")});
+    view->setOnScreen(false);
+    EXPECT_EQ(running(), QStringList());
+
+    // A change of the model ticks until it is built.
+    emit guide.model.signal_listUpdated(&guide.model);
+    EXPECT_TRUE(running().contains(QStringLiteral("5000")));
+    view->slot_tptTimerTimeout();
+    view->slot_tptTimerTimeout();
+    dribbleToTheEnd();
+    EXPECT_EQ(running(), QStringList());
+}
+
 TEST_F(GuideViewTest, ScrollsToASlotAndToThePlayingProgramme)
 {
     fillHourly(8, 6, 54);

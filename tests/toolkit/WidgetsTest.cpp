@@ -22,6 +22,7 @@
 #include <QGraphicsLineItem>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
+#include <QGraphicsWidget>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTextDocument>
@@ -180,6 +181,35 @@ TEST(BusyWheel, LoopsOverFramesOneToTwelveAndShowsFrameZeroWhenStopped)
     logic->setCurrentTime(20);
     EXPECT_EQ(logic->currentFrame(), 1);
     wheel.stop();
+}
+
+// Off screen a wheel does not turn: hidden with its parent it pauses, and it
+// goes on when shown again; one started while hidden waits to be shown.
+TEST(BusyWheel, TurnsOnlyWhileShown)
+{
+    QGraphicsScene scene;
+    auto* parent = new QGraphicsWidget;
+    scene.addItem(parent);
+    auto* wheel = new BusyWheel(QStringLiteral("icon_endless_progresswheel"), 13, ESG_SVG_FILENAME, QSize(32, 32),
+                                parent);
+    BusyWheelLogic* logic = wheel->getLogic();
+    wheel->start();
+    EXPECT_EQ(logic->state(), QAbstractAnimation::Running);
+    parent->hide();
+    EXPECT_EQ(logic->state(), QAbstractAnimation::Paused);
+    EXPECT_TRUE(wheel->isRunning());
+    parent->show();
+    EXPECT_EQ(logic->state(), QAbstractAnimation::Running);
+
+    parent->hide();
+    wheel->stop();
+    EXPECT_FALSE(wheel->isRunning());
+    wheel->start();
+    EXPECT_EQ(logic->state(), QAbstractAnimation::Paused);
+    parent->show();
+    EXPECT_EQ(logic->state(), QAbstractAnimation::Running);
+    wheel->stop();
+    EXPECT_EQ(logic->state(), QAbstractAnimation::Stopped);
 }
 
 class BackdropTest : public ::testing::Test {
@@ -356,9 +386,15 @@ TEST(ClockWidget, ShowsTheTimeOnATwelveHourClock)
     const QRectF b = clock->getTextItem()->boundingRect();
     EXPECT_EQ(clock->getTextItem()->pos(), QPointF(int(100 - b.width() / 2), int(30 - b.height() / 2)));
 
+    // It ticks once a minute, just after the minute turns.
+    clock->setTimeSource([] { return QTime(9, 30, 15); });
     clock->start();
     EXPECT_TRUE(clock->getTimer()->isActive());
-    EXPECT_EQ(clock->getTimer()->interval(), 1000);
+    EXPECT_EQ(clock->getTimer()->interval(), 45005);
+    clock->setTimeSource([] { return QTime(9, 31, 0, 5); });
+    QMetaObject::invokeMethod(clock, "slot_updateClock");
+    EXPECT_EQ(clock->getTextItem()->toPlainText(), "9:31 am");
+    EXPECT_EQ(clock->getTimer()->interval(), 60000);
     clock->stop();
     EXPECT_FALSE(clock->getTimer()->isActive());
 }

@@ -303,6 +303,7 @@ TEST_F(TvPluginTest, ProgrammeUpdatesGoOutOneServiceAtATime)
     EXPECT_EQ(plugin()->getPrograms().size(), 4u);
 
     size_t sent = log().entries(PluginLog::ProgramUpdate).size();
+    const int queries[3] = {guide->eventQueries(1), guide->eventQueries(2), guide->eventQueries(3)};
     PluginRun::send(VELK_EVENT_PROGRAMS_CHANGED);
     guide->addEvent({202, 2, kNow + 600, kNow + 4200, "Debate", "", ""});
     PluginRun::send(VELK_EVENT_PROGRAMS_CHANGED);
@@ -312,6 +313,10 @@ TEST_F(TvPluginTest, ProgrammeUpdatesGoOutOneServiceAtATime)
     EXPECT_EQ(last.service, services[1]);
     ASSERT_EQ(last.programs.size(), 1u);
     EXPECT_EQ(last.programs[0]->getTitle(), "Debate");
+    // A pass reads only the service whose events version moved.
+    EXPECT_EQ(guide->eventQueries(1), queries[0]);
+    EXPECT_GT(guide->eventQueries(2), queries[1]);
+    EXPECT_EQ(guide->eventQueries(3), queries[2]);
 }
 
 // After a quiet spell the next deadline would lie in the past, where the

@@ -6,6 +6,7 @@
 #include "InformationDialogView.h"
 #include "MediaObjectBar.h"
 #include "PlayerControlBar.h"
+#include "BusyWheel.h"
 #include "TvViewControl.h"
 #include "ViewBarView.h"
 #include "VolumeBarView.h"
@@ -249,6 +250,29 @@ TEST_F(TvViewTest, ParentalBlockShowsTheBlockedBackdropAndCard)
     view->handlePlaybackStart(channel(1), 50);
     view->slot_playbackStarted(true);
     EXPECT_NE(view->getBackdrop()->scene(), view->getScene());
+}
+
+// Waiting for a picture the wheel turns; with the tuner reporting no signal
+// nothing is on its way, and the wheel stands still until the signal is back.
+TEST_F(TvViewTest, TheBusyWheelStandsStillWithoutASignal)
+{
+    view->start(overlay.get(), false);
+    view->handlePlaybackStart(channel(1), 50);
+    BusyWheel* wheel = view->getBackdrop()->getBusyWheel();
+    ASSERT_TRUE(wheel->isVisible());
+    EXPECT_TRUE(wheel->isRunning());
+    view->slot_statisticsUpdate(0, 0, false, 0, 100);
+    EXPECT_TRUE(wheel->isVisible());
+    EXPECT_FALSE(wheel->isRunning());
+    view->slot_playbackStarted(false); // a failed start waits again, still without a signal
+    EXPECT_TRUE(wheel->isVisible());
+    EXPECT_FALSE(wheel->isRunning());
+    view->slot_statisticsUpdate(0, 0, true, 80, 100);
+    EXPECT_TRUE(wheel->isRunning());
+    view->slot_playbackStarted(true);
+    EXPECT_FALSE(wheel->isRunning());
+    view->slot_statisticsUpdate(0, 0, true, 80, 100);
+    EXPECT_FALSE(wheel->isRunning()) << "the picture came: nothing to wait for";
 }
 
 TEST_F(TvViewTest, LowSignalWarnsAfterTheDelayAndNotAgainWithinFiveMinutes)

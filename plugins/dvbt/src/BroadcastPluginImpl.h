@@ -129,6 +129,8 @@ public:
     void updateServiceList();
     // Starts a programme refresh pass.
     void updateProgramList();
+    // One refresh pass on the caller's thread (the body of the updater's pass).
+    void updatePrograms();
 
     // Attribute readers; a failed read gives "", 0, false or an empty list.
     static std::string getStringAttribute(const velk_esg_object* object, int attribute);
@@ -190,8 +192,8 @@ private:
     void deleteServices();
 
     // Programme updates.
-    void updatePrograms();
-    void updateProgramList(ServiceImpl* service);
+    // True when the service's events were read through.
+    bool updateProgramList(ServiceImpl* service);
     void discardPendingUpdates();
     // After a refused scan: the watches and queued notifications that the
     // attempt dropped are made again, and a refresh pass runs.
@@ -205,6 +207,8 @@ private:
     std::atomic<bool> _subtitlesEnabled;
     velk_handle _handle;
     std::map<int, ProgramImpl*> _programMap;
+    // The events version each service was last read through at (list lock).
+    std::map<ServiceImpl*, uint32_t> _eventsVersions;
     std::vector<BroadcastProvider*> _providers;
     // Providers replaced by a later fetch; the recorder may still name their records.
     std::vector<BroadcastProvider*> _retiredProviders;
