@@ -1,6 +1,7 @@
 #include "VariableHandler.h"
 
 #include "CommandLineScan.h"
+#include "ProgramFiles.h"
 #include "ScreenGeometryUtils.h"
 
 #include <QColor>
@@ -128,8 +129,8 @@ VariableHandler::VariableHandler()
     insertPrivateVariable("RUDA_SYS_VARIABLE_REMINDER_PROACTIVATION_TIME", QStringLiteral("0"));
 
     QString dataDir = QStringLiteral("./");
-    QString libDir = QStringLiteral("./");
-    QString themeDir = QStringLiteral("./themes/default/");
+    QString libDir = ProgramFiles::defaultLibraryDirectory();
+    QString themeDir = ProgramFiles::defaultThemeDirectory();
     RenderSwitches switches;
 
     const QString defaultData = defaultDataDirectory();

@@ -10,6 +10,7 @@
 #include "Logging.h"
 #include "OrvikStyle.h"
 #include "Playlist.h"
+#include "ProgramFiles.h"
 #include "Properties.h"
 #include "SingleApplication.h"
 #include "SocialMediaRecommendation.h"
@@ -116,6 +117,13 @@ int velkMain(int argc, char** argv, const std::function<void(UIControl*)>& start
     case CommandLineOptions::Request::Run:
         break;
     }
+    // Before the application object, which ends the program when it finds
+    // no display.
+    const QString mistake = CommandLineOptions::check(rawArguments);
+    if (!mistake.isEmpty()) {
+        QTextStream(stderr) << program << ": " << mistake << "\n\n" << CommandLineOptions::helpText(program);
+        return 2;
+    }
 
     QApplication::setDesktopSettingsAware(false);
     QApplication::setStyle(new OrvikStyle());
@@ -124,12 +132,8 @@ int velkMain(int argc, char** argv, const std::function<void(UIControl*)>& start
     // ending the program on the spot.
     TerminationSignals termination;
 
-    // Qt has taken its own options (such as -platform) out of the list now.
-    const QString unknown = CommandLineOptions::check(QCoreApplication::arguments());
-    if (!unknown.isEmpty()) {
-        QTextStream(stderr) << program << ": " << unknown << "\nTry '" << program << " --help' for the options.\n";
-        return 2;
-    }
+    // The desktop entry's name, so that the desktop matches the windows to it.
+    QGuiApplication::setDesktopFileName(QStringLiteral(ORVIK_DESKTOP_ID));
 
     const CommandLineOptions options =
         CommandLineOptions::parse(QCoreApplication::arguments(), VariableHandler::defaultDataDirectory());
@@ -214,7 +218,7 @@ int velkMain(int argc, char** argv, const std::function<void(UIControl*)>& start
             // The controller has logged why (no translation could be loaded).
             reportStartFailure(options.organisation, __LINE__,
                                QStringLiteral("No translation of the program could be loaded from %1.")
-                                   .arg(QCoreApplication::applicationDirPath() + QStringLiteral("/translations")));
+                                   .arg(ProgramFiles::translationsDirectory()));
             ThemeHandler::cleanup();
             result = -1;
         }

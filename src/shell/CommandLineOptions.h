@@ -26,10 +26,11 @@ struct CommandLineOptions {
     // What a command line asks of the program before anything starts.
     enum class Request { Run, Help, Version };
     static Request request(const QStringList& arguments);
-    // The first argument that is neither an option of the program nor the
-    // value of one, or names an option whose value is missing, described
-    // for the user; empty when every argument is known.
+    // The first argument that is neither an option of the program or of Qt
+    // nor the value of one, or names an option whose value is missing,
+    // described for the user; empty when every argument is known.
     static QString check(const QStringList& arguments);
-    // The options, one line each, for "--help".
+    // The options, one line each, and the environment variables read, for
+    // "--help".
     static QString helpText(const QString& program);
 };

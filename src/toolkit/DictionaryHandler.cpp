@@ -1,6 +1,9 @@
 #include "DictionaryHandler.h"
 
+#include "ProgramFiles.h"
+
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QSet>
 #include <QTranslator>
@@ -12,13 +15,11 @@ struct TranslationFile {
     const char* file;
 };
 
-// Load order; the names are relative to the application directory.
+// Load order; the names are relative to the program's translations folder.
 const TranslationFile kTranslationFiles[] = {
-    {"en_US", "/translations/orvik_en"}, {"fi_FI", "/translations/orvik_fi"},
-    {"es_ES", "/translations/orvik_es"}, {"pt_BR", "/translations/orvik_pt_br"},
-    {"de_DE", "/translations/orvik_de"}, {"fr_FR", "/translations/orvik_fr"},
-    {"ja_JP", "/translations/orvik_jp"}, {"it_IT", "/translations/orvik_it"},
-    {"ru_RU", "/translations/orvik_ru"},
+    {"en_US", "/orvik_en"}, {"fi_FI", "/orvik_fi"}, {"es_ES", "/orvik_es"},
+    {"pt_BR", "/orvik_pt_br"}, {"de_DE", "/orvik_de"}, {"fr_FR", "/orvik_fr"},
+    {"ja_JP", "/orvik_jp"}, {"it_IT", "/orvik_it"}, {"ru_RU", "/orvik_ru"},
 };
 
 struct LanguageCode {
@@ -64,11 +65,12 @@ DictionaryHandler::~DictionaryHandler()
 {
     // A translator removes itself from the application when it is deleted.
     qDeleteAll(translators);
+    delete qtTranslator;
 }
 
 void DictionaryHandler::loadTranslations()
 {
-    const QString directory = QCoreApplication::applicationDirPath();
+    const QString directory = ProgramFiles::translationsDirectory();
     for (const TranslationFile& entry : kTranslationFiles)
         loadTranslation(directory + QLatin1String(entry.file), QLatin1String(entry.localeName));
 }
@@ -88,9 +90,19 @@ bool DictionaryHandler::loadTranslation(QString file, QString localeName)
 
 QString DictionaryHandler::getDefaultLanguage()
 {
-    defaultLanguage = QLocale::system().name();
-    if (!translators.contains(defaultLanguage))
-        defaultLanguage = QStringLiteral("en_US");
+    const QLocale system = QLocale::system();
+    defaultLanguage = system.name();
+    if (translators.contains(defaultLanguage))
+        return defaultLanguage;
+    // Another country's form of the language reads better than English:
+    // Portuguese of Portugal gets the Brazilian texts.
+    for (const QString& loaded : loadedLanguages) {
+        if (QLocale(loaded).language() == system.language()) {
+            defaultLanguage = loaded;
+            return defaultLanguage;
+        }
+    }
+    defaultLanguage = QStringLiteral("en_US");
     return defaultLanguage;
 }
 
@@ -98,11 +110,35 @@ void DictionaryHandler::setLanguage(QString localeName)
 {
     if (currentTranslator)
         QCoreApplication::removeTranslator(currentTranslator);
+    QString installed = localeName;
     currentTranslator = translators.value(localeName);
-    if (!currentTranslator)
-        currentTranslator = translators.value(getDefaultLanguage());
+    if (!currentTranslator) {
+        installed = getDefaultLanguage();
+        currentTranslator = translators.value(installed);
+    }
+    // The translator installed last is asked first: the program's own.
+    loadQtTranslation(currentTranslator ? installed : QString());
     if (currentTranslator)
         QCoreApplication::installTranslator(currentTranslator);
+}
+
+void DictionaryHandler::loadQtTranslation(const QString& localeName)
+{
+    // Deleting a translator takes it out of the application.
+    delete qtTranslator;
+    qtTranslator = nullptr;
+    if (localeName.isEmpty())
+        return;
+    // Qt's texts (dialog buttons, text-field menus) in the same language,
+    // from Qt's own translations when they are installed.
+    auto* translator = new QTranslator();
+    if (translator->load(QLocale(localeName), QStringLiteral("qt"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        qtTranslator = translator;
+        QCoreApplication::installTranslator(qtTranslator);
+    } else {
+        delete translator;
+    }
 }
 
 QString DictionaryHandler::iso6392toiso6391(QString code)

@@ -17,15 +17,17 @@ public:
     DictionaryHandler();
     ~DictionaryHandler() override;
 
-    // Loads every translation file of the application's "translations"
-    // folder that exists; missing ones are skipped silently.
+    // Loads every translation file of the program's translations folder
+    // (ProgramFiles) that exists; missing ones are skipped silently.
     void loadTranslations();
     bool loadTranslation(QString file, QString localeName);
     QStringList getTranslations() const { return loadedLanguages; }
     QTranslator* getTranslator(QString localeName) const { return translators.value(localeName); }
-    // The system locale's name when its translation loaded, else "en_US".
+    // The system locale's name when its translation loaded, else the first
+    // loaded one of the same language, else "en_US".
     QString getDefaultLanguage();
-    // Installs the locale's translator, or the default language's.
+    // Installs the locale's translator, or the default language's, with
+    // Qt's own translation of that language.
     void setLanguage(QString localeName);
 
     // ISO 639-2 three-letter code to ISO 639-1; unknown codes come back lower-cased.
@@ -34,8 +36,12 @@ public:
     static QString getLongLanguageName(QString code);
 
 private:
+    void loadQtTranslation(const QString& localeName);
+
     QHash<QString, QTranslator*> translators;
     QStringList loadedLanguages;
     QTranslator* currentTranslator = nullptr;
+    // Qt's own texts in the installed language; null when Qt has none.
+    QTranslator* qtTranslator = nullptr;
     QString defaultLanguage;
 };

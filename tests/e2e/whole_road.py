@@ -374,16 +374,24 @@ def set_reminder(road):
     road.shot("guide-reminded")
 
 
-def walk_road(road, program):
+# The terms' text on the page's left; the start screen under the page shows
+# nothing bright there.
+TERMS_TEXT_BOX = (20, 110, 770, 510)
+
+
+def accept_terms(road, program):
+    """The first window, the terms page over the start screen, accepted with
+    Return: the accepted terms reach the settings. Answers the page's grab."""
     x = road.x
-    # The terms: the start screen, then the first-run pages over it.
+
     def first_window():
         if program.poll() is not None:
             raise Failure("the program ended with status %d before its first window" % program.returncode)
         return colours(x.grab(), (0, 0, walk.WIDTH, walk.HEIGHT)) > 4
     wait_for(first_window, "the first window", START_TIMEOUT)
-    # The window can be mapped black for a while before its first page.
-    terms = wait_for(lambda: (lambda still: still if colours(still, (0, 0, walk.WIDTH, walk.HEIGHT)) > 4 else None)(
+    # The window can be mapped black, then show the start screen, for a
+    # while before the terms page: its text is the first on the screen.
+    terms = wait_for(lambda: (lambda still: still if bright_share(still, TERMS_TEXT_BOX) > 0.01 else None)(
         road.settled()), "the terms page")
     road.shot("terms")
     if road.setting("general\\eula-accepted") == "true":
@@ -398,6 +406,12 @@ def walk_road(road, program):
             raise
         x.key("Return")
         wait_for(lambda: road.setting("general\\eula-accepted") == "true", "the accepted terms in the settings")
+    return terms
+
+
+def walk_road(road, program):
+    x = road.x
+    terms = accept_terms(road, program)
     # The about page and the five instruction pages, each a page of its own.
     previous = terms
     for name in ["about"] + ["instructions-%d" % n for n in range(1, 6)]:
@@ -480,6 +494,30 @@ def walk_road(road, program):
         raise Failure("the program ended with status %d" % status)
 
 
+def program_environment(work, display):
+    """The program's environment on the display: settings, user data and the
+    single-instance channel in the work folder, none of the machine's buses,
+    the virtual stick, no sound."""
+    (work / "config").mkdir()
+    # A runtime directory of its own: the single-instance channel lives there,
+    # so a program started elsewhere by the same user is not this one.
+    (work / "runtime").mkdir(mode=0o700)
+    # Qt's D-Bus connection keeps a buffer to the end.
+    (work / "lsan.supp").write_text("leak:libdbus-1.so\n")
+    # libxkbcommon reads its keymap names with strndup over unterminated
+    # buffers, which is sound but fails ASan's strict string checks.
+    asan = os.environ.get("ASAN_OPTIONS", "")
+    asan = (asan + ":" if asan else "") + "strict_string_checks=0"
+    env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_CONFIG_HOME=str(work / "config"),
+               XDG_DATA_HOME=str(work / "share"), XDG_RUNTIME_DIR=str(work / "runtime"), ORVIK_TUNER="virtual",
+               ORVIK_UMC_AUDIO="null", LSAN_OPTIONS="suppressions=%s" % (work / "lsan.supp"),
+               ASAN_OPTIONS=asan)
+    env.pop("WAYLAND_DISPLAY", None)
+    # No test talks to the machine's own buses.
+    env["DBUS_SESSION_BUS_ADDRESS"] = env["DBUS_SYSTEM_BUS_ADDRESS"] = "unix:path=%s" % (work / "no-bus")
+    return env
+
+
 def main():
     if len(sys.argv) != 3:
         sys.exit("usage: whole_road.py <build directory> <output directory>")
@@ -503,25 +541,9 @@ def main():
     work = Path(tempfile.mkdtemp(prefix="orvik-whole-road-"))
     library = walk.prepare_library(build, work)
     (work / "data").mkdir()
-    (work / "config").mkdir()
-    # A runtime directory of its own: the single-instance channel lives there,
-    # so a program started elsewhere by the same user is not this one.
-    (work / "runtime").mkdir(mode=0o700)
-    # Qt's D-Bus connection keeps a buffer to the end.
-    (work / "lsan.supp").write_text("leak:libdbus-1.so\n")
-    # libxkbcommon reads its keymap names with strndup over unterminated
-    # buffers, which is sound but fails ASan's strict string checks.
-    asan = os.environ.get("ASAN_OPTIONS", "")
-    asan = (asan + ":" if asan else "") + "strict_string_checks=0"
     xvfb, display = walk.start_xvfb()
-    env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_CONFIG_HOME=str(work / "config"),
-               XDG_DATA_HOME=str(work / "share"), XDG_RUNTIME_DIR=str(work / "runtime"), ORVIK_TUNER="virtual",
-               ORVIK_VIRTUAL_STICK_DIR=multiplexes,
-               ORVIK_UMC_AUDIO="null", LSAN_OPTIONS="suppressions=%s" % (work / "lsan.supp"),
-               ASAN_OPTIONS=asan)
-    env.pop("WAYLAND_DISPLAY", None)
-    # No test talks to the machine's own buses.
-    env["DBUS_SESSION_BUS_ADDRESS"] = env["DBUS_SYSTEM_BUS_ADDRESS"] = "unix:path=%s" % (work / "no-bus")
+    env = program_environment(work, display)
+    env["ORVIK_VIRTUAL_STICK_DIR"] = multiplexes
     program = None
     status = 1
     try:

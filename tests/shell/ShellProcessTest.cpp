@@ -287,7 +287,7 @@ TEST_F(ShellProcessTest, AThemeWithoutItsDefinitionEndsTheStart)
 }
 
 // Help, the version and mistakes on the command line are answered without
-// a display and without starting anything.
+// a display and without starting anything; a mistake with the usage.
 TEST_F(ShellProcessTest, CommandLineAnswers)
 {
     environment.remove("QT_QPA_PLATFORM");
@@ -303,8 +303,11 @@ TEST_F(ShellProcessTest, CommandLineAnswers)
         {"help", {"--help"}, 0, "  -d <directory>   data directory, made when missing", ""},
         {"short help", {"-p", "Twice", "-h"}, 0, "Usage: orvik [options]", ""},
         {"version", {"--version"}, 0, "orvik " ORVIK_VERSION, ""},
-        {"unknown option", {"-platform", "offscreen", "--channel", "5"}, 2, "", "orvik: unknown option --channel\nTry 'orvik --help'"},
-        {"missing value", {"-platform", "offscreen", "-d"}, 2, "", "orvik: option -d needs a value"},
+        {"help lists the environment", {"--help"}, 0, "\n  ORVIK_TUNER=auto|dvb|virtual\n", ""},
+        {"unknown option", {"--channel", "5"}, 2, "", "orvik: unknown option --channel\n\nUsage: orvik [options]\n"},
+        {"unknown option after Qt's", {"-platform", "offscreen", "-display", ":99", "-x"}, 2, "",
+         "orvik: unknown option -x\n\nUsage: orvik [options]\n"},
+        {"missing value", {"-d"}, 2, "", "orvik: option -d needs a value\n\nUsage: orvik [options]\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -9,12 +9,15 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDirIterator>
+#include <QFile>
 #include <QFontDatabase>
 #include <QLocalSocket>
 #include <QMap>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStyleOptionFocusRect>
 #include <QtEndian>
@@ -159,6 +162,14 @@ TEST(CommandLineOptions, RequestsAndMistakes)
         {"missing value", {"orvik", "-d"}, Request::Run, "option -d needs a value"},
         {"missing mode", {"orvik", "-CACHEMODE"}, Request::Run, "option -CACHEMODE needs a value"},
         {"stray word", {"orvik", "channel"}, Request::Run, "unexpected argument channel"},
+        // Qt takes its own options out when the application object is made,
+        // after this check.
+        {"Qt's options", {"orvik", "-platform", "offscreen", "--display", ":1", "-style=Fusion", "-reverse",
+                          "-qwindowtitle", "-d", "-d", "/d"},
+         Request::Run, ""},
+        {"Qt's option without its value", {"orvik", "-d", "/d", "-platform"}, Request::Run,
+         "option -platform needs a value"},
+        {"no Qt option", {"orvik", "-platformx", "xcb"}, Request::Run, "unknown option -platformx"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -173,6 +184,29 @@ TEST(CommandLineOptions, RequestsAndMistakes)
         SCOPED_TRACE(option);
         EXPECT_EQ(help.filter(QRegularExpression(QStringLiteral("^  ") + QRegularExpression::escape(QLatin1String(option)))).size(), 1);
     }
+}
+
+// Every environment variable that the program or a library it loads reads
+// is named in the help, found in the sources rather than in a list here.
+TEST(CommandLineOptions, HelpNamesEveryVariableRead)
+{
+    const QRegularExpression read(QStringLiteral("getenv\\(\"(ORVIK_\\w+)\"\\)"));
+    QSet<QString> names;
+    for (const char* folder : {"src", "core", "plugins", "platform", "ruda", "ext"}) {
+        QDirIterator files(QStringLiteral(ORVIK_SOURCE_DIR "/") + QLatin1String(folder), {"*.c", "*.cpp", "*.h"},
+                           QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+            QRegularExpressionMatchIterator matches = read.globalMatch(QString::fromUtf8(file.readAll()));
+            while (matches.hasNext())
+                names.insert(matches.next().captured(1));
+        }
+    }
+    EXPECT_GE(names.size(), 5);
+    const QString help = CommandLineOptions::helpText(QStringLiteral("orvik"));
+    for (const QString& name : names)
+        EXPECT_TRUE(help.contains(QStringLiteral("\n  ") + name + QLatin1Char('='))) << name.toStdString();
 }
 
 // The log clock runs on the monotonic clock, not the time of day, so it

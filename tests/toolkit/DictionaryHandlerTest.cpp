@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -77,16 +78,32 @@ TEST(DictionaryHandler, LoadsTheBuiltTranslationsAndSwitchesLanguage)
     EXPECT_EQ(empty.getDefaultLanguage(), "en_US");
 }
 
+// The system locale's language picks the program's translation, another
+// country's form of it before English; Qt's own texts follow the language
+// picked, not the system's.
 TEST(DictionaryHandler, DefaultLanguageFollowsTheSystemLocale)
 {
-    const std::pair<const char*, const char*> cases[] = {
-        {"pt_BR.UTF-8", "pt_BR"}, {"en_US.UTF-8", "en_US"}, {"sv_SE.UTF-8", "en_US"}, {"de_DE.UTF-8", "en_US"},
+    const bool qtTranslated =
+        QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qt_pt_BR.qm"));
+    if (!qtTranslated && qEnvironmentVariable("CI") == QLatin1String("true"))
+        FAIL() << "Qt's translations are missing (tools/install-deps installs them)";
+    struct Case {
+        const char* locale;
+        const char* language;
+        const char* cancel;
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.first);
-        const QString output = probeLanguage(c.first);
+    const Case cases[] = {
+        {"pt_BR.UTF-8", "pt_BR", "Cancelar"}, {"pt_PT.UTF-8", "pt_BR", "Cancelar"}, {"pt", "pt_BR", "Cancelar"},
+        {"en_US.UTF-8", "en_US", "Cancel"},   {"en_GB.UTF-8", "en_US", "Cancel"},  {"sv_SE.UTF-8", "en_US", "Cancel"},
+        {"de_DE.UTF-8", "en_US", "Cancel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const QString output = probeLanguage(c.locale);
         EXPECT_TRUE(output.contains("translations=en_US,pt_BR")) << output.toStdString();
-        EXPECT_TRUE(output.contains(QStringLiteral("default=") + c.second)) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("default=") + c.language + '\n')) << output.toStdString();
+        if (qtTranslated)
+            EXPECT_TRUE(output.contains(QStringLiteral("qt-cancel=") + c.cancel + '\n')) << output.toStdString();
     }
 }
 

@@ -1,7 +1,8 @@
 // Reports the process-wide state that the toolkit builds from the command
 // line and the system locale, for tests that need a fresh process per case.
 //   ui_probe variables [arguments...]  -> one "name=value" line per value
-//   ui_probe language                  -> the loaded and default languages
+//   ui_probe language                  -> the loaded and default languages and
+//                                         Qt's text of a button in the latter
 #include "DictionaryHandler.h"
 #include "ScreenGeometryUtils.h"
 #include "VariableHandler.h"
@@ -39,6 +40,9 @@ int main(int argc, char** argv)
         dictionary.loadTranslations();
         out << "translations=" << dictionary.getTranslations().join(',') << '\n';
         out << "default=" << dictionary.getDefaultLanguage() << '\n';
+        dictionary.setLanguage(dictionary.getDefaultLanguage());
+        // A text of Qt's own, as its dialog buttons show it.
+        out << "qt-cancel=" << QCoreApplication::translate("QPlatformTheme", "Cancel") << '\n';
         return 0;
     }
     return 2;

@@ -49,6 +49,20 @@ std::string ownDirectory()
     return ".";
 }
 
+// The sample multiplexes: beside the library in a build tree, in the data
+// folder of an installation (ORVIK_INSTALLED_DATA_FROM_LIBRARY, relative to
+// the installed libraries' folder, from cmake/OrvikInstall.cmake).
+std::string defaultFolder()
+{
+    const std::filesystem::path own(ownDirectory());
+    const std::filesystem::path installed =
+        (own / ORVIK_INSTALLED_DATA_FROM_LIBRARY / "multiplexes").lexically_normal();
+    std::error_code error;
+    if (!std::filesystem::is_directory(own / "multiplexes", error) && std::filesystem::is_directory(installed, error))
+        return installed.string();
+    return (own / "multiplexes").string();
+}
+
 class VirtualStick : public TunerBackend {
 public:
     // Settings.
@@ -216,7 +230,7 @@ private:
         if (!m_folderOverride.empty())
             return m_folderOverride;
         const char* setting = std::getenv("ORVIK_VIRTUAL_STICK_DIR");
-        return setting && *setting ? setting : ownDirectory() + "/multiplexes";
+        return setting && *setting ? setting : defaultFolder();
     }
 
     double speed() const

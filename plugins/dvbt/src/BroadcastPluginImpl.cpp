@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "BroadcastDataDirectory.h"
 #include "BroadcastPlayer.h"
 #include "BroadcastProvider.h"
 #include "BroadcastRecorder.h"
@@ -207,10 +208,10 @@ void BroadcastPluginImpl::buildOptions()
     _audioLanguageOption = makeLanguageOption(kOptionAudioLanguage, "settings.option.description.audio.language");
     _subtitleLanguageOption =
         makeLanguageOption(kOptionSubtitleLanguage, "settings.option.description.subtitle.language");
-    std::string libDir = ContentEngine::getInstance()->getProperty("system.library_directory");
+    std::string dataDir = broadcastDataDirectory(ContentEngine::getInstance()->getProperty("system.library_directory"));
     std::vector<std::string> languages;
     std::string language;
-    if (loadEsgLanguages(libDir + "/scan_conf.txt")) {
+    if (loadEsgLanguages(dataDir + "/scan_conf.txt")) {
         languages = _esgLanguages;
         language = languages.front();
     } else {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "BroadcastDataDirectory.h"
 #include "BroadcastPluginImpl.h"
 #include "BroadcastRecorder.h"
 #include "BroadcastProvider.h"
@@ -64,7 +65,8 @@ bool BroadcastPluginImpl::loadEsgLanguages(std::string path)
 
 std::vector<std::string> BroadcastPluginImpl::loadLocationFileNames()
 {
-    std::string directory = ContentEngine::getInstance()->getProperty("system.library_directory") + "/locations/";
+    std::string directory =
+        broadcastDataDirectory(ContentEngine::getInstance()->getProperty("system.library_directory")) + "/locations/";
     std::vector<std::string> names;
     bool fullScan = false;
     ruda_file_directory_entry_t entry{};
