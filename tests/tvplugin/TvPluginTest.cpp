@@ -182,11 +182,16 @@ TEST_F(TvPluginTest, WithoutServicesTheChosenLocationIsScanned)
     EXPECT_FALSE(reports[0].finished);
     EXPECT_EQ(reports[0].progress, 50u);
     EXPECT_EQ(reports[0].frequency, 473142857u);
-    EXPECT_EQ(reports[1].names, (std::vector<std::string>{"Orvik HD", "TV Sul"}));
+    // The middleware names every service found so far; each report names
+    // only those it adds, so that the listeners' sum is the number found.
+    EXPECT_EQ(reports[0].names, (std::vector<std::string>{"Orvik HD"}));
+    EXPECT_EQ(reports[1].names, (std::vector<std::string>{"TV Sul"}));
+    EXPECT_EQ(reports[1].found, 1u);
     EXPECT_TRUE(reports[2].finished);
     EXPECT_TRUE(reports[2].successful);
     EXPECT_EQ(reports[2].progress, 100u);
-    EXPECT_EQ(reports[2].found, 2u);
+    EXPECT_EQ(reports[2].found, 0u);
+    EXPECT_EQ(reports[0].found + reports[1].found + reports[2].found, 2u);
     EXPECT_EQ(log().states(), (std::vector<int>{Plugin::PLUGIN_ACTIVE_NO_DB, Plugin::PLUGIN_DISCOVERING,
                                                 Plugin::PLUGIN_ACTIVE}));
     EXPECT_EQ(tvtest::namesOf(plugin()->getServices()), (std::vector<std::string>{"Orvik HD", "TV Sul"}));
