@@ -110,13 +110,9 @@ void BroadCastPlayerControl::resume()
     QMutexLocker controlLock(&_controlMutex);
     if (!_active)
         return;
-    if (_timeShift) {
-        // Near the buffer's start the player would resume behind it.
-        if (_position <= 3)
-            _player->seek(0);
-        _player->pause(false);
-        return;
-    }
+    // Near the time-shift buffer's start the player would resume behind it.
+    if (_timeShift && _position <= 3)
+        _player->seek(0);
     _player->pause(false);
     _notifier->output_pauseStateChanged(false);
 }

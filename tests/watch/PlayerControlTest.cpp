@@ -278,6 +278,8 @@ TEST_F(BroadcastControl, SeekingARecordingUsesThePolledLengthAndTheBufferEnd)
     EXPECT_EQ(log->take(), (QStringList{"paused 1", "paused 0"}));
 }
 
+// The time shift starts paused (the user paused live television) and its
+// resume says so, so that the play/pause button shows the state.
 TEST_F(BroadcastControl, ResumingTheTimeShiftBufferNearItsStartSeeksToIt)
 {
     playStarted(&timeShift);
@@ -292,7 +294,7 @@ TEST_F(BroadcastControl, ResumingTheTimeShiftBufferNearItsStartSeeksToIt)
             EXPECT_EQ(plugin.log.calls, (std::vector<std::string>{"seek 0", "unpause"}));
         else
             EXPECT_EQ(plugin.log.calls, (std::vector<std::string>{"unpause"}));
-        EXPECT_TRUE(log->take().isEmpty()) << "no pause report for the time-shift buffer";
+        EXPECT_EQ(log->take(), QStringList{"paused 0"});
     }
 }
 

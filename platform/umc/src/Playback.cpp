@@ -628,7 +628,7 @@ void Playback::pictureLoop()
     }
     std::unique_lock<std::mutex> lock(_mutex);
     for (;;) {
-        _pictureWake.wait(lock, [&] { return _stopping || (!_pictures.empty() && !_paused); });
+        _pictureWake.wait(lock, [&] { return _stopping || (!_pictures.empty() && (!_paused || !_shownSinceFlush)); });
         if (_stopping)
             break;
         Picture& next = _pictures.front();
