@@ -593,6 +593,11 @@ void UIControl::handleAction(Action* action)
     case Action::SHOW_PREVIOUS_VIEW:
         setPreviousView();
         break;
+    case Action::BACK:
+        // The playback view lets it through when nothing of its own shows.
+        if (_currentViewControl == _playbackViewControl)
+            leavePlayback();
+        break;
     case Action::CLOSE_ORVIK:
         handleQuitAction(action);
         break;
@@ -1136,8 +1141,9 @@ void UIControl::slot_timeShiftRequested(MediaObject* object)
 
 void UIControl::playNextChannel()
 {
+    // From a recording or the time shift the channel keys go to live TV.
     if (!_playingObject || _playingObject->getType() == MediaObject::OBJECT_TYPE_SERVICE ||
-        _playingObject->isTimeShift()) {
+        _playingObject->isTimeShift() || _playingObject->isRecording()) {
         if (!_services)
             return;
         MediaObject* current = _services->getCurrentService();
@@ -1176,7 +1182,7 @@ void UIControl::playNextChannel()
 void UIControl::playPrevChannel()
 {
     if (!_playingObject || _playingObject->getType() == MediaObject::OBJECT_TYPE_SERVICE ||
-        _playingObject->isTimeShift()) {
+        _playingObject->isTimeShift() || _playingObject->isRecording()) {
         if (!_services)
             return;
         MediaObject* current = _services->getCurrentService();
@@ -1289,13 +1295,47 @@ void UIControl::slot_playbackStarted(bool started)
     playNextChannel();
 }
 
-void UIControl::slot_bcastPlaybackStarted(bool)
+void UIControl::slot_bcastPlaybackStarted(bool started)
 {
+    // A player that reported its start and then its stop has played its
+    // file to the end; a stop of ours clears the started state first.
+    if (!started && _isPlaying && _playingObject && _playingObject->isRecording() && _playerControl &&
+        _playerControl->isStarted()) {
+        recordingEnded();
+        return;
+    }
     if (!_windowed || !_focusWindow)
         return;
     _focusWindow->setVisible(true);
     _focusWindow->activateWindow();
     _focusWindow->setFocus(Qt::OtherFocusReason);
+}
+
+void UIControl::recordingEnded()
+{
+    auto* playlist = qobject_cast<PlaylistObject*>(_playingObject->getParent());
+    MediaObject* next = playlist ? playlist->getNextObject(_playingObject) : nullptr;
+    if (next && next->isPlayable())
+        play(next);
+    else
+        leavePlayback();
+}
+
+void UIControl::leavePlayback()
+{
+    const bool recording = _playingObject && _playingObject->isRecording();
+    if (!recording) {
+        setPreviousView();
+        return;
+    }
+    stop();
+    // Back to the recordings view as it was: neither the playback nor the
+    // view it came from stays twice in the history.
+    while (!_viewHistory.isEmpty() &&
+           (_viewHistory.last() == _playbackViewControl || _viewHistory.last() == _recViewControl))
+        _viewHistory.removeLast();
+    setNewViewControl(_recViewControl);
+    static_cast<RecViewControl*>(_recViewControl)->setRecordingViewMode(false);
 }
 
 void UIControl::slot_playbackBlocked()

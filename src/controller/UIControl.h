@@ -166,6 +166,12 @@ private:
     void startPlayer(MediaObject* object, bool blocked);
     // Makes the service the playing object at once, bypassing the delay.
     void switchToService(MediaObject* service);
+    // A recording played to its end: the next of its playlist, else back
+    // to the recordings view.
+    void recordingEnded();
+    // Stops the playback and goes back to the view it came from: the
+    // recordings view for a recording.
+    void leavePlayback();
     // The installer of a power-off request: started only once verified.
     void useInstallerPackage(const QVariant& param);
     void releaseOptions();

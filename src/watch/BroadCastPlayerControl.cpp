@@ -126,8 +126,16 @@ void BroadCastPlayerControl::seek(int value, SeekType type)
         return;
     unsigned int position = 0;
     // Relative seeks start from the player's own position; all end at the buffer end.
-    if (!seekTarget(value, type, _length, _player->getCurrentPos(), _player->getBufferEnd(), &position))
+    const int end = _player->getBufferEnd();
+    if (!seekTarget(value, type, _length, _player->getCurrentPos(), end, &position))
         return;
+    if (_recording && type != SEEK_DRAGGING && end > 0 && position >= static_cast<unsigned int>(end)) {
+        // A seek to a recording's end is its end, paused or not: reported
+        // as the player reports the end of its file.
+        QMetaObject::invokeMethod(
+            _notifier, [notifier = _notifier] { notifier->outputPlaybackStarted(false); }, Qt::QueuedConnection);
+        return;
+    }
     if (type == SEEK_DRAGGING)
         _player->drag(position);
     else

@@ -5,6 +5,7 @@
 #include "BroadCastPluginHandler.h"
 #include "CeHandler.h"
 #include "ClipObject.h"
+#include "CtxMainCardControl.h"
 #include "DictionaryHandler.h"
 #include "ExtrMediaInfoPage.h"
 #include "ExtrasViewControl.h"
@@ -17,6 +18,7 @@
 #include "NtfRecorder.h"
 #include "NtfUpdateImpl.h"
 #include "OrvikMainWindow.h"
+#include "PlaylistObject.h"
 #include "PlaybackViewControl.h"
 #include "RecViewControl.h"
 #include "RecorderHandler.h"
@@ -43,7 +45,13 @@ namespace {
 // Its services play and stop as the player control asks.
 class PlayingBroadcastPlugin : public FakeBroadcastPlugin {
 public:
-    Player* createPlayer(AvContent*, void*, PlayerListener* listener) override { return new bridgetest::ReportingPlayer(listener); }
+    Player* createPlayer(AvContent*, void*, PlayerListener* listener) override
+    {
+        lastListener = listener;
+        return new bridgetest::ReportingPlayer(listener);
+    }
+    // The listener of the last player made: the test reports its file's end.
+    PlayerListener* lastListener = nullptr;
 };
 
 using bridgetest::onEngineThread;
@@ -617,6 +625,74 @@ TEST_F(ControllerTest, ARecordingPlaysThroughTheBroadcastPlayerInThePlaybackView
     auto* playback = static_cast<PlaybackViewControl*>(control->getPlaybackViewControl());
     EXPECT_TRUE(waitFor([&] { return playback->isPlaying() && playback->isActive(); }));
     control->stop();
+}
+
+// A recording played to its end is followed by the next of its playlist;
+// after the last, and on the back key, playback goes back to the recordings
+// view; the channel keys go to live television, never to the recording again.
+TEST_F(ControllerTest, TheEndOfARecordingAndTheBackKeyLeadBackToTheRecordings)
+{
+    start({&broadcast});
+    goActive();
+    playNow(channel(1));
+    FakePlaylist week(&broadcast, 1, "recordings.playlist.weeks.this");
+    auto* first = new FakeRecording(&broadcast, channels[0].get(), std::time(nullptr) - 7200, "Jornal");
+    auto* second = new FakeRecording(&broadcast, channels[0].get(), std::time(nullptr) - 3600, "Novela");
+    PlaylistObject playlist;
+    playlist.init(&week, 0);
+    week.addClip(first);
+    week.addClip(second);
+    processEvents();
+    ASSERT_EQ(playlist.getSize(), 2);
+    auto ended = [&] {
+        onEngineThread([&] { broadcast.lastListener->playerStopped(); });
+        processEvents();
+    };
+    auto playing = [&] {
+        MediaObject* object = control->getPlayingObject();
+        return object ? object->getTitle().toStdString() : std::string("nothing");
+    };
+
+    send(action(Action::SHOW_RECORDINGS));
+    playNow(playlist.getObjectAt(0));
+    ASSERT_EQ(control->getCurrentViewControl(), control->getPlaybackViewControl());
+    ended();
+    control->slot_startPlayback();
+    EXPECT_EQ(playing(), "Novela");
+    EXPECT_EQ(control->getCurrentViewControl(), control->getPlaybackViewControl());
+    ended();
+    EXPECT_FALSE(control->isPlaying()) << playing();
+    EXPECT_EQ(control->getCurrentViewControl(), control->getRecViewControl());
+    // Back from the recordings view goes where it came from, not to the
+    // stopped playback.
+    send(action(Action::SHOW_PREVIOUS_VIEW));
+    EXPECT_EQ(control->getCurrentViewControl(), control->getTvViewControl());
+
+    // The back key hides the recording's card, and with nothing over the
+    // picture leads to the recordings view.
+    send(action(Action::SHOW_RECORDINGS));
+    playNow(playlist.getObjectAt(1));
+    ASSERT_EQ(control->getCurrentViewControl(), control->getPlaybackViewControl());
+    auto* playback = static_cast<PlaybackViewControl*>(control->getPlaybackViewControl());
+    if (playback->getCardControl()->isAnyCardVisible()) {
+        send(action(Action::BACK));
+        EXPECT_TRUE(control->isPlaying());
+        ASSERT_TRUE(waitFor([&] { return !playback->getCardControl()->isAnyCardVisible(); }));
+    }
+    send(action(Action::BACK));
+    EXPECT_FALSE(control->isPlaying());
+    EXPECT_EQ(control->getCurrentViewControl(), control->getRecViewControl());
+
+    // The next-channel key on a recording: live television.
+    playNow(playlist.getObjectAt(1));
+    send(action(Action::NEXT_CHANNEL));
+    control->slot_startPlayback();
+    EXPECT_EQ(control->getPlayingObject(), channel(2));
+    EXPECT_EQ(control->getCurrentViewControl(), control->getTvViewControl());
+    control->stop();
+    playlist.clearList();
+    delete first;
+    delete second;
 }
 
 // The busy gate drops actions while the program starts, but a termination

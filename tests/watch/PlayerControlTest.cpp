@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QWheelEvent>
 #include <QSignalSpy>
+
+#include <tuple>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -256,7 +258,6 @@ TEST_F(BroadcastControl, SeekingARecordingUsesThePolledLengthAndTheBufferEnd)
         const char* call;
     } cases[] = {
         {50000, AbstractPlayerControl::SEEK_ABSOLUTE, 600, "seek 300"},
-        {50000, AbstractPlayerControl::SEEK_ABSOLUTE, 200, "seek 200"},
         {-5, AbstractPlayerControl::SEEK_ABSOLUTE, 600, "seek 0"},
         {120000, AbstractPlayerControl::SEEK_DRAGGING, 600, "drag 600"},
         {-120, AbstractPlayerControl::SEEK_RELATIVE, 600, "seek 0"},
@@ -271,6 +272,20 @@ TEST_F(BroadcastControl, SeekingARecordingUsesThePolledLengthAndTheBufferEnd)
     plugin.log.calls.clear();
     control->seek(10, static_cast<AbstractPlayerControl::SeekType>(7));
     EXPECT_TRUE(plugin.log.calls.empty());
+
+    // A seek to the end, or past it, is the recording's end: reported as the
+    // player reports its file's end, with no seek asked of the player.
+    for (const auto& [value, type, bufferEnd] : {std::tuple{50000, AbstractPlayerControl::SEEK_ABSOLUTE, 200},
+                                                 std::tuple{600, AbstractPlayerControl::SEEK_RELATIVE, 600}}) {
+        plugin.script.bufferEnd = bufferEnd;
+        log->take();
+        control->seek(value, type);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(plugin.log.calls.empty()) << value;
+        EXPECT_EQ(log->take(), QStringList{"started 0"}) << value;
+        EXPECT_TRUE(control->isStarted());
+    }
+    plugin.script.bufferEnd = 600;
 
     control->pause();
     control->resume();
