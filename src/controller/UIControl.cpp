@@ -1295,20 +1295,19 @@ void UIControl::slot_playbackStarted(bool started)
     playNextChannel();
 }
 
-void UIControl::slot_bcastPlaybackStarted(bool started)
+void UIControl::slot_bcastPlaybackStarted(bool)
 {
-    // A player that reported its start and then its stop has played its
-    // file to the end; a stop of ours clears the started state first.
-    if (!started && _isPlaying && _playingObject && _playingObject->isRecording() && _playerControl &&
-        _playerControl->isStarted()) {
-        recordingEnded();
-        return;
-    }
     if (!_windowed || !_focusWindow)
         return;
     _focusWindow->setVisible(true);
     _focusWindow->activateWindow();
     _focusWindow->setFocus(Qt::OtherFocusReason);
+}
+
+void UIControl::slot_bcastPlaybackEnded()
+{
+    if (_isPlaying && _playingObject && _playingObject->isRecording() && !_playingObject->isTimeShift())
+        recordingEnded();
 }
 
 void UIControl::recordingEnded()
@@ -1452,6 +1451,7 @@ void UIControl::slot_pluginConfigurationsUpdated()
                         &UIControl::slot_playbackUnblocked);
                 connect(status, &NtfPlayerStatus::signal_playbackStarted, this,
                         &UIControl::slot_bcastPlaybackStarted);
+                connect(status, &NtfPlayerStatus::signal_playbackEnded, this, &UIControl::slot_bcastPlaybackEnded);
                 _connectedNotifiers.append(status);
             }
             break;

@@ -136,6 +136,8 @@ public slots:
     void slot_startPlayback();
     void slot_playbackStarted(bool started);
     void slot_bcastPlaybackStarted(bool started);
+    // A recording played, or sought, to its end.
+    void slot_bcastPlaybackEnded();
     void slot_playbackBlocked();
     void slot_playbackUnblocked();
     void slot_timeShiftRequested(MediaObject* object);

@@ -56,6 +56,7 @@ void BroadCastPlayerControl::play(MediaObject* object)
     _player = Player::createPlayer(content, reinterpret_cast<void*>(_widget->winId()), _listener);
     if (!_player)
         return;
+    ++_playback;
     _timeShift = object->isTimeShift();
     _recording = object->isRecording();
     _length = 0;
@@ -130,10 +131,9 @@ void BroadCastPlayerControl::seek(int value, SeekType type)
     if (!seekTarget(value, type, _length, _player->getCurrentPos(), end, &position))
         return;
     if (_recording && type != SEEK_DRAGGING && end > 0 && position >= static_cast<unsigned int>(end)) {
-        // A seek to a recording's end is its end, paused or not: reported
-        // as the player reports the end of its file.
+        // A seek to a recording's end is its end, paused or not.
         QMetaObject::invokeMethod(
-            _notifier, [notifier = _notifier] { notifier->outputPlaybackStarted(false); }, Qt::QueuedConnection);
+            this, [this, playback = int(_playback)] { recordingEnded(playback); }, Qt::QueuedConnection);
         return;
     }
     if (type == SEEK_DRAGGING)
@@ -201,6 +201,12 @@ void BroadCastPlayerControl::slot_playbackStatusUpdate()
     _notifier->outputPlaybackStatus(_position, _length, bufferBegin, bufferEnd);
 }
 
+void BroadCastPlayerControl::recordingEnded(int playback)
+{
+    if (playback == _playback && _player && _recording && !_timeShift)
+        _notifier->outputPlaybackEnded();
+}
+
 void BroadCastPlayerControl::fitPlayerToWidget()
 {
     QMutexLocker widgetLock(&_widgetMutex);
@@ -224,10 +230,16 @@ void BroadCastPlayerControl::BroadCastPlayerListener::playerError()
     _control->_notifier->outputPlaybackStarted(false);
 }
 
-// Engine thread.
+// Engine thread. A player that reported its start and stops on its own
+// has played its file to the end; our stop clears the started state first,
+// and the player's reports come in order.
 void BroadCastPlayerControl::BroadCastPlayerListener::playerStopped()
 {
     _control->_notifier->outputPlaybackStarted(false);
+    if (_control->_started)
+        QMetaObject::invokeMethod(
+            _control, [control = _control, playback = int(_control->_playback)] { control->recordingEnded(playback); },
+            Qt::QueuedConnection);
 }
 
 // Engine thread.

@@ -497,6 +497,12 @@ TEST_F(ControllerTest, PauseOnLiveTvTimeShifts)
     EXPECT_TRUE(control->isPaused());
     EXPECT_TRUE(control->isPlaying());
     EXPECT_EQ(control->getCurrentViewControl(), control->getTvViewControl());
+    // The time shift is no recording that ends: a stop report of its player
+    // leaves it on screen.
+    onEngineThread([&] { broadcast.lastListener->playerStopped(); });
+    processEvents();
+    EXPECT_TRUE(control->getPlayingObject() && control->getPlayingObject()->isTimeShift());
+    EXPECT_EQ(control->getCurrentViewControl(), control->getTvViewControl());
     // The next PAUSE resumes.
     send(action(Action::PAUSE));
     EXPECT_FALSE(control->isPaused());

@@ -44,6 +44,7 @@ public:
         connect(notifier, &NtfPlayerStatus::signal_playbackBlocked, this, [this] { lines << QStringLiteral("blocked"); });
         connect(notifier, &NtfPlayerStatus::signal_playbackUnblocked, this,
                 [this] { lines << QStringLiteral("unblocked"); });
+        connect(notifier, &NtfPlayerStatus::signal_playbackEnded, this, [this] { lines << QStringLiteral("ended"); });
     }
     QStringList take()
     {
@@ -282,7 +283,7 @@ TEST_F(BroadcastControl, SeekingARecordingUsesThePolledLengthAndTheBufferEnd)
         control->seek(value, type);
         QCoreApplication::processEvents();
         EXPECT_TRUE(plugin.log.calls.empty()) << value;
-        EXPECT_EQ(log->take(), QStringList{"started 0"}) << value;
+        EXPECT_EQ(log->take(), QStringList{"ended"}) << value;
         EXPECT_TRUE(control->isStarted());
     }
     plugin.script.bufferEnd = 600;
@@ -291,6 +292,28 @@ TEST_F(BroadcastControl, SeekingARecordingUsesThePolledLengthAndTheBufferEnd)
     control->resume();
     EXPECT_EQ(plugin.log.calls, (std::vector<std::string>{"pause", "unpause"}));
     EXPECT_EQ(log->take(), (QStringList{"paused 1", "paused 0"}));
+}
+
+// A recording's player that stops on its own played its file to the end;
+// a live service's does not end that way, and a report that comes after the
+// next playback began is not taken for that one's end.
+TEST_F(BroadcastControl, TheEndOfARecordingIsReportedForItsOwnPlaybackOnly)
+{
+    playStarted(&recorded);
+    log->take();
+    onEngineThread([this] { plugin.log.listener->playerStopped(); });
+    EXPECT_EQ(log->take(), (QStringList{"started 0", "ended"}));
+
+    playStarted(&live);
+    log->take();
+    onEngineThread([this] { plugin.log.listener->playerStopped(); });
+    EXPECT_EQ(log->take(), (QStringList{"started 0"}));
+
+    playStarted(&recorded);
+    log->take();
+    onEngineThread([this] { plugin.log.listener->playerStopped(); });
+    control->play(&recorded);
+    EXPECT_FALSE(log->take().contains(QStringLiteral("ended")));
 }
 
 // The time shift starts paused (the user paused live television) and its
