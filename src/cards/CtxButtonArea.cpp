@@ -116,8 +116,14 @@ void CtxButtonArea::setMediaContent(MediaList* list, MediaObject* object)
         _recordButton->setText(tr("button.record.start"));
     if (_favoriteButton)
         _favoriteButton->setText(tr("button.favorite.add"));
-    if (!object)
+    if (!object) {
+        // No programme (none known yet): nothing to remind of or remove.
+        if (_remindButton)
+            _remindButton->setVisible(false);
+        if (_removeButton)
+            _removeButton->setVisible(false);
         return;
+    }
 
     if (_favoriteButton) {
         _favoriteButton->setText(object->isFavorite() ? tr("button.favorite.remove") : tr("button.favorite.add"));

@@ -387,6 +387,13 @@ TEST(CardButtonArea, ReminderButtonSetsAndClearsAReminderForAProgrammeToCome)
     EXPECT_EQ(label(), QStringLiteral("button.reminder.set"));
     stage.area->setMediaContent(&stage.channel.list, stage.program);
     EXPECT_FALSE(remind->isVisible());
+
+    // A channel whose programme is not known yet: no reminder is offered.
+    CeClock::setTestClock(1700000000, 1000000);
+    stage.area->setMediaContent(&stage.channel.list, stage.program);
+    ASSERT_TRUE(remind->isVisible());
+    stage.area->setMediaContent(&stage.channel.list, nullptr);
+    EXPECT_FALSE(remind->isVisible());
 }
 
 // Programme info area: times in local time, the clock set by the test.
