@@ -534,12 +534,16 @@ TEST_F(ControllerTest, ScanPaths)
     EXPECT_EQ(broadcast.requestedLocation, "");
     EXPECT_FALSE(control->getReceiverWaitTimer().isActive());
 
-    // With channels known, a scan asked for stops playback and scans again.
+    // With channels known, a scan asked for stops playback, ends a time
+    // shift while its buffer still exists, and scans again.
     goActive();
     playNow(channel(0));
     ASSERT_TRUE(control->isPlaying());
+    send(action(Action::PAUSE));
+    ASSERT_TRUE(waitFor([&] { return control->getPlayingObject() && control->getPlayingObject()->isTimeShift(); }));
     send(action(Action::START_SCAN));
     EXPECT_FALSE(control->isPlaying());
+    EXPECT_EQ(recorder.endTimeshiftCalls, 1);
     EXPECT_EQ(broadcast.discoverRequests, 2);
     EXPECT_EQ(control->getServices()->getSize(), 0);
     send(action(Action::CANCEL_SCAN));
