@@ -862,6 +862,17 @@ void UIControl::updateViewContents()
     }
     if (!_isPlaying && _ceHandler->getPluginState(Plugin::BROADCAST_PLUGIN) == Plugin::PLUGIN_ACTIVE) {
         MediaObject* last = lastShown && _services ? _services->getOwningMediaObject(lastShown) : nullptr;
+        // The picture comes back on a channel that plays: one that parental
+        // control blocks only when every channel is blocked.
+        if (!last || !last->isPlayable() || last->isBlockedByParentalControl()) {
+            for (int i = 0; _services && i < _services->getSize(); ++i) {
+                MediaObject* channel = _services->getObjectAt(i);
+                if (channel && channel->isPlayable() && !channel->isBlockedByParentalControl()) {
+                    last = channel;
+                    break;
+                }
+            }
+        }
         if (last && last->isPlayable())
             play(last);
         else

@@ -5,6 +5,7 @@
 #include "BroadCastPluginHandler.h"
 #include "CeHandler.h"
 #include "ClipObject.h"
+#include "ContentEngine.h"
 #include "CtxMainCardControl.h"
 #include "DictionaryHandler.h"
 #include "ExtrMediaInfoPage.h"
@@ -17,6 +18,7 @@
 #include "NtfPlayerStatus.h"
 #include "NtfRecorder.h"
 #include "NtfUpdateImpl.h"
+#include "OptionGroup.h"
 #include "OrvikMainWindow.h"
 #include "PlaylistObject.h"
 #include "PlaybackViewControl.h"
@@ -556,6 +558,49 @@ TEST_F(ControllerTest, ScanPaths)
     control->stop();
     control->slot_receiverWaitTimeout();
     EXPECT_EQ(control->getPlayingObject(), channel(0));
+}
+
+// Channels come back after a scan on one that plays: the last one shown
+// when it is not blocked by parental control, else the first that is not.
+TEST_F(ControllerTest, ThePictureComesBackOnAChannelParentalControlDoesNotBlock)
+{
+    class RatedProgram : public FakeProgram {
+    public:
+        using FakeProgram::FakeProgram;
+        ParentalRating* getParentalRating() override { return &rating; }
+        ParentalRating rating{ParentalRating::PARENTAL_RATING_SYSTEM_AGE, 18};
+    };
+    const std::time_t now = std::time(nullptr);
+    programs.push_back(std::make_unique<RatedProgram>(&broadcast, channels[0].get(), now - 600, now + 3600, "Filme"));
+    channels[0]->programs = {programs.back().get()};
+    channels[0]->current = programs.back().get();
+    start({&broadcast});
+    auto parentalControl = [](bool enabled, int age) {
+        for (OptionGroup* group : *ContentEngine::getInstance()->getOptions()) {
+            auto* parental = group->getOption("contentengine.option.parentalcontrol.id");
+            if (!parental || !parental->isOptionGroup())
+                continue;
+            auto* options = static_cast<OptionGroup*>(parental);
+            options->getOption("contentengine.option.parentalcontrol.age.id")->setValue(age);
+            options->getOption("contentengine.option.parentalcontrol.enabled.id")->setValue(enabled);
+        }
+    };
+    parentalControl(true, 12);
+    int limit = 0;
+    ASSERT_TRUE(ContentEngine::getInstance()->getParentalControlStatus(&limit));
+    ASSERT_EQ(limit, 12);
+    goActive();
+    control->slot_startPlayback();
+    EXPECT_EQ(control->getPlayingObject(), channel(1)) << "Canal 1 shows a film rated 18";
+
+    parentalControl(false, 12);
+    control->stop();
+    control->play(channel(0));
+    control->stop();
+    control->slot_receiverWaitTimeout();
+    control->slot_startPlayback();
+    EXPECT_EQ(control->getPlayingObject(), channel(0)) << "unblocked, the last one shown";
+    control->stop();
 }
 
 TEST_F(ControllerTest, StreamingOnlyShowsThePlaybackView)
