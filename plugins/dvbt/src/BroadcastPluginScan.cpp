@@ -216,11 +216,13 @@ bool BroadcastPluginImpl::discover(const velk_scan_configuration* configuration,
     }
     setState(PLUGIN_DISCOVERING);
     _recommendationUpdater->Stop();
+    // The reminders stay stored: they are armed again as the scanned
+    // channels' programmes come.
+    ContentEngine::getInstance()->forgetReminders(this);
     {
         CeMutexLocker lock(&_listLock);
         deleteServices();
     }
-    ContentEngine::getInstance()->removeReminders(this);
     return true;
 }
 
