@@ -16,6 +16,7 @@
 #include "NtfInputEvent.h"
 #include "NtfPlayerStatus.h"
 #include "NtfRecorder.h"
+#include "NtfReminder.h"
 #include "NtfUpdate.h"
 #include "NtfUpdateImpl.h"
 #include "OptionGroup.h"
@@ -72,6 +73,8 @@ const int kFullScreenToggleGuardMs = 1000;
 const int kMinimumSeekStep = 5;
 const int kVolumeStep = 5;
 const int kBusyQuitRetryMs = 50;
+// As long as the card hubs show a reminder.
+const int kReminderNoticeMs = 60000;
 
 Properties* generalProperties()
 {
@@ -1348,6 +1351,24 @@ void UIControl::leavePlayback()
     static_cast<RecViewControl*>(_recViewControl)->setRecordingViewMode(false);
 }
 
+// The views with a card hub show these over themselves; the others (the
+// start screen, the settings) when they are current.
+void UIControl::slot_reminderEvent(MediaObject* object)
+{
+    if (!object || !_currentViewControl)
+        return;
+    const QString title = object->getTitle();
+    _currentViewControl->showNotice(QCoreApplication::translate("CtxMainCardControl", "reminder.title"), title,
+                                    QCoreApplication::translate("CtxMainCardControl", "reminder.starts%1").arg(title),
+                                    kReminderNoticeMs, false);
+}
+
+void UIControl::slot_recorderError(QString heading, QString subheading, QString text)
+{
+    if (_currentViewControl)
+        _currentViewControl->showNotice(heading, subheading, text, 0, true);
+}
+
 void UIControl::slot_playbackBlocked()
 {
     setNewViewControl(_tvViewControl);
@@ -1451,6 +1472,7 @@ void UIControl::slot_pluginConfigurationsUpdated()
                         Qt::QueuedConnection);
                 connect(recorder, &NtfRecorder::signal_recordingDeactivating, this,
                         &UIControl::slot_recordingDeactivating, Qt::DirectConnection);
+                connect(recorder, &NtfRecorder::signal_error, this, &UIControl::slot_recorderError);
                 _recorderNotifier = recorder;
                 _connectedNotifiers.append(recorder);
             }
@@ -1474,6 +1496,15 @@ void UIControl::slot_pluginConfigurationsUpdated()
             if (fresh(status)) {
                 connect(status, &NtfPlayerStatus::signal_playbackStarted, this, &UIControl::slot_playbackStarted);
                 _connectedNotifiers.append(status);
+            }
+            break;
+        }
+        case AbstractPluginCfgObject::PLUGIN_TYPE_APPLICATION: {
+            auto* reminders =
+                qobject_cast<NtfReminder*>(configuration->getNotifier(AbstractNotifier::NOTIFIER_REMINDER));
+            if (fresh(reminders)) {
+                connect(reminders, &NtfReminder::signal_reminderEvent, this, &UIControl::slot_reminderEvent);
+                _connectedNotifiers.append(reminders);
             }
             break;
         }

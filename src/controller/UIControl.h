@@ -138,6 +138,8 @@ public slots:
     void slot_bcastPlaybackStarted(bool started);
     // A recording played, or sought, to its end.
     void slot_bcastPlaybackEnded();
+    void slot_reminderEvent(MediaObject* object);
+    void slot_recorderError(QString heading, QString subheading, QString text);
     void slot_playbackBlocked();
     void slot_playbackUnblocked();
     void slot_timeShiftRequested(MediaObject* object);

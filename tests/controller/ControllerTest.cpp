@@ -81,7 +81,14 @@ public:
     void handlePlaybackStart(MediaObject*, int) override {}
     void resize(QSize) override {}
     void restoreSettings(QSettings*) override {}
+    bool showNotice(const QString& header, const QString& subheader, const QString& text, int autohideMs,
+                    bool alert) override
+    {
+        notices.append(QStringList{header, subheader, text, QString::number(autohideMs), alert ? "alert" : ""});
+        return true;
+    }
 
+    QList<QStringList> notices;
     QList<int> seen;
     QList<int> consumed;
     int starts = 0;
@@ -680,6 +687,32 @@ TEST_F(ControllerTest, ARecordingPlaysThroughTheBroadcastPlayerInThePlaybackView
     auto* playback = static_cast<PlaybackViewControl*>(control->getPlaybackViewControl());
     EXPECT_TRUE(waitFor([&] { return playback->isPlaying() && playback->isActive(); }));
     control->stop();
+}
+
+// A reminder and a recorder error reach the user whatever view is current:
+// a view without a card hub of its own (the start screen, the settings)
+// shows them when the controller hands them over.
+TEST_F(ControllerTest, RemindersAndRecorderErrorsReachTheCurrentView)
+{
+    start({&broadcast});
+    goActive();
+    control->setNewViewControl(&view);
+    FakeProgram film(&broadcast, channels[1].get(), std::time(nullptr) + 300, std::time(nullptr) + 3600, "Filme");
+    control->getCeHandler()->slot_notifyReminder(&broadcast, &film);
+    ASSERT_EQ(view.notices.size(), 1);
+    EXPECT_EQ(view.notices[0].at(1), QStringLiteral("Filme"));
+    EXPECT_TRUE(view.notices[0].at(2).contains(QStringLiteral("Filme")));
+    EXPECT_EQ(view.notices[0].at(3), QStringLiteral("60000"));
+
+    ASSERT_NE(control->getRecorderNotifier(), nullptr);
+    emit control->getRecorderNotifier()->signal_error(QStringLiteral("Recording"), QString(),
+                                                      QStringLiteral("The disk is full."));
+    ASSERT_EQ(view.notices.size(), 2);
+    EXPECT_EQ(view.notices[1], (QStringList{"Recording", "", "The disk is full.", "0", "alert"}));
+
+    // The settings view shows them over itself.
+    control->setNewViewControl(control->getSettingsViewControl());
+    EXPECT_TRUE(control->getSettingsViewControl()->showNotice("a", "b", "c", 0, false));
 }
 
 // A recording played to its end is followed by the next of its playlist;

@@ -292,6 +292,31 @@ TEST_F(SettingsViewTest, TheControllerKeepsVolumeChannelsAndQuitOnly)
     EXPECT_EQ(own.getAction(), Action::SHOW_ESG);
 }
 
+// A notice of the engine (a reminder, a recorder error) shows as a card over
+// the settings: the topmost item where the card lies.
+TEST_F(SettingsViewTest, ANoticeShowsAsACardOverTheSettings)
+{
+    const QList<QGraphicsItem*> before = control->getScene()->items();
+    auto shownCard = [&]() -> QGraphicsWidget* {
+        for (QGraphicsItem* item : control->getScene()->items()) {
+            auto* widget = dynamic_cast<QGraphicsWidget*>(item);
+            if (widget && widget != view && !widget->parentItem() && widget->isVisible())
+                return widget;
+        }
+        return nullptr;
+    };
+    EXPECT_EQ(shownCard(), nullptr);
+    ASSERT_TRUE(control->showNotice(QStringLiteral("Reminder"), QStringLiteral("Jornal"),
+                                    QStringLiteral("Jornal starts soon."), 60000, false));
+    ASSERT_TRUE(bridgetest::waitFor([&] { return shownCard() != nullptr; }));
+    QGraphicsWidget* card = shownCard();
+    const QPointF middle = card->sceneBoundingRect().center();
+    QGraphicsItem* top = control->getScene()->items(middle, Qt::IntersectsItemShape, Qt::DescendingOrder).value(0);
+    ASSERT_NE(top, nullptr);
+    EXPECT_TRUE(top == card || card->isAncestorOf(top)) << "the card lies over the pages";
+    keepView(QStringLiteral("settings-notice"));
+}
+
 // The receiver tab keeps every key while it has the focus, except the quit
 // and, unless a field is being typed in, BACK.
 TEST_F(SettingsViewTest, TheReceiverTabHoldsTheKeys)
