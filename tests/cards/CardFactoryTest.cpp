@@ -25,6 +25,7 @@
 
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -369,6 +370,15 @@ TEST(CardButtonArea, ReminderButtonSetsAndClearsAReminderForAProgrammeToCome)
     ASSERT_EQ(notes.count(), 1);
     EXPECT_EQ(notes.at(0).at(0).toString(), QStringLiteral("remindercard.title.added"));
     EXPECT_EQ(notes.at(0).at(1).toString(), QStringLiteral("Jornal Nacional"));
+    // The note says when the reminder comes (the lead time before the
+    // start), with the day, which is not today, and the lead in minutes.
+    const QDateTime comes = stage.program->getReminderDateTime();
+    ASSERT_TRUE(comes.isValid());
+    const QString note = notes.at(0).at(2).toString();
+    EXPECT_EQ(note, QStringLiteral("remindercard.text.added") +
+                        QLocale::system().toString(comes.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+                        QLocale::system().toString(comes.time(), QLocale::ShortFormat) +
+                        QString::number(comes.secsTo(stage.program->getStartDateTime()) / 60));
     EXPECT_EQ(label(), QStringLiteral("button.reminder.remove"));
     ASSERT_FALSE(stage.clicks.empty());
     EXPECT_EQ(stage.clicks.back().type, ButtonBase::ButtonRemind);
