@@ -124,6 +124,8 @@ void SettingsViewControl::start(QGraphicsView* view, bool playing)
 {
     if (!_created && _settingsNotifier && _updateNotifier)
         createSettings();
+    // One focus at a time: none left over from the last visit.
+    _view->resetFocus();
     if (!view)
         return;
     view->setScene(_scene);

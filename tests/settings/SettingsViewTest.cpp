@@ -27,6 +27,8 @@
 #include <QGraphicsView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSignalSpy>
+#include <QToolButton>
 
 namespace {
 
@@ -270,6 +272,31 @@ TEST_F(SettingsViewTest, KeysWalkThePageTheBarAndTheTabs)
     EXPECT_EQ(press(Action::ENTER), Action::NO_ACTION);
     EXPECT_FALSE(compositing->getBooleanValue());
     EXPECT_EQ(requests.codes, QList<int>{Action::SHOW_PREVIOUS_VIEW});
+
+    // ENTER presses the focused button of a page: "Find channels" with the
+    // keys alone.
+    auto* scanPage = page<SettingsScanConfigurationWidget>();
+    ASSERT_NE(scanPage, nullptr);
+    for (SettingsPage* each : view->getPages()) {
+        if (each->isAncestorOf(scanPage))
+            view->getTabs()->setPage(each);
+    }
+    bridgetest::processEvents();
+    apply->clearButtonFocus();
+    scanPage->getSearchButton()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(scanPage->getSearchButton()->hasFocus());
+    // The button starts the search after its own short delay.
+    QSignalSpy pressed(scanPage->getSearchButton(), &QAbstractButton::pressed);
+    EXPECT_EQ(press(Action::ENTER), Action::NO_ACTION);
+    EXPECT_EQ(pressed.count(), 1);
+
+    // The next visit starts with nothing focused: neither the button of the
+    // page nor one of the bar shows the focus.
+    apply->setFocus(Qt::TabFocusReason);
+    control->stop();
+    control->start(&graphicsView, false);
+    EXPECT_FALSE(scanPage->getSearchButton()->hasFocus());
+    EXPECT_FALSE(apply->hasButtonFocus());
 }
 
 TEST_F(SettingsViewTest, TheControllerKeepsVolumeChannelsAndQuitOnly)
