@@ -828,6 +828,14 @@ void UIControl::setPreviousView()
     }
     setNewViewControl(target);
     _viewHistory.removeLast();
+    // Back on live television with nothing playing (a recording was left):
+    // the channel last watched comes back.
+    if (target == _tvViewControl && !_isPlaying && !_viewsWithoutContent && _services) {
+        Service* last = _ceHandler->getLastShownService();
+        MediaObject* object = last ? _services->getOwningMediaObject(last) : nullptr;
+        if (object && object->isPlayable())
+            play(object);
+    }
 }
 
 void UIControl::slot_showSearch()

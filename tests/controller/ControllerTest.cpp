@@ -752,9 +752,11 @@ TEST_F(ControllerTest, TheEndOfARecordingAndTheBackKeyLeadBackToTheRecordings)
     EXPECT_FALSE(control->isPlaying()) << playing();
     EXPECT_EQ(control->getCurrentViewControl(), control->getRecViewControl());
     // Back from the recordings view goes where it came from, not to the
-    // stopped playback.
+    // stopped playback, and the channel last watched plays again.
     send(action(Action::SHOW_PREVIOUS_VIEW));
     EXPECT_EQ(control->getCurrentViewControl(), control->getTvViewControl());
+    control->slot_startPlayback();
+    EXPECT_EQ(control->getPlayingObject(), channel(1));
 
     // The back key hides the recording's card, and with nothing over the
     // picture leads to the recordings view.
