@@ -107,6 +107,10 @@
         <translation>You will be reminded before it starts.</translation>
     </message>
     <message>
+        <source>remindercard.text.added%1%2</source>
+        <translation>You will be reminded at %1, %2 minutes before it starts.</translation>
+    </message>
+    <message>
         <source>remindercard.title.removed</source>
         <translation>Reminder removed</translation>
     </message>
@@ -1368,6 +1372,10 @@ Not set up</translation>
         <source>settings.parentalcontrolwidget.pin.mismatch</source>
         <translation>The two new PINs differ.</translation>
     </message>
+    <message>
+        <source>settings.parentalcontrolwidget.pin.wrong</source>
+        <translation>Wrong PIN. Try again.</translation>
+    </message>
 </context>
 <context>
     <name>SettingsScanConfigurationWidget</name>
@@ -1619,6 +1627,18 @@ Not set up</translation>
     <message>
         <source>lowsignal.info.text</source>
         <translation>Move the antenna or the receiver for a better signal.</translation>
+    </message>
+    <message>
+        <source>nosignal.info.title</source>
+        <translation>No signal</translation>
+    </message>
+    <message>
+        <source>nosignal.info.heading</source>
+        <translation>Nothing comes in on this channel</translation>
+    </message>
+    <message>
+        <source>nosignal.info.text</source>
+        <translation>Check that the antenna is plugged in, and the location chosen in the settings.</translation>
     </message>
     <message>
         <source>batterylevel.info.title</source>

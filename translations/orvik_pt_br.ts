@@ -107,6 +107,10 @@
         <translation>Você será lembrado antes do início.</translation>
     </message>
     <message>
+        <source>remindercard.text.added%1%2</source>
+        <translation>Você será lembrado às %1, %2 minutos antes do início.</translation>
+    </message>
+    <message>
         <source>remindercard.title.removed</source>
         <translation>Lembrete removido</translation>
     </message>
@@ -1368,6 +1372,10 @@ Não configurado</translation>
         <source>settings.parentalcontrolwidget.pin.mismatch</source>
         <translation>Os dois novos PINs são diferentes.</translation>
     </message>
+    <message>
+        <source>settings.parentalcontrolwidget.pin.wrong</source>
+        <translation>PIN incorreto. Tente de novo.</translation>
+    </message>
 </context>
 <context>
     <name>SettingsScanConfigurationWidget</name>
@@ -1619,6 +1627,18 @@ Não configurado</translation>
     <message>
         <source>lowsignal.info.text</source>
         <translation>Mova a antena ou o receptor para melhorar o sinal.</translation>
+    </message>
+    <message>
+        <source>nosignal.info.title</source>
+        <translation>Sem sinal</translation>
+    </message>
+    <message>
+        <source>nosignal.info.heading</source>
+        <translation>Nada chega neste canal</translation>
+    </message>
+    <message>
+        <source>nosignal.info.text</source>
+        <translation>Verifique se a antena está ligada e o local escolhido nas configurações.</translation>
     </message>
     <message>
         <source>batterylevel.info.title</source>

@@ -6,6 +6,7 @@
 #include "BroadcastPlugin.h"
 #include "ContentEngine.h"
 #include "EngineLogoLookup.h"
+#include "FFProgram.h"
 #include "FFService.h"
 #include "FFServices.h"
 #include "InputPluginHandler.h"
@@ -612,12 +613,21 @@ void CeHandler::slot_notifyReminder(Plugin* plugin, AvContent* content)
                      content ? content->getTitle().c_str() : "");
     if (_closing || !plugin || plugin->getType() != Plugin::BROADCAST_PLUGIN)
         return;
-    for (MediaObject* object : _services->findOwningMediaObject(content)) {
+    const QList<MediaObject*> objects = _services->findOwningMediaObject(content);
+    for (MediaObject* object : objects) {
         if (!object)
             continue;
         debugPrintfStyle(msSinceStart(), kSource, __LINE__, "Found reminded MediaObject");
         _reminderNotifier->outputReminderEvent(object);
     }
+    if (!objects.isEmpty() || !content)
+        return;
+    // Its channel's programmes have not reached the channel model yet (a
+    // reminder armed again at a start): the reminder still comes. The
+    // notifier's receivers live on this thread and read it at once.
+    FFProgram reminded;
+    if (reminded.init(content, indexOf(plugin)))
+        _reminderNotifier->outputReminderEvent(&reminded);
 }
 
 void CeHandler::slot_eventUpdate()

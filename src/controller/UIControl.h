@@ -136,6 +136,10 @@ public slots:
     void slot_startPlayback();
     void slot_playbackStarted(bool started);
     void slot_bcastPlaybackStarted(bool started);
+    // A recording played, or sought, to its end.
+    void slot_bcastPlaybackEnded();
+    void slot_reminderEvent(MediaObject* object);
+    void slot_recorderError(QString heading, QString subheading, QString text);
     void slot_playbackBlocked();
     void slot_playbackUnblocked();
     void slot_timeShiftRequested(MediaObject* object);
@@ -166,6 +170,12 @@ private:
     void startPlayer(MediaObject* object, bool blocked);
     // Makes the service the playing object at once, bypassing the delay.
     void switchToService(MediaObject* service);
+    // A recording played to its end: the next of its playlist, else back
+    // to the recordings view.
+    void recordingEnded();
+    // Stops the playback and goes back to the view it came from: the
+    // recordings view for a recording.
+    void leavePlayback();
     // The installer of a power-off request: started only once verified.
     void useInstallerPackage(const QVariant& param);
     void releaseOptions();

@@ -14,6 +14,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 
 namespace {
@@ -292,8 +294,20 @@ void LocationView::handleFocus(int rowStep, int columnStep)
 void LocationView::moveFocus()
 {
     const QList<QTableWidgetItem*> selected = _table->selectedItems();
-    if (!selected.isEmpty())
-        _table->scrollToItem(selected.first(), QAbstractItemView::PositionAtCenter);
+    if (selected.isEmpty())
+        return;
+    _table->scrollToItem(selected.first(), QAbstractItemView::PositionAtCenter);
+    // The table is as tall as all its rows: the intro frame's scroll area,
+    // which holds the page, is what scrolls the cell to the middle.
+    for (QWidget* parent = parentWidget(); parent; parent = parent->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(parent);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(_table))
+            continue;
+        const QRect cell = _table->visualItemRect(selected.first());
+        const QPoint centre = _table->viewport()->mapTo(area->widget(), cell.center());
+        area->verticalScrollBar()->setValue(centre.y() - area->viewport()->height() / 2);
+        break;
+    }
 }
 
 void LocationView::handleAction(Action* action)

@@ -587,6 +587,13 @@ void MaintenanceViewControl::updateLocationView(int status)
 
 // ---- Receiver and scan ----
 
+bool MaintenanceViewControl::showNotice(const QString& header, const QString& subheader, const QString& text,
+                                        int autohideMs, bool alert)
+{
+    _notificationCard->notify(header, subheader, text, autohideMs, false, false, alert, QString(), QString());
+    return true;
+}
+
 void MaintenanceViewControl::notify(const char* header, const char* subheader, QString text, int autohideMs,
                                     bool showIcon)
 {

@@ -19,6 +19,7 @@
 #include "ViewBarButtonFactory.h"
 #include "WifiReceiverWidget.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGraphicsGridLayout>
 #include <QGraphicsSceneResizeEvent>
@@ -233,6 +234,17 @@ void SettingsView::restore()
         widget->restore();
 }
 
+void SettingsView::resetFocus()
+{
+    for (ButtonBase* button : std::as_const(_buttons))
+        button->clearButtonFocus();
+    for (const QPointer<SettingsPage>& page : _pages) {
+        QWidget* focused = page ? page->window()->focusWidget() : nullptr;
+        if (focused && page->isAncestorOf(focused))
+            focused->clearFocus();
+    }
+}
+
 void SettingsView::closeView()
 {
     _backButton->click();
@@ -302,6 +314,13 @@ bool SettingsView::focusNextButton(bool wrap)
     return true;
 }
 
+QAbstractButton* SettingsView::focusedPageButton(SettingsPage* page)
+{
+    QWidget* focused = page ? page->window()->focusWidget() : nullptr;
+    auto* button = qobject_cast<QAbstractButton*>(focused);
+    return button && button->hasFocus() && button->isEnabled() && page->isAncestorOf(button) ? button : nullptr;
+}
+
 void SettingsView::focusPage(SettingsPage* page)
 {
     for (ButtonBase* button : std::as_const(_buttons))
@@ -351,6 +370,10 @@ void SettingsView::handleAction(Action* action)
     case Action::ENTER:
         if (focusedButton() >= 0) {
             _buttons.at(focusedButton())->click();
+            action->setAction(Action::NO_ACTION);
+        } else if (QAbstractButton* button = focusedPageButton(page)) {
+            // A button of the page ("Find channels") is pressed with the keys too.
+            button->click();
             action->setAction(Action::NO_ACTION);
         }
         break;

@@ -2,6 +2,7 @@
 
 #include "AbstractPluginCfgObject.h"
 #include "Action.h"
+#include "CtxNotificationCardControl.h"
 #include "FullScreenView.h"
 #include "NtfReceiver.h"
 #include "NtfScan.h"
@@ -32,9 +33,13 @@ SettingsViewControl::SettingsViewControl(QObject* parent)
 
 SettingsViewControl::~SettingsViewControl()
 {
-    // The view leaves the scene first, so that only this deletes it.
+    // The view and the notice card leave the scene first, so that only
+    // their owners delete them.
     if (_view->scene())
         _scene->removeItem(_view);
+    if (_noticeCard && _noticeCard->getCardWidget() && _noticeCard->getCardWidget()->scene())
+        _scene->removeItem(_noticeCard->getCardWidget());
+    delete _noticeCard;
     delete _view;
     delete _scene;
 }
@@ -44,6 +49,21 @@ void SettingsViewControl::initView()
     _view->resize(QSizeF(ScreenGeometryUtils::getScreenSize()));
     if (!_view->scene())
         _scene->addItem(_view);
+    if (!_noticeCard) {
+        _noticeCard = new CtxNotificationCardControl();
+        _noticeCard->initialize();
+        _scene->addItem(_noticeCard->getCardWidget());
+        _noticeCard->setDefaultSizeAndPosition();
+    }
+}
+
+bool SettingsViewControl::showNotice(const QString& header, const QString& subheader, const QString& text,
+                                     int autohideMs, bool alert)
+{
+    if (!_noticeCard)
+        return false;
+    _noticeCard->notify(header, subheader, text, autohideMs, false, false, alert, QString(), QString());
+    return true;
 }
 
 void SettingsViewControl::configurationUpdated(QList<AbstractPluginCfgObject*>* configurations)
@@ -104,6 +124,8 @@ void SettingsViewControl::start(QGraphicsView* view, bool playing)
 {
     if (!_created && _settingsNotifier && _updateNotifier)
         createSettings();
+    // One focus at a time: none left over from the last visit.
+    _view->resetFocus();
     if (!view)
         return;
     view->setScene(_scene);
@@ -119,6 +141,8 @@ void SettingsViewControl::resize(QSize size)
 {
     _scene->setSceneRect(QRectF(QPointF(0, 0), QSizeF(size)));
     _view->resize(QSizeF(size));
+    if (_noticeCard)
+        _noticeCard->setDefaultSizeAndPosition();
 }
 
 void SettingsViewControl::handleAction(Action* action)

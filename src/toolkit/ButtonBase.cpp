@@ -1,5 +1,6 @@
 #include "ButtonBase.h"
 
+#include <QEvent>
 #include <QGraphicsObject>
 #include <QWidget>
 
@@ -18,4 +19,11 @@ void ButtonBase::clearButtonFocus()
 {
     if (widget())
         widget()->clearFocus();
+}
+
+bool ButtonBase::eventFilter(QObject* object, QEvent* event)
+{
+    if (object == widget() && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update();
+    return QGraphicsProxyWidget::eventFilter(object, event);
 }

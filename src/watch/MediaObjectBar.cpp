@@ -58,6 +58,8 @@ MediaObjectBar::MediaObjectBar(QGraphicsObject* parent)
     _textColor = ScreenGeometryUtils::createColorFromRGBHex(stringOf(_themeFile, "item-text-color", "FFFFFF"), Qt::black);
     _playingBackgroundColor =
         ScreenGeometryUtils::createColorFromRGBAHex(stringOf(_themeFile, "item-playing-bg-color", "4C8AA57D"));
+    _delegate->setSelectionColor(
+        ScreenGeometryUtils::createColorFromRGBAHex(stringOf(_themeFile, "item-selected-bg-color", "2EA6D6B0")));
 
     QGraphicsWidget::setFocusPolicy(Qt::NoFocus);
     setOrientation(BasicBar_Bottom);

@@ -456,6 +456,15 @@ void PlaybackViewControl::toggleViewBar()
         showWindow(_viewBar, true);
 }
 
+bool PlaybackViewControl::anyOverlayVisible() const
+{
+    for (QGraphicsObject* overlay : std::as_const(_overlays)) {
+        if (overlay && overlay->isVisible())
+            return true;
+    }
+    return _cardControl->isAnyCardVisible();
+}
+
 void PlaybackViewControl::toggleViewsAndCard()
 {
     for (QGraphicsObject* overlay : std::as_const(_overlays)) {
@@ -507,8 +516,12 @@ void PlaybackViewControl::handleAction(Action* action)
 
     switch (action->getAction()) {
     case Action::BACK:
-        hideViews();
-        action->setAction(Action::NO_ACTION);
+        // With nothing over the picture the key leaves the playback: the
+        // controller goes back to where it came from.
+        if (anyOverlayVisible()) {
+            hideViews();
+            action->setAction(Action::NO_ACTION);
+        }
         break;
     case Action::UP:
     case Action::SHOW_CHANNELBAR:

@@ -136,6 +136,8 @@ private:
     void showVolumeBar(QPoint position);
     void toggleClipBar();
     void toggleViewBar();
+    // A bar, the volume bar or a card shows over the picture.
+    bool anyOverlayVisible() const;
     void toggleViewsAndCard();
     void applyMask();
     void syncClipBar();

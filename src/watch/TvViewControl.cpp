@@ -1197,11 +1197,12 @@ void TvViewControl::showParentalControlCard()
         _fullScreenView->update();
 }
 
-void TvViewControl::slot_statisticsUpdate(quint32, quint32, bool locked, quint32 signalQuality, quint32 batteryLevel)
+void TvViewControl::slot_statisticsUpdate(quint32, quint32, bool isSignalLocked, quint32 signalQuality,
+                                          quint32 batteryLevel)
 {
     // Without a signal no picture is on its way: the wheel stands still
     // until the tuner locks again, and the program sleeps meanwhile.
-    _backdrop->holdBusyWheel(!locked);
+    _backdrop->holdBusyWheel(!isSignalLocked);
 
     _averageSignal = quint32(double(quint32(signalQuality + _averageSignal)) * 0.5);
     _averageBattery = quint32(double(quint32(batteryLevel + _averageBattery)) * 0.5);
@@ -1226,8 +1227,13 @@ void TvViewControl::slot_statisticsUpdate(quint32, quint32, bool locked, quint32
         if (_active && _serviceTime.isValid() && passed(_serviceTime, _signalWarningDelay) &&
             (_signalWarningTime.isNull() || passed(_signalWarningTime, _repeatInterval))) {
             _signalWarningTime = now;
-            _cardControl->notify(tr("lowsignal.info.title"), tr("lowsignal.info.heading"), tr("lowsignal.info.text"),
-                                 -2, false, false, true, QString(), QString());
+            // No lock at all is no weak signal: nothing comes in.
+            if (isSignalLocked)
+                _cardControl->notify(tr("lowsignal.info.title"), tr("lowsignal.info.heading"),
+                                     tr("lowsignal.info.text"), -2, false, false, true, QString(), QString());
+            else
+                _cardControl->notify(tr("nosignal.info.title"), tr("nosignal.info.heading"), tr("nosignal.info.text"),
+                                     -2, false, false, true, QString(), QString());
             refreshMask();
         }
     } else if (!_signalWarningTime.isNull() && _cardControl->isAnyCardVisible() &&

@@ -256,6 +256,15 @@ TEST_F(EngineHandlerTest, EngineCallbacksOnTheGuiThread)
     handler->slot_notifyReminder(&broadcast, &one);
     ASSERT_EQ(reminded.count(), 1);
     EXPECT_EQ(reminded.at(0).at(0).value<MediaObject*>()->getAvContent(), &one);
+    // A programme the channel model does not hold yet (a reminder armed
+    // again at a start) still comes, with its title.
+    FakeProgram film(&broadcast, &two, std::time(nullptr) + 300, std::time(nullptr) + 3600, "Filme");
+    QString title;
+    QObject::connect(handler->getReminderNotifier(), &NtfReminder::signal_reminderEvent,
+            [&title](MediaObject* object) { title = object->getTitle(); });
+    handler->slot_notifyReminder(&broadcast, &film);
+    EXPECT_EQ(reminded.count(), 2);
+    EXPECT_EQ(title, QStringLiteral("Filme"));
 
     // A search text is one search word.
     auto* find = static_cast<NtfBroadcastFindImpl*>(
@@ -269,7 +278,7 @@ TEST_F(EngineHandlerTest, EngineCallbacksOnTheGuiThread)
     // After quit every callback is dropped.
     handler->quit();
     handler->slot_notifyReminder(&broadcast, &one);
-    EXPECT_EQ(reminded.count(), 1);
+    EXPECT_EQ(reminded.count(), 2);
     find->slot_findPrograms(QStringLiteral("jornal"));
     EXPECT_TRUE(found.at(1).at(0).value<QList<FFProgram*>>().isEmpty());
 }

@@ -25,6 +25,7 @@
 
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -369,6 +370,15 @@ TEST(CardButtonArea, ReminderButtonSetsAndClearsAReminderForAProgrammeToCome)
     ASSERT_EQ(notes.count(), 1);
     EXPECT_EQ(notes.at(0).at(0).toString(), QStringLiteral("remindercard.title.added"));
     EXPECT_EQ(notes.at(0).at(1).toString(), QStringLiteral("Jornal Nacional"));
+    // The note says when the reminder comes (the lead time before the
+    // start), with the day, which is not today, and the lead in minutes.
+    const QDateTime comes = stage.program->getReminderDateTime();
+    ASSERT_TRUE(comes.isValid());
+    const QString note = notes.at(0).at(2).toString();
+    EXPECT_EQ(note, QStringLiteral("remindercard.text.added") +
+                        QLocale::system().toString(comes.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+                        QLocale::system().toString(comes.time(), QLocale::ShortFormat) +
+                        QString::number(comes.secsTo(stage.program->getStartDateTime()) / 60));
     EXPECT_EQ(label(), QStringLiteral("button.reminder.remove"));
     ASSERT_FALSE(stage.clicks.empty());
     EXPECT_EQ(stage.clicks.back().type, ButtonBase::ButtonRemind);
@@ -386,6 +396,13 @@ TEST(CardButtonArea, ReminderButtonSetsAndClearsAReminderForAProgrammeToCome)
     EXPECT_EQ(notes.at(2).at(0).toString(), QStringLiteral("remindercard.title.error"));
     EXPECT_EQ(label(), QStringLiteral("button.reminder.set"));
     stage.area->setMediaContent(&stage.channel.list, stage.program);
+    EXPECT_FALSE(remind->isVisible());
+
+    // A channel whose programme is not known yet: no reminder is offered.
+    CeClock::setTestClock(1700000000, 1000000);
+    stage.area->setMediaContent(&stage.channel.list, stage.program);
+    ASSERT_TRUE(remind->isVisible());
+    stage.area->setMediaContent(&stage.channel.list, nullptr);
     EXPECT_FALSE(remind->isVisible());
 }
 

@@ -240,10 +240,20 @@ TEST_F(CellPainterTest, ServiceHeaderStatesAndKeys)
     // Without a current service a selected one gets no fill.
     guide.model.setSelected(first, true);
     EXPECT_EQ(section(0).pixel(250, 5), 0u);
-    // With one, the current service is filled while none is selected.
+    // With one, the current service (the channel watched) is marked while
+    // none is selected, dimmer than a selection: the focused cell stays the
+    // one bright highlight.
     guide.model.clearSelected();
     guide.model.setCurrentService(guide.services[1].get());
-    EXPECT_EQ(section(1).pixel(250, 5), opaque(selected).pixel(0, 0));
+    const QColor watched = guideRgbaColor(theme, "watched-color", "2EA6D640");
+    QImage mark(1, 1, QImage::Format_ARGB32_Premultiplied);
+    mark.fill(Qt::transparent);
+    {
+        QPainter painter(&mark);
+        painter.fillRect(0, 0, 1, 1, watched);
+    }
+    EXPECT_EQ(section(1).pixel(250, 5), mark.pixel(0, 0));
+    EXPECT_LT(watched.alphaF(), 0.5);
     guide.model.setSelected(first, true);
     EXPECT_EQ(section(1).pixel(250, 5), 0u);
     EXPECT_EQ(section(0).pixel(250, 5), opaque(selected).pixel(0, 0));

@@ -27,6 +27,8 @@
 #include <QGraphicsView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSignalSpy>
+#include <QToolButton>
 
 namespace {
 
@@ -270,6 +272,31 @@ TEST_F(SettingsViewTest, KeysWalkThePageTheBarAndTheTabs)
     EXPECT_EQ(press(Action::ENTER), Action::NO_ACTION);
     EXPECT_FALSE(compositing->getBooleanValue());
     EXPECT_EQ(requests.codes, QList<int>{Action::SHOW_PREVIOUS_VIEW});
+
+    // ENTER presses the focused button of a page: "Find channels" with the
+    // keys alone.
+    auto* scanPage = page<SettingsScanConfigurationWidget>();
+    ASSERT_NE(scanPage, nullptr);
+    for (SettingsPage* each : view->getPages()) {
+        if (each->isAncestorOf(scanPage))
+            view->getTabs()->setPage(each);
+    }
+    bridgetest::processEvents();
+    apply->clearButtonFocus();
+    scanPage->getSearchButton()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(scanPage->getSearchButton()->hasFocus());
+    // The button starts the search after its own short delay.
+    QSignalSpy pressed(scanPage->getSearchButton(), &QAbstractButton::pressed);
+    EXPECT_EQ(press(Action::ENTER), Action::NO_ACTION);
+    EXPECT_EQ(pressed.count(), 1);
+
+    // The next visit starts with nothing focused: neither the button of the
+    // page nor one of the bar shows the focus.
+    apply->setFocus(Qt::TabFocusReason);
+    control->stop();
+    control->start(&graphicsView, false);
+    EXPECT_FALSE(scanPage->getSearchButton()->hasFocus());
+    EXPECT_FALSE(apply->hasButtonFocus());
 }
 
 TEST_F(SettingsViewTest, TheControllerKeepsVolumeChannelsAndQuitOnly)
@@ -290,6 +317,31 @@ TEST_F(SettingsViewTest, TheControllerKeepsVolumeChannelsAndQuitOnly)
     Action own(control.get(), Action::SHOW_ESG);
     control->handleAction(&own);
     EXPECT_EQ(own.getAction(), Action::SHOW_ESG);
+}
+
+// A notice of the engine (a reminder, a recorder error) shows as a card over
+// the settings: the topmost item where the card lies.
+TEST_F(SettingsViewTest, ANoticeShowsAsACardOverTheSettings)
+{
+    const QList<QGraphicsItem*> before = control->getScene()->items();
+    auto shownCard = [&]() -> QGraphicsWidget* {
+        for (QGraphicsItem* item : control->getScene()->items()) {
+            auto* widget = dynamic_cast<QGraphicsWidget*>(item);
+            if (widget && widget != view && !widget->parentItem() && widget->isVisible())
+                return widget;
+        }
+        return nullptr;
+    };
+    EXPECT_EQ(shownCard(), nullptr);
+    ASSERT_TRUE(control->showNotice(QStringLiteral("Reminder"), QStringLiteral("Jornal"),
+                                    QStringLiteral("Jornal starts soon."), 60000, false));
+    ASSERT_TRUE(bridgetest::waitFor([&] { return shownCard() != nullptr; }));
+    QGraphicsWidget* card = shownCard();
+    const QPointF middle = card->sceneBoundingRect().center();
+    QGraphicsItem* top = control->getScene()->items(middle, Qt::IntersectsItemShape, Qt::DescendingOrder).value(0);
+    ASSERT_NE(top, nullptr);
+    EXPECT_TRUE(top == card || card->isAncestorOf(top)) << "the card lies over the pages";
+    keepView(QStringLiteral("settings-notice"));
 }
 
 // The receiver tab keeps every key while it has the focus, except the quit

@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 const QString kSheet = QStringLiteral("icons/icons.svg");
@@ -228,6 +230,36 @@ TEST(TextIconButton, LooksSizesAndClicks)
     EXPECT_EQ(tool->text(), "Guide");
     icon->resize(140, 70);
     EXPECT_EQ(tool->size(), QSize(140, 70));
+}
+
+// The button's picture is cached: when the focus leaves its embedded button
+// (a card's buttons walked with the keys) the picture is drawn again, so
+// that no button keeps the focus look of an earlier visit.
+TEST(TextIconButton, LeavingTheFocusDrawsTheButtonAgain)
+{
+    QGraphicsScene scene;
+    uitest::activateScene(scene);
+    auto* first = new TextIconButton("icon_ok", kSheet, nullptr);
+    auto* second = new TextIconButton("icon_ok", kSheet, nullptr);
+    scene.addItem(first);
+    scene.addItem(second);
+    second->setPos(200, 0);
+    ASSERT_NE(first->cacheMode(), QGraphicsItem::NoCache);
+    QList<QRectF> drawn;
+    QObject::connect(&scene, &QGraphicsScene::changed, [&drawn](const QList<QRectF>& rects) { drawn.append(rects); });
+    auto redrawn = [&](QGraphicsItem* button) {
+        const QRectF box = button->sceneBoundingRect();
+        return std::any_of(drawn.begin(), drawn.end(), [&box](const QRectF& rect) { return rect.contains(box); });
+    };
+    first->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(first->hasButtonFocus());
+    QCoreApplication::processEvents();
+    drawn.clear();
+    first->clearButtonFocus();
+    second->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(first->hasButtonFocus());
+    EXPECT_TRUE(redrawn(first)) << "the button left is drawn again";
 }
 
 TEST(VolumeIconButton, ShowsOneIconOfItsListAtAFixedSize)

@@ -26,9 +26,11 @@
 #include <QGraphicsSceneWheelEvent>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QStyleOptionViewItem>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -513,6 +515,42 @@ TEST(ChannelAndClipBar, SelectionMovesAndStopsAtTheEnds)
     Action hidden(nullptr, Action::RIGHT);
     stage.bar->handleAction(&hidden);
     EXPECT_EQ(hidden.getAction(), Action::RIGHT) << "a hidden bar takes no keys";
+}
+
+// One highlight in the bar: the selected tile's. Once the selection moves
+// on, the playing tile keeps only a mark along its foot.
+TEST(ChannelAndClipBar, TheHighlightFollowsTheSelection)
+{
+    ClipBarStage stage(8);
+    stage.list.moreContentEnabled = false;
+    stage.list.setCurrentObject(stage.list.getObjectAt(1));
+    stage.bar->addMediaList(&stage.list);
+    QListWidget* tiles = stage.bar->getListWidget();
+    MediaObjectBarDelegate* delegate = qobject_cast<MediaObjectBarDelegate*>(tiles->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    // How blue a tile's top left corner is, the tile painted alone on black:
+    // neither logo nor title reaches there.
+    auto highlighted = [&](int row) {
+        QStyleOptionViewItem option;
+        option.rect = QRect(QPoint(0, 0), tiles->item(row)->data(Qt::SizeHintRole).toSize());
+        option.state = QStyle::State_Enabled;
+        if (tiles->item(row)->isSelected())
+            option.state |= QStyle::State_Selected;
+        QImage image(option.rect.size(), QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        delegate->paint(&painter, option, tiles->model()->index(row, 0));
+        painter.end();
+        return qBlue(image.pixel(3, 3));
+    };
+    stage.bar->selectObject(&stage.list, stage.list.getObjectAt(1));
+    ASSERT_TRUE(tiles->item(1)->isSelected());
+    EXPECT_GT(highlighted(1), 100) << "the playing tile, selected";
+    stage.bar->focusForward(2);
+    ASSERT_TRUE(tiles->item(3)->isSelected());
+    EXPECT_GT(highlighted(3), 100) << "the selected tile";
+    EXPECT_LT(highlighted(1), 20) << "the playing tile, no longer selected";
+    EXPECT_LT(highlighted(2), 20);
 }
 
 TEST(ChannelAndClipBar, PlayingTileWheelClicksAndPicture)

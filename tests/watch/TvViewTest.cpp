@@ -326,6 +326,18 @@ TEST_F(TvViewTest, LowSignalWarnsAfterTheDelayAndNotAgainWithinFiveMinutes)
     EXPECT_EQ(notification().value(0), tv("lowsignal.info.title"));
 }
 
+// Without a lock nothing comes in at all: the card says so, not that the
+// signal is weak.
+TEST_F(TvViewTest, NoSignalAtAllIsSaidAsSuch)
+{
+    startPlaying();
+    advance(11);
+    view->slot_statisticsUpdate(0, 0, false, 0, 100);
+    view->slot_statisticsUpdate(0, 0, false, 0, 100);
+    EXPECT_EQ(notification().value(0), tv("nosignal.info.title"));
+    keep(view->getScene(), QStringLiteral("watch_tv_no_signal"));
+}
+
 TEST_F(TvViewTest, LowBatteryWarnsOnTheSixthUpdateOfLevelFive)
 {
     startPlaying();

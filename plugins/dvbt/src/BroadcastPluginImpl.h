@@ -185,7 +185,10 @@ private:
     void activationTail(bool afterScan);
     void scanProgress(velk_event_data* event);
     void scanFinished(velk_event_data* event);
-    static std::vector<std::string> scanNames(const velk_event_data* event);
+    // The names a scan event adds to those reported before in this scan:
+    // the middleware's events carry every name found so far, the listeners
+    // add up what each report found.
+    std::vector<std::string> newScanNames(const velk_event_data* event);
 
     // Services and programmes.
     std::vector<Service*> getMwServices();
@@ -237,6 +240,8 @@ private:
     std::map<std::string, velk_scan_configuration*> _scanConfigurations;
     velk_scan_configuration* _chosenConfiguration;
     CeMutex _discoverLock;
+    // Names of the running scan already reported (its events' thread).
+    std::atomic<unsigned> _scanNamesReported{0};
 
     ProgramChangedNotifier* _programChangedNotifier;
     std::vector<Device*> _devices;

@@ -8,6 +8,7 @@
 #include "BroadcastPluginImpl.h"
 #include "CeClock.h"
 #include "CeRecommendationUpdater.h"
+#include "ContentEngine.h"
 #include "ProgramChangedNotifier.h"
 #include "ProgramImpl.h"
 #include "ServiceImpl.h"
@@ -161,6 +162,9 @@ bool BroadcastPluginImpl::updateProgramList(ServiceImpl* service)
     service->update();
     notifyProgramUpdate(this, service, &fresh);
     _programChangedNotifier->update(service);
+    // Stored reminders of programmes that only now arrived (after a start or
+    // a channel search).
+    ContentEngine::getInstance()->updateReminders(this);
     if (_recommendationUpdater->Start())
         _recommendationUpdater->updateContentRecommendations(std::vector<AvContent*>(fresh.begin(), fresh.end()),
                                                              nullptr);

@@ -276,6 +276,12 @@ bool MediaObject::isRemindable()
     return program && (program->hasReminder() || program->startsAfterReminderLead());
 }
 
+QDateTime MediaObject::getReminderDateTime()
+{
+    auto* program = dynamic_cast<Program*>(_content);
+    return program ? QDateTime::fromSecsSinceEpoch(program->getReminderTimeT()) : QDateTime();
+}
+
 bool MediaObject::isSelected() { return _selected; }
 bool MediaObject::isFocused() { return _focused; }
 
