@@ -4,6 +4,7 @@
 #include "BridgeMetaTypes.h"
 #include "BroadCastPluginHandler.h"
 #include "BroadcastPlugin.h"
+#include "BuildInfo.h"
 #include "ContentEngine.h"
 #include "EngineLogoLookup.h"
 #include "FFService.h"
@@ -121,7 +122,8 @@ bool CeHandler::initialize(QList<UIOptionGroup*> groups)
             _engine->loadOptionValues(engineGroup);
         }
     }
-    versionString = fromUtf8(ContentEngine::getVersionString());
+    // The About page's release line: the program's version and build day.
+    versionString = BuildInfo::releaseLine();
     return true;
 }
 
@@ -330,7 +332,7 @@ void CeHandler::loadOptions()
     settings->setName(QStringLiteral("settingsCfgObject"));
     settings->setPluginId(QStringLiteral("settingsCfgObject"));
     settings->setPluginType(AbstractPluginCfgObject::PLUGIN_TYPE_APPLICATION);
-    _settingsNotifier->version = fromUtf8(ContentEngine::getVersionString());
+    _settingsNotifier->version = BuildInfo::releaseLine();
     settings->addNotifier(_settingsNotifier);
     _configurations.append(settings);
 
