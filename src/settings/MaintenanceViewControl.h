@@ -56,6 +56,7 @@ public:
     void handlePlaybackStart(MediaObject*, int) override {}
     void resize(QSize size) override;
     void restoreSettings(QSettings*) override {}
+    void retranslate() override;
     virtual void showLocationPage();
     virtual void updateLocationView(int status);
 

@@ -39,6 +39,9 @@ public:
     virtual void restoreSettings(QSettings* settings) = 0;
     // The controls keep this body: a configuration handed over is left unused.
     virtual void setThemeConf(ThemeConf* configuration);
+    // The interface language changed: what the control shows, and what it
+    // keeps to show later, is made again in the new language.
+    virtual void retranslate() {}
 
 signals:
     void signal_handleAction(Action* action);
