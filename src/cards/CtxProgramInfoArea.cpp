@@ -5,10 +5,10 @@
 #include "MediaList.h"
 #include "ProgressInfoArea.h"
 #include "SwipeGestureRecognizer.h"
+#include "TimeTexts.h"
 #include "UITextArea.h"
 
 #include <QGraphicsGridLayout>
-#include <QLocale>
 #include <QRegularExpression>
 
 namespace {
@@ -30,8 +30,6 @@ CtxProgramInfoArea::CtxProgramInfoArea(QGraphicsWidget* parent)
 
     Properties* theme = cardTheme(CTX_MEDIA_CARD_PROPERTIES);
     _timeFormat = themeString(theme, "time-format", "SYSTEM");
-    if (_timeFormat.contains(QLatin1String("SYSTEM")))
-        _timeFormat = QLocale::system().timeFormat(QLocale::ShortFormat);
     _currentFont = cardFont(theme, "progress-area-current-font", "Arial, 13, 0, 0;");
     _untilFont = cardFont(theme, "progress-area-time-until-font", "Arial, 15, 0, 0;");
     _currentColor = cardColor(theme, "progress-area-current-font-color", "E6E6E6");
@@ -187,7 +185,8 @@ void CtxProgramInfoArea::setTimeAreaStatus(FFProgram* program)
         length += QString::number(duration.hour()) + tr("program.info.progress.hour") + QLatin1Char(' ');
     if (duration.minute() > 0)
         length += QString::number(duration.minute()) + tr("program.info.progress.minute");
-    _timeText->setText(start.toString(_timeFormat) + QStringLiteral(" - ") + end.toString(_timeFormat) +
+    // "SYSTEM" in the format is the interface language's clock.
+    _timeText->setText(TimeTexts::format(start, _timeFormat) + QStringLiteral(" - ") + TimeTexts::format(end, _timeFormat) +
                        QStringLiteral(" (") + length.trimmed() + QLatin1Char(')'));
 }
 
@@ -204,9 +203,11 @@ void CtxProgramInfoArea::setProgressBarStatus(FFProgram* program)
         const double left = qBound(0.0, double(remaining) / double(total) * 100.0, 100.0);
         _progress->setFont(_currentFont, _currentColor);
         _progress->setTime(int(remaining), int(100.0 - left));
-    } else if (end < now) {
+    } else if (end <= now) {
+        // Over: the box says so rather than "starts in" nothing.
         _progress->setFont(_untilFont, _untilColor);
         _progress->setTime(0, -1);
+        _progress->setText(tr("program.info.ended"));
     } else {
         _progress->setFont(_untilFont, _untilColor);
         _progress->setTime(int(now.secsTo(start)), -1);

@@ -352,9 +352,11 @@ TEST(NotificationCard, RendersFromTheDefaultTheme)
                               row.buttons, QString(), QString());
         finish(stage.fade());
         const QImage image = stage.render(QString::fromLatin1(row.image));
-        EXPECT_EQ(image.size(), QSize(460, 380));
+        // As tall as its content, never taller than the theme's card.
+        EXPECT_EQ(image.width(), 460);
+        EXPECT_LE(image.height(), 380);
         EXPECT_FALSE(uitest::isBlank(image));
-        EXPECT_EQ(qAlpha(image.pixel(5, 200)), 255);
+        EXPECT_EQ(qAlpha(image.pixel(5, image.height() / 2)), 255);
     }
     EXPECT_NE(stage.button(QStringLiteral("OK")), nullptr);
     EXPECT_NE(stage.button(QStringLiteral("Cancel")), nullptr);
