@@ -7,6 +7,7 @@
 #include "TextArea.h"
 #include "ThemeHandler.h"
 #include "ThemeValues.h"
+#include "TimeTexts.h"
 
 #include <QGraphicsGridLayout>
 #include <QGraphicsLinearLayout>
@@ -76,7 +77,7 @@ void ViewBarView::initLayout()
     const QColor clockColour = ScreenGeometryUtils::createColorFromRGBHex(
         themeString(theme, "title-text-font-color", "00FF00"), QColor(0, 0, 0));
     _clockFormat = themeString(theme, "title-time-text-format", "hh:mm");
-    const QString time = _now().toString(_clockFormat);
+    const QString time = TimeTexts::format(_now(), _clockFormat);
 
     resize(ScreenGeometryUtils::getScreenSize().width(), kBarHeight);
     initSizes(buttonWidth, separatorMinWidth, buttonHeight);
@@ -145,7 +146,7 @@ void ViewBarView::timerTicked()
 {
     if (!_clockRunning || !isVisible())
         return;
-    _clockText->setText(_now().toString(_clockFormat));
+    _clockText->setText(TimeTexts::format(_now(), _clockFormat));
     _clockText->adjustSize(true);
 }
 
