@@ -587,6 +587,8 @@ void LookTest::lookAtSettings()
     own->addOption(compositing);
     // The engine's side of the program's own options, freed with the rest.
     options.wrappers.emplace_back(own);
+    options.wrappers.emplace_back(language);
+    options.wrappers.emplace_back(compositing);
     options.groups.push_back(own->getOptionGroup());
     options.options.emplace_back(language->getOption());
     options.options.emplace_back(compositing->getOption());
