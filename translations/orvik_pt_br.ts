@@ -59,7 +59,7 @@
     </message>
     <message>
         <source>button.scheduling.remove</source>
-        <translation>Cancelar gravação</translation>
+        <translation>Não gravar</translation>
     </message>
     <message>
         <source>button.favorite.add</source>
@@ -2068,7 +2068,7 @@ Não configurado</translation>
     </message>
     <message>
         <source>button.scheduling.remove</source>
-        <translation>Cancelar gravação</translation>
+        <translation>Não gravar</translation>
     </message>
     <message>
         <source>button.ok</source>

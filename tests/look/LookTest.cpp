@@ -555,6 +555,9 @@ void LookTest::lookAtRecordings()
     control.start(nullptr, false);
     uitest::activateScene(*control.getScene());
     look(*control.getScene(), QStringLiteral("recordings"));
+    // The card of the tile the focus is on.
+    send(control, Action::RIGHT);
+    send(control, Action::LEFT);
     send(control, Action::ENTER);
     look(*control.getScene(), QStringLiteral("recording-card"));
     send(control, Action::BACK);
@@ -562,6 +565,8 @@ void LookTest::lookAtRecordings()
     look(*control.getScene(), QStringLiteral("recordings-list"));
     control.setRecordingViewMode(true);
     look(*control.getScene(), QStringLiteral("schedulings"));
+    send(control, Action::RIGHT);
+    send(control, Action::LEFT);
     send(control, Action::ENTER);
     look(*control.getScene(), QStringLiteral("scheduling-card"));
     send(control, Action::BACK);
