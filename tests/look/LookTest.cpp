@@ -492,8 +492,9 @@ void LookTest::lookAtPlayback()
     QObject::connect(&view, &AbstractViewControl::signal_handleAction, &view, [](Action* action) { delete action; });
     view.start(&overlay, false);
     view.handlePlaybackStart(list->getObjectAt(0), 50);
-    look(*view.getScene(), QStringLiteral("recording-card"));
+    // The recording's card shows once it plays.
     view.slot_playbackStarted(true);
+    look(*view.getScene(), QStringLiteral("recording-card"));
     view.getCardControl()->hideCards();
     send(view, Action::UP);
     look(*view.getScene(), QStringLiteral("clip-bar"));
