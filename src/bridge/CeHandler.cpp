@@ -4,6 +4,7 @@
 #include "BridgeMetaTypes.h"
 #include "BroadCastPluginHandler.h"
 #include "BroadcastPlugin.h"
+#include "BuildInfo.h"
 #include "ContentEngine.h"
 #include "EngineLogoLookup.h"
 #include "FFProgram.h"
@@ -122,7 +123,8 @@ bool CeHandler::initialize(QList<UIOptionGroup*> groups)
             _engine->loadOptionValues(engineGroup);
         }
     }
-    versionString = fromUtf8(ContentEngine::getVersionString());
+    // The About page's release line: the program's version and build day.
+    versionString = BuildInfo::releaseLine();
     return true;
 }
 
@@ -331,7 +333,7 @@ void CeHandler::loadOptions()
     settings->setName(QStringLiteral("settingsCfgObject"));
     settings->setPluginId(QStringLiteral("settingsCfgObject"));
     settings->setPluginType(AbstractPluginCfgObject::PLUGIN_TYPE_APPLICATION);
-    _settingsNotifier->version = fromUtf8(ContentEngine::getVersionString());
+    _settingsNotifier->version = BuildInfo::releaseLine();
     settings->addNotifier(_settingsNotifier);
     _configurations.append(settings);
 

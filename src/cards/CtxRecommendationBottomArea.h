@@ -50,5 +50,7 @@ private:
     QPointer<MediaList> _list;
     QPointer<MediaObject> _object;
     int _count = 0;
+    // The last battery level reported; full until a receiver says otherwise.
+    int _batteryLevel = 100;
     int _margin = 4;
 };

@@ -3,6 +3,7 @@
 #include "AbstractNotifier.h"
 #include "AbstractPluginCfgObject.h"
 #include "BackgroundWidget.h"
+#include "BuildInfo.h"
 #include "CeHandler.h"
 #include "DictionaryHandler.h"
 #include "ESGViewControl.h"
@@ -213,14 +214,33 @@ void UIControl::slot_optionChanged(UIOption* option)
         return;
     const QString id = option->getId();
     if (id == OPTION_ID_UI_LANGUAGE) {
-        if (_dictionary)
-            _dictionary->setLanguage(option->getValue());
+        if (_dictionary && option->getValue() != _language) {
+            _language = option->getValue();
+            _dictionary->setLanguage(_language);
+            // After the change that asked for it has been handled: the
+            // settings screen applying its pages is among the views.
+            QMetaObject::invokeMethod(this, &UIControl::retranslateViews, Qt::QueuedConnection);
+        }
     } else if (id == OPTION_ID_UI_COMPOSITING_ENABLED) {
         bool enabled = false;
         option->getValue(&enabled);
         // Without a compositor a translucent overlay hides the picture: it
         // is masked to its views instead.
         generalProperties()->setIntValue("composite_rendering", enabled && WindowCompositing::available() ? 1 : 0);
+    }
+}
+
+void UIControl::retranslateViews()
+{
+    if (_mainWindow)
+        _mainWindow->setWindowTitle(tr("Orvik"));
+    if (_fullScreenView)
+        _fullScreenView->setWindowTitle(tr("Orvik"));
+    if (_ceHandler)
+        _ceHandler->versionString = BuildInfo::releaseLine();
+    for (AbstractViewControl* control : std::as_const(_viewControls)) {
+        if (control)
+            control->retranslate();
     }
 }
 
@@ -231,7 +251,8 @@ bool UIControl::init(DictionaryHandler* dictionary)
         errPrintfStyle(msSinceStart(), kSource, __LINE__, "Could not load any translation files!");
         return false;
     }
-    _dictionary->setLanguage(_dictionary->getDefaultLanguage());
+    _language = _dictionary->getDefaultLanguage();
+    _dictionary->setLanguage(_language);
 
     _ceHandler = new CeHandler();
     _ceHandler->initialize(createOptions());

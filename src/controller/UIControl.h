@@ -125,6 +125,8 @@ public slots:
     // Stores valid, non-null values only.
     void slot_saveSettings(const QString& key, const QVariant& value);
     void slot_optionChanged(UIOption* option);
+    // Every view shows its texts in the language just set.
+    void retranslateViews();
     void slot_pluginServicesUpdated(void* data);
     void slot_pluginConfigurationsUpdated();
     void slot_pluginActiveNoDB();
@@ -223,6 +225,8 @@ private:
     QList<AbstractViewControl*> _viewControls;
     QList<AbstractNotifier*> _connectedNotifiers;
     DictionaryHandler* _dictionary = nullptr;
+    // The language the views show.
+    QString _language;
     QWidget* _focusWindow = nullptr;
     int _lastClipId = -1;
     int _lastPlaylistId = -1;

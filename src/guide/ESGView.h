@@ -76,6 +76,8 @@ public:
     void closeView();
     void toggleView();
     void toggleTimeSelector();
+    // Titles, buttons, the day and the cells' times in the language just set.
+    void retranslate();
     void setAllowButtonClicks(bool allow);
     void setAllowMouseClicks(bool allow);
     void stopScrolling();

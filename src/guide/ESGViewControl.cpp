@@ -447,3 +447,10 @@ void ESGViewControl::slot_closeFind()
     QString empty;
     _esgView->highlightProgramText(_foundPrograms, empty, false);
 }
+
+void ESGViewControl::retranslate()
+{
+    _esgView->retranslate();
+    if (_timeSelector)
+        _timeSelector->retranslate();
+}

@@ -2,6 +2,7 @@
 
 #include "Action.h"
 #include "KineticScroller.h"
+#include "LocationNames.h"
 #include "Logging.h"
 #include "NtfScan.h"
 #include "Properties.h"
@@ -26,7 +27,8 @@ const QString kFullScan = QStringLiteral("Full Scan");
 const int kColumnWidth = 165;
 const int kRowHeight = 84;
 const int kLabelSpacing = 50;
-const int kTextFlags = Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap | Qt::TextWrapAnywhere;
+// Names break between words only.
+const int kTextFlags = Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap;
 
 QColor locationColor(const Properties* theme, const char* key)
 {
@@ -39,7 +41,7 @@ void LocationItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
                                  const QModelIndex& index) const
 {
     painter->save();
-    const QString name = index.data(LocationView::ROLE_NAME).toString();
+    const QString name = LocationNames::displayName(index.data(LocationView::ROLE_NAME).toString());
     const QPixmap flag = index.data(LocationView::ROLE_FLAG).value<QPixmap>();
     const bool lastColumn = index.data(LocationView::ROLE_LAST_COLUMN).toBool();
     const bool firstRow = index.data(LocationView::ROLE_FIRST_ROW).toBool();

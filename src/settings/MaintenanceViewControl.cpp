@@ -768,3 +768,9 @@ QString MaintenanceViewControl::progressPage(quint32 progress, quint32 channelCo
     page += QStringLiteral("</body></html>");
     return page;
 }
+
+void MaintenanceViewControl::retranslate()
+{
+    // The first-run pages and the search texts are made when shown.
+    ViewBarButtonFactory::retranslate(_viewBar);
+}

@@ -58,6 +58,7 @@ public:
     bool showNotice(const QString& header, const QString& subheader, const QString& text, int autohideMs,
                     bool alert) override;
     void restoreSettings(QSettings*) override {}
+    void retranslate() override;
     virtual void showLocationPage();
     virtual void updateLocationView(int status);
 

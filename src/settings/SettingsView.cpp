@@ -81,7 +81,7 @@ SettingsView::SettingsView(QGraphicsObject* parent)
 
     _bar->addWidget(title, Qt::AlignCenter);
     _bar->addSpacer();
-    _bar->addVSeparator();
+    // A separator between the buttons only.
     _bar->addWidget(_applyButton, Qt::AlignCenter);
     _bar->addVSeparator();
     _bar->addWidget(_backButton, Qt::AlignCenter);

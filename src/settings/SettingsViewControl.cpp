@@ -2,6 +2,7 @@
 
 #include "AbstractPluginCfgObject.h"
 #include "Action.h"
+#include "BuildInfo.h"
 #include "CtxNotificationCardControl.h"
 #include "FullScreenView.h"
 #include "NtfReceiver.h"
@@ -20,15 +21,40 @@
 
 SettingsViewControl::SettingsViewControl(QObject* parent)
     : AbstractViewControl(parent)
-    , _view(new SettingsView(nullptr))
+    , _view(nullptr)
     , _scene(new QGraphicsScene())
 {
     _scene->setItemIndexMethod(QGraphicsScene::NoIndex);
     _scene->setSceneRect(QRectF(QPointF(0, 0), QSizeF(ScreenGeometryUtils::getScreenSize())));
+    makeView();
+    setObjectName(QStringLiteral("orvik-settings-view-control"));
+}
+
+void SettingsViewControl::makeView()
+{
+    _view = new SettingsView(nullptr);
     connect(_view, &SettingsView::signal_backButtonClicked, this, &SettingsViewControl::slot_backButtonClicked);
     connect(_view, &SettingsView::signal_scanButtonClicked, this, &SettingsViewControl::slot_discover);
     connect(_view, &SettingsView::signal_saveSettings, this, &SettingsViewControl::slot_saveSettings);
-    setObjectName(QStringLiteral("orvik-settings-view-control"));
+    if (_scanNotifier)
+        _view->setScanNotifier(_scanNotifier);
+}
+
+void SettingsViewControl::retranslate()
+{
+    const bool inScene = _view->scene() != nullptr;
+    if (inScene)
+        _scene->removeItem(_view);
+    delete _view;
+    makeView();
+    if (inScene)
+        initView();
+    const bool wasCreated = _created;
+    _created = false;
+    if (_settingsNotifier)
+        _settingsNotifier->version = BuildInfo::releaseLine();
+    if (wasCreated)
+        createSettings();
 }
 
 SettingsViewControl::~SettingsViewControl()

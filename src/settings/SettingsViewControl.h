@@ -35,6 +35,9 @@ public:
     void resize(QSize size) override;
     void restoreSettings(QSettings*) override {}
     virtual void createSettings();
+    // Tabs, pages and option texts are made in the language of their day:
+    // the screen is made again (edits not applied are dropped).
+    void retranslate() override;
 
     SettingsView* getView() const { return _view; }
     QGraphicsScene* getScene() const { return _scene; }
@@ -46,6 +49,8 @@ public slots:
     void slot_saveSettings();
 
 private:
+    void makeView();
+
     SettingsView* _view;
     QGraphicsScene* _scene;
     // Notices over the settings: reminders and recorder errors.

@@ -1,5 +1,7 @@
 #include "ClockWidget.h"
 
+#include "TimeTexts.h"
+
 #include <QGraphicsTextItem>
 #include <QTextDocument>
 #include <QTimer>
@@ -57,14 +59,21 @@ void ClockWidget::setTextColor(QColor colour)
 void ClockWidget::setFont(QFont font)
 {
     _textItem->setFont(font);
+    slot_updateClock();
 }
 
 void ClockWidget::showTime()
 {
     _textItem->document()->clear();
-    // Qt formats with the C locale: "3:07 pm".
-    _textItem->setPlainText(_now().toString(QStringLiteral("h:mm ap")));
-    _textItem->adjustSize();
+    _textItem->setPlainText(TimeTexts::clock(_now()));
+    // One line, however narrow the widget: "21:10" never breaks at the colon.
+    _textItem->setTextWidth(-1);
+}
+
+void ClockWidget::resizeEvent(QGraphicsSceneResizeEvent* event)
+{
+    QGraphicsWidget::resizeEvent(event);
+    slot_updateClock();
 }
 
 void ClockWidget::slot_updateClock()

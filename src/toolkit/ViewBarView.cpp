@@ -7,6 +7,7 @@
 #include "TextArea.h"
 #include "ThemeHandler.h"
 #include "ThemeValues.h"
+#include "TimeTexts.h"
 
 #include <QGraphicsGridLayout>
 #include <QGraphicsLinearLayout>
@@ -77,7 +78,7 @@ void ViewBarView::initLayout()
     const QColor clockColour = ScreenGeometryUtils::createColorFromRGBHex(
         themeString(theme, "title-text-font-color", "00FF00"), QColor(0, 0, 0));
     _clockFormat = themeString(theme, "title-time-text-format", "hh:mm");
-    const QString time = _now().toString(_clockFormat);
+    const QString time = TimeTexts::format(_now(), _clockFormat);
 
     resize(ScreenGeometryUtils::getScreenSize().width(), kBarHeight);
     initSizes(buttonWidth, separatorMinWidth, buttonHeight);
@@ -151,7 +152,7 @@ void ViewBarView::timerTicked()
         return;
     }
     const QDateTime now = _now();
-    _clockText->setText(now.toString(_clockFormat));
+    _clockText->setText(TimeTexts::format(now, _clockFormat));
     _clockText->adjustSize(true);
     const int period = _clockFormat.contains(QLatin1Char('s')) ? 1000 : 60000;
     _clockTimer->start(period - now.time().msecsSinceStartOfDay() % period + kClockLateMs);

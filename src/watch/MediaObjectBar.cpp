@@ -10,6 +10,7 @@
 #include "PlaylistObject.h"
 #include "Properties.h"
 #include "ScreenGeometryUtils.h"
+#include "TimeTexts.h"
 #include "SvgTool.h"
 #include "ThemeHandler.h"
 #include "VariableHandler.h"
@@ -277,7 +278,8 @@ void MediaObjectBar::fillItem(QListWidgetItem* item, MediaObject* object, bool p
         item->setData(OwnLogoRole, true);
     }
     item->setData(ProtectedRole, object->isProtected());
-    item->setData(DurationRole, object->getDurationTimeString());
+    const int seconds = object->getDuration();
+    item->setData(DurationRole, seconds > 0 ? TimeTexts::duration(seconds) : QString());
     item->setData(ObjectIdRole, object->getId());
     item->setData(PlayingRole, playing);
     item->setData(PlayableRole, object->isPlayable());

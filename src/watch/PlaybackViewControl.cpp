@@ -808,7 +808,7 @@ void PlaybackViewControl::start(QGraphicsView* view, bool playing)
         _view->update();
         _view->raise();
     }
-    _infoDialog->show(QStringLiteral("Video"), _initialHideMs);
+    _infoDialog->show(tr("playback.mode.title"), _initialHideMs);
     if (_streamingNotifier)
         _streamingNotifier->updatePlaylists();
     _toastCtrl->start();
@@ -931,4 +931,12 @@ void PlaybackViewControl::resize(QSize size)
     _cardControl->updatePositions();
     _backdrop->initializeLayout();
     _backdrop->updateLayout();
+}
+
+void PlaybackViewControl::retranslate()
+{
+    // The bars' buttons; cards and notices are made in the language of
+    // their day.
+    ViewBarButtonFactory::retranslate(_viewBar);
+    _playerControlBar->retranslate();
 }

@@ -67,6 +67,7 @@ public:
     void handlePlaybackStart(MediaObject* media, int volume) override;
     void resize(QSize size) override;
     void restoreSettings(QSettings*) override {}
+    void retranslate() override;
     virtual void swipeTriggered(SwipeGesture* gesture);
 
     void setUpdateNotifier(NtfUpdate* notifier);

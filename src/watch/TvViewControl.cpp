@@ -1081,30 +1081,43 @@ void TvViewControl::notify(const QString& header, const QString& subheader, cons
     _cardControl->notify(header, subheader, text, timeout, false, false, icon, QString(), QString());
 }
 
+// The recorder names a recording by its programme, or by its channel while
+// it knows no programme: the notices name the programme either way.
+QString TvViewControl::recordedTitle(MediaObject* object)
+{
+    if (auto* service = qobject_cast<FFService*>(object)) {
+        if (MediaObject* current = service->getCurrentObject()) {
+            if (!current->getTitle().isEmpty())
+                return current->getTitle();
+        }
+    }
+    return object->getTitle();
+}
+
 void TvViewControl::slot_recordingActivating(MediaObject* object)
 {
     if (object)
-        notify(tr("recording.starting.title"), object->getTitle(), tr("recording.starting.description"), 0, false);
+        notify(tr("recording.starting.title"), recordedTitle(object), tr("recording.starting.description"), 0, false);
 }
 
 void TvViewControl::slot_recordingActive(MediaObject* object)
 {
     if (object)
-        notify(tr("recording.started.title"), object->getTitle(), tr("recording.started.description"), 0, false);
+        notify(tr("recording.started.title"), recordedTitle(object), tr("recording.started.description"), 0, false);
     refreshChannelBar();
 }
 
 void TvViewControl::slot_recordingDeactivating(MediaObject* object)
 {
     if (object)
-        notify(tr("recording.finished.title"), object->getTitle(), tr("recording.finished.description"), 0, false);
+        notify(tr("recording.finished.title"), recordedTitle(object), tr("recording.finished.description"), 0, false);
     refreshChannelBar();
 }
 
 void TvViewControl::slot_schedulingRemoved(MediaObject* object)
 {
     if (object)
-        notify(tr("scheduling.removed.title"), object->getTitle(), tr("scheduling.removed.description"), 0, false);
+        notify(tr("scheduling.removed.title"), recordedTitle(object), tr("scheduling.removed.description"), 0, false);
     refreshChannelBar();
 }
 
@@ -1241,4 +1254,12 @@ void TvViewControl::slot_statisticsUpdate(quint32, quint32, bool isSignalLocked,
         _cardControl->hideCards();
         _signalWarningTime = QDateTime();
     }
+}
+
+void TvViewControl::retranslate()
+{
+    // The bars' buttons; cards and notices are made in the language of
+    // their day.
+    ViewBarButtonFactory::retranslate(_viewBar);
+    _playerControlBar->retranslate();
 }

@@ -2,6 +2,7 @@
 
 #include "AbstractPluginCfgObject.h"
 #include "BroadCastPluginHandler.h"
+#include "BuildInfo.h"
 #include "CeHandler.h"
 #include "ClipObject.h"
 #include "ContentEngine.h"
@@ -75,7 +76,9 @@ TEST_F(EngineHandlerTest, WithoutPlugins)
     EXPECT_EQ(handler->getPluginState(Plugin::BROADCAST_PLUGIN), Plugin::PLUGIN_OFFLINE);
     EXPECT_EQ(handler->getPluginState(Plugin::STREAMING_PLUGIN), Plugin::PLUGIN_FAILED);
     EXPECT_EQ(handler->getRecorderHandler(), nullptr);
-    EXPECT_TRUE(handler->versionString.startsWith(QStringLiteral("Release: ")));
+    // The release line names the version and the build day.
+    EXPECT_TRUE(handler->versionString.contains(BuildInfo::version()));
+    EXPECT_TRUE(handler->versionString.contains(QString::number(BuildInfo::buildDate().year())));
     // The application notifiers, in order.
     AbstractPluginCfgObject* own = handler->getPluginConfigurations()->at(0);
     ASSERT_EQ(own->getNotifiers()->size(), 2);

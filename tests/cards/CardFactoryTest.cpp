@@ -13,6 +13,7 @@
 #include "CtxMediaCard.h"
 #include "CtxNameAreaWidget.h"
 #include "CtxProgramInfoArea.h"
+#include "TimeTexts.h"
 #include "CtxRecommendationBottomArea.h"
 #include "DictionaryHandler.h"
 #include "IndicatorArea.h"
@@ -451,9 +452,8 @@ struct InfoStage : FactoryStage {
 TEST(CardProgramInfoArea, TimeLineShowsStartEndAndDuration)
 {
     InfoStage stage;
-    // The default theme's format.
-    const QString format = QStringLiteral("HH:mm");
-    auto at = [&format](int hour, int minute) { return QTime(hour, minute).toString(format); };
+    // The default theme's format: the clock of the interface language.
+    auto at = [](int hour, int minute) { return TimeTexts::clock(QTime(hour, minute)); };
     const struct {
         const char* name;
         std::time_t start;

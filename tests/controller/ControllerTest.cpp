@@ -12,6 +12,7 @@
 #include "DictionaryHandler.h"
 #include "ExtrMediaInfoPage.h"
 #include "ExtrasViewControl.h"
+#include "FFListWidget.h"
 #include "FFProgram.h"
 #include "FFService.h"
 #include "FFServices.h"
@@ -30,11 +31,19 @@
 #include "Properties.h"
 #include "RecViewControl.h"
 #include "RecorderHandler.h"
+#include "SettingsView.h"
+#include "SettingsViewControl.h"
+#include "TabGraphicsWidget.h"
 #include "Tag.h"
 #include "ThemeHandler.h"
+#include "TextIconButton.h"
 #include "TvViewControl.h"
 #include "UIControl.h"
+#include "UIOption.h"
+#include "UIOptionGroupHandler.h"
+#include "UIOptionList.h"
 #include "UITextArea.h"
+#include "ViewBarView.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -1359,6 +1368,51 @@ TEST_F(ControllerTest, ExtrasOpenOnTheProgrammeAndBackReturns)
     send(action(Action::BACK));
     EXPECT_TRUE(waitFor([&] { return control->getCurrentViewControl() == guide; }));
     EXPECT_FALSE(extras->isStarted());
+}
+
+// The language chosen in the settings reaches every screen at once: the
+// live view's bar and the settings screen, built before, show the new
+// language after the change is handled, with no restart.
+TEST_F(ControllerTest, ALanguageChangeReachesTheScreensAlreadyBuilt)
+{
+    start({&broadcast});
+    goActive();
+    UIOption* language = nullptr;
+    for (UIOptionList* list : *control->getCeHandler()->getOptionGroupHandler()->getCategoryOptions()) {
+        for (UIOption* option : list->options) {
+            if (option->getId() == QLatin1String("settings.option.id.ui.language"))
+                language = option;
+        }
+    }
+    ASSERT_NE(language, nullptr);
+    auto barTexts = [&] {
+        QStringList texts;
+        for (ButtonBase* button : static_cast<TvViewControl*>(control->getTvViewControl())->getViewBar()->getButtons())
+            texts << static_cast<TextIconButton*>(button)->getText();
+        return texts;
+    };
+    auto settingsTabs = [&] {
+        QStringList titles;
+        auto* settings = static_cast<SettingsViewControl*>(control->getSettingsViewControl());
+        FFListWidget* list = settings->getView()->getTabs()->getTitleList();
+        for (int row = 0; row < list->count(); ++row)
+            titles << list->item(row)->text();
+        return titles;
+    };
+    language->setValue(QStringLiteral("en_US"));
+    processEvents();
+    send(action(Action::SHOW_SETTINGS));
+    processEvents();
+    EXPECT_TRUE(barTexts().contains(QStringLiteral("Guide"))) << barTexts().join(", ").toStdString();
+    EXPECT_TRUE(settingsTabs().contains(QStringLiteral("General"))) << settingsTabs().join(", ").toStdString();
+
+    language->setValue(QStringLiteral("pt_BR"));
+    processEvents();
+    EXPECT_TRUE(barTexts().contains(QStringLiteral("Guia"))) << barTexts().join(", ").toStdString();
+    EXPECT_TRUE(settingsTabs().contains(QStringLiteral("Geral"))) << settingsTabs().join(", ").toStdString();
+    EXPECT_FALSE(settingsTabs().contains(QStringLiteral("General")));
+    language->setValue(QStringLiteral("en_US"));
+    processEvents();
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "GraphicsWidgetBar.h"
 #include "ProgramItemRole.h"
 #include "TextInputWidget.h"
+#include "TimeTexts.h"
 
 #include <QPropertyAnimation>
 #include <QSignalSpy>
@@ -146,11 +147,11 @@ TEST_F(GuideViewTest, CellValues)
 
     EXPECT_EQ(cell(0, 0, ITEM_ROLE_TITLE).toString(), QStringLiteral("Jornal"));
     EXPECT_EQ(cell(0, 0, ITEM_ROLE_ID).toInt(), guide.program(0, 0)->getId());
-    EXPECT_EQ(cell(1, 0, ITEM_ROLE_START_TIME_TEXT).toString(), QStringLiteral("23:00"));
+    EXPECT_EQ(cell(1, 0, ITEM_ROLE_START_TIME_TEXT).toString(), TimeTexts::clock(QTime(23, 0)));
     // A block of one row carries both marks; its bubble names the next slot.
     EXPECT_TRUE(cell(0, 0, ITEM_ROLE_PRIME_TOP).toBool());
     EXPECT_TRUE(cell(0, 0, ITEM_ROLE_PRIME_BOTTOM).toBool());
-    EXPECT_EQ(cell(0, 0, ITEM_ROLE_PRIME_TEXT).toString(), QStringLiteral("21:00"));
+    EXPECT_EQ(cell(0, 0, ITEM_ROLE_PRIME_TEXT).toString(), TimeTexts::clock(QTime(21, 0)));
     // The theme shows the weekday of programmes of another day.
     EXPECT_EQ(cell(0, 0, ITEM_ROLE_DATE_TEXT).toString(), QString());
     EXPECT_EQ(cell(2, 0, ITEM_ROLE_DATE_TEXT).toString(), QDate(2026, 2, 1).toString(QStringLiteral("ddd")));

@@ -160,9 +160,10 @@ TEST_F(OptionPagesTest, LanguageRowsAreNamedSortedAndKeyedByCode)
     QStringList sorted = rows;
     sorted.sort();
     EXPECT_EQ(rows, sorted);
-    EXPECT_TRUE(rows.filter(QStringLiteral("Finnish")).size() == 1);
-    EXPECT_TRUE(rows.filter(QStringLiteral("Swedish")).size() == 1);
-    EXPECT_TRUE(rows.filter(QStringLiteral("(Finland)")).size() >= 1);
+    // Each language by its own name.
+    EXPECT_TRUE(rows.contains(QStringLiteral("Suomi")));
+    EXPECT_TRUE(rows.filter(QStringLiteral("Svenska")).size() == 1);
+    EXPECT_TRUE(rows.filter(QStringLiteral("(Suomi)")).size() >= 1);
     EXPECT_EQ(page->getList()->currentItem()->data(Qt::UserRole).toString(), QStringLiteral("swe"));
     host.keep(QStringLiteral("settings-page-language-list"));
 

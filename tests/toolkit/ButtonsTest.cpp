@@ -352,7 +352,7 @@ TEST_F(ButtonFactoryTest, TableOfButtonTypes)
         {ButtonBase::ButtonSchedulings, "Scheduled", "icon_schedulings", Look::TextUnderIcon},
         {ButtonBase::ButtonPlayerPause, "Pause", "icon_player_pause", Look::TextUnderIcon},
         {ButtonBase::ButtonPlayerForward, "Forward", "icon_player_forward", Look::TextUnderIcon},
-        {ButtonBase::ButtonPlayerBackward, "Back", "icon_player_backward", Look::TextUnderIcon},
+        {ButtonBase::ButtonPlayerBackward, "Rewind", "icon_player_backward", Look::TextUnderIcon},
         {ButtonBase::ButtonBackDelete, "Back", "icon_delete", Look::TextUnderIcon},
         {ButtonBase::ButtonSchedulingRemove, "Cancel recording", "icon_delete", Look::TextUnderIcon},
         {ButtonBase::ButtonOk, "OK", "icon_ok", Look::TextUnderIcon},

@@ -44,6 +44,9 @@ public:
     // the alert icon. False where the view's card hub shows them itself.
     virtual bool showNotice(const QString& header, const QString& subheader, const QString& text, int autohideMs,
                             bool alert);
+    // The interface language changed: what the control shows, and what it
+    // keeps to show later, is made again in the new language.
+    virtual void retranslate() {}
 
 signals:
     void signal_handleAction(Action* action);
