@@ -8,6 +8,7 @@
 #include "DictionaryHandler.h"
 #include "FFProgram.h"
 #include "Logging.h"
+#include "MiddlewareLog.h"
 #include "OrvikStyle.h"
 #include "Playlist.h"
 #include "ProgramFiles.h"
@@ -21,6 +22,7 @@
 #include "VariableHandler.h"
 
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QTextStream>
 #include <QMessageBox>
 #include <QPointer>
@@ -33,9 +35,14 @@ const char* const kSource = "src/controller/velkMain";
 const int kHandOverTimeoutMs = 5000;
 const int kStartDelayMs = 100;
 
-void passDebugSwitchToEngine(bool enabled)
+// The theme's debug switch turns every subsystem below the GUI up to info and
+// debug lines; QT_LOGGING_RULES still has the last word.
+void applyThemeDebugSwitch(bool enabled)
 {
-    ContentEngine::setDebug(enabled, false);
+    const QString belowTheGui = QStringLiteral("orvik.*.info=true\norvik.*.debug=true\n"
+                                               "orvik.gui.info=false\norvik.gui.debug=false");
+    QLoggingCategory::setFilterRules(enabled ? belowTheGui : QString());
+    MiddlewareLog::followRules();
 }
 
 // The types that queued signals carry, under the names connections by
@@ -131,6 +138,7 @@ int velkMain(int argc, char** argv, const std::function<void(UIControl*)>& start
     // From here on SIGINT and SIGTERM wait for the controller instead of
     // ending the program on the spot.
     TerminationSignals termination;
+    MiddlewareLog middlewareLog;
 
     // The desktop entry's name, so that the desktop matches the windows to it.
     QGuiApplication::setDesktopFileName(QStringLiteral(ORVIK_DESKTOP_ID));
@@ -141,9 +149,9 @@ int velkMain(int argc, char** argv, const std::function<void(UIControl*)>& start
     ThemeResources::registerResources(options.themeDirectory);
     ThemeResources::loadStyleSheet(options.themeDirectory);
     ThemeResources::loadApplicationFonts();
-    passDebugSwitchToEngine(ThemeHandler::getInstance()
-                                ->getPropertiesFile(QStringLiteral("debug_dialog.properties"))
-                                ->getBoolean("debug_enabled", false));
+    applyThemeDebugSwitch(ThemeHandler::getInstance()
+                              ->getPropertiesFile(QStringLiteral("debug_dialog.properties"))
+                              ->getBoolean("debug_enabled", false));
 
     app.setInstanceKey(options.organisation, options.application);
     if (app.sendMessage(options.message, kHandOverTimeoutMs)) {

@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QTranslator>
 
+#include <utility>
+
 namespace {
 
 struct TranslationFile {
@@ -22,40 +24,8 @@ const TranslationFile kTranslationFiles[] = {
     {"ja_JP", "/orvik_jp"}, {"it_IT", "/orvik_it"}, {"ru_RU", "/orvik_ru"},
 };
 
-struct LanguageCode {
-    const char* iso6392;
-    const char* iso6391;
-};
-
-// ISO 639-2 terminology codes, plus the bibliographic "ger", that have an
-// ISO 639-1 code.
-const LanguageCode kLanguageCodes[] = {
-    {"aar", "aa"}, {"abk", "ab"}, {"afr", "af"}, {"sqi", "sq"}, {"amh", "am"}, {"ara", "ar"}, {"hye", "hy"},
-    {"asm", "as"}, {"ave", "ae"}, {"aym", "ay"}, {"aze", "az"}, {"bak", "ba"}, {"eus", "eu"}, {"bel", "be"},
-    {"ben", "bn"}, {"bih", "bh"}, {"bis", "bi"}, {"bod", "bo"}, {"bos", "bs"}, {"bre", "br"}, {"bul", "bg"},
-    {"mya", "my"}, {"cat", "ca"}, {"ces", "cs"}, {"cha", "ch"}, {"che", "ce"}, {"zho", "zh"}, {"chu", "cu"},
-    {"chv", "cv"}, {"cor", "kw"}, {"cos", "co"}, {"cym", "cy"}, {"dan", "da"}, {"deu", "de"}, {"ger", "de"},
-    {"nld", "nl"}, {"dzo", "dz"}, {"ell", "el"}, {"eng", "en"}, {"epo", "eo"}, {"est", "et"}, {"fao", "fo"},
-    {"fas", "fa"}, {"fij", "fj"}, {"fin", "fi"}, {"fra", "fr"}, {"fry", "fy"}, {"kat", "ka"}, {"gla", "gd"},
-    {"gle", "ga"}, {"glg", "gl"}, {"glv", "gv"}, {"grn", "gn"}, {"guj", "gu"}, {"hau", "ha"}, {"heb", "he"},
-    {"her", "hz"}, {"hin", "hi"}, {"hmo", "ho"}, {"hrv", "hr"}, {"hun", "hu"}, {"isl", "is"}, {"ido", "io"},
-    {"iku", "iu"}, {"ile", "ie"}, {"ina", "ia"}, {"ind", "id"}, {"ipk", "ik"}, {"ita", "it"}, {"jav", "jv"},
-    {"jpn", "ja"}, {"kal", "kl"}, {"kan", "kn"}, {"kas", "ks"}, {"kaz", "kk"}, {"khm", "km"}, {"kik", "ki"},
-    {"kin", "rw"}, {"kir", "ky"}, {"kom", "kv"}, {"kor", "ko"}, {"kua", "kj"}, {"kur", "ku"}, {"lao", "lo"},
-    {"lat", "la"}, {"lav", "lv"}, {"lim", "li"}, {"lin", "ln"}, {"lit", "lt"}, {"ltz", "lb"}, {"mkd", "mk"},
-    {"mah", "mh"}, {"mal", "ml"}, {"mri", "mi"}, {"mar", "mr"}, {"msa", "ms"}, {"mlg", "mg"}, {"mlt", "mt"},
-    {"mol", "mo"}, {"mon", "mn"}, {"nau", "na"}, {"nav", "nv"}, {"nbl", "nr"}, {"nde", "nd"}, {"ndo", "ng"},
-    {"nep", "ne"}, {"nor", "no"}, {"nno", "nn"}, {"nob", "nb"}, {"nya", "ny"}, {"oci", "oc"}, {"ori", "or"},
-    {"orm", "om"}, {"oss", "os"}, {"pan", "pa"}, {"pli", "pi"}, {"pol", "pl"}, {"por", "pt"}, {"pus", "ps"},
-    {"que", "qu"}, {"roh", "rm"}, {"ron", "ro"}, {"run", "rn"}, {"rus", "ru"}, {"sag", "sg"}, {"san", "sa"},
-    {"srp", "sr"}, {"sin", "si"}, {"slk", "sk"}, {"slv", "sl"}, {"sme", "se"}, {"smo", "sm"}, {"sna", "sn"},
-    {"snd", "sd"}, {"som", "so"}, {"sot", "st"}, {"spa", "es"}, {"srd", "sc"}, {"ssw", "ss"}, {"sun", "su"},
-    {"swa", "sw"}, {"swe", "sv"}, {"tah", "ty"}, {"tam", "ta"}, {"tat", "tt"}, {"tel", "te"}, {"tgk", "tg"},
-    {"tgl", "tl"}, {"tha", "th"}, {"tir", "ti"}, {"ton", "to"}, {"tsn", "tn"}, {"tso", "ts"}, {"tuk", "tk"},
-    {"tur", "tr"}, {"twi", "tw"}, {"uig", "ug"}, {"ukr", "uk"}, {"urd", "ur"}, {"uzb", "uz"}, {"vie", "vi"},
-    {"vol", "vo"}, {"wln", "wa"}, {"wol", "wo"}, {"xho", "xh"}, {"yid", "yi"}, {"yor", "yo"}, {"zha", "za"},
-    {"zul", "zu"},
-};
+// Withdrawn ISO 639-2 codes that QLocale does not know but that have an ISO 639-1 code.
+const std::pair<const char*, const char*> kWithdrawnCodes[] = {{"bih", "bh"}, {"mol", "mo"}};
 
 } // namespace
 
@@ -147,9 +117,15 @@ void DictionaryHandler::loadQtTranslation(const QString& localeName)
 QString DictionaryHandler::iso6392toiso6391(QString code)
 {
     const QString lower = code.toLower();
-    for (const LanguageCode& entry : kLanguageCodes) {
-        if (lower == QLatin1String(entry.iso6392))
-            return QLatin1String(entry.iso6391);
+    // Both the bibliographic and the terminology forms (fre and fra, chi and zho).
+    const QLocale::Language language = QLocale::codeToLanguage(lower, QLocale::ISO639Part2);
+    if (language != QLocale::AnyLanguage) {
+        const QString shortCode = QLocale::languageToCode(language, QLocale::ISO639Part1);
+        return shortCode.isEmpty() ? lower : shortCode;
+    }
+    for (const auto& withdrawn : kWithdrawnCodes) {
+        if (lower == QLatin1String(withdrawn.first))
+            return QLatin1String(withdrawn.second);
     }
     return lower;
 }

@@ -1,8 +1,6 @@
 #include "CatalogueTestSupport.h"
 
 #include "Action.h"
-#include "ScreenGeometryUtils.h"
-#include "ThemeResources.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -12,23 +10,13 @@ namespace cataloguetest {
 
 void CatalogueTest::SetUp()
 {
-    ScreenGeometryUtils::setScreenSize(QSize(1280, 720));
-    static bool fontsLoaded = false;
-    if (!fontsLoaded) {
-        ThemeResources::loadApplicationFonts();
-        fontsLoaded = true;
-    }
-    styleSheet = std::make_unique<uitest::ThemeStyleSheet>();
-    dictionary = std::make_unique<DictionaryHandler>();
-    dictionary->loadTranslations();
-    dictionary->setLanguage(QStringLiteral("en_US"));
+    screen = std::make_unique<uitest::ScreenTestSetUp>();
 }
 
 void CatalogueTest::TearDown()
 {
     bridgetest::processEvents();
-    styleSheet.reset();
-    dictionary.reset();
+    screen.reset();
 }
 
 TestClip::TestClip(Plugin* plugin, std::string title, double rating, int duration, std::string uploader,

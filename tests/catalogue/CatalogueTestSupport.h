@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BridgeTestSupport.h"
+#include "ScreenTestSetUp.h"
 #include "UiTestSupport.h"
 
 #include <QImage>
@@ -29,8 +30,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    std::unique_ptr<uitest::ThemeStyleSheet> styleSheet;
-    std::unique_ptr<DictionaryHandler> dictionary;
+    std::unique_ptr<uitest::ScreenTestSetUp> screen;
 };
 
 // A clip with the values a streaming plug-in fills in.

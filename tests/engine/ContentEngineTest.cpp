@@ -203,18 +203,6 @@ TEST_F(ContentEngineTest, SmallServices)
     EXPECT_EQ(engine->getTime(false), "1970-01-01T00:00:00");
 }
 
-TEST_F(ContentEngineTest, DebugSwitchSetsTheMiddlewareLevel)
-{
-    int level = ruda_debug_get_level();
-    ContentEngine::setDebug(false, true);
-    EXPECT_EQ(ruda_debug_get_level(), level);
-    ContentEngine::setDebug(true, true);
-    EXPECT_EQ(ruda_debug_get_level(), -65);
-    ContentEngine::setDebug(true, false);
-    EXPECT_EQ(ruda_debug_get_level(), -129);
-    ruda_debug_set_level(level);
-}
-
 TEST_F(ContentEngineTest, ProfileNamesAreTheLocationFiles)
 {
     ContentEngine* engine = startEngine();

@@ -413,6 +413,28 @@ TEST_F(OauthTest, ClearTextOfOlderStoresIsReadAndWrittenBackProtected)
     CeOauth::deleteInstance(oauth);
 }
 
+TEST_F(OauthTest, IdsAndTextsWithQuotesAreStoredAsGiven)
+{
+    OauthService service;
+    CeOauthServiceParameters params = service.parameters();
+    params.consumerKey = "key'); DELETE FROM user; --";
+    const std::string user = "o'neil";
+    const std::string serviceId = "x' OR '1'='1";
+    for (int start = 0; start < 2; ++start) {
+        CeOauth* oauth = CeOauth::getInstance(user, serviceId, params, true, true);
+        ASSERT_NE(oauth, nullptr);
+        CeOauth::deleteInstance(oauth);
+    }
+    const std::string db = dir.file("ce_oauthdb.dat");
+    EXPECT_EQ(dbRows(db, "SELECT service_id, consumer_key FROM service;"),
+              (std::vector<std::string>{serviceId + "|" + params.consumerKey}));
+    EXPECT_EQ(dbRows(db, "SELECT user_id FROM user;"), (std::vector<std::string>{user}));
+    EXPECT_EQ(dbRows(db, "SELECT user_service_id, user_id, service_id FROM user_service_ref;"),
+              (std::vector<std::string>{user + serviceId + "|" + user + "|" + serviceId}));
+    CeOauth::clearAllStoredData();
+    EXPECT_TRUE(dbRows(db, "SELECT id FROM service;").empty());
+}
+
 TEST_F(OauthTest, ProtectedValuesNeedTheirKeyAndContext)
 {
     std::string stored;

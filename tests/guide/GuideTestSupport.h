@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GuideModel.h"
+#include "ScreenTestSetUp.h"
 #include "UiTestSupport.h"
 
 #include "DictionaryHandler.h"
@@ -20,24 +21,14 @@ class GuideTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ScreenGeometryUtils::setScreenSize(QSize(1280, 720));
-        static bool fontsLoaded = false;
-        if (!fontsLoaded) {
-            ThemeResources::loadApplicationFonts();
-            fontsLoaded = true;
-        }
-        styleSheet = std::make_unique<uitest::ThemeStyleSheet>();
-        dictionary = std::make_unique<DictionaryHandler>();
-        dictionary->loadTranslations();
-        dictionary->setLanguage(QStringLiteral("en_US"));
+        screen = std::make_unique<uitest::ScreenTestSetUp>();
         setClock(at(2026, 1, 31, 14, 30));
     }
     void TearDown() override
     {
         bridgetest::processEvents();
         CeClock::useSystemClock();
-        styleSheet.reset();
-        dictionary.reset();
+        screen.reset();
     }
 
     // Channels "Canal 1".. with an hour-long programme every hour from the
@@ -55,8 +46,7 @@ protected:
         guide.publish();
     }
 
-    std::unique_ptr<uitest::ThemeStyleSheet> styleSheet;
-    std::unique_ptr<DictionaryHandler> dictionary;
+    std::unique_ptr<uitest::ScreenTestSetUp> screen;
     GuideModel guide;
 };
 

@@ -9,8 +9,6 @@
 #include "UIControl.h"
 #include "VariableHandler.h"
 #include "sms_virtual_stick.h"
-#include "ScreenGeometryUtils.h"
-#include "ThemeResources.h"
 #include "UIOption.h"
 #include "UIOptionGroup.h"
 
@@ -23,23 +21,13 @@ namespace settingstest {
 
 void SettingsTest::SetUp()
 {
-    ScreenGeometryUtils::setScreenSize(QSize(1280, 720));
-    static bool fontsLoaded = false;
-    if (!fontsLoaded) {
-        ThemeResources::loadApplicationFonts();
-        fontsLoaded = true;
-    }
-    styleSheet = std::make_unique<uitest::ThemeStyleSheet>();
-    dictionary = std::make_unique<DictionaryHandler>();
-    dictionary->loadTranslations();
-    dictionary->setLanguage(QStringLiteral("en_US"));
+    screen = std::make_unique<uitest::ScreenTestSetUp>();
 }
 
 void SettingsTest::TearDown()
 {
     bridgetest::processEvents();
-    styleSheet.reset();
-    dictionary.reset();
+    screen.reset();
 }
 
 OptionFixture::OptionFixture() = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BridgeTestSupport.h"
+#include "ScreenTestSetUp.h"
 #include "UiTestSupport.h"
 
 #include <QGraphicsProxyWidget>
@@ -35,9 +36,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    std::unique_ptr<uitest::ThemeStyleSheet> styleSheet;
-    // The English texts, as the program loads them.
-    std::unique_ptr<DictionaryHandler> dictionary;
+    std::unique_ptr<uitest::ScreenTestSetUp> screen;
 };
 
 // Engine options the test owns, wrapped as the settings view wraps them.

@@ -86,7 +86,7 @@ TEST(Logging, ErrorLineFormat)
     const QString line = log.lines().at(0);
     EXPECT_EQ(line.size() - line.indexOf(" - x") - 3, 1023);
 
-    // Debug and warning output is dropped.
+    // Debug and warning lines are not errors (docs/logging.md).
     log.clear();
     debugPrintfStyle(0, "src/x", 1, "%s", "debug");
     warnPrintfStyle(0, "src/x", 1, "%s", longText.c_str());

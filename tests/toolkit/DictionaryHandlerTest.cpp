@@ -36,8 +36,13 @@ QString probeLanguage(const QString& locale)
 TEST(DictionaryHandler, Iso6392Table)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"ENG", "en"}, {"ger", "de"}, {"deu", "de"}, {"fre", "fre"}, {"fra", "fr"}, {"por", "pt"},
-        {"bih", "bh"}, {"mol", "mo"}, {"zul", "zu"}, {"XYZ", "xyz"}, {"", ""},
+        // Bibliographic and terminology forms alike.
+        {"ENG", "en"}, {"ger", "de"}, {"deu", "de"}, {"fre", "fr"}, {"fra", "fr"}, {"chi", "zh"}, {"zho", "zh"},
+        {"dut", "nl"}, {"nld", "nl"}, {"por", "pt"}, {"gre", "el"}, {"ell", "el"}, {"nob", "nb"}, {"zul", "zu"},
+        // Withdrawn codes QLocale does not know.
+        {"bih", "bh"}, {"mol", "mo"},
+        // No ISO 639-1 code, or no language at all: the code lower-cased.
+        {"fil", "fil"}, {"und", "und"}, {"XYZ", "xyz"}, {"", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);

@@ -1,19 +1,19 @@
 #include "CeDb.h"
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <vector>
 
 #include "ruda_db.h"
 #include "ruda_debug.h"
 
-std::string ceSqlText(const std::string& value)
+int ceDbExecute(ruda_db* db, const std::string& sql, std::initializer_list<CeDbValue> values, ruda_db_result** result)
 {
-    std::vector<char> buffer(ruda_db_escaped_size(value.c_str()));
-    std::strcpy(buffer.data(), value.c_str());
-    ruda_db_escape_string(buffer.data());
-    return "'" + std::string(buffer.data()) + "'";
+    std::vector<ruda_db_value_t> bound;
+    bound.reserve(values.size());
+    for (const CeDbValue& value : values)
+        bound.push_back(value.value());
+    return ruda_db_execute_values(db, sql.c_str(), bound.data(), static_cast<int>(bound.size()), result);
 }
 
 namespace {

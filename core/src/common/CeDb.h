@@ -1,14 +1,33 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
-struct ruda_db;
-struct ruda_db_result;
+#include "ruda_db.h"
 
 // Helpers over the middleware's database calls, shared by the engine's stores.
 
-// The value as an SQL text literal, quotes escaped through the middleware.
-std::string ceSqlText(const std::string& value);
+// A value bound to a "?" of a statement: a text (not copied, so it must
+// outlive the call) or a whole number.
+class CeDbValue {
+public:
+    CeDbValue(const std::string& text) : _value{RUDA_DB_TEXT, 0, text.c_str()} {}
+    CeDbValue(const char* text) : _value{RUDA_DB_TEXT, 0, text} {}
+    CeDbValue(int number) : _value{RUDA_DB_INTEGER, number, nullptr} {}
+    CeDbValue(long number) : _value{RUDA_DB_INTEGER, number, nullptr} {}
+    CeDbValue(long long number) : _value{RUDA_DB_INTEGER, number, nullptr} {}
+    CeDbValue(unsigned number) : _value{RUDA_DB_INTEGER, number, nullptr} {}
+
+    const ruda_db_value_t& value() const { return _value; }
+
+private:
+    ruda_db_value_t _value;
+};
+
+// Runs one statement whose "?" parameters take the values in order; the
+// middleware's result code. result may be null.
+int ceDbExecute(ruda_db* db, const std::string& sql, std::initializer_list<CeDbValue> values,
+                ruda_db_result** result = nullptr);
 
 // Opens the database file, creating it when missing (*created then true).
 // A file that is there but is no sound database is reported, kept beside it
@@ -22,7 +41,7 @@ public:
     CeDbResult() : _result(nullptr) {}
     ~CeDbResult();
 
-    // For the result argument of ruda_db_execute / ruda_db_executef.
+    // For the result argument of ceDbExecute / ruda_db_execute.
     ruda_db_result** out();
     int rowCount();
     // Steps onto the next row (the first call onto the first); false after the last.

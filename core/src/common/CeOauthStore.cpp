@@ -69,17 +69,17 @@ std::string CeOauthStore::path(const std::string& directory)
     return joined;
 }
 
-bool CeOauthStore::execute(const std::string& sql)
+bool CeOauthStore::execute(const std::string& sql, std::initializer_list<CeDbValue> values)
 {
-    return _db && ruda_db_execute(_db, sql.c_str(), nullptr) == RUDA_OK;
+    return _db && ceDbExecute(_db, sql, values) == RUDA_OK;
 }
 
-int CeOauthStore::countRows(const std::string& sql)
+int CeOauthStore::countRows(const std::string& sql, std::initializer_list<CeDbValue> values)
 {
     if (!_db)
         return -1;
     CeDbResult result;
-    if (ruda_db_execute(_db, sql.c_str(), result.out()) != RUDA_OK)
+    if (ceDbExecute(_db, sql, values, result.out()) != RUDA_OK)
         return -1;
     return result.rowCount();
 }
@@ -127,12 +127,6 @@ bool CeOauthStore::unprotect(const std::string& stored, const char* column, std:
     return CeSecretStore::unprotect(stored, _openDir, column, value);
 }
 
-std::string CeOauthStore::userServiceWhere(const std::string& userId, const std::string& serviceId)
-{
-    // By both ids: their joined text alone could name two different pairs.
-    return " WHERE user_id = " + ceSqlText(userId) + " AND service_id = " + ceSqlText(serviceId);
-}
-
 bool CeOauthStore::readService(const std::string& serviceId, const CeOauthServiceRow& expected, int* rows,
                                bool* changed, bool* clear)
 {
@@ -141,8 +135,7 @@ bool CeOauthStore::readService(const std::string& serviceId, const CeOauthServic
     *changed = false;
     *clear = false;
     CeDbResult result;
-    std::string sql = "SELECT * FROM service WHERE service_id = " + ceSqlText(serviceId) + ";";
-    if (!_db || ruda_db_execute(_db, sql.c_str(), result.out()) != RUDA_OK)
+    if (!_db || ceDbExecute(_db, "SELECT * FROM service WHERE service_id = ?;", {serviceId}, result.out()) != RUDA_OK)
         return false;
     *rows = result.rowCount();
     if (*rows != 1 || !result.next())
@@ -163,17 +156,15 @@ bool CeOauthStore::writeService(const std::string& serviceId, const CeOauthServi
 {
     std::string secret = protect(service.consumerSecret, "consumer_secret");
     if (exists) {
-        return execute("UPDATE service SET request_token_uri = " + ceSqlText(service.requestTokenUri) +
-                       ", authorize_token_uri = " + ceSqlText(service.authorizeTokenUri) +
-                       ", access_token_uri = " + ceSqlText(service.accessTokenUri) +
-                       ", consumer_key = " + ceSqlText(service.consumerKey) + ", consumer_secret = " +
-                       ceSqlText(secret) + " WHERE service_id = " + ceSqlText(serviceId) + ";");
+        return execute("UPDATE service SET request_token_uri = ?, authorize_token_uri = ?, access_token_uri = ?, "
+                       "consumer_key = ?, consumer_secret = ? WHERE service_id = ?;",
+                       {service.requestTokenUri, service.authorizeTokenUri, service.accessTokenUri,
+                        service.consumerKey, secret, serviceId});
     }
     return execute("INSERT INTO service (service_id, request_token_uri, authorize_token_uri, access_token_uri, "
-                   "consumer_key, consumer_secret) VALUES (" +
-                   ceSqlText(serviceId) + ", " + ceSqlText(service.requestTokenUri) + ", " +
-                   ceSqlText(service.authorizeTokenUri) + ", " + ceSqlText(service.accessTokenUri) + ", " +
-                   ceSqlText(service.consumerKey) + ", " + ceSqlText(secret) + ");");
+                   "consumer_key, consumer_secret) VALUES (?, ?, ?, ?, ?, ?);",
+                   {serviceId, service.requestTokenUri, service.authorizeTokenUri, service.accessTokenUri,
+                    service.consumerKey, secret});
 }
 
 bool CeOauthStore::writeUserService(const std::string& userId, const std::string& serviceId,
@@ -184,21 +175,21 @@ bool CeOauthStore::writeUserService(const std::string& userId, const std::string
     // A token that could not be protected is not kept, nor is its state.
     int state = (token.empty() && !tokens.token.empty()) ? 0 : tokens.state;
     if (exists) {
-        return execute("UPDATE user_service_ref SET token_key = " + ceSqlText(token) + ", token_secret = " +
-                       ceSqlText(secret) + ", state = " + std::to_string(state) +
-                       userServiceWhere(userId, serviceId) + ";");
+        return execute("UPDATE user_service_ref SET token_key = ?, token_secret = ?, state = ? "
+                       "WHERE user_id = ? AND service_id = ?;",
+                       {token, secret, state, userId, serviceId});
     }
     return execute("INSERT INTO user_service_ref (user_service_id, user_id, service_id, token_key, token_secret, "
-                   "state) VALUES (" +
-                   ceSqlText(userId + serviceId) + ", " + ceSqlText(userId) + ", " + ceSqlText(serviceId) + ", " +
-                   ceSqlText(token) + ", " + ceSqlText(secret) + ", " + std::to_string(state) + ");");
+                   "state) VALUES (?, ?, ?, ?, ?, ?);",
+                   {userId + serviceId, userId, serviceId, token, secret, state});
 }
 
 bool CeOauthStore::readTokens(const std::string& userId, const std::string& serviceId, CeOauthTokens* tokens)
 {
     CeDbResult result;
-    std::string sql = "SELECT * FROM user_service_ref" + userServiceWhere(userId, serviceId) + ";";
-    if (!_db || ruda_db_execute(_db, sql.c_str(), result.out()) != RUDA_OK || !result.next())
+    // By both ids: their joined text alone could name two different pairs.
+    std::string sql = "SELECT * FROM user_service_ref WHERE user_id = ? AND service_id = ?;";
+    if (!_db || ceDbExecute(_db, sql, {userId, serviceId}, result.out()) != RUDA_OK || !result.next())
         return false;
     std::string token = result.text("token_key");
     std::string secret = result.text("token_secret");
@@ -229,7 +220,7 @@ bool CeOauthStore::handleStorage(const std::string& userId, const std::string& s
     bool loadAllowed = rows == 0 || !changed;
     if (rows == 0 || changed || clear)
         writeService(serviceId, service, rows == 1);
-    rows = countRows("SELECT * FROM user_service_ref" + userServiceWhere(userId, serviceId) + ";");
+    rows = countRows("SELECT * FROM user_service_ref WHERE user_id = ? AND service_id = ?;", {userId, serviceId});
     if (rows < 0 || rows > 1)
         return false;
     if (rows == 0)
@@ -238,11 +229,11 @@ bool CeOauthStore::handleStorage(const std::string& userId, const std::string& s
         readTokens(userId, serviceId, tokens);
     else
         writeUserService(userId, serviceId, *tokens, true);
-    rows = countRows("SELECT * FROM user WHERE user_id = " + ceSqlText(userId) + ";");
+    rows = countRows("SELECT * FROM user WHERE user_id = ?;", {userId});
     if (rows < 0 || rows > 1)
         return false;
     if (rows == 0)
-        execute("INSERT INTO user (user_id) VALUES (" + ceSqlText(userId) + ");");
+        execute("INSERT INTO user (user_id) VALUES (?);", {userId});
     ruda_db_save(_db);
     return true;
 }
@@ -264,7 +255,7 @@ bool CeOauthStore::load(const std::string& userId, const std::string& serviceId,
         ruda_db_save(_db);
         return false;
     }
-    if (countRows("SELECT * FROM user_service_ref" + userServiceWhere(userId, serviceId) + ";") != 1)
+    if (countRows("SELECT * FROM user_service_ref WHERE user_id = ? AND service_id = ?;", {userId, serviceId}) != 1)
         return false;
     return readTokens(userId, serviceId, tokens);
 }
@@ -284,15 +275,15 @@ bool CeOauthStore::store(const std::string& userId, const std::string& serviceId
     CeMutexLocker lock(_mutex);
     if (!open(false))
         return false;
-    int services = countRows("SELECT * FROM service WHERE service_id = " + ceSqlText(serviceId) + ";");
-    int links = countRows("SELECT * FROM user_service_ref" + userServiceWhere(userId, serviceId) + ";");
-    int users = countRows("SELECT * FROM user WHERE user_id = " + ceSqlText(userId) + ";");
+    int services = countRows("SELECT * FROM service WHERE service_id = ?;", {serviceId});
+    int links = countRows("SELECT * FROM user_service_ref WHERE user_id = ? AND service_id = ?;", {userId, serviceId});
+    int users = countRows("SELECT * FROM user WHERE user_id = ?;", {userId});
     if (services < 0 || services > 1 || links < 0 || links > 1 || users < 0 || users > 1)
         return false;
     writeService(serviceId, service, services == 1);
     writeUserService(userId, serviceId, tokens, links == 1);
     if (users == 0)
-        execute("INSERT INTO user (user_id) VALUES (" + ceSqlText(userId) + ");");
+        execute("INSERT INTO user (user_id) VALUES (?);", {userId});
     ruda_db_save(_db);
     return true;
 }
@@ -302,7 +293,7 @@ void CeOauthStore::clearUserService(const std::string& userId, const std::string
     CeMutexLocker lock(_mutex);
     if (!open(true))
         return;
-    execute("DELETE FROM user_service_ref" + userServiceWhere(userId, serviceId) + ";");
+    execute("DELETE FROM user_service_ref WHERE user_id = ? AND service_id = ?;", {userId, serviceId});
     ruda_db_save(_db);
 }
 
@@ -311,8 +302,8 @@ void CeOauthStore::clearService(const std::string& serviceId)
     CeMutexLocker lock(_mutex);
     if (!open(true))
         return;
-    execute("DELETE FROM user_service_ref WHERE service_id = " + ceSqlText(serviceId) + ";");
-    execute("DELETE FROM service WHERE service_id = " + ceSqlText(serviceId) + ";");
+    execute("DELETE FROM user_service_ref WHERE service_id = ?;", {serviceId});
+    execute("DELETE FROM service WHERE service_id = ?;", {serviceId});
     ruda_db_save(_db);
 }
 
@@ -321,8 +312,8 @@ void CeOauthStore::clearUser(const std::string& userId)
     CeMutexLocker lock(_mutex);
     if (!open(true))
         return;
-    execute("DELETE FROM user_service_ref WHERE user_id = " + ceSqlText(userId) + ";");
-    execute("DELETE FROM user WHERE user_id = " + ceSqlText(userId) + ";");
+    execute("DELETE FROM user_service_ref WHERE user_id = ?;", {userId});
+    execute("DELETE FROM user WHERE user_id = ?;", {userId});
     ruda_db_save(_db);
 }
 

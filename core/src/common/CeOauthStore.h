@@ -2,8 +2,9 @@
 
 #include <string>
 
+#include "CeDb.h"
+
 class CeMutex;
-struct ruda_db;
 
 // The five service texts an OAuth client keeps per service.
 struct CeOauthServiceRow {
@@ -74,9 +75,9 @@ private:
     // Where the file lies now; empty when nowhere.
     std::string directory();
     std::string path(const std::string& directory);
-    bool execute(const std::string& sql);
+    bool execute(const std::string& sql, std::initializer_list<CeDbValue> values = {});
     // -1 when the select failed.
-    int countRows(const std::string& sql);
+    int countRows(const std::string& sql, std::initializer_list<CeDbValue> values);
     std::string protect(const std::string& value, const char* column);
     bool unprotect(const std::string& stored, const char* column, std::string* value);
     // The number of service rows; with one, whether it differs from expected
@@ -87,7 +88,6 @@ private:
     bool writeUserService(const std::string& userId, const std::string& serviceId, const CeOauthTokens& tokens,
                           bool exists);
     bool readTokens(const std::string& userId, const std::string& serviceId, CeOauthTokens* tokens);
-    std::string userServiceWhere(const std::string& userId, const std::string& serviceId);
 
     CeMutex* _mutex;
     ruda_db* _db;

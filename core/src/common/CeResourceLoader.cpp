@@ -446,12 +446,12 @@ void CeResourceLoader::addToDb(Resource* resource)
     if (!db)
         return;
     deleteFromDb(resource->_url);
-    std::string sql = "INSERT INTO resource (isLocal, path, url, isDownloaded, cachePolicy, resourceType) VALUES (" +
-                      std::to_string(resource->_local ? 1 : 0) + ", " +
-                      ceSqlText(resource->_local ? resource->_path : storedPath(resource->_path, cache().dir)) + ", " +
-                      ceSqlText(resource->_url) + ", " + std::to_string(resource->_loaded ? 1 : 0) + ", " +
-                      std::to_string(resource->_cachePolicy) + ", " + std::to_string(resource->_type) + ");";
-    if (ruda_db_execute(db, sql.c_str(), nullptr) != RUDA_OK)
+    std::string path = resource->_local ? resource->_path : storedPath(resource->_path, cache().dir);
+    if (ceDbExecute(db,
+                    "INSERT INTO resource (isLocal, path, url, isDownloaded, cachePolicy, resourceType) "
+                    "VALUES (?, ?, ?, ?, ?, ?);",
+                    {resource->_local ? 1 : 0, path, resource->_url, resource->_loaded ? 1 : 0,
+                     resource->_cachePolicy, resource->_type}) != RUDA_OK)
         ruda_debug_log("engine: resource %s not recorded in cerl_db.dat", loggableUrl(resource->_url).c_str());
     ruda_db_save(db);
 }
@@ -461,8 +461,7 @@ void CeResourceLoader::deleteFromDb(const std::string& url)
     ruda_db* db = cache().db;
     if (!db)
         return;
-    std::string sql = "DELETE FROM resource WHERE url = " + ceSqlText(url) + ";";
-    ruda_db_execute(db, sql.c_str(), nullptr);
+    ceDbExecute(db, "DELETE FROM resource WHERE url = ?;", {url});
     ruda_db_save(db);
 }
 

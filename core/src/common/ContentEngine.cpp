@@ -228,8 +228,7 @@ std::string ContentEngine::readProperty(const char* table, const std::string& ke
     if (!_db)
         return std::string();
     CeDbResult rows;
-    if (ruda_db_executef(_db, "SELECT value FROM %s WHERE key = %s;", rows.out(), table, ceSqlText(key).c_str()) !=
-            RUDA_OK ||
+    if (ceDbExecute(_db, std::string("SELECT value FROM ") + table + " WHERE key = ?;", {key}, rows.out()) != RUDA_OK ||
         !rows.next())
         return std::string();
     return rows.text("value");
@@ -240,16 +239,13 @@ bool ContentEngine::writeProperty(const char* table, const std::string& key, con
     if (!_db)
         return false;
     CeDbResult rows;
-    if (ruda_db_executef(_db, "SELECT value FROM %s WHERE key = %s;", rows.out(), table, ceSqlText(key).c_str()) !=
-        RUDA_OK)
+    if (ceDbExecute(_db, std::string("SELECT value FROM ") + table + " WHERE key = ?;", {key}, rows.out()) != RUDA_OK)
         return false;
     int written;
     if (rows.rowCount() > 0)
-        written = ruda_db_executef(_db, "UPDATE %s SET value = %s WHERE key = %s;", nullptr, table,
-                                   ceSqlText(value).c_str(), ceSqlText(key).c_str());
+        written = ceDbExecute(_db, std::string("UPDATE ") + table + " SET value = ? WHERE key = ?;", {value, key});
     else
-        written = ruda_db_executef(_db, "INSERT INTO %s (key, value) VALUES (%s, %s);", nullptr, table,
-                                   ceSqlText(key).c_str(), ceSqlText(value).c_str());
+        written = ceDbExecute(_db, std::string("INSERT INTO ") + table + " (key, value) VALUES (?, ?);", {key, value});
     // A value that was not stored must not be reported as stored.
     if (written != RUDA_OK)
         return false;
@@ -581,10 +577,4 @@ std::vector<std::string> ContentEngine::loadProfileNames(std::string directory)
             names.push_back(walk.getName());
     }
     return names;
-}
-
-void ContentEngine::setDebug(bool on, bool verbose)
-{
-    if (on)
-        ruda_debug_set_level(verbose ? -65 : -129);
 }

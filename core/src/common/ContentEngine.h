@@ -124,7 +124,6 @@ public:
     AvProperties getProperties();
     void tokenize(std::string text, std::vector<std::string>* out, std::string delimiters);
     std::vector<std::string> loadProfileNames(std::string directory);
-    static void setDebug(bool on, bool verbose);
 
     // Services of the active broadcast plug-ins, in channel order.
     std::vector<Service*> getServices(std::vector<Plugin*> plugins, std::vector<std::string> tags);

@@ -300,13 +300,12 @@ void ContentEngine::setFavoriteProgram(Program* program, bool on)
     CeMutexLocker lock(_favoriteMutex);
     std::string title = program->getTitle();
     CeDbResult rows;
-    if (ruda_db_executef(_db, "SELECT title FROM favorite_program WHERE title = %s;", rows.out(),
-                         ceSqlText(title).c_str()) != RUDA_OK)
+    if (ceDbExecute(_db, "SELECT title FROM favorite_program WHERE title = ?;", {title}, rows.out()) != RUDA_OK)
         return;
     bool stored = rows.rowCount() > 0;
     if (!stored && on) {
-        if (ruda_db_executef(_db, "INSERT INTO favorite_program (title, favorited_time) VALUES (%s, %lld);", nullptr,
-                             ceSqlText(title).c_str(), static_cast<long long>(CeClock::now())) == RUDA_OK)
+        if (ceDbExecute(_db, "INSERT INTO favorite_program (title, favorited_time) VALUES (?, ?);",
+                        {title, static_cast<long long>(CeClock::now())}) == RUDA_OK)
             _favoriteTitles.push_back(title);
         ruda_db_save(_db);
     } else if (!stored && !on) {
@@ -315,7 +314,7 @@ void ContentEngine::setFavoriteProgram(Program* program, bool on)
             _favoriteTitlesLoaded = false;
         }
     } else if (stored && !on) {
-        ruda_db_executef(_db, "DELETE FROM favorite_program WHERE title = %s;", nullptr, ceSqlText(title).c_str());
+        ceDbExecute(_db, "DELETE FROM favorite_program WHERE title = ?;", {title});
         _favoriteTitles.clear();
         _favoriteTitlesLoaded = false;
         ruda_db_save(_db);
@@ -346,18 +345,17 @@ void ContentEngine::dbInsertReminder(AvContent* content, bool on)
     std::string contentId = std::to_string(content->getId());
     std::string pluginId = pluginIdOf(content);
     CeDbResult rows;
-    if (ruda_db_executef(_db,
-                         "SELECT entry_id FROM avcontent WHERE content_id = %s AND plugin_id = %s ORDER BY entry_id;",
-                         rows.out(), ceSqlText(contentId).c_str(), ceSqlText(pluginId).c_str()) != RUDA_OK)
+    if (ceDbExecute(_db, "SELECT entry_id FROM avcontent WHERE content_id = ? AND plugin_id = ? ORDER BY entry_id;",
+                    {contentId, pluginId}, rows.out()) != RUDA_OK)
         return;
     int entry = -1;
     while (rows.next())
         entry = rows.integer("entry_id");
     if (entry < 0)
-        ruda_db_executef(_db, "INSERT INTO avcontent (reminder, content_id, plugin_id) VALUES (%d, %s, %s);", nullptr,
-                         on ? 1 : 0, ceSqlText(contentId).c_str(), ceSqlText(pluginId).c_str());
+        ceDbExecute(_db, "INSERT INTO avcontent (reminder, content_id, plugin_id) VALUES (?, ?, ?);",
+                    {on ? 1 : 0, contentId, pluginId});
     else
-        ruda_db_executef(_db, "UPDATE avcontent SET reminder = %d WHERE entry_id = %d;", nullptr, on ? 1 : 0, entry);
+        ceDbExecute(_db, "UPDATE avcontent SET reminder = ? WHERE entry_id = ?;", {on ? 1 : 0, entry});
     ruda_db_save(_db);
 }
 
@@ -365,8 +363,7 @@ void ContentEngine::removeReminders(Plugin* plugin)
 {
     if (!plugin || !_db)
         return;
-    ruda_db_executef(_db, "UPDATE avcontent SET reminder = 0 WHERE reminder = 1 AND plugin_id = %s;", nullptr,
-                     ceSqlText(plugin->getId()).c_str());
+    ceDbExecute(_db, "UPDATE avcontent SET reminder = 0 WHERE reminder = 1 AND plugin_id = ?;", {plugin->getId()});
     ruda_db_save(_db);
 }
 
@@ -378,9 +375,8 @@ std::vector<AvContent*>* ContentEngine::updateReminders(Plugin* plugin)
     if (broadcast->getPrograms().empty())
         return &_reminders;
     CeDbResult rows;
-    if (ruda_db_executef(_db,
-                         "SELECT content_id FROM avcontent WHERE reminder = 1 AND plugin_id = %s ORDER BY entry_id;",
-                         rows.out(), ceSqlText(plugin->getId()).c_str()) != RUDA_OK)
+    if (ceDbExecute(_db, "SELECT content_id FROM avcontent WHERE reminder = 1 AND plugin_id = ? ORDER BY entry_id;",
+                    {plugin->getId()}, rows.out()) != RUDA_OK)
         return &_reminders;
     std::vector<long> ids;
     while (rows.next())
@@ -417,7 +413,6 @@ void ContentEngine::dbDeleteAvcontent(unsigned int contentId)
 {
     if (!_db)
         return;
-    ruda_db_executef(_db, "DELETE FROM avcontent WHERE content_id = %s;", nullptr,
-                     ceSqlText(std::to_string(contentId)).c_str());
+    ceDbExecute(_db, "DELETE FROM avcontent WHERE content_id = ?;", {std::to_string(contentId)});
     ruda_db_save(_db);
 }

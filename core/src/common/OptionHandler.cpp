@@ -112,31 +112,30 @@ void OptionHandler::storeOption(ruda_db* db, Option* option)
     if (option->getOwnerId().empty())
         return;
     CeDbResult rows;
-    if (ruda_db_executef(db, "SELECT row FROM options WHERE id = %s AND owner_id = %s;", rows.out(),
-                         ceSqlText(option->getId()).c_str(), ceSqlText(option->getOwnerId()).c_str()) != RUDA_OK)
+    if (ceDbExecute(db, "SELECT row FROM options WHERE id = ? AND owner_id = ?;",
+                    {option->getId(), option->getOwnerId()}, rows.out()) != RUDA_OK)
         return;
     if (rows.rowCount() > 0) {
         while (rows.next())
             updateRow(db, rows, option);
         return;
     }
-    ruda_db_executef(db,
-                     "INSERT INTO options (type, category, owner_id, id, description, strvalue, intvalue) "
-                     "VALUES (%u, %u, %s, %s, %s, %s, %d);",
-                     nullptr, static_cast<unsigned>(option->getType()), static_cast<unsigned>(option->getCategory()),
-                     ceSqlText(option->getOwnerId()).c_str(), ceSqlText(option->getId()).c_str(),
-                     ceSqlText(option->getDescription()).c_str(), ceSqlText(option->getStringValue()).c_str(),
-                     option->getIntegerValue());
+    ceDbExecute(db,
+                "INSERT INTO options (type, category, owner_id, id, description, strvalue, intvalue) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?);",
+                {static_cast<unsigned>(option->getType()), static_cast<unsigned>(option->getCategory()),
+                 option->getOwnerId(), option->getId(), option->getDescription(), option->getStringValue(),
+                 option->getIntegerValue()});
 }
 
 void OptionHandler::updateRow(ruda_db* db, CeDbResult& row, Option* option)
 {
-    ruda_db_executef(db,
-                     "UPDATE options SET type = %u, category = %u, owner_id = %s, description = %s, "
-                     "strvalue = %s, intvalue = %d WHERE row = %d;",
-                     nullptr, static_cast<unsigned>(option->getType()), static_cast<unsigned>(option->getCategory()),
-                     ceSqlText(option->getOwnerId()).c_str(), ceSqlText(option->getDescription()).c_str(),
-                     ceSqlText(option->getStringValue()).c_str(), option->getIntegerValue(), row.integer("row"));
+    ceDbExecute(db,
+                "UPDATE options SET type = ?, category = ?, owner_id = ?, description = ?, strvalue = ?, intvalue = ? "
+                "WHERE row = ?;",
+                {static_cast<unsigned>(option->getType()), static_cast<unsigned>(option->getCategory()),
+                 option->getOwnerId(), option->getDescription(), option->getStringValue(), option->getIntegerValue(),
+                 row.integer("row")});
 }
 
 void OptionHandler::loadOptionsFromDb(ruda_db* db, OptionGroup* group)
@@ -154,11 +153,10 @@ void OptionHandler::loadOption(ruda_db* db, Option* option)
     if (option->getOwnerId().empty())
         return;
     CeDbResult rows;
-    if (ruda_db_executef(db,
-                         "SELECT strvalue, intvalue, strvalue IS NOT NULL AS has_str, intvalue IS NOT NULL AS has_int "
-                         "FROM options WHERE id = %s AND owner_id = %s ORDER BY row;",
-                         rows.out(), ceSqlText(option->getId()).c_str(),
-                         ceSqlText(option->getOwnerId()).c_str()) != RUDA_OK)
+    if (ceDbExecute(db,
+                    "SELECT strvalue, intvalue, strvalue IS NOT NULL AS has_str, intvalue IS NOT NULL AS has_int "
+                    "FROM options WHERE id = ? AND owner_id = ? ORDER BY row;",
+                    {option->getId(), option->getOwnerId()}, rows.out()) != RUDA_OK)
         return;
     while (rows.next())
         fillOption(option, rows);

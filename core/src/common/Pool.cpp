@@ -53,11 +53,6 @@ std::string cut(const std::string& text, size_t limit)
     return text.substr(0, end);
 }
 
-std::string sqlText(const std::string& text, size_t limit)
-{
-    return ceSqlText(cut(text, limit));
-}
-
 std::string tagsText(const std::vector<Tag*>& tags)
 {
     std::string text;
@@ -138,9 +133,9 @@ StreamingPlugin* Pool::streamingPlugin()
     return dynamic_cast<StreamingPlugin*>(_plugin);
 }
 
-bool Pool::execute(const std::string& sql)
+bool Pool::execute(const std::string& sql, std::initializer_list<CeDbValue> values)
 {
-    return _db && ruda_db_execute(_db, sql.c_str(), nullptr) == RUDA_OK;
+    return _db && ceDbExecute(_db, sql, values) == RUDA_OK;
 }
 
 bool Pool::init()
@@ -522,17 +517,16 @@ bool Pool::saveClipDataPoolDb()
         Resource* download = clip->getResource(2);
         if (download && download->getDownloadState() == Resource::DOWNLOAD_STATE_DOWNLOADED)
             loaded = clip->getDownloadedTime() != 0 ? clip->getDownloadedTime() : 1;
-        std::string sql =
+        bool stored = execute(
             "INSERT INTO plugin_clip (stringid, urihttp, urirtsp, urifriend, title, description, uploader, viewcount, "
-            "duration, id, fav, loaded, thumbnail, tags, attributes) VALUES (" +
-            sqlText(data->stringId, 1023) + ", " + sqlText(data->httpUri, 511) + ", " + sqlText(data->rtspUri, 511) +
-            ", " + sqlText(data->friendlyUri, 511) + ", " + sqlText(data->title, 255) + ", " +
-            sqlText(data->description, 1023) + ", " + sqlText(data->uploader, 255) + ", " +
-            std::to_string(static_cast<unsigned int>(clip->getViewCount())) + ", " +
-            std::to_string(static_cast<unsigned int>(clip->getDuration())) + ", " + std::to_string(data->id) + ", " +
-            std::to_string(fav) + ", " + std::to_string(loaded) + ", " + sqlText(data->thumbnail, 255) + ", " +
-            sqlText(tagsText(clip->getTags()), 1023) + ", " + ceSqlText("attr1,attr2,attr3") + ");";
-        if (!execute(sql))
+            "duration, id, fav, loaded, thumbnail, tags, attributes) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);",
+            {cut(data->stringId, 1023), cut(data->httpUri, 511), cut(data->rtspUri, 511), cut(data->friendlyUri, 511),
+             cut(data->title, 255), cut(data->description, 1023), cut(data->uploader, 255),
+             static_cast<unsigned int>(clip->getViewCount()), static_cast<unsigned int>(clip->getDuration()),
+             data->id, fav, loaded, cut(data->thumbnail, 255), cut(tagsText(clip->getTags()), 1023),
+             "attr1,attr2,attr3"});
+        if (!stored)
             ruda_debug_log("engine: clip %s not stored in its pool", data->stringId.c_str());
     }
     bool ok = execute("COMMIT;");
@@ -576,14 +570,13 @@ bool Pool::savePlaylistDataPoolDb(bool strip)
         if (!playlist || !playlist->getPersistence())
             continue;
         Pool::PlaylistData* data = entry.second;
-        std::string sql = "INSERT INTO ce_playlist (custom, uri, title, logourl, description, basequery, queryparams, "
-                          "tags, last_refreshed) VALUES (" +
-                          std::string(playlist->isCustom() ? "1" : "-1") + ", " + sqlText(data->uri, 255) + ", " +
-                          sqlText(data->title, 255) + ", " + sqlText(data->logoUrl, 255) + ", " +
-                          sqlText(data->description, 1023) + ", " + sqlText(data->baseQuery, 255) + ", " +
-                          sqlText(data->queryParams, 255) + ", " + sqlText(tagsText(playlist->getTags()), 255) + ", " +
-                          std::to_string(lastRefreshedMark) + ");";
-        if (!execute(sql))
+        bool stored = execute("INSERT INTO ce_playlist (custom, uri, title, logourl, description, basequery, "
+                              "queryparams, tags, last_refreshed) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?);",
+                              {playlist->isCustom() ? 1 : -1, cut(data->uri, 255), cut(data->title, 255),
+                               cut(data->logoUrl, 255), cut(data->description, 1023), cut(data->baseQuery, 255),
+                               cut(data->queryParams, 255), cut(tagsText(playlist->getTags()), 255),
+                               lastRefreshedMark});
+        if (!stored)
             ruda_debug_log("engine: playlist %s not stored in its pool", loggableUrl(data->uri).c_str());
     }
     StreamingPlugin* plugin = streamingPlugin();
@@ -595,8 +588,8 @@ bool Pool::savePlaylistDataPoolDb(bool strip)
             Clip* clip = plugin ? plugin->getClipFromPool(clipId) : nullptr;
             if (!clip || !clip->getPersistence())
                 continue;
-            execute("INSERT INTO ce_playlist_clip (list_url, clip_id) VALUES (" + ceSqlText(relation->listUrl) + ", " +
-                    sqlText(clipId, 1023) + ");");
+            execute("INSERT INTO ce_playlist_clip (list_url, clip_id) VALUES (?, ?);",
+                    {relation->listUrl, cut(clipId, 1023)});
         }
     }
     bool ok = execute("COMMIT;");

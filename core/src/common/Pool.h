@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "CeDb.h"
+
 class CeMutex;
 class Clip;
 class Playlist;
@@ -123,7 +125,7 @@ private:
     void deleteClipDataPoolDb();
     void deletePlaylistDataPoolDb();
     void stripPlaylistDataPoolDb();
-    bool execute(const std::string& sql);
+    bool execute(const std::string& sql, std::initializer_list<CeDbValue> values = {});
 
     std::map<std::string, Clip*> _clips;
     std::map<std::string, Pool::ClipData*> _clipData;

@@ -119,8 +119,9 @@ int MediaObject::getDuration()
         return 0;
     }
     const int duration = _content->getDuration();
+    // Live content has no duration: normal, not an error.
     if (duration == 0)
-        errPrintfStyle(msSinceStart(), kSource, __LINE__, "getDuration AvContent has Zero duration!");
+        debugPrintfStyle(msSinceStart(), kSource, __LINE__, "getDuration AvContent has Zero duration!");
     return duration;
 }
 

@@ -1,5 +1,7 @@
 #include "Logging.h"
 
+#include "LogCategories.h"
+
 #include <QtGlobal>
 
 #include <chrono>
@@ -30,23 +32,29 @@ void errPrintfStyle(int msSinceStart, const char* sourceFile, int line, const ch
     va_start(args, format);
     formatMessage(message, format, args);
     va_end(args);
-    qCritical("%i ms - ERROR - %s : %i - %s", msSinceStart, sourceFile ? sourceFile : "", line, message);
+    qCCritical(lcGui, "%i ms - ERROR - %s : %i - %s", msSinceStart, sourceFile ? sourceFile : "", line, message);
 }
 
-void warnPrintfStyle(int, const char*, int, const char* format, ...)
+void warnPrintfStyle(int msSinceStart, const char* sourceFile, int line, const char* format, ...)
 {
+    if (!lcGui().isWarningEnabled())
+        return;
     char message[kMessageBufferSize];
     va_list args;
     va_start(args, format);
     formatMessage(message, format, args);
     va_end(args);
+    qCWarning(lcGui, "%i ms - WARNING - %s : %i - %s", msSinceStart, sourceFile ? sourceFile : "", line, message);
 }
 
-void debugPrintfStyle(int, const char*, int, const char* format, ...)
+void debugPrintfStyle(int msSinceStart, const char* sourceFile, int line, const char* format, ...)
 {
+    if (!lcGui().isDebugEnabled())
+        return;
     char message[kMessageBufferSize];
     va_list args;
     va_start(args, format);
     formatMessage(message, format, args);
     va_end(args);
+    qCDebug(lcGui, "%i ms - DEBUG - %s : %i - %s", msSinceStart, sourceFile ? sourceFile : "", line, message);
 }

@@ -5,9 +5,10 @@
 // The GUI's log functions. Callers pass the milliseconds since their own
 // source file's start time and their source path without extension
 // ("src/ThemeReader/ThemeHandler"), then a printf format and its arguments.
-// Errors go to Qt's critical stream as
-// "<ms> ms - ERROR - <source> : <line> - <message>"; debug and warning
-// output is formatted and dropped. Messages are cut at 1023 characters.
+// They write in the category orvik.gui (LogCategories.h): errors at Qt's
+// critical level as "<ms> ms - ERROR - <source> : <line> - <message>",
+// warnings and debug lines the same way with WARNING and DEBUG, when the
+// logging rules let them through. Messages are cut at 1023 characters.
 // Any thread may call them.
 void errPrintfStyle(int msSinceStart, const char* sourceFile, int line, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
