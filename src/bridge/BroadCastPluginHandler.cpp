@@ -98,11 +98,13 @@ void BroadCastPluginHandler::publishWifiReceiverNotifier()
 }
 
 // The engine closes the plug-in after this, and the plug-in frees itself (and
-// its recorder) on close: the device controls are closed and the listeners
-// removed while they live, and nothing reaches them afterwards.
+// its recorder and content) on close: the player goes, the device controls are
+// closed and the listeners removed while they live, and nothing reaches them
+// afterwards.
 void BroadCastPluginHandler::quit()
 {
     _active = false;
+    _playerControl->stop();
     closeReceiverControl();
     closeWifiReceiverControl();
     if (_recorderHandler)

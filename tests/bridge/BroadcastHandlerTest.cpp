@@ -1,7 +1,9 @@
 #include "BridgeTestSupport.h"
 
+#include "AbstractPlayerControl.h"
 #include "BroadCastPluginHandler.h"
 #include "Device.h"
+#include "MediaObject.h"
 #include "NtfBroadcastStatistics.h"
 #include "NtfReceiver.h"
 #include "NtfScan.h"
@@ -24,6 +26,25 @@ struct ScanReport {
     quint32 channelCount;
     quint32 frequency;
     QStringList names;
+};
+
+// A player that counts the live ones of its plug-in.
+class CountedPlayer : public bridgetest::ReportingPlayer {
+public:
+    CountedPlayer(PlayerListener* listener, int* live) : ReportingPlayer(listener), _live(live) { ++*_live; }
+    ~CountedPlayer() override { --*_live; }
+
+private:
+    int* _live;
+};
+
+class PlayingPlugin : public FakeBroadcastPlugin {
+public:
+    Player* createPlayer(AvContent*, void*, PlayerListener* listener) override
+    {
+        return new CountedPlayer(listener, &players);
+    }
+    int players = 0;
 };
 
 class BroadcastHandlerTest : public ::testing::Test {
@@ -223,6 +244,24 @@ TEST_F(BroadcastHandlerTest, NotifierOrderPlayerControlAndCountries)
     EXPECT_EQ(handler->getPlayerControl(&service), handler->getPlayerControl(nullptr));
     EXPECT_EQ(handler->getCountriesAndFlags().value("Chile"), QStringLiteral("flag_cl.png"));
     EXPECT_EQ(handler->getRecorderHandler(), nullptr);
+}
+
+// The engine closes the plug-in, and with it the content that plays, right
+// after the handler's quit: the player is gone by then.
+TEST_F(BroadcastHandlerTest, QuitEndsThePlayerWhileThePluginLives)
+{
+    PlayingPlugin playing;
+    BroadCastPluginHandler own(&playing, QByteArray("data"), QByteArray("lib"));
+    ASSERT_TRUE(own.init(0));
+    ASSERT_TRUE(own.start());
+    FakeService service(&playing, 1);
+    MediaObject object;
+    ASSERT_TRUE(object.init(&service, 0));
+    own.getPlayerControl(&service)->play(&object);
+    ASSERT_EQ(playing.players, 1);
+
+    own.quit();
+    EXPECT_EQ(playing.players, 0);
 }
 
 // Becoming active reloads the recorder's playlists in the GUI thread.

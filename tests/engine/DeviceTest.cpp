@@ -354,6 +354,25 @@ TEST_F(DeviceTest, EventsWithoutRequestOrListenerAreDropped)
     EXPECT_EQ(receivers.journal.lines().size(), 1u);
 }
 
+// Requests of devices that are all gone (a plug-in closed) leave nothing
+// behind: the devices of a later start hear their own answers at once.
+TEST_F(DeviceTest, DevicesOfALaterStartHearTheirOwnAnswers)
+{
+    ReceiverListener earlier("earlier"), later("later");
+    addDevices({{"Stick", allRequests}});
+    velk_fake_device_set_silent(ids[0], VELK_DEVICE_REQUEST_LIST_RECEIVERS, 1);
+    {
+        Device device(record(0));
+        ASSERT_TRUE(device.openReceiverControl(&earlier)->listReceivers());
+    }
+    velk_fake_device_set_silent(ids[0], VELK_DEVICE_REQUEST_LIST_RECEIVERS, 0);
+    Device device(record(0));
+    ASSERT_TRUE(device.openReceiverControl(&later)->listReceivers());
+    EXPECT_EQ(later.journal.lines(),
+              (std::vector<std::string>{"later receivers Virtual ISDB-T/5/0/current Virtual ISDB-T (second)/5/1"}));
+    EXPECT_TRUE(earlier.journal.lines().empty());
+}
+
 TEST(DeviceEventTest, ReadsRecordsWithinTheEventRecord)
 {
     velk_event_data event{};

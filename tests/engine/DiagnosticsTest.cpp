@@ -26,6 +26,14 @@ std::string line(Logger* logger, const timeval& now, const char* file, unsigned 
     return text;
 }
 
+std::string fileText(const std::string& path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
 }
 
 TEST(DiagnosticsTest, LogLinesCarryTimeCategoryAndSourcePosition)
@@ -52,12 +60,28 @@ TEST(DiagnosticsTest, LoggerWritesTheDebugFile)
     logger->_log("INFO", __FILE__, 10, "first %s", "line");
     logger->_log("WARN", __FILE__, 11, "second");
     Logger::setWriteToFile(false);
-    std::ifstream file(dir.file("ce_debug.log"));
-    std::stringstream text;
-    text << file.rdbuf();
-    std::string written = text.str();
+    Logger::setDataDir("");
+    std::string written = fileText(dir.file("ce_debug.log"));
     EXPECT_NE(written.find(" file-category DiagnosticsTest.cpp:10 INFO:first line\n"), std::string::npos);
     EXPECT_NE(written.find(" file-category DiagnosticsTest.cpp:11 WARN:second\n"), std::string::npos);
+}
+
+// A new data directory (the next engine's) closes the old debug file; the
+// next line opens the new one's.
+TEST(DiagnosticsTest, TheDebugFileFollowsTheDataDirectory)
+{
+    TempDir first, second;
+    Logger::setDataDir(first.path().c_str());
+    Logger::setWriteToFile(true);
+    Logger* logger = Logger::loggerFactory("moving");
+    logger->_log("INFO", __FILE__, 1, "into the first");
+    Logger::setDataDir(second.path().c_str());
+    logger->_log("INFO", __FILE__, 2, "into the second");
+    Logger::setWriteToFile(false);
+    Logger::setDataDir("");
+    EXPECT_NE(fileText(first.file("ce_debug.log")).find("INFO:into the first\n"), std::string::npos);
+    EXPECT_EQ(fileText(first.file("ce_debug.log")).find("into the second"), std::string::npos);
+    EXPECT_NE(fileText(second.file("ce_debug.log")).find("INFO:into the second\n"), std::string::npos);
 }
 
 TEST(DiagnosticsTest, WithoutDataDirectoryTheLoggerWritesNoFile)
@@ -81,6 +105,8 @@ TEST(DiagnosticsTest, WithoutDataDirectoryTheLoggerWritesNoFile)
 
 TEST(DiagnosticsTest, ProfilerCountsAndSumsItsSections)
 {
+    // The tables are the process's: earlier runs of this test count too.
+    int calls = Profiler::getCallCount("section");
     long before = Profiler::getTotalTime("section");
     {
         Profiler first("section");
@@ -88,12 +114,13 @@ TEST(DiagnosticsTest, ProfilerCountsAndSumsItsSections)
     {
         Profiler second("section");
     }
-    EXPECT_EQ(Profiler::getCallCount("section"), 2);
+    EXPECT_EQ(Profiler::getCallCount("section"), calls + 2);
     EXPECT_GE(Profiler::getTotalTime("section") - before, 2);
     EXPECT_EQ(Profiler::getCallCount("never"), 0);
 
     // A section that keeps the processor busy is charged what it took: at
     // least the busy ticks, at most the ticks around it (plus the one added).
+    long busyBefore = Profiler::getTotalTime("busy");
     std::clock_t outerStart = std::clock();
     std::clock_t busy;
     {
@@ -103,15 +130,15 @@ TEST(DiagnosticsTest, ProfilerCountsAndSumsItsSections)
         }
     }
     std::clock_t outer = std::clock() - outerStart;
-    EXPECT_GE(Profiler::getTotalTime("busy"), static_cast<long>(busy));
-    EXPECT_LE(Profiler::getTotalTime("busy"), static_cast<long>(outer) + 1);
+    EXPECT_GE(Profiler::getTotalTime("busy") - busyBefore, static_cast<long>(busy));
+    EXPECT_LE(Profiler::getTotalTime("busy") - busyBefore, static_cast<long>(outer) + 1);
     EXPECT_GE(Profiler::getTime(), static_cast<double>(outerStart + outer));
 
     // The report is empty and changes nothing.
     testing::internal::CaptureStdout();
     Profiler::output();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(Profiler::getCallCount("section"), 2);
+    EXPECT_EQ(Profiler::getCallCount("section"), calls + 2);
 }
 
 TEST(DiagnosticsTest, BatteryIsAlwaysFull)

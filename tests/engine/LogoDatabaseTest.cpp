@@ -142,4 +142,12 @@ TEST(LogoDatabase, ChannelNameSearchedBelowTheRoot)
     again.setPath(root.path());
     again.setReportingActive(false);
     EXPECT_EQ(again.getFilename(std::string("canal 5")), root.file("a/sub/Canal_5_Logo.png"));
+
+    // Per root: another logo directory finds its own file of the name.
+    TempDir otherRoot;
+    std::ofstream(otherRoot.file("canal_5.png")) << "png";
+    LogoDatabase other;
+    other.setPath(otherRoot.path());
+    other.setReportingActive(false);
+    EXPECT_EQ(other.getFilename(std::string("Canal 5")), otherRoot.file("canal_5.png"));
 }

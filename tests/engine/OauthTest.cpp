@@ -180,7 +180,13 @@ protected:
         CeOauth::setDataDir(dir.path());
         CeOauth2::setDataDir(dir.path());
     }
-    void TearDown() override { CeClock::useSystemClock(); }
+    void TearDown() override
+    {
+        // The directories are the process's: later tests start from the engine's.
+        CeOauth::setDataDir("");
+        CeOauth2::setDataDir("");
+        CeClock::useSystemClock();
+    }
 
     TempDir dir;
 };
@@ -650,6 +656,30 @@ TEST_F(OauthStoreDirectoryTest, TokenStoresLieInTheDataDirectory)
     EXPECT_TRUE(std::filesystem::exists(dataDir.file("tokens/ce_oauth2db.dat")));
     EXPECT_TRUE(std::filesystem::exists(dataDir.file("tokens/ce_oauth.key")));
     EXPECT_TRUE(std::filesystem::is_empty(working.path()));
+}
+
+// The stores close with the engine and forget the directory set: the next
+// engine's tokens lie in its own data directory.
+TEST_F(OauthStoreDirectoryTest, TheNextEngineStoresInItsOwnDataDirectory)
+{
+    TempDir otherData;
+    CeOauth2ServiceParameters params{"http://127.0.0.1:1/r", "http://127.0.0.1:1/a", "http://127.0.0.1:1/t", "key",
+                                     "client-secret", "client"};
+    startEngine();
+    CeOauth2::setDataDir("tokens");
+    CeOauth2::deleteInstance(CeOauth2::getInstance("ana", "videos", params, true, true));
+    ContentEngine::getInstance()->close();
+    ContentEngine::freeInstance();
+
+    ContentEngine::getInstance(libraryDir.path().c_str(), otherData.path().c_str());
+    CeOauth2* oauth2 = CeOauth2::getInstance("ana", "videos", params, true, true);
+    ASSERT_NE(oauth2, nullptr);
+    CeOauth2::deleteInstance(oauth2);
+    ContentEngine::getInstance()->close();
+    ContentEngine::freeInstance();
+    EXPECT_TRUE(std::filesystem::exists(dataDir.file("tokens/ce_oauth2db.dat")));
+    EXPECT_TRUE(std::filesystem::exists(otherData.file("ce_oauth2db.dat")));
+    EXPECT_FALSE(std::filesystem::exists(otherData.file("tokens")));
 }
 
 TEST_F(OauthStoreDirectoryTest, WithoutDataDirectoryNothingIsStored)

@@ -254,6 +254,19 @@ TEST_F(PlaylistEngineTest, FavouriteStateOfPlaylists)
     EXPECT_FALSE(downloads->isFavorite());
 }
 
+// The built-in playlists of a later engine get their stored favourite mark
+// back, whatever the engine before asked for.
+TEST_F(PlaylistEngineTest, FavouriteMarksComeBackWithTheNextEngine)
+{
+    ContentEngine* engine = startEngine();
+    engine->getPlaylist("ce_playlist_downloads")->setFavorite(true, 0);
+    EXPECT_EQ(engine->getPlaylist("no such playlist"), nullptr);
+    restartEngine();
+    Playlist* downloads = ContentEngine::getInstance()->getPlaylist("ce_playlist_downloads");
+    ASSERT_NE(downloads, nullptr);
+    EXPECT_TRUE(downloads->hasTag("catalog.favorite"));
+}
+
 // Clips added from two threads while a third reads: none is lost.
 TEST(Playlist, ConcurrentAddAndReadLoseNothing)
 {

@@ -93,6 +93,17 @@ TEST_F(ReminderTest, ArmingFollowsTheLeadTimeAndTheStoredRow)
     EXPECT_EQ(listener.count(), 0u);
 }
 
+// The reminder thread lives on after its engine: the next engine's lead
+// time holds.
+TEST_F(ReminderTest, TheNextEngineSetsItsLeadTime)
+{
+    start(1000);
+    EXPECT_EQ(Reminder::getInstance()->getOffset(), 600);
+    ASSERT_TRUE(ContentEngine::getInstance()->setProperty("system.reminder_notification_time", "5"));
+    restartEngine();
+    EXPECT_EQ(Reminder::getInstance()->getOffset(), 300);
+}
+
 TEST_F(ReminderTest, FiresTheLeadTimeBeforeTheStart)
 {
     // One clock second lasts 2 ms: the ten-minute lead passes in 1.2 s.

@@ -22,8 +22,8 @@
 #include "ResourceListener.h"
 #include "ruda_db.h"
 
-// The resource cache is process-wide; CTest runs every test in a process of
-// its own, so each test starts with an empty cache.
+// The resource cache is process-wide; each test's engine starts it empty
+// (the engine before closed it).
 
 namespace {
 
@@ -115,6 +115,19 @@ void addRow(const std::string& dbPath, const std::string& url, const std::string
     ruda_db_execute(db, sql.c_str(), nullptr);
     ruda_db_save(db);
     ruda_db_close(db);
+}
+
+// The descriptors of this process open on the file.
+int openDescriptors(const std::string& path)
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        std::filesystem::path target = std::filesystem::read_symlink(entry.path(), error);
+        if (!error && target == path)
+            count++;
+    }
+    return count;
 }
 
 class ResourceCacheTest : public EngineTest {
@@ -436,8 +449,11 @@ TEST_F(ResourceCacheTest, AddressesNamingEngineFilesLeaveThemIntact)
     EXPECT_FALSE(dbRows(dataDir.file("options.dat"), "SELECT name FROM sqlite_master;").empty());
 }
 
-TEST(ResourceCacheNames, AreTheDigestOfTheAddressAndItsExtension)
+class ResourceCacheNames : public EngineTest {};
+
+TEST_F(ResourceCacheNames, AreTheDigestOfTheAddressAndItsExtension)
 {
+    startEngine();
     struct Case {
         std::string url;
         std::string extension;
@@ -622,3 +638,46 @@ TEST_P(ResourceCacheEndTest, DownloadsInFlightStopWithTheEngine)
 }
 
 INSTANTIATE_TEST_SUITE_P(CloseOrFree, ResourceCacheEndTest, ::testing::Values(true, false));
+
+// The database is closed with the engine; the next engine starts an empty
+// cache in its own data directory, and the resources of the first touch
+// nothing of it.
+TEST_F(ResourceCacheTest, TheDatabaseClosesWithTheEngineAndTheNextStartsAfresh)
+{
+    TempDir otherData;
+    Resource::setWorkingDirectory(resourceDir);
+    const std::string url = server->url("/size/30/first.jpg");
+    RecordingResourceListener listener;
+    Resource* first = CeResourceLoader::getResource(url, 0);
+    ASSERT_TRUE(first->load(1, &listener, 2, ""));
+    ASSERT_TRUE(listener.waitLoaded(1));
+    const std::string db = std::filesystem::canonical(resourceDir + "/cerl_db.dat").string();
+    ASSERT_GT(openDescriptors(db), 0);
+
+    ContentEngine::getInstance()->close();
+    EXPECT_EQ(openDescriptors(db), 0);
+    EXPECT_FALSE(std::filesystem::exists(db + "-wal"));
+    ContentEngine::freeInstance();
+
+    ContentEngine::getInstance(libraryDir.path().c_str(), otherData.path().c_str());
+    const std::string otherResources = otherData.path() + "/resources";
+    Resource::setWorkingDirectory(otherResources);
+    EXPECT_EQ(CeResourceLoader::getCurrentCacheSize(2, true), 0);
+    Resource* again = CeResourceLoader::getResource(url, 0);
+    EXPECT_NE(again, first);
+    EXPECT_FALSE(again->isLoaded());
+    RecordingResourceListener second;
+    ASSERT_TRUE(again->load(1, &second, 2, ""));
+    ASSERT_TRUE(second.waitLoaded(1));
+    EXPECT_EQ(again->getPath(), otherResources + "/" + cacheName(url, "jpg"));
+    EXPECT_EQ(CeResourceLoader::getCurrentCacheSize(2, true), 30);
+    EXPECT_EQ(dbRows(otherResources + "/cerl_db.dat", "SELECT url FROM resource;"), std::vector<std::string>{url});
+
+    EXPECT_FALSE(first->load(1, &listener, 2, ""));
+    first->deleteResource({});
+    EXPECT_TRUE(std::filesystem::exists(again->getPath()));
+    EXPECT_EQ(dbRows(otherResources + "/cerl_db.dat", "SELECT url FROM resource;"), std::vector<std::string>{url});
+    EXPECT_EQ(dbRows(db, "SELECT url FROM resource;"), std::vector<std::string>{url});
+    ContentEngine::getInstance()->close();
+    ContentEngine::freeInstance();
+}

@@ -148,6 +148,8 @@ void countEvent(velk_event_data* event, void*)
 
 TEST(Isma, KeyStoreReportsMissingAndAvailableKeys)
 {
+    g_missing = 0;
+    g_available = 0;
     const Bytes indicator = hex("7e57");
     ruda_isma_stream_entry* entry = storeKey(71, kKey, indicator);
     uint8_t key[16];

@@ -1,7 +1,10 @@
 // Plug-ins fill the process-wide module table, so these tests run in a
-// program of their own.
+// program of their own; each starts with no plug-in in the table and puts
+// back what it found.
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -112,22 +115,47 @@ int kindlessCapabilities(mh_capabilities* capabilities)
     return 0;
 }
 
-void registerOnce()
+// Capability functions of their own, to fill the table.
+template <uint32_t N>
+int numberedCapabilities(mh_capabilities* capabilities)
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    ASSERT_EQ(ruda_mhcontrol_register_plugin(kindlessCapabilities), 0);
-    ASSERT_EQ(ruda_mhcontrol_register_plugin(filterCapabilities), 0);
-    ASSERT_EQ(ruda_mhcontrol_register_plugin(sinkCapabilities), 0);
+    capabilities->kind = 0;
+    capabilities->output_count = N;
+    return 0;
 }
 
-TEST(ModuleTable, PlugInsJoinControllersMadeAfterThem)
+const mh_capabilities_function kFillers[] = {
+    numberedCapabilities<1>, numberedCapabilities<2>, numberedCapabilities<3>, numberedCapabilities<4>,
+    numberedCapabilities<5>, numberedCapabilities<6>, numberedCapabilities<7>, numberedCapabilities<8>,
+    numberedCapabilities<9>, numberedCapabilities<10>,
+};
+
+class ModuleTable : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::copy(std::begin(modules), std::end(modules), std::begin(m_found));
+        for (int slot = MH_MODULE_FIRST_PLUGIN; slot < MH_MODULE_SLOTS; ++slot)
+            modules[slot] = mh_module{};
+    }
+    void TearDown() override { std::copy(std::begin(m_found), std::end(m_found), std::begin(modules)); }
+
+    void registerPlugins()
+    {
+        ASSERT_EQ(ruda_mhcontrol_register_plugin(kindlessCapabilities), 0);
+        ASSERT_EQ(ruda_mhcontrol_register_plugin(filterCapabilities), 0);
+        ASSERT_EQ(ruda_mhcontrol_register_plugin(sinkCapabilities), 0);
+    }
+
+private:
+    mh_module m_found[MH_MODULE_SLOTS];
+};
+
+TEST_F(ModuleTable, PlugInsJoinControllersMadeAfterThem)
 {
     mh_controller* before = nullptr;
     ASSERT_EQ(ruda_mhcontrol_create(&before), 0);
-    registerOnce();
+    registerPlugins();
     mh_controller* after = nullptr;
     ASSERT_EQ(ruda_mhcontrol_create(&after), 0);
     EXPECT_EQ(before->sinks.count, 0u);
@@ -141,9 +169,9 @@ TEST(ModuleTable, PlugInsJoinControllersMadeAfterThem)
 
 // Delete stops everything, then takes each pipeline apart from its last
 // element back to its source, 10 ms apart.
-TEST(ModuleTable, DeleteTakesPipelinesApartLastElementFirst)
+TEST_F(ModuleTable, DeleteTakesPipelinesApartLastElementFirst)
 {
-    registerOnce();
+    registerPlugins();
     TempDir directory;
     std::string path = directory.file("input.ts");
     std::ofstream(path, std::ios::binary) << std::string(188 * 4, 'G');
@@ -167,17 +195,20 @@ TEST(ModuleTable, DeleteTakesPipelinesApartLastElementFirst)
         EXPECT_GE(g_closed[i].second - g_closed[i - 1].second, std::chrono::milliseconds(10));
 }
 
-// Kept last: it fills the table for the rest of the program.
-TEST(ModuleTable, HoldsTwelvePlugIns)
+// A plug-in registers again at every start of the middleware: it keeps its
+// one slot.
+TEST_F(ModuleTable, HoldsTwelvePlugInsEachOnce)
 {
-    registerOnce();
+    registerPlugins();
+    registerPlugins();
     int free = 0;
     for (int slot = MH_MODULE_FIRST_PLUGIN; slot < MH_MODULE_SLOTS; ++slot)
         free += modules[slot].get_capabilities == nullptr;
     EXPECT_EQ(free, 9);
     for (int i = 0; i < free; ++i)
-        EXPECT_EQ(ruda_mhcontrol_register_plugin(kindlessCapabilities), 0);
-    EXPECT_EQ(ruda_mhcontrol_register_plugin(kindlessCapabilities), 1) << "the thirteenth";
+        EXPECT_EQ(ruda_mhcontrol_register_plugin(kFillers[i]), 0);
+    EXPECT_EQ(ruda_mhcontrol_register_plugin(kFillers[9]), 1) << "the thirteenth";
+    EXPECT_EQ(ruda_mhcontrol_register_plugin(sinkCapabilities), 0) << "one registered already";
 }
 
 }

@@ -2,6 +2,7 @@
 #include <avahi-client/publish.h>
 #include <avahi-common/error.h>
 #include <avahi-common/thread-watch.h>
+#include <dbus/dbus.h>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,18 @@ struct Recorder {
         std::unique_lock<std::mutex> lock(mutex);
         return changed.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return seen.size() >= count; });
     }
+};
+
+// libdbus reads the system bus's address once per process and keeps it: a
+// test that used a bus lets it go at its end (every connection is closed by
+// then), so that the next test's bus is the one its setting names.
+void forgetBusAddresses()
+{
+    dbus_shutdown();
+}
+
+struct BusAddressesForgottenAtEnd {
+    ~BusAddressesForgottenAtEnd() { forgetBusAddresses(); }
 };
 
 const unsigned char kReceiverAddress[4] = {10, 0, 0, 5};
@@ -155,6 +168,7 @@ TEST_F(FakeAnnouncerTest, CallsOutOfOrderOrFromACallbackAreRefused)
 // found by the adapter's browse with its name and port.
 TEST(MdnsAdapterAvahi, FindsAServicePublishedOnTheDaemon)
 {
+    BusAddressesForgottenAtEnd forget;
     AvahiThreadedPoll* poll = avahi_threaded_poll_new();
     ASSERT_NE(poll, nullptr);
     int error = 0;
@@ -211,6 +225,7 @@ protected:
         deinitializemDNSAdapter();
         daemon.stop();
         unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+        forgetBusAddresses();
     }
     bool saw(const std::string& name)
     {

@@ -173,6 +173,8 @@ TEST(RudaMsg, ReceiveSpecificLeavesOtherMessagesQueuedInOrder)
 TEST(RudaMsg, ABoundedPostDropsTheOldestOfItsIdAndCountsThem)
 {
     constexpr int kQueue = 902;
+    // The queue and its count are the process's: an earlier run's drops count too.
+    const uint64_t before = ruda_msg_dropped(kQueue);
     post(kOther, 100, kQueue);
     for (int value = 1; value <= 10; ++value) {
         auto* message = static_cast<velk_msg_value*>(ruda_msg_alloc(kPing, sizeof(velk_msg_value)));
@@ -181,7 +183,7 @@ TEST(RudaMsg, ABoundedPostDropsTheOldestOfItsIdAndCountsThem)
     }
     post(kOther, 200, kQueue);
     EXPECT_EQ(ruda_msg_queue_length(kQueue), 5);
-    EXPECT_EQ(ruda_msg_dropped(kQueue), 7u);
+    EXPECT_EQ(ruda_msg_dropped(kQueue), before + 7);
     std::vector<int> order;
     ruda_message* message = nullptr;
     while (ruda_msg_recv_with_task_id(&message, 20, kQueue) == RUDA_OK) {
@@ -196,7 +198,7 @@ TEST(RudaMsg, ABoundedPostDropsTheOldestOfItsIdAndCountsThem)
         more->value = value;
         ASSERT_EQ(ruda_msg_post_bounded(kQueue, &more->header, 3), RUDA_OK);
     }
-    EXPECT_EQ(ruda_msg_dropped(kQueue), 7u);
+    EXPECT_EQ(ruda_msg_dropped(kQueue), before + 7);
     EXPECT_EQ(ruda_msg_post_bounded(kQueue, nullptr, 3), RUDA_ERROR_INVALID_ARGUMENT);
     ruda_msg_queue_purge(kQueue);
 }

@@ -75,8 +75,10 @@ TEST(VelkCallback, EventsReachTheirCallbacksInOrderOnTheDispatcherThread)
 
 TEST(VelkCallback, SenderNeverWaitsForASlowCallback)
 {
-    static std::atomic<bool> release{false};
-    static std::atomic<int> calls{0};
+    static std::atomic<bool> release;
+    static std::atomic<int> calls;
+    release = false;
+    calls = 0;
     auto slow = [](velk_event_data*, void*) {
         while (!release)
             ruda_time_sleep(2);
@@ -96,8 +98,10 @@ TEST(VelkCallback, SenderNeverWaitsForASlowCallback)
 
 TEST(VelkCallback, RemoveWaitsForARunningCallAndACallbackMayRemoveItself)
 {
-    static std::atomic<bool> inCall{false};
-    static std::atomic<bool> finished{false};
+    static std::atomic<bool> inCall;
+    static std::atomic<bool> finished;
+    inCall = false;
+    finished = false;
     auto lingering = [](velk_event_data*, void*) {
         inCall = true;
         ruda_time_sleep(100);
@@ -110,7 +114,8 @@ TEST(VelkCallback, RemoveWaitsForARunningCallAndACallbackMayRemoveItself)
     EXPECT_EQ(velk_callback_remove(nullptr, 920, lingering, nullptr), RUDA_OK);
     EXPECT_TRUE(finished) << "remove returned while the callback was still running";
 
-    static std::atomic<int> selfCalls{0};
+    static std::atomic<int> selfCalls;
+    selfCalls = 0;
     auto once = [](velk_event_data* event, void* user) {
         selfCalls++;
         velk_callback_remove(nullptr, event->id, reinterpret_cast<velk_callback>(user), user);

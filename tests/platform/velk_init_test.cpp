@@ -80,4 +80,24 @@ TEST(VelkInit, LoadsThePluginsOfTheLibraryDirectoryOnceBeforeProvidersStart)
     ASSERT_EQ(velk_deinit(handle), RUDA_OK);
 }
 
+// Each start loads the plug-ins of its own library directory, even when
+// that directory links a library file an earlier start loaded through
+// another directory, removed since (the loaded library goes by that name).
+TEST(VelkInit, ALibraryLoadedThroughARemovedDirectoryIsLoadedAgain)
+{
+    namespace fs = std::filesystem;
+    TempDir data, files;
+    const std::string name = "libvelk_test_record.so";
+    fs::copy_file(fs::path(VELK_TEST_PLUGIN_DIR) / name, fs::path(files.path()) / name);
+    velk_client_info client{1, "test"};
+    for (int start = 0; start < 2; ++start) {
+        TempDir lib;
+        fs::create_symlink(fs::path(files.path()) / name, fs::path(lib.path()) / name);
+        velk_handle handle = nullptr;
+        ASSERT_EQ(velk_init(&handle, 0, data.path().c_str(), lib.path().c_str(), nullptr, 0, &client), RUDA_OK);
+        EXPECT_EQ(registered(900), 1) << "start " << start;
+        ASSERT_EQ(velk_deinit(handle), RUDA_OK);
+    }
+}
+
 }

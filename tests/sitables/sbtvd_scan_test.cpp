@@ -13,14 +13,12 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "LogCapture.h"
 #include "MemorySampler.h"
 #include "ProviderHarness.h"
 #include "TempDir.h"
+#include "TestChild.h"
 #include "ruda_manager.h"
 #include "ruda_msg.h"
 #include "velk_msg.h"
@@ -289,43 +287,36 @@ TEST(VirtualStickAtFullSpeed, QueuesAndMemoryStayBoundedThroughAScanAndAWatchedF
 // whole list.
 TEST(VirtualStickScanKilled, TheNextStartHasTheWholeListOrNone)
 {
-    namespace fs = std::filesystem;
-    TempDir folder, data;
-    fs::create_symlink(std::string(ORVIK_SAMPLE_MULTIPLEX_DIR) + "/473142857.ts", folder.file("473142857.ts"));
-    fs::create_symlink(std::string(ORVIK_SAMPLE_MULTIPLEX_DIR) + "/521142857.ts", folder.file("521142857.ts"));
     const std::vector<std::pair<uint32_t, uint32_t>> frequencies = {
         {473000000, 6000000}, {599000000, 6000000}, {521000000, 6000000}};
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    // The child runs the scan; nothing else runs in this process yet.
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(ready[0]);
+    // The child's part: the scan, in the folders of the test's own run.
+    if (const char* root = TestChild::argument()) {
         sms_virtual_stick_reset();
-        sms_virtual_stick_set_folder(folder.path().c_str());
+        sms_virtual_stick_set_folder((std::string(root) + "/multiplexes").c_str());
         sms_virtual_stick_set_speed(1);
-        Middleware middleware(ORVIK_LIBRARY_DIR, data.path());
+        Middleware middleware(ORVIK_LIBRARY_DIR, std::string(root) + "/data");
         if (middleware.events.waitFor(VELK_EVENT_FRONTEND_FOUND, 1, 15000) && middleware.scan(frequencies) &&
             middleware.events.waitFor(VELK_EVENT_DISCOVER_PROGRESS, 1, 60000)) {
             // The first multiplex is stored; the next one (no signal) waits out its time-out.
-            [[maybe_unused]] ssize_t written = write(ready[1], "k", 1);
+            TestChild::report("scanned");
         }
-        for (;;)
-            pause();
+        TestChild::waitForTheEnd();
     }
-    close(ready[1]);
-    char byte = 0;
-    ssize_t got = read(ready[0], &byte, 1);
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    close(ready[0]);
-    ASSERT_EQ(got, 1) << "the child's scan reached its first multiplex";
-    ASSERT_TRUE(WIFSIGNALED(status));
+    namespace fs = std::filesystem;
+    TempDir root;
+    const std::string folder = root.file("multiplexes"), data = root.file("data");
+    fs::create_directory(folder);
+    fs::create_symlink(std::string(ORVIK_SAMPLE_MULTIPLEX_DIR) + "/473142857.ts", folder + "/473142857.ts");
+    fs::create_symlink(std::string(ORVIK_SAMPLE_MULTIPLEX_DIR) + "/521142857.ts", folder + "/521142857.ts");
+    {
+        TestChild child;
+        ASSERT_TRUE(child.start(root.path()));
+        ASSERT_EQ(child.readLine(120000), "scanned") << "the child's scan reached its first multiplex";
+        ASSERT_TRUE(child.kill());
+    }
 
     sms_virtual_stick_reset();
-    sms_virtual_stick_set_folder(folder.path().c_str());
+    sms_virtual_stick_set_folder(folder.c_str());
     sms_virtual_stick_set_speed(4);
     auto servicesNow = [](Middleware& middleware) {
         velk_esg_object* array = nullptr;
@@ -336,7 +327,7 @@ TEST(VirtualStickScanKilled, TheNextStartHasTheWholeListOrNone)
     };
     {
         LogCapture log;
-        Middleware middleware(ORVIK_LIBRARY_DIR, data.path());
+        Middleware middleware(ORVIK_LIBRARY_DIR, data);
         ASSERT_TRUE(middleware.events.waitFor(VELK_EVENT_FRONTEND_FOUND, 1, 15000));
         // The provider of the killed scan is known; its database opens empty.
         ruda_manager_provider* providers = nullptr;
@@ -363,7 +354,7 @@ TEST(VirtualStickScanKilled, TheNextStartHasTheWholeListOrNone)
         ASSERT_TRUE(middleware.events.waitFor(VELK_EVENT_DISCOVER_FINISHED, 1, 50000));
     }
     // A finished scan is kept whole across a start.
-    Middleware middleware(ORVIK_LIBRARY_DIR, data.path());
+    Middleware middleware(ORVIK_LIBRARY_DIR, data);
     ASSERT_TRUE(middleware.startProvider());
     EXPECT_EQ(servicesNow(middleware), 6);
     middleware.stop();

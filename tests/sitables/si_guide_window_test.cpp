@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ProviderHarness.h"
 #include "SiDatabase.h"
 #include "mpeg2_si_metadata.h"
 #include "mpeg2_si_sql.h"
@@ -198,6 +199,9 @@ TEST_F(SiGuideWindow, TheQueryReadsOnlyTheWindowByTheIndex)
 
 TEST_F(SiGuideWindow, TheServiceGuideCallAnswersObjectsOfTheProvider)
 {
+    // A registered record is the middleware's: the session frees it at its end.
+    TempDir library;
+    Middleware middleware(library.path());
     velk_esg_interface* esg = nullptr;
     ASSERT_EQ(_init_esg_interface(&esg), 0);
     velk_provider_data data{{VELK_OWNER_PROVIDER, esg, db.db()}, 1, 16};
@@ -270,7 +274,6 @@ TEST_F(SiGuideWindow, TheServiceGuideCallAnswersObjectsOfTheProvider)
         << "services of two providers";
     EXPECT_EQ(velk_program_events_window_get(services.data(), 1, to, from, &events, nullptr, &count),
               VELK_ERROR_INVALID_ARGUMENT);
-    ruda_mem_free(esg);
 }
 
 }

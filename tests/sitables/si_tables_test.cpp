@@ -52,7 +52,12 @@ Bytes nitWithChannels(std::vector<std::pair<uint16_t, uint16_t>> channels, uint8
 
 class SiTables : public ::testing::Test {
 protected:
-    void SetUp() override { ruda_mpeg2_events_init_state(nullptr); }
+    // As each start of the provider does.
+    void SetUp() override
+    {
+        ruda_mpeg2_events_init_state(nullptr);
+        ruda_sbtvd_section_faults_reset();
+    }
 
     // PAT, PMT, SDT and NIT of a multiplex with the rich service 0x0401 and,
     // optionally, a radio service 0x0402.

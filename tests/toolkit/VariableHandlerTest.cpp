@@ -90,6 +90,9 @@ TEST(VariableHandler, CommandLineTable)
 TEST(VariableHandler, SetVariableSignalsOnlyChangesPerNamespace)
 {
     VariableHandler* variables = VariableHandler::getInstance();
+    // The handler is the process's: the test's own name starts unset.
+    variables->setVariable("TEST_VALUE", QVariant(), true);
+    variables->setVariable("TEST_VALUE", QVariant(), false);
     QSignalSpy spy(variables, &VariableHandler::setValue);
     variables->setVariable("TEST_VALUE", 5, true);
     variables->setVariable("TEST_VALUE", 5, true);

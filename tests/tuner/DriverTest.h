@@ -10,8 +10,11 @@
 
 #include "ruda_manager.h"
 #include "ruda_mem.h"
+#include "TempDir.h"
 #include "ruda_msg.h"
+#include "ruda_task.h"
 #include "sms12lite_isdbt.h"
+#include "velk_init.h"
 #include "velk_interface.h"
 #include "velk_msg.h"
 
@@ -37,6 +40,9 @@ class DriverTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Reports of earlier tests wait in queues nobody else reads.
+        ruda_msg_queue_purge(VELK_TASK_MANAGER);
+        ruda_msg_queue_purge(ruda_task_current_info()->task_id);
         ASSERT_EQ(ruda_init(), 0);
         receiver = first<velk_receiver_interface>(VELK_INTERFACE_RECEIVER);
         source = first<velk_push_source_interface>(VELK_INTERFACE_PUSH_SOURCE);
@@ -48,6 +54,13 @@ protected:
         if (attached)
             receiver->detach(receiver->context);
         attached = false;
+        // The records ruda_init registered belong to the middleware, which
+        // frees them when a session ends: a session opened and closed here
+        // takes them, so that the next test's start registers the only ones.
+        TempDir data, library;
+        velk_handle handle = nullptr;
+        ASSERT_EQ(velk_init(&handle, 0, data.path().c_str(), library.path().c_str(), nullptr, 0, nullptr), 0);
+        EXPECT_EQ(velk_deinit(handle), 0);
     }
     ~DriverTest() override
     {

@@ -220,6 +220,25 @@ TEST_F(TvPluginTest, ALocationChosenBeforeTheReceiverIsScannedWhenItComes)
     EXPECT_EQ(guide->task().countOf(VELK_MSG_PROVIDER_DISCOVER_START_REQUEST), 2);
 }
 
+// The user's scan request belongs to the plug-in that heard it: one made
+// after a closed plug-in (the next engine of the process) scans only when its
+// own user asks.
+TEST_F(TvPluginTest, ALaterPlugInWaitsForItsOwnUsersScanRequest)
+{
+    start();
+    EXPECT_TRUE(plugin()->requestDiscover("Sample", true));
+    receiverFound(Plugin::PLUGIN_DISCOVERING);
+    run.reset();
+    guide.reset();
+
+    start();
+    receiverFound(Plugin::PLUGIN_ACTIVE_NO_DB);
+    // The receiver's report has been handled whole.
+    ASSERT_EQ(ruda_manager_wait_client_events(5000), 0);
+    EXPECT_EQ(guide->task().countOf(VELK_MSG_PROVIDER_DISCOVER_START_REQUEST), 0);
+    EXPECT_EQ(plugin()->getState(), Plugin::PLUGIN_ACTIVE_NO_DB);
+}
+
 TEST_F(TvPluginTest, AnUnknownLocationWithoutAnEarlierChoiceScansTheWholeBand)
 {
     start();

@@ -13,10 +13,6 @@
 #include <sstream>
 #include <thread>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "BroadcastPluginImpl.h"
@@ -35,6 +31,7 @@
 #include "MemorySampler.h"
 #include "ExternalTool.h"
 #include "TempDir.h"
+#include "TestChild.h"
 #include "ruda_time.h"
 #include "sms_virtual_stick.h"
 #include "umc_probe.h"
@@ -468,16 +465,10 @@ std::vector<uint8_t> bytesOf(const std::string& path)
 // only, which ffprobe reads.
 TEST(RecorderStickRoadKilled, ARecordingGoesOnInWholePacketsAfterAKill)
 {
-    TempDir data;
     const int64_t offset = 61;
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    // The child records; nothing else runs in this process yet.
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(ready[0]);
-        KilledRoad road(data.path(), 0);
+    // The child's part: the recording, in the test's data directory.
+    if (const char* dataPath = TestChild::argument()) {
+        KilledRoad road(dataPath, 0);
         if (eventually([&] { return road.state.last == Plugin::PLUGIN_ACTIVE_NO_DB; }, 20000) &&
             road.plugin->requestDiscover("Sample multiplexes", false)) {
             BroadcastRecorder* recorder = road.readyRecorder();
@@ -490,24 +481,20 @@ TEST(RecorderStickRoadKilled, ARecordingGoesOnInWholePacketsAfterAKill)
                 std::string stream = BroadcastPluginImpl::getStringAttribute(
                     static_cast<BroadcastScheduling*>(scheduling)->getHandle(), VELK_ATTRIBUTE_URI);
                 ruda_time_set_offset(offset);
-                if (eventually([&] { return bytesOf(stream).size() > 188 * 400; }, 30000)) {
-                    std::string path = stream + "\n";
-                    [[maybe_unused]] ssize_t written = write(ready[1], path.data(), path.size());
-                }
+                if (eventually([&] { return bytesOf(stream).size() > 188 * 400; }, 30000))
+                    TestChild::report(stream);
             }
         }
-        for (;;)
-            pause();
+        TestChild::waitForTheEnd();
     }
-    close(ready[1]);
+    TempDir data;
     std::string stream;
-    char byte = 0;
-    while (read(ready[0], &byte, 1) == 1 && byte != '\n')
-        stream += byte;
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    close(ready[0]);
+    {
+        TestChild child;
+        ASSERT_TRUE(child.start(data.path()));
+        stream = child.readLine(180000);
+        ASSERT_TRUE(child.kill());
+    }
     ASSERT_FALSE(stream.empty()) << "the child's recording reached its file";
     const size_t killedAt = bytesOf(stream).size();
     std::cout << "killed with " << killedAt / 188 << " packets and " << killedAt % 188 << " bytes in the file\n";

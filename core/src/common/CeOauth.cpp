@@ -88,6 +88,11 @@ void CeOauth::setDataDir(std::string dir)
     store().setDataDir(std::move(dir));
 }
 
+void CeOauth::closeStore()
+{
+    store().close();
+}
+
 void CeOauth::clearAllStoredData()
 {
     store().clearAll(true, true);

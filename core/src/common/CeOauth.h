@@ -35,6 +35,8 @@ public:
     // directory at first (or when empty), a relative directory below it, an
     // absolute one as it is. A new directory closes the old database.
     static void setDataDir(std::string dir);
+    // At engine close: the token database is closed and the directory set is forgotten.
+    static void closeStore();
     static void clearAllStoredData();
     static void clearAllServiceData();
     static void clearAllUserData();

@@ -102,6 +102,11 @@ void CeOauth2::setDataDir(std::string dir)
     store().setDataDir(std::move(dir));
 }
 
+void CeOauth2::closeStore()
+{
+    store().close();
+}
+
 void CeOauth2::clearAllStoredData()
 {
     store().clearAll(true, true);

@@ -38,6 +38,8 @@ public:
                                  bool useStorage, bool escapeToken);
     static void deleteInstance(CeOauth2* instance);
     static void setDataDir(std::string dir);
+    // At engine close: the token database is closed and the directory set is forgotten.
+    static void closeStore();
     static void clearAllStoredData();
     static void clearAllServiceData();
     static void clearAllUserData();

@@ -41,6 +41,18 @@ void CeOauthStore::setDataDir(std::string dir)
     _dataDir = std::move(dir);
 }
 
+void CeOauthStore::close()
+{
+    CeMutexLocker lock(_mutex);
+    if (_db) {
+        ruda_db_save(_db);
+        ruda_db_close(_db);
+        _db = nullptr;
+    }
+    _openDir.clear();
+    _dataDir.clear();
+}
+
 std::string CeOauthStore::dataDir()
 {
     CeMutexLocker lock(_mutex);

@@ -34,7 +34,7 @@ struct CeOauthTokens {
 // and token_secret are kept in protected form (CeSecretStore); clear values of
 // older stores are read as they stand and written protected at the next update.
 // Every operation takes the store's lock; the handle stays open until the
-// directory changes.
+// directory changes or the engine closes.
 //
 // The file and its key file lie in the engine's data directory, or in the
 // directory a plug-in sets: an absolute one as it is, a relative one below
@@ -49,6 +49,9 @@ public:
     void setDataDir(std::string dir);
     std::string dataDir();
 
+    // At engine close: closes the file and forgets the directory set, so
+    // that the next engine's store lies in its own data directory.
+    void close();
     // Opens the file; unless openOnly, creates it with its tables when missing.
     bool open(bool openOnly);
     // The storage step of a new instance: inserts or updates the service,

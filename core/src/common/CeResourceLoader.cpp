@@ -37,6 +37,8 @@ const char* const cerl_db_schema[] = {
 const size_t maxLoadersPerPool = 5;
 // Longest extension kept on a file name.
 const size_t maxExtensionLength = 8;
+const int64_t defaultLimitPreviews = 5120000;
+const int64_t defaultLimitVideos = 1024000000;
 
 struct CacheState {
     CeMutex mutex;
@@ -48,8 +50,8 @@ struct CacheState {
     std::vector<CeResourceLoader*> memoryLoaders;
     std::vector<CeResourceLoader*> persistentLoaders;
     std::vector<CeResourceLoader*> priorityLoaders;
-    int64_t limitPreviews = 5120000;
-    int64_t limitVideos = 1024000000;
+    int64_t limitPreviews = defaultLimitPreviews;
+    int64_t limitVideos = defaultLimitVideos;
     int limitDisk = -1;
     int limitMemory = -1;
     int64_t currentPreviews = 0;
@@ -60,6 +62,9 @@ struct CacheState {
     bool closed = false;
     // Stopped loaders of a closed cache; resources may still name them.
     std::vector<CeResourceLoader*> retired;
+    // Resources of an earlier engine: their holders may still ask them, but
+    // they are no longer the cache's.
+    std::vector<Resource*> retiredResources;
 };
 
 // Never destroyed: loader threads may still run while the process exits.
@@ -356,6 +361,9 @@ void CeResourceLoader::setWorkingDirectory(std::string dir)
 {
     CacheState& state = cache();
     CeMutexLocker lock(&state.mutex);
+    // A closed cache opens nothing; the next engine starts it afresh.
+    if (state.closed)
+        return;
     state.dir = dir;
     if (dir.empty())
         return;
@@ -472,12 +480,25 @@ Resource* CeResourceLoader::findForQuery(CeHttpQuery* query)
     return found == cache().store.end() ? nullptr : found->second;
 }
 
+bool CeResourceLoader::isCurrent(Resource* resource)
+{
+    if (resource->_url.empty())
+        return true;
+    auto found = cache().store.find(resource->_url);
+    return found != cache().store.end() && found->second == resource;
+}
+
 bool CeResourceLoader::load(Resource* resource, ResourceListener* listener, bool priority, std::string tag)
 {
     CacheState& state = cache();
     CeMutexLocker lock(&state.mutex);
     if (state.closed)
         return false;
+    if (!isCurrent(resource)) {
+        ruda_debug_log_category(RUDA_DEBUG_INFO, "engine: %s is a resource of an engine that closed; not loaded",
+                                loggableUrl(resource->_url).c_str());
+        return false;
+    }
     if (listener &&
         std::find(resource->_listeners.begin(), resource->_listeners.end(), listener) == resource->_listeners.end()) {
         resource->_listeners.push_back(listener);
@@ -569,8 +590,9 @@ void CeResourceLoader::deleteResource(Resource* resource, std::vector<Playlist*>
 void CeResourceLoader::forgetFile(Resource* resource)
 {
     CeMutexLocker lock(resourceMutex());
-    // A local file is the user's, not the cache's.
-    if (resource->_local)
+    // A local file is the user's, not the cache's; a resource of an earlier
+    // engine must not take the row or file of the current one's.
+    if (resource->_local || !isCurrent(resource))
         return;
     if (resource->_cachePolicy != CACHE_POLICY_MEMORY &&
         resource->_downloadState == Resource::DOWNLOAD_STATE_DOWNLOADED) {
@@ -718,13 +740,38 @@ int CeResourceLoader::close()
             resource->_listenerTags.clear();
         }
     }
-    return deleteDiskFiles();
+    int removed = deleteDiskFiles();
+    CeMutexLocker lock(&state.mutex);
+    if (state.db) {
+        ruda_db_save(state.db);
+        ruda_db_close(state.db);
+        state.db = nullptr;
+    }
+    return removed;
 }
 
 void CeResourceLoader::reopen()
 {
-    CeMutexLocker lock(resourceMutex());
-    cache().closed = false;
+    CacheState& state = cache();
+    CeMutexLocker lock(&state.mutex);
+    if (!state.closed)
+        return;
+    // Nothing of the closed engine's cache carries over: its directories,
+    // database and totals were its own. Its resources stay allocated for
+    // whoever still holds them.
+    for (auto& entry : state.store)
+        state.retiredResources.push_back(entry.second);
+    state.store.clear();
+    state.dir.clear();
+    state.ownDirs.clear();
+    state.dbInit = false;
+    state.currentPreviews = 0;
+    state.currentVideos = 0;
+    state.limitPreviews = defaultLimitPreviews;
+    state.limitVideos = defaultLimitVideos;
+    state.limitDisk = -1;
+    state.limitMemory = -1;
+    state.closed = false;
 }
 
 int CeResourceLoader::deleteDiskFiles()

@@ -60,10 +60,13 @@ public:
     static void setWorkingDirectory(std::string dir);
     // At engine close (and when the engine is freed): stops every loader and
     // waits for its thread, so that no callback runs afterwards; drops the
-    // downloads in flight (their partial files too) and removes the
-    // disk-policy files; answers how many. Later loads are refused.
+    // downloads in flight (their partial files too), removes the
+    // disk-policy files (answers how many) and closes "cerl_db.dat". Later
+    // loads are refused.
     static int close();
-    // A new engine: loads are taken again, by new loaders.
+    // A new engine after a closed one: the cache starts empty, with new
+    // loaders, and opens its database where the new engine says. Resources
+    // handed out before stay valid but load nothing and touch no file.
     static void reopen();
     static int deleteDiskFiles();
     // Removes the files of the working directory that no resource holds. Only
@@ -108,6 +111,8 @@ private:
     // A resource without loader: the row and file of a finished download go.
     static void forgetFile(Resource* resource);
     static Resource* findForQuery(CeHttpQuery* query);
+    // The resource is the store's (not one of a closed engine). Lock held.
+    static bool isCurrent(Resource* resource);
     void failDownload(Resource* resource, CeHttpQuery* query);
 
     CeHttpClient* _httpClient;

@@ -2,18 +2,22 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "AudienceMonitor.h"
 #include "CeClock.h"
 #include "CeDb.h"
 #include "CeDirectory.h"
 #include "CeMutex.h"
+#include "CeOauth.h"
+#include "CeOauth2.h"
 #include "CeResourceLoader.h"
 #include "Logger.h"
 #include "OptionHandler.h"
 #include "ParentalControlOption.h"
 #include "Playlist.h"
 #include "PropertyListener.h"
+#include "Reminder.h"
 #include "StringUtils.h"
 #include "Updater.h"
 #include "Version.h"
@@ -103,6 +107,8 @@ ContentEngine::ContentEngine()
     _optionHandler = new OptionHandler();
     _optionListener = new CeOptionListener(this);
     _pluginMutex = new CeMutex();
+    // The built-in playlists are new: their favourite marks are restored again.
+    _favoriteRestoreDone = false;
     // A new engine takes downloads again after an earlier one closed the cache.
     CeResourceLoader::reopen();
 }
@@ -112,10 +118,14 @@ ContentEngine::~ContentEngine()
     // Freed without close: the loaders' threads must end before what their
     // callbacks reach (playlists, this engine) goes.
     CeResourceLoader::close();
+    CeOauth::closeStore();
+    CeOauth2::closeStore();
     if (_db) {
         ruda_db_save(_db);
         ruda_db_close(_db);
     }
+    // The debug file was this engine's data directory's.
+    Logger::setDataDir("");
     delete _optionHandler;
     delete _updater;
     delete _audienceMonitor;
@@ -163,6 +173,11 @@ void ContentEngine::open(const char* libraryDir, const char* dataDir)
         _db = ceDbOpen(std::string(dataDir) + "/ce_db.dat", &created);
     if (_db)
         createTables(created);
+    // The reminder thread outlives engines: it takes this one's lead time.
+    if (Reminder* reminder = Reminder::existingInstance()) {
+        long minutes = std::strtol(getProperty("system.reminder_notification_time").c_str(), nullptr, 10);
+        reminder->changeOffset(static_cast<int>(minutes) * 60);
+    }
     setSystemProperty("system.library_directory", libraryDir);
     setSystemProperty("system.data_directory", dataDir);
     // The debug log "ce_debug.log" lies in the data directory.
@@ -206,6 +221,9 @@ void ContentEngine::close()
     _closed = true;
     CeResourceLoader::close();
     closePlugins();
+    // After the plug-ins, which may store their tokens as they close.
+    CeOauth::closeStore();
+    CeOauth2::closeStore();
     delete _favoritePlaylist;
     delete _recommendedPlaylist;
     delete _downloadsPlaylist;

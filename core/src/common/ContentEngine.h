@@ -217,6 +217,7 @@ private:
     // Guards the reminded list: armed from the plug-in's threads.
     static CeMutex* _reminderMutex;
     static BuildVersion buildVersion;
-    // Once set, getPlaylist no longer restores the favourite mark of built-ins.
+    // Once set, getPlaylist no longer restores the favourite mark of this
+    // engine's built-ins; each new engine clears it.
     static bool _favoriteRestoreDone;
 };

@@ -60,7 +60,7 @@ void dropExpired(std::deque<Expected>& waiting, int eventId)
 }
 
 // The live devices and the answers they wait for. The handler is registered
-// once for the process while any Device lives.
+// while any Device lives; the requests waiting go with the last device.
 struct Router {
     std::mutex mutex;
     std::vector<Device*> devices;
@@ -132,6 +132,10 @@ Device::~Device()
     if (--r.registrations == 0) {
         for (int id = firstEvent; id <= lastEvent; ++id)
             velk_callback_remove(0, id, &Device::handleEvent, &r);
+        // With the handler gone no answer is taken any more: requests still
+        // waiting would take the answers of the next devices' requests.
+        std::lock_guard<std::mutex> routerLock(r.mutex);
+        r.expected.clear();
     }
 }
 

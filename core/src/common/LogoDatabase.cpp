@@ -111,12 +111,14 @@ std::string LogoDatabase::getFilename(std::string name)
     if (_root.empty())
         return std::string();
     std::string key = toLower(legalizeFilename(name));
-    auto known = logoMap.find(key);
+    // Per root: another logo directory's file is not this one's (the key has no '/').
+    std::string mapKey = _root + "/" + key;
+    auto known = logoMap.find(mapKey);
     if (known != logoMap.end() && !known->second.empty())
         return known->second;
     std::string path = searchFile(_root, key);
     if (!path.empty())
-        logoMap[key] = path;
+        logoMap[mapKey] = path;
     return path;
 }
 

@@ -46,6 +46,6 @@ private:
     bool _reporting;
     std::vector<std::string> _missing;
 
-    // Normalised name -> file found for it, shared by all instances.
+    // Root and normalised name -> file found for it, shared by all instances.
     static std::map<std::string, std::string> logoMap;
 };

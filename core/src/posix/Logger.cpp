@@ -48,7 +48,17 @@ Logger::Logger(std::string category)
 
 void Logger::setDataDir(const char* dir)
 {
-    _dataDir = dir ? dir : "";
+    std::lock_guard<std::mutex> lock(factoryMutex());
+    std::string changed = dir ? dir : "";
+    if (changed == _dataDir)
+        return;
+    // The file of the old directory is closed; the new one's opens with the next line.
+    if (fileHandle_) {
+        std::fclose(fileHandle_);
+        fileHandle_ = nullptr;
+    }
+    isFileOpen_ = false;
+    _dataDir = changed;
 }
 
 void Logger::setWriteToFile(bool on)
@@ -123,11 +133,19 @@ void Logger::_log(const char* level, const char* file, unsigned int line, const 
         std::printf("ERROR in logging %s:%d, max length of log message is 512\n", "core/src/posix/Logger", __LINE__);
         return;
     }
-    // Without a debug file the lines go to standard output rather than nowhere.
-    if (writeToFile_ && fileHandle_) {
-        writeToFile(&text[0], static_cast<unsigned int>(text.size()));
-    } else {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fflush(stdout);
+    {
+        // The file may be closed and opened again when the data directory changes.
+        std::lock_guard<std::mutex> lock(factoryMutex());
+        if (writeToFile_ && !isFileOpen_) {
+            openDebugFile();
+            isFileOpen_ = true;
+        }
+        if (writeToFile_ && fileHandle_) {
+            writeToFile(&text[0], static_cast<unsigned int>(text.size()));
+            return;
+        }
     }
+    // Without a debug file the lines go to standard output rather than nowhere.
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
 }

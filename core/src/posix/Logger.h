@@ -9,8 +9,9 @@
 // Named category loggers: time-stamped lines with their source position, to
 // standard output or, when writeToFile_ is set, to "ce_debug.log" in the data
 // directory (emptied when opened). Without a data directory there is no debug
-// file and the lines go to standard output. Lines of several threads may
-// interleave, each being one write.
+// file and the lines go to standard output. A new data directory closes the
+// file of the old one; the next line opens the new one's. Lines of several
+// threads may interleave on standard output, each being one write.
 class Logger {
 public:
     // The logger of the category, made on first request; never deleted.
@@ -18,7 +19,7 @@ public:
     explicit Logger(std::string category);
 
     static void setDataDir(const char* dir);
-    // Sends the lines of loggers made from now on to the debug file.
+    // Sends the lines from now on to the debug file.
     static void setWriteToFile(bool on);
     static bool openDebugFile();
     static bool writeToFile(char* data, unsigned int length);

@@ -123,6 +123,7 @@ void sms_tuner_reset(void)
         std::lock_guard<std::mutex> lock(g_settingsMutex);
         g_backendOverride.clear();
         g_rootOverride.clear();
+        g_reportedSetting.clear();
     }
     g_timeScale = 1.0;
     dvb::setFrontendOpener(nullptr);

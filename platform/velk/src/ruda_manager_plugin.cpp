@@ -1,8 +1,7 @@
 // Loading the middleware plug-ins of the library directory.
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
 #include <dlfcn.h>
+#include <link.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,20 +14,19 @@ namespace {
 
 using PluginEntry = int (*)(void);
 
-std::string realPath(const std::string& path)
-{
-    char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
-}
-
-// True when the symbol is defined in the library at path itself, not in one
-// of the libraries it depends on (dlsym searches those too).
-bool definedIn(void* symbol, const std::string& path)
+// True when the symbol is defined in the library itself, not in one of the
+// libraries it depends on (dlsym searches those too). Compared by the loaded
+// object, not by its path: a library loaded before through another path
+// (another directory linking the same file, since removed) is the same object.
+bool definedIn(void* symbol, void* library)
 {
     Dl_info info{};
-    if (!dladdr(symbol, &info) || !info.dli_fname)
+    link_map* symbolObject = nullptr;
+    link_map* libraryObject = nullptr;
+    if (!dladdr1(symbol, &info, reinterpret_cast<void**>(&symbolObject), RTLD_DL_LINKMAP) ||
+        dlinfo(library, RTLD_DI_LINKMAP, &libraryObject) != 0)
         return false;
-    return realPath(info.dli_fname) == realPath(path);
+    return symbolObject && symbolObject == libraryObject;
 }
 
 }
@@ -65,7 +63,7 @@ void loadPlugins(const std::string& libDir)
             continue;
         }
         auto entry = reinterpret_cast<PluginEntry>(dlsym(library, "ruda_init"));
-        if (!entry || !definedIn(reinterpret_cast<void*>(entry), file)) {
+        if (!entry || !definedIn(reinterpret_cast<void*>(entry), library)) {
             // Not a middleware plug-in (content plug-ins share the directory).
             dlclose(library);
             continue;

@@ -466,6 +466,9 @@ void BroadcastPluginImpl::close()
         _retiredProviders.clear();
     }
 
+    // A plug-in made after this one (the next engine in the process) waits
+    // for its own user's scan request.
+    isOrderedByUI = false;
     if (instance_ == this)
         instance_ = nullptr;
     delete this;

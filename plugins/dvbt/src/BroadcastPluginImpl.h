@@ -203,6 +203,7 @@ private:
     void resumeProgramUpdates();
 
     static BroadcastPluginImpl* instance_;
+    // Set by the user's first scan request; cleared when the plug-in closes.
     static std::atomic<bool> isOrderedByUI;
 
     std::atomic<bool> _closing;

@@ -106,8 +106,8 @@ typedef struct mh_module {
 } mh_module;
 extern mh_module modules[MH_MODULE_SLOTS];
 
-/* Adds a plug-in's element kind to controllers created afterwards; 1 when the
- * table is full. */
+/* Adds a plug-in's element kind to controllers created afterwards (once: a
+ * function already in the table keeps its slot); 1 when the table is full. */
 int ruda_mhcontrol_register_plugin(mh_capabilities_function get_capabilities);
 
 int ruda_mhcontrol_create(mh_controller** out);

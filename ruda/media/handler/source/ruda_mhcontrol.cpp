@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -22,8 +23,22 @@ namespace {
 // every capability call rewrites.
 std::mutex g_modulesMutex;
 
-// Routing that cannot link a consumer: asked for again with every packet.
-mh::FaultLog g_routingFaults;
+// Routing that cannot link a consumer, asked for again with every packet:
+// counted per controller, so that each playback logs its own first ones.
+std::mutex g_routingFaultsMutex;
+std::map<const mh_controller*, mh::FaultLog> g_routingFaults;
+
+mh::FaultLog& routingFaults(const mh_controller* controller)
+{
+    std::lock_guard<std::mutex> lock(g_routingFaultsMutex);
+    return g_routingFaults[controller];
+}
+
+void forgetRoutingFaults(const mh_controller* controller)
+{
+    std::lock_guard<std::mutex> lock(g_routingFaultsMutex);
+    g_routingFaults.erase(controller);
+}
 
 // Open parameters made for an extra input of a pipeline; freed with it.
 struct OwnedParams {
@@ -152,8 +167,9 @@ mh_element* attach(mh_capabilities* capabilities, mh_pipeline* pipeline, mh_elem
 {
     mh_element* made = nullptr;
     if (!capabilities->init || capabilities->init(&made, pipeline->params, &pipeline->callbacks) != 0 || !made) {
-        g_routingFaults.note("mhcontrol: element of kind 0x%x for data type 0x%x could not be made",
-                             capabilities->kind, datatype);
+        routingFaults(pipeline->controller)
+            .note("mhcontrol: element of kind 0x%x for data type 0x%x could not be made", capabilities->kind,
+                  datatype);
         return nullptr;
     }
     if (remember)
@@ -218,7 +234,8 @@ int handleNewStream(mh_control_callbacks* callbacks, mh_element* element, uint32
             result = linked ? 0 : 1;
         } else {
             // Only the packets of that type are lost; the pipelines go on.
-            g_routingFaults.note("mhcontrol: no element takes data type 0x%x; its packets are dropped", datatype);
+            routingFaults(controller).note("mhcontrol: no element takes data type 0x%x; its packets are dropped",
+                                           datatype);
         }
     }
     ruda_mutex_unlock(&pipeline->mutex);
@@ -393,6 +410,11 @@ extern "C" {
 int ruda_mhcontrol_register_plugin(mh_capabilities_function get_capabilities)
 {
     std::lock_guard<std::mutex> lock(g_modulesMutex);
+    // A plug-in's ruda_init runs again at every start of the middleware.
+    for (int slot = MH_MODULE_FIRST_PLUGIN; slot < MH_MODULE_SLOTS; ++slot) {
+        if (modules[slot].get_capabilities == get_capabilities)
+            return 0;
+    }
     for (int slot = MH_MODULE_FIRST_PLUGIN; slot < MH_MODULE_SLOTS; ++slot) {
         if (!modules[slot].get_capabilities) {
             modules[slot].get_capabilities = get_capabilities;
@@ -529,6 +551,7 @@ int ruda_mhcontrol_delete(mh_controller* controller)
     freeRecords(&controller->sources);
     freeRecords(&controller->sinks);
     freeRecords(&controller->filters);
+    forgetRoutingFaults(controller);
     ruda_mutex_destroy(&controller->mutex);
     ruda_mem_free(controller);
     return 0;

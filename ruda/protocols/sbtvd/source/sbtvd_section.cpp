@@ -45,6 +45,14 @@ bool firstTime(Fault fault, uint8_t tableId)
 
 extern "C" {
 
+void ruda_sbtvd_section_faults_reset(void)
+{
+    for (auto& fault : g_logged) {
+        for (auto& tables : fault)
+            tables = 0;
+    }
+}
+
 int ruda_sbtvd_store_section(ruda_db_t* database, mpeg2_multiplex_info* info, const uint8_t* section, int length,
                              int receiver_word, velk_section_filter* filter)
 {

@@ -381,6 +381,7 @@ int ruda_init(void)
     std::strncpy(context->task.name, SBTVD_PROVIDER_NAME, sizeof context->task.name - 1);
     ruda_mpeg2_events_init_state(nullptr);
     ruda_mpeg2_metadata_init_state();
+    ruda_sbtvd_section_faults_reset();
     sbtvd_restore_tunables(context);
     context->monitor_timer = 0;
     g_context.store(context);

@@ -246,7 +246,10 @@ int _attach(void* raw)
     _master_task_id = context->attaching_task;
     if (context->thread_running || context->library_started)
         return 0; // attached already: only the reports go to the new task
+    // The context outlives a detach: nothing of an earlier session's tune counts.
     context->data_on = 0;
+    context->tune_done = 0;
+    context->locked = 0;
     ruda_mpeg2_ts_init(_tsdemux_section_callback, _tsdemux_pes_callback);
     context->stop_request = 0;
     context->thread_running = 1;
