@@ -17,21 +17,11 @@
 #include "ruda_db.h"
 #include "ruda_debug.h"
 #include "ruda_mem.h"
+#include "ruda_ts.h"
 #include "sbtvd_schema.h"
 #include "sbtvd_section.h"
 
 namespace {
-
-uint32_t crc32(const uint8_t* data, size_t length)
-{
-    uint32_t crc = 0xFFFFFFFF;
-    for (size_t i = 0; i < length; ++i) {
-        crc ^= static_cast<uint32_t>(data[i]) << 24;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = crc & 0x80000000 ? crc << 1 ^ 0x04C11DB7 : crc << 1;
-    }
-    return crc;
-}
 
 struct Database {
     std::string dir;
@@ -92,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (fixCrc && section.size() >= 7) {
             size_t declared = 3 + ((section[1] & 0x0F) << 8 | section[2]);
             if (declared >= 7 && declared <= section.size()) {
-                uint32_t crc = crc32(section.data(), declared - 4);
+                uint32_t crc = ruda_ts_crc32(section.data(), declared - 4);
                 for (int i = 0; i < 4; ++i)
                     section[declared - 4 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
             }

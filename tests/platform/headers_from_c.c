@@ -20,6 +20,7 @@
 #include "ruda_thread.h"
 #include "ruda_time.h"
 #include "ruda_timeout.h"
+#include "ruda_ts.h"
 #include "ruda_xml.h"
 #include "velk_attribute.h"
 #include "velk_callback.h"

@@ -443,29 +443,6 @@ TEST_F(SiTables, AnAbntMultiplexIsReadWhole)
     EXPECT_EQ(db.number("SELECT * FROM multiplex_terrestrial;", "local_time_offset"), -7200) << "a bad CRC changes nothing";
 }
 
-// The CRC is taken four bytes at a time with the rest byte by byte: every
-// length's tail, and a flipped bit anywhere, against the builder's CRC.
-TEST(SiSectionCrc, EveryLengthAndEveryFlippedBit)
-{
-    uint32_t seed = 7;
-    for (size_t length = 4; length <= 40; ++length) {
-        Bytes section(length);
-        for (size_t i = 0; i + 4 < length; ++i) {
-            seed = seed * 1103515245u + 12345u;
-            section[i] = static_cast<uint8_t>(seed >> 16);
-        }
-        const uint32_t crc = crc32(section.data(), length - 4);
-        for (int i = 0; i < 4; ++i)
-            section[length - 4 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
-        ASSERT_EQ(mpeg2_si_crc_matches(section.data(), static_cast<int>(length)), 1) << length << " bytes";
-        for (size_t bit = 0; bit < length * 8; ++bit) {
-            section[bit / 8] ^= static_cast<uint8_t>(0x80 >> bit % 8);
-            ASSERT_EQ(mpeg2_si_crc_matches(section.data(), static_cast<int>(length)), 0) << length << " bytes, bit " << bit;
-            section[bit / 8] ^= static_cast<uint8_t>(0x80 >> bit % 8);
-        }
-    }
-}
-
 TEST_F(SiTables, BadSectionsAreSkippedWithALogLine)
 {
     LogCapture log;

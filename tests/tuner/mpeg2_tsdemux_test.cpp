@@ -447,6 +447,83 @@ TEST(Mpeg2TsDemux, FindsThePacketSizeFromTheSyncBytes)
     }
 }
 
+// Two demultiplexers in one process, one on 188-byte packets and one on
+// 204-byte units of another PID set, fed in turns: each delivers what it
+// delivers alone, under its own id.
+TEST(Mpeg2TsDemux, TwoDemultiplexersKeepTheirOwnFramingAndFilters)
+{
+    std::ifstream in(std::string(ORVIK_SAMPLE_MULTIPLEX_DIR) + "/473142857.ts", std::ios::binary);
+    Bytes whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(whole.size(), 2000u * 188);
+    const Bytes stream(whole.begin(), whole.begin() + 2000 * 188);
+    struct Delivery {
+        int demux;
+        uint16_t pid;
+        Bytes bytes;
+        bool operator==(const Delivery& other) const
+        {
+            return demux == other.demux && pid == other.pid && bytes == other.bytes;
+        }
+    };
+    static std::vector<Delivery> sections, packets;
+    auto onSection = [](int demux, uint16_t pid, const uint8_t* section, int length, void*) {
+        sections.push_back({demux, pid, Bytes(section, section + length)});
+    };
+    auto onPes = [](int demux, uint16_t pid, const uint8_t* packet, int length, void*) {
+        packets.push_back({demux, pid, Bytes(packet, packet + length)});
+    };
+    const Bytes inputs[2] = {stream, withUnitSize(stream, 204, 2e6)};
+    uint8_t none[16] = {};
+    auto setUp = [&](int demux) {
+        if (demux == 0) {
+            ruda_mpeg2_ts_add_section_filter(0, 0x0000, none, none, none, -1, &g_client);
+            ruda_mpeg2_ts_add_pes_filter(0, 0x111, nullptr);
+        } else {
+            ruda_mpeg2_ts_add_section_filter(1, MPEG2_TS_ALL_PIDS, none, none, none, -1, &g_other);
+            ruda_mpeg2_ts_add_pes_filter(1, 0x122, nullptr);
+        }
+    };
+    auto of = [](const std::vector<Delivery>& all, int demux) {
+        std::vector<Delivery> mine;
+        std::copy_if(all.begin(), all.end(), std::back_inserter(mine),
+                     [demux](const Delivery& d) { return d.demux == demux; });
+        return mine;
+    };
+
+    std::vector<Delivery> alone[2][2];
+    for (int demux : {0, 1}) {
+        ruda_mpeg2_ts_init(onSection, onPes);
+        sections.clear();
+        packets.clear();
+        setUp(demux);
+        ruda_mpeg2_ts_handle_buffer(demux, inputs[demux].data(), static_cast<int>(inputs[demux].size()));
+        alone[demux][0] = sections;
+        alone[demux][1] = packets;
+        ASSERT_FALSE(sections.empty()) << demux;
+        ASSERT_FALSE(packets.empty()) << demux;
+    }
+
+    ruda_mpeg2_ts_init(onSection, onPes);
+    sections.clear();
+    packets.clear();
+    setUp(0);
+    setUp(1);
+    const size_t chunks[2] = {1000, 777};
+    for (size_t at0 = 0, at1 = 0; at0 < inputs[0].size() || at1 < inputs[1].size();) {
+        size_t* at[2] = {&at0, &at1};
+        for (int demux : {0, 1}) {
+            size_t size = std::min(chunks[demux], inputs[demux].size() - *at[demux]);
+            ruda_mpeg2_ts_handle_buffer(demux, inputs[demux].data() + *at[demux], static_cast<int>(size));
+            *at[demux] += size;
+        }
+    }
+    for (int demux : {0, 1}) {
+        EXPECT_TRUE(of(sections, demux) == alone[demux][0]) << "sections of " << demux;
+        EXPECT_TRUE(of(packets, demux) == alone[demux][1]) << "packets of " << demux;
+    }
+    ruda_mpeg2_ts_remove_all();
+}
+
 TEST(Mpeg2TsDemux, DataWithoutSyncAtAnySizeIsReportedOnce)
 {
     std::mt19937 random(99);

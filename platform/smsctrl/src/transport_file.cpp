@@ -19,20 +19,6 @@ constexpr size_t kWindow = 4 * 1024 * 1024;
 // What a reader holds: a few hundred milliseconds of a multiplex.
 constexpr size_t kBlock = 256 * 1024;
 
-// The PCR of a packet with an adaptation field that carries one.
-bool readPcr(const uint8_t* packet, uint64_t& pcr)
-{
-    bool hasAdaptation = packet[3] & 0x20;
-    if (!hasAdaptation || packet[4] < 7 || !(packet[5] & 0x10))
-        return false;
-    const uint8_t* p = packet + 6;
-    uint64_t base = static_cast<uint64_t>(p[0]) << 25 | static_cast<uint64_t>(p[1]) << 17 |
-                    static_cast<uint64_t>(p[2]) << 9 | static_cast<uint64_t>(p[3]) << 1 | p[4] >> 7;
-    uint64_t extension = static_cast<uint64_t>(p[4] & 0x01) << 8 | p[5];
-    pcr = base * 300 + extension;
-    return true;
-}
-
 struct Pcr {
     int pid = -1;
     uint64_t value = 0;
@@ -46,13 +32,14 @@ bool findPcr(const std::vector<uint8_t>& bytes, uint64_t offset, size_t unit, si
     bool any = false;
     for (size_t at = firstSync; at + kPacket <= bytes.size(); at += unit) {
         const uint8_t* packet = bytes.data() + at;
-        if (packet[0] != 0x47)
+        if (packet[0] != RUDA_TS_SYNC_BYTE)
             continue;
-        int packetPid = (packet[1] & 0x1F) << 8 | packet[2];
-        uint64_t pcr = 0;
-        if ((pid != -1 && packetPid != pid) || !readPcr(packet, pcr))
+        int packetPid = ruda_ts_pid(packet);
+        uint64_t base = 0;
+        uint16_t extension = 0;
+        if ((pid != -1 && packetPid != pid) || !ruda_ts_pcr(packet, &base, &extension))
             continue;
-        *found = {packetPid, pcr, offset + at};
+        *found = {packetPid, base * 300 + extension, offset + at};
         any = true;
         if (!last)
             return true;

@@ -3,37 +3,23 @@
 #include <algorithm>
 
 #include "ByteReader.h"
-
-namespace {
-
-// Stream ids whose PES header has no optional fields.
-bool plainHeader(uint8_t id)
-{
-    return id == 0xBC || id == 0xBE || id == 0xBF || id == 0xF0 || id == 0xF1 || id == 0xF2 || id == 0xF8 ||
-           id == 0xFF;
-}
-
-}
+#include "ruda_ts.h"
 
 void PesAssembler::packet(const uint8_t* p, bool wanted)
 {
-    ByteReader in(p, 188);
-    in.skip(1);
-    uint8_t b1 = in.u8();
-    uint16_t pid = static_cast<uint16_t>((b1 & 0x1F) << 8 | in.u8());
+    uint16_t pid = ruda_ts_pid(p);
     if (!wanted) {
         _streams.erase(pid);
         return;
     }
-    uint8_t b3 = in.u8();
-    bool damaged = b1 & 0x80;
-    bool start = b1 & 0x40;
-    int control = (b3 >> 4) & 0x3;
-    int counter = b3 & 0xF;
-    if (control & 0x2)
-        in.skip(in.u8());
+    bool damaged = ruda_ts_transport_error(p);
+    bool start = ruda_ts_unit_start(p);
+    bool hasPayload = ruda_ts_has_payload(p);
+    int counter = ruda_ts_continuity(p);
+    ByteReader in(p, RUDA_TS_PACKET_SIZE);
+    in.skip(static_cast<size_t>(ruda_ts_payload_offset(p)));
     Stream& stream = _streams[pid];
-    if (control & 0x1) {
+    if (hasPayload) {
         // A repeated packet carries nothing new; any other step is a gap,
         // which the PES in progress (the one the lost packets belonged to)
         // carries as damage.
@@ -45,7 +31,7 @@ void PesAssembler::packet(const uint8_t* p, bool wanted)
     }
     if (damaged)
         stream.corrupt = stream.corrupt || stream.started || start;
-    if (!(control & 0x1) || !in.ok())
+    if (!hasPayload || !in.ok())
         return;
     if (start) {
         if (stream.started)
@@ -100,20 +86,11 @@ void PesAssembler::finish(uint16_t pid, Stream& stream)
     unit.pid = pid;
     unit.streamId = in.u8();
     in.skip(2);
-    if (!plainHeader(unit.streamId)) {
-        in.skip(1);
-        uint8_t flags = in.u8();
+    if (ruda_ts_pes_has_header(unit.streamId)) {
+        in.skip(2);
         size_t headerLength = in.u8();
-        ByteReader header(in.here(), headerLength <= in.left() ? headerLength : 0);
-        if ((flags & 0x80) && header.left() >= 5) {
-            uint8_t b[5];
-            for (uint8_t& byte : b)
-                byte = header.u8();
-            unit.hasPts = true;
-            unit.pts = uint64_t{static_cast<uint8_t>(b[0] >> 1) & 0x7u} << 30 | uint64_t{b[1]} << 22 |
-                       uint64_t{static_cast<uint8_t>(b[2] >> 1)} << 15 | uint64_t{b[3]} << 7 | (b[4] >> 1);
-        }
         in.skip(headerLength);
+        unit.hasPts = in.ok() && (ruda_ts_pes_times(bytes.data(), bytes.size(), &unit.pts, nullptr) & RUDA_TS_PTS);
     }
     if (!in.ok()) {
         ++_dropped;

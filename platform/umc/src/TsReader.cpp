@@ -1,5 +1,7 @@
 #include "TsReader.h"
 
+#include "ruda_ts.h"
+
 namespace {
 
 const uint64_t kClockWrap = uint64_t{1} << 33;
@@ -23,10 +25,10 @@ size_t TsReader::take(const uint8_t* bytes, size_t length)
     while (_carry.size() - at >= kPacketSize) {
         const uint8_t* candidate = _carry.data() + at;
         size_t left = _carry.size() - at;
-        if (candidate[0] == 0x47 && !_inSync && left <= kPacketSize)
+        if (candidate[0] == RUDA_TS_SYNC_BYTE && !_inSync && left <= kPacketSize)
             break; // the next sync byte decides
         // In step, a sync byte is enough; out of step, the next packet's must follow.
-        if (candidate[0] == 0x47 && (_inSync || candidate[kPacketSize] == 0x47)) {
+        if (candidate[0] == RUDA_TS_SYNC_BYTE && (_inSync || candidate[kPacketSize] == RUDA_TS_SYNC_BYTE)) {
             packet(candidate);
             deliver(candidate);
             _inSync = true;
@@ -46,33 +48,22 @@ size_t TsReader::take(const uint8_t* bytes, size_t length)
 
 void TsReader::packet(const uint8_t* p)
 {
-    uint16_t pid = static_cast<uint16_t>((p[1] & 0x1F) << 8 | p[2]);
+    uint16_t pid = ruda_ts_pid(p);
     ++_packets;
     ++_byPid[pid];
-    if (p[1] & 0x80) {
+    if (ruda_ts_transport_error(p)) {
         ++_transportErrors;
         return;
     }
-    int control = (p[3] >> 4) & 0x3;
-    size_t payload = 4;
-    if (control & 0x2) {
-        size_t adaptation = p[4];
-        if (adaptation >= 7 && (p[5] & 0x10)) {
-            uint64_t base = uint64_t{p[6]} << 25 | uint64_t{p[7]} << 17 | uint64_t{p[8]} << 9 | uint64_t{p[9]} << 1 |
-                            (p[10] >> 7);
-            clock(pid, base, true);
-        }
-        payload = 5 + adaptation;
-    }
-    if (!(control & 0x1) || payload + 14 > kPacketSize || !(p[1] & 0x40))
+    uint64_t pcr = 0;
+    if (ruda_ts_pcr(p, &pcr, nullptr))
+        clock(pid, pcr, true);
+    size_t payload = static_cast<size_t>(ruda_ts_payload_offset(p));
+    if (!ruda_ts_has_payload(p) || payload >= kPacketSize || !ruda_ts_unit_start(p))
         return;
-    const uint8_t* pes = p + payload;
-    // A PES header with a PTS.
-    if (pes[0] == 0 && pes[1] == 0 && pes[2] == 1 && (pes[7] & 0x80) && (pes[9] & 0x21) == 0x21) {
-        uint64_t pts = uint64_t{static_cast<uint8_t>(pes[9] >> 1) & 0x7u} << 30 | uint64_t{pes[10]} << 22 |
-                       uint64_t{static_cast<uint8_t>(pes[11] >> 1)} << 15 | uint64_t{pes[12]} << 7 | (pes[13] >> 1);
+    uint64_t pts = 0;
+    if (ruda_ts_pes_times(p + payload, kPacketSize - payload, &pts, nullptr) & RUDA_TS_PTS)
         clock(pid, pts, false);
-    }
 }
 
 void TsReader::deliver(const uint8_t* p)

@@ -22,6 +22,7 @@ extern "C" {
 #include "Playback.h"
 #include "Timeline.h"
 #include "TsReader.h"
+#include "ruda_ts.h"
 #include "umc_probe.h"
 #include "umc_session.h"
 
@@ -138,13 +139,12 @@ struct umc_session_state {
     void installSink()
     {
         reader.setPacketSink([this](const uint8_t* packet) {
-            uint16_t pid = static_cast<uint16_t>((packet[1] & 0x1F) << 8 | packet[2]);
-            assembler.packet(packet, wanted(pid));
+            assembler.packet(packet, wanted(ruda_ts_pid(packet)));
         });
     }
     bool wanted(uint16_t pid) const
     {
-        if (!playback || pid < 0x20 || pid == 0x1FFF)
+        if (!playback || pid < 0x20 || pid == RUDA_TS_NULL_PID)
             return false;
         uint32_t video = owner->video_pid;
         uint32_t audio = owner->audio_pid;

@@ -2,39 +2,6 @@
 
 #include "mpeg2_si_tables.h"
 
-namespace {
-
-uint32_t crcTable(int index)
-{
-    uint32_t crc = static_cast<uint32_t>(index) << 24;
-    for (int bit = 0; bit < 8; ++bit)
-        crc = crc & 0x80000000u ? crc << 1 ^ 0x04C11DB7u : crc << 1;
-    return crc;
-}
-
-// Tables for four bytes at a time: values[k][b] is byte b's remainder
-// followed by k zero bytes.
-struct CrcTable {
-    uint32_t values[4][256];
-    CrcTable()
-    {
-        for (int i = 0; i < 256; ++i)
-            values[0][i] = crcTable(i);
-        for (int k = 1; k < 4; ++k) {
-            for (int i = 0; i < 256; ++i)
-                values[k][i] = values[k - 1][i] << 8 ^ values[0][values[k - 1][i] >> 24];
-        }
-    }
-};
-
-const CrcTable& crcTables()
-{
-    static const CrcTable table;
-    return table;
-}
-
-}
-
 namespace mpeg2_si {
 
 bool readLongSection(const uint8_t* section, int length, LongSection* out)
@@ -100,33 +67,6 @@ int mpeg2_si_mjd_bcd_to_time(uint16_t mjd, uint32_t bcd_time, int64_t* seconds)
     if (seconds)
         *seconds = (static_cast<int64_t>(mjd) - 40587) * 86400 + hours * 3600 + minutes * 60 + secs;
     return 0;
-}
-
-int mpeg2_si_section_crc_ok(const uint8_t* section, int length)
-{
-    if (!section || length < 3)
-        return 0;
-    if (!(section[1] & 0x80))
-        return 1; // short syntax: no CRC
-    return mpeg2_si_crc_matches(section, length);
-}
-
-int mpeg2_si_crc_matches(const uint8_t* section, int length)
-{
-    if (!section || length < 4)
-        return 0;
-    const CrcTable& table = crcTables();
-    uint32_t crc = 0xFFFFFFFFu;
-    int i = 0;
-    for (; i + 4 <= length; i += 4) {
-        crc ^= static_cast<uint32_t>(section[i]) << 24 | static_cast<uint32_t>(section[i + 1]) << 16 |
-               static_cast<uint32_t>(section[i + 2]) << 8 | section[i + 3];
-        crc = table.values[3][crc >> 24] ^ table.values[2][crc >> 16 & 0xFF] ^ table.values[1][crc >> 8 & 0xFF] ^
-              table.values[0][crc & 0xFF];
-    }
-    for (; i < length; ++i)
-        crc = crc << 8 ^ table.values[0][(crc >> 24 ^ section[i]) & 0xFF];
-    return crc == 0 ? 1 : 0;
 }
 
 }

@@ -67,12 +67,6 @@ int ruda_mpeg2_update_event(ruda_db_t* database, int events_id, int event_id, in
  * 1 when the BCD digits are not valid. */
 int mpeg2_si_mjd_bcd_to_time(uint16_t mjd, uint32_t bcd_time, int64_t* seconds);
 
-/* 1 when the section's CRC_32 is right (sections without one: always). */
-int mpeg2_si_section_crc_ok(const uint8_t* section, int length);
-/* 1 when the bytes end in their right CRC_32 (the TOT has one behind the
- * short syntax). */
-int mpeg2_si_crc_matches(const uint8_t* section, int length);
-
 /* TOT: the broadcast's time, and the local time offset of the received
  * multiplex's events where a local time offset descriptor gives one. */
 int ruda_mpeg2_handle_tot(ruda_db_t* database, mpeg2_multiplex_info* info, const uint8_t* section, int length);

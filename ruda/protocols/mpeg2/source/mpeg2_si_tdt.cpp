@@ -60,8 +60,8 @@ int ruda_mpeg2_handle_tot(ruda_db_t* database, mpeg2_multiplex_info* info, const
     if (!database || !info || !section || length < 14)
         return -1;
     int total = ((section[1] & 0x0F) << 8 | section[2]) + 3;
-    if (total > length || !mpeg2_si_crc_matches(section, total)) {
-        ruda_debug_log_category(RUDA_DEBUG_WARNING, "sitables: a TOT with a wrong length or CRC is dropped");
+    if (total > length || total < 7) {
+        ruda_debug_log_category(RUDA_DEBUG_WARNING, "sitables: a TOT with a wrong length is dropped");
         return -1;
     }
     SiReader in(section + 3, static_cast<size_t>(total - 3 - 4));

@@ -3,56 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <new>
+#include <vector>
 
 #include "ruda_debug.h"
 #include "ruda_time.h"
 #include "ruda_ts.h"
-
-extern "C" const uint32_t crc_table[256] = {
-    0x00000000, 0x04C11DB7, 0x09823B6E, 0x0D4326D9, 0x130476DC, 0x17C56B6B,
-    0x1A864DB2, 0x1E475005, 0x2608EDB8, 0x22C9F00F, 0x2F8AD6D6, 0x2B4BCB61,
-    0x350C9B64, 0x31CD86D3, 0x3C8EA00A, 0x384FBDBD, 0x4C11DB70, 0x48D0C6C7,
-    0x4593E01E, 0x4152FDA9, 0x5F15ADAC, 0x5BD4B01B, 0x569796C2, 0x52568B75,
-    0x6A1936C8, 0x6ED82B7F, 0x639B0DA6, 0x675A1011, 0x791D4014, 0x7DDC5DA3,
-    0x709F7B7A, 0x745E66CD, 0x9823B6E0, 0x9CE2AB57, 0x91A18D8E, 0x95609039,
-    0x8B27C03C, 0x8FE6DD8B, 0x82A5FB52, 0x8664E6E5, 0xBE2B5B58, 0xBAEA46EF,
-    0xB7A96036, 0xB3687D81, 0xAD2F2D84, 0xA9EE3033, 0xA4AD16EA, 0xA06C0B5D,
-    0xD4326D90, 0xD0F37027, 0xDDB056FE, 0xD9714B49, 0xC7361B4C, 0xC3F706FB,
-    0xCEB42022, 0xCA753D95, 0xF23A8028, 0xF6FB9D9F, 0xFBB8BB46, 0xFF79A6F1,
-    0xE13EF6F4, 0xE5FFEB43, 0xE8BCCD9A, 0xEC7DD02D, 0x34867077, 0x30476DC0,
-    0x3D044B19, 0x39C556AE, 0x278206AB, 0x23431B1C, 0x2E003DC5, 0x2AC12072,
-    0x128E9DCF, 0x164F8078, 0x1B0CA6A1, 0x1FCDBB16, 0x018AEB13, 0x054BF6A4,
-    0x0808D07D, 0x0CC9CDCA, 0x7897AB07, 0x7C56B6B0, 0x71159069, 0x75D48DDE,
-    0x6B93DDDB, 0x6F52C06C, 0x6211E6B5, 0x66D0FB02, 0x5E9F46BF, 0x5A5E5B08,
-    0x571D7DD1, 0x53DC6066, 0x4D9B3063, 0x495A2DD4, 0x44190B0D, 0x40D816BA,
-    0xACA5C697, 0xA864DB20, 0xA527FDF9, 0xA1E6E04E, 0xBFA1B04B, 0xBB60ADFC,
-    0xB6238B25, 0xB2E29692, 0x8AAD2B2F, 0x8E6C3698, 0x832F1041, 0x87EE0DF6,
-    0x99A95DF3, 0x9D684044, 0x902B669D, 0x94EA7B2A, 0xE0B41DE7, 0xE4750050,
-    0xE9362689, 0xEDF73B3E, 0xF3B06B3B, 0xF771768C, 0xFA325055, 0xFEF34DE2,
-    0xC6BCF05F, 0xC27DEDE8, 0xCF3ECB31, 0xCBFFD686, 0xD5B88683, 0xD1799B34,
-    0xDC3ABDED, 0xD8FBA05A, 0x690CE0EE, 0x6DCDFD59, 0x608EDB80, 0x644FC637,
-    0x7A089632, 0x7EC98B85, 0x738AAD5C, 0x774BB0EB, 0x4F040D56, 0x4BC510E1,
-    0x46863638, 0x42472B8F, 0x5C007B8A, 0x58C1663D, 0x558240E4, 0x51435D53,
-    0x251D3B9E, 0x21DC2629, 0x2C9F00F0, 0x285E1D47, 0x36194D42, 0x32D850F5,
-    0x3F9B762C, 0x3B5A6B9B, 0x0315D626, 0x07D4CB91, 0x0A97ED48, 0x0E56F0FF,
-    0x1011A0FA, 0x14D0BD4D, 0x19939B94, 0x1D528623, 0xF12F560E, 0xF5EE4BB9,
-    0xF8AD6D60, 0xFC6C70D7, 0xE22B20D2, 0xE6EA3D65, 0xEBA91BBC, 0xEF68060B,
-    0xD727BBB6, 0xD3E6A601, 0xDEA580D8, 0xDA649D6F, 0xC423CD6A, 0xC0E2D0DD,
-    0xCDA1F604, 0xC960EBB3, 0xBD3E8D7E, 0xB9FF90C9, 0xB4BCB610, 0xB07DABA7,
-    0xAE3AFBA2, 0xAAFBE615, 0xA7B8C0CC, 0xA379DD7B, 0x9B3660C6, 0x9FF77D71,
-    0x92B45BA8, 0x9675461F, 0x8832161A, 0x8CF30BAD, 0x81B02D74, 0x857130C3,
-    0x5D8A9099, 0x594B8D2E, 0x5408ABF7, 0x50C9B640, 0x4E8EE645, 0x4A4FFBF2,
-    0x470CDD2B, 0x43CDC09C, 0x7B827D21, 0x7F436096, 0x7200464F, 0x76C15BF8,
-    0x68860BFD, 0x6C47164A, 0x61043093, 0x65C52D24, 0x119B4BE9, 0x155A565E,
-    0x18197087, 0x1CD86D30, 0x029F3D35, 0x065E2082, 0x0B1D065B, 0x0FDC1BEC,
-    0x3793A651, 0x3352BBE6, 0x3E119D3F, 0x3AD08088, 0x2497D08D, 0x2056CD3A,
-    0x2D15EBE3, 0x29D4F654, 0xC5A92679, 0xC1683BCE, 0xCC2B1D17, 0xC8EA00A0,
-    0xD6AD50A5, 0xD26C4D12, 0xDF2F6BCB, 0xDBEE767C, 0xE3A1CBC1, 0xE760D676,
-    0xEA23F0AF, 0xEEE2ED18, 0xF0A5BD1D, 0xF464A0AA, 0xF9278673, 0xFDE69BC4,
-    0x89B8FD09, 0x8D79E0BE, 0x803AC667, 0x84FBDBD0, 0x9ABC8BD5, 0x9E7D9662,
-    0x933EB0BB, 0x97FFAD0C, 0xAFB010B1, 0xAB710D06, 0xA6322BDF, 0xA2F33668,
-    0xBCB4666D, 0xB8757BDA, 0xB5365D03, 0xB1F740B4,};
 
 namespace {
 
@@ -61,7 +19,7 @@ constexpr int kSlots = MPEG2_TS_SECTION_SLOTS;
 constexpr int kFilters = MPEG2_TS_FILTERS_PER_SLOT;
 constexpr int kPesEntries = MPEG2_TS_PES_ENTRIES;
 constexpr int kKey = MPEG2_TS_FILTER_BYTES;
-constexpr int kNullPid = 0x1FFF;
+constexpr int kNullPid = RUDA_TS_NULL_PID;
 constexpr int kHighestPid = 0x1FFE;
 // The longest section (12-bit length) plus one packet payload.
 constexpr int kAssembly = 4098 + 186;
@@ -72,7 +30,6 @@ constexpr int kLostSync = 3;
 constexpr long long kUnsyncedReport = 64 * 1024;
 
 struct Filter {
-    int32_t demuxId;
     uint8_t match[kKey];
     uint8_t mask[kKey];
     uint8_t mode[kKey];
@@ -82,7 +39,6 @@ struct Filter {
 };
 
 struct Slot {
-    int32_t demuxId;
     int32_t continuity; // kNoCounter: the next packet must start a payload unit
     int32_t expected;   // section_length + 3, -1 while not read
     int32_t filterCount;
@@ -92,7 +48,6 @@ struct Slot {
 };
 
 struct PesEntry {
-    int32_t demuxId;
     int32_t bytes;
     time_t taken;
     void* value;
@@ -101,40 +56,31 @@ struct PesEntry {
     int32_t continuity; // -1: no test
 };
 
-// The tables. The PIDs live apart from the big records so that the linear
-// searches stay within a few cache lines; per PID, how many slots and entries
-// it has, so that the packets of the many PIDs without one (most of a
-// multiplex) are passed without a search.
-int32_t g_slotPid[kSlots];
-Slot g_slots[kSlots];
-int32_t g_pesPid[kPesEntries];
-PesEntry g_pes[kPesEntries];
-uint8_t g_slotsOfPid[kNullPid + 1];
-uint8_t g_pesOfPid[kNullPid + 1];
-static_assert(kSlots <= 255 && kPesEntries <= 255, "the per-PID counts are bytes");
-
-std::mutex g_sectionLock;
-std::mutex g_pesLock;
-std::atomic<bool> g_bypass{false};
-std::atomic<void*> g_bypassClient{nullptr};
-ruda_mpeg2_section_callback g_sectionCallback = nullptr;
-ruda_mpeg2_pes_callback g_pesCallback = nullptr;
-
-// Framing state of the data thread. Units are 188, 192 or 204 bytes; the
-// packet is the 188 bytes from a unit's sync byte, the rest is passed over.
-int g_unit = 0;                            // 0: looking for the sync bytes
-uint8_t g_window[4 * RUDA_TS_MAX_UNIT * RUDA_TS_SYNC_RUN / 2]; // bytes kept while looking
-int g_windowLength = 0;
-uint8_t g_carry[kPacket];                  // the start of a packet cut by the buffer's end
-int g_carryLength = 0;
-int g_pass = 0;                            // bytes still to pass before the next unit
-int g_misses = 0;                          // units in a row without their sync byte
-long long g_unsynced = 0;                  // bytes dropped while looking
-bool g_unsyncedReported = false;
-
-int pidOf(const uint8_t* packet)
+bool matches(const Filter& filter, const uint8_t key[kKey])
 {
-    return (packet[1] & 0x1F) << 8 | packet[2];
+    for (int i = 0; i < kKey; ++i) {
+        bool differs = ((key[i] ^ filter.match[i]) & filter.mask[i]) != 0;
+        if (differs != (filter.mode[i] != 0))
+            return false;
+    }
+    return true;
+}
+
+bool sameKey(const Filter& filter, const uint8_t* match, const uint8_t* mask, const uint8_t* mode)
+{
+    return std::memcmp(filter.match, match, kKey) == 0 && std::memcmp(filter.mask, mask, kKey) == 0 &&
+           std::memcmp(filter.mode, mode, kKey) == 0;
+}
+
+int sectionLength(const uint8_t* bytes)
+{
+    return ((bytes[1] & 0x0F) << 8 | bytes[2]) + 3;
+}
+
+void emptyAssembly(Slot& slot)
+{
+    slot.buffered = 0;
+    slot.expected = -1;
 }
 
 // Moves a table entry from one PID to another (-1: none) in the per-PID
@@ -153,161 +99,233 @@ bool mayHaveEntry(const uint8_t* counts, int pid)
     return pid < 0 || pid > kNullPid || counts[pid] != 0;
 }
 
-// Section slots (called with the section lock held).
+// One demultiplexer: its section slots and PES entries, its bypass and the
+// framing of its stream. Made on the first call that names its id; the
+// packet path allocates nothing.
+class Demux {
+public:
+    Demux(int id, ruda_mpeg2_section_callback sectionCallback, ruda_mpeg2_pes_callback pesCallback)
+        : m_id(id), m_sectionCallback(sectionCallback), m_pesCallback(pesCallback)
+    {
+        freeEverything();
+    }
+    Demux(const Demux&) = delete;
+    Demux& operator=(const Demux&) = delete;
 
-void emptyAssembly(Slot& slot)
-{
-    slot.buffered = 0;
-    slot.expected = -1;
-}
+    int id() const { return m_id; }
 
-void freeSlot(int index)
+    // Empties every table, turns the bypass off, forgets the framing and
+    // takes the callbacks.
+    void init(ruda_mpeg2_section_callback sectionCallback, ruda_mpeg2_pes_callback pesCallback)
+    {
+        std::lock_guard<std::mutex> lock(m_sectionLock);
+        std::lock_guard<std::mutex> pesLock(m_pesLock);
+        freeEverything();
+        m_bypass = false;
+        m_bypassClient = nullptr;
+        m_sectionCallback = sectionCallback;
+        m_pesCallback = pesCallback;
+        resetFraming();
+    }
+
+    void removeAll()
+    {
+        std::lock_guard<std::mutex> lock(m_sectionLock);
+        std::lock_guard<std::mutex> pesLock(m_pesLock);
+        freeEverything();
+    }
+
+    void reset()
+    {
+        std::lock_guard<std::mutex> lock(m_sectionLock);
+        std::lock_guard<std::mutex> pesLock(m_pesLock);
+        for (int i = 0; i < kSlots; ++i) {
+            if (m_slotPid[i] != -1)
+                freeSlot(i);
+        }
+        for (int i = 0; i < kPesEntries; ++i) {
+            if (m_pesPid[i] != -1 && !m_pes[i].filter)
+                freePesEntry(i);
+        }
+    }
+
+    // Runs on the data thread.
+    void handleBuffer(const uint8_t* bytes, int length) { frame(bytes, length); }
+
+    int addSectionFilter(int pid, const uint8_t* match, const uint8_t* mask, const uint8_t* mode, int remaining,
+                         void* client);
+    int removeSectionFilter(int pid, const uint8_t* match, const uint8_t* mask, const uint8_t* mode);
+    int addPesFilter(int pid, void* value);
+    int removePesFilter(int pid, int* remaining);
+
+private:
+    // Section slots (called with the section lock held).
+    void freeSlot(int index);
+    int findSlot(int pid);
+    int takeSlot(int pid);
+    // PES entries (called with the PES lock held).
+    void freePesEntry(int index);
+    int findPes(int pid);
+    int takePes(int pid);
+    bool pesFilterSet(int pid);
+    void deliverPes(int index, int pid, const uint8_t* packet);
+    void freeEverything();
+
+    // Sections and packets (called with the section lock held).
+    void deliverSection(Slot& slot, int pid, const uint8_t* section, int length);
+    void completeSection(Slot& slot, int pid);
+    void storeNextSection(Slot& slot, int pid, const uint8_t* packet, int offset);
+    void handleSectionPacket(int slotIndex, int pid, const uint8_t* packet, bool unitStart, int headerLength,
+                             int continuity);
+    void handlePacket(const uint8_t* packet);
+
+    // Framing (data thread).
+    void resetFraming();
+    bool handleUnit(const uint8_t* packet);
+    int frameSynced(const uint8_t* bytes, int length);
+    void lookForSync();
+    void frame(const uint8_t* bytes, int length);
+
+    const int m_id;
+
+    // The tables. The PIDs live apart from the big records so that the
+    // linear searches stay within a few cache lines; per PID, how many slots
+    // and entries it has, so that the packets of the many PIDs without one
+    // (most of a multiplex) are passed without a search.
+    int32_t m_slotPid[kSlots];
+    Slot m_slots[kSlots];
+    int32_t m_pesPid[kPesEntries];
+    PesEntry m_pes[kPesEntries];
+    uint8_t m_slotsOfPid[kNullPid + 1];
+    uint8_t m_pesOfPid[kNullPid + 1];
+    static_assert(kSlots <= 255 && kPesEntries <= 255, "the per-PID counts are bytes");
+
+    std::mutex m_sectionLock;
+    std::mutex m_pesLock;
+    std::atomic<bool> m_bypass{false};
+    std::atomic<void*> m_bypassClient{nullptr};
+    ruda_mpeg2_section_callback m_sectionCallback;
+    ruda_mpeg2_pes_callback m_pesCallback;
+
+    // Framing state of the data thread. Units are 188, 192 or 204 bytes; the
+    // packet is the 188 bytes from a unit's sync byte, the rest is passed over.
+    int m_unit = 0; // 0: looking for the sync bytes
+    uint8_t m_window[4 * RUDA_TS_MAX_UNIT * RUDA_TS_SYNC_RUN / 2]; // bytes kept while looking
+    int m_windowLength = 0;
+    uint8_t m_carry[kPacket]; // the start of a packet cut by the buffer's end
+    int m_carryLength = 0;
+    int m_pass = 0;   // bytes still to pass before the next unit
+    int m_misses = 0; // units in a row without their sync byte
+    long long m_unsynced = 0; // bytes dropped while looking
+    bool m_unsyncedReported = false;
+};
+
+void Demux::freeSlot(int index)
 {
-    countPid(g_slotsOfPid, g_slotPid[index], -1);
-    Slot& slot = g_slots[index];
-    slot.demuxId = 0;
+    countPid(m_slotsOfPid, m_slotPid[index], -1);
+    Slot& slot = m_slots[index];
     slot.continuity = kNoCounter;
     slot.filterCount = 0;
     std::memset(slot.filters, 0, sizeof slot.filters);
     emptyAssembly(slot);
 }
 
-int findSlot(int demuxId, int pid)
+int Demux::findSlot(int pid)
 {
-    if (!mayHaveEntry(g_slotsOfPid, pid))
+    if (!mayHaveEntry(m_slotsOfPid, pid))
         return -1;
     for (int i = 0; i < kSlots; ++i) {
-        if (g_slotPid[i] == pid && g_slots[i].demuxId == demuxId)
+        if (m_slotPid[i] == pid)
             return i;
     }
     return -1;
 }
 
-int takeSlot(int demuxId, int pid)
+int Demux::takeSlot(int pid)
 {
     for (int i = 0; i < kSlots; ++i) {
-        if (g_slotPid[i] == -1) {
+        if (m_slotPid[i] == -1) {
             freeSlot(i);
-            countPid(g_slotsOfPid, g_slotPid[i], pid);
-            g_slots[i].demuxId = demuxId;
+            countPid(m_slotsOfPid, m_slotPid[i], pid);
             return i;
         }
     }
     return -1;
 }
 
-// PES entries (called with the PES lock held).
-
-void freePesEntry(int index)
+void Demux::freePesEntry(int index)
 {
-    countPid(g_pesOfPid, g_pesPid[index], -1);
-    g_pes[index] = PesEntry{};
-    g_pes[index].continuity = -1;
+    countPid(m_pesOfPid, m_pesPid[index], -1);
+    m_pes[index] = PesEntry{};
+    m_pes[index].continuity = -1;
 }
 
-int findPes(int demuxId, int pid)
+int Demux::findPes(int pid)
 {
-    if (!mayHaveEntry(g_pesOfPid, pid))
+    if (!mayHaveEntry(m_pesOfPid, pid))
         return -1;
     for (int i = 0; i < kPesEntries; ++i) {
-        if (g_pesPid[i] == pid && g_pes[i].demuxId == demuxId)
+        if (m_pesPid[i] == pid)
             return i;
     }
     return -1;
 }
 
-int findPesByPid(int pid)
-{
-    if (!mayHaveEntry(g_pesOfPid, pid))
-        return -1;
-    for (int i = 0; i < kPesEntries; ++i) {
-        if (g_pesPid[i] == pid)
-            return i;
-    }
-    return -1;
-}
-
-int takePes(int demuxId, int pid)
+int Demux::takePes(int pid)
 {
     for (int i = 0; i < kPesEntries; ++i) {
-        if (g_pesPid[i] == -1) {
+        if (m_pesPid[i] == -1) {
             freePesEntry(i);
-            countPid(g_pesOfPid, g_pesPid[i], pid);
-            g_pes[i].demuxId = demuxId;
-            ruda_time_get_system_time(&g_pes[i].taken);
+            countPid(m_pesOfPid, m_pesPid[i], pid);
+            ruda_time_get_system_time(&m_pes[i].taken);
             return i;
         }
     }
     return -1;
 }
 
-bool pesFilterSet(int demuxId, int pid)
+bool Demux::pesFilterSet(int pid)
 {
-    int index = findPes(demuxId, pid);
-    return index >= 0 && g_pes[index].filter;
+    int index = findPes(pid);
+    return index >= 0 && m_pes[index].filter;
 }
 
-void deliverPes(int index, int demuxId, int pid, const uint8_t* packet)
+void Demux::deliverPes(int index, int pid, const uint8_t* packet)
 {
-    PesEntry& entry = g_pes[index];
-    if (entry.filter && entry.demuxId == demuxId && g_pesCallback) {
-        g_pesCallback(demuxId, static_cast<uint16_t>(pid), packet, kPacket, entry.value);
+    PesEntry& entry = m_pes[index];
+    if (entry.filter && m_pesCallback) {
+        m_pesCallback(m_id, static_cast<uint16_t>(pid), packet, kPacket, entry.value);
         entry.bytes += kPacket;
+    }
+}
+
+void Demux::freeEverything()
+{
+    // No PID has a slot or an entry: the counts start at 0 and the PIDs at -1.
+    std::memset(m_slotsOfPid, 0, sizeof m_slotsOfPid);
+    std::memset(m_pesOfPid, 0, sizeof m_pesOfPid);
+    for (int i = 0; i < kSlots; ++i) {
+        m_slotPid[i] = -1;
+        freeSlot(i);
+    }
+    for (int i = 0; i < kPesEntries; ++i) {
+        m_pesPid[i] = -1;
+        freePesEntry(i);
     }
 }
 
 // Sections.
 
-bool crcIsValid(const uint8_t* section, int length)
-{
-    uint32_t crc = 0xFFFFFFFF;
-    for (int i = 0; i < length; ++i)
-        crc = crc << 8 ^ crc_table[(crc >> 24 ^ section[i]) & 0xFF];
-    return crc == 0;
-}
-
-// Tables without a CRC_32 (or with private syntax) pass without a test.
-bool needsCrc(uint8_t tableId)
-{
-    if (tableId <= 0x03)
-        return true;
-    if (tableId <= 0x3F)
-        return false;
-    if (tableId <= 0x42 || tableId == 0x46 || tableId == 0x4A)
-        return true;
-    if (tableId <= 0x4D)
-        return false;
-    if (tableId <= 0x6F)
-        return true;
-    if (tableId == 0x70)
-        return false;
-    if (tableId <= 0x78)
-        return true;
-    if (tableId <= 0x7D)
-        return false;
-    return tableId == 0x7E || tableId == 0x7F || tableId == 0xFF;
-}
-
-bool matches(const Filter& filter, const uint8_t key[kKey])
-{
-    for (int i = 0; i < kKey; ++i) {
-        bool differs = ((key[i] ^ filter.match[i]) & filter.mask[i]) != 0;
-        if (differs != (filter.mode[i] != 0))
-            return false;
-    }
-    return true;
-}
-
-void deliverSection(Slot& slot, int demuxId, int pid, const uint8_t* section, int length)
+void Demux::deliverSection(Slot& slot, int pid, const uint8_t* section, int length)
 {
     if (length > MPEG2_TS_MAX_SECTION || section[0] == 0xFF)
         return;
-    if (needsCrc(section[0]) && !crcIsValid(section, length))
+    if (!ruda_ts_section_crc_ok(section, static_cast<size_t>(length)))
         return;
-    if (g_bypass.load()) {
-        void* client = g_bypassClient.load();
-        if (g_sectionCallback && client)
-            g_sectionCallback(demuxId, static_cast<uint16_t>(pid), section, length, client);
+    if (m_bypass.load()) {
+        void* client = m_bypassClient.load();
+        if (m_sectionCallback && client)
+            m_sectionCallback(m_id, static_cast<uint16_t>(pid), section, length, client);
         return;
     }
     // The key skips the two length bytes.
@@ -316,10 +334,10 @@ void deliverSection(Slot& slot, int demuxId, int pid, const uint8_t* section, in
     for (int i = 1; i < kKey && i + 2 < length; ++i)
         key[i] = section[i + 2];
     for (Filter& filter : slot.filters) {
-        if (!filter.inUse || filter.demuxId != demuxId || !matches(filter, key))
+        if (!filter.inUse || !matches(filter, key))
             continue;
-        if (filter.remaining != 0 && g_sectionCallback && filter.client) {
-            g_sectionCallback(demuxId, static_cast<uint16_t>(pid), section, length, filter.client);
+        if (filter.remaining != 0 && m_sectionCallback && filter.client) {
+            m_sectionCallback(m_id, static_cast<uint16_t>(pid), section, length, filter.client);
             if (filter.remaining > 0)
                 filter.remaining--;
         }
@@ -327,20 +345,15 @@ void deliverSection(Slot& slot, int demuxId, int pid, const uint8_t* section, in
     }
 }
 
-void completeSection(Slot& slot, int demuxId, int pid)
+void Demux::completeSection(Slot& slot, int pid)
 {
-    deliverSection(slot, demuxId, pid, slot.buffer, slot.expected);
+    deliverSection(slot, pid, slot.buffer, slot.expected);
     emptyAssembly(slot);
-}
-
-int sectionLength(const uint8_t* bytes)
-{
-    return ((bytes[1] & 0x0F) << 8 | bytes[2]) + 3;
 }
 
 // Parses the sections that start at offset; a section that runs past the
 // packet waits in the slot for the next packets.
-void storeNextSection(Slot& slot, int demuxId, int pid, const uint8_t* packet, int offset)
+void Demux::storeNextSection(Slot& slot, int pid, const uint8_t* packet, int offset)
 {
     while (offset < kPacket && packet[offset] != 0xFF) {
         int rest = kPacket - offset;
@@ -353,7 +366,7 @@ void storeNextSection(Slot& slot, int demuxId, int pid, const uint8_t* packet, i
         if (slot.expected > rest)
             return;
         offset += slot.expected;
-        completeSection(slot, demuxId, pid);
+        completeSection(slot, pid);
     }
     if (offset < kPacket) {
         // Stuffing: the next section begins with a payload unit start.
@@ -370,10 +383,10 @@ void appendToSection(Slot& slot, const uint8_t* bytes, int count)
         slot.expected = sectionLength(slot.buffer);
 }
 
-void handleSectionPacket(int slotIndex, int demuxId, int pid, const uint8_t* packet, bool unitStart,
-                         int headerLength, int continuity)
+void Demux::handleSectionPacket(int slotIndex, int pid, const uint8_t* packet, bool unitStart, int headerLength,
+                                int continuity)
 {
-    Slot& slot = g_slots[slotIndex];
+    Slot& slot = m_slots[slotIndex];
     if (slot.continuity == kNoCounter) {
         if (!unitStart || headerLength + packet[headerLength] + 1 > kPacket - 1)
             return;
@@ -391,15 +404,15 @@ void handleSectionPacket(int slotIndex, int demuxId, int pid, const uint8_t* pac
         int after = headerLength + 1;
         int available = kPacket - after;
         if (slot.buffered == 0) {
-            storeNextSection(slot, demuxId, pid, packet, after + pointer);
+            storeNextSection(slot, pid, packet, after + pointer);
             return;
         }
         if (slot.expected >= 0) {
             int missing = slot.expected - slot.buffered;
             if (missing < available) {
                 appendToSection(slot, packet + after, missing);
-                completeSection(slot, demuxId, pid);
-                storeNextSection(slot, demuxId, pid, packet, after + missing);
+                completeSection(slot, pid);
+                storeNextSection(slot, pid, packet, after + missing);
                 return;
             }
             // The section cannot end here: give it up and find the next one
@@ -411,10 +424,10 @@ void handleSectionPacket(int slotIndex, int demuxId, int pid, const uint8_t* pac
             int count = std::min(pointer, available);
             appendToSection(slot, packet + after, count);
             if (slot.expected >= 0 && slot.buffered >= slot.expected)
-                completeSection(slot, demuxId, pid);
+                completeSection(slot, pid);
             emptyAssembly(slot);
         }
-        storeNextSection(slot, demuxId, pid, packet, after + pointer);
+        storeNextSection(slot, pid, packet, after + pointer);
         return;
     }
 
@@ -422,43 +435,39 @@ void handleSectionPacket(int slotIndex, int demuxId, int pid, const uint8_t* pac
         return;
     appendToSection(slot, packet + headerLength, kPacket - headerLength);
     if (slot.expected >= 0 && slot.buffered >= slot.expected) {
-        completeSection(slot, demuxId, pid);
+        completeSection(slot, pid);
         // A section that ends without a payload unit start is followed by
         // stuffing only.
         slot.continuity = kNoCounter;
     }
 }
 
-// Runs on the data thread with the section lock held.
-void handlePacket(int demuxId, const uint8_t* packet)
-{
-    if (packet[1] & 0x80)
-        return; // transport error indicator
-    bool unitStart = packet[1] & 0x40;
-    int pid = pidOf(packet);
-    int adaptation = packet[3] >> 4 & 0x03;
-    int continuity = packet[3] & 0x0F;
-    int headerLength = adaptation == 3 ? 5 + packet[4] : 4;
-    if (headerLength > kPacket - 1)
-        return;
-    bool bypass = g_bypass.load();
 
-    if (adaptation == 2) {
+void Demux::handlePacket(const uint8_t* packet)
+{
+    if (ruda_ts_transport_error(packet))
+        return;
+    bool unitStart = ruda_ts_unit_start(packet);
+    int pid = ruda_ts_pid(packet);
+    int continuity = ruda_ts_continuity(packet);
+    bool bypass = m_bypass.load();
+
+    if (ruda_ts_adaptation_control(packet) == 2) {
         {
             // A PID that carries only a clock still reaches its PES filter.
-            std::lock_guard<std::mutex> pesLock(g_pesLock);
-            int index = findPes(demuxId, pid);
+            std::lock_guard<std::mutex> pesLock(m_pesLock);
+            int index = findPes(pid);
             if (index >= 0)
-                deliverPes(index, demuxId, pid, packet);
+                deliverPes(index, pid, packet);
         }
         if (pid > kHighestPid)
             return;
-        int index = findSlot(demuxId, pid);
+        int index = findSlot(pid);
         if (index < 0 && bypass)
-            index = takeSlot(demuxId, pid);
+            index = takeSlot(pid);
         if (index < 0)
             return;
-        Slot& slot = g_slots[index];
+        Slot& slot = m_slots[index];
         if (slot.continuity != kNoCounter && slot.continuity != continuity) {
             emptyAssembly(slot);
             slot.continuity = continuity;
@@ -466,30 +475,34 @@ void handlePacket(int demuxId, const uint8_t* packet)
         return;
     }
 
+    // Payload packets (the reserved control 0 taken as one).
+    int headerLength = ruda_ts_payload_offset(packet);
+    if (headerLength > kPacket - 1)
+        return;
     const uint8_t* payload = packet + headerLength;
     int payloadLength = kPacket - headerLength;
     {
-        std::lock_guard<std::mutex> pesLock(g_pesLock);
+        std::lock_guard<std::mutex> pesLock(m_pesLock);
         // Only a payload unit start begins a PES packet: a section's or a
         // PES packet's continuation may begin with 00 00 01 too.
         if (unitStart && payloadLength >= 3 && payload[0] == 0 && payload[1] == 0 && payload[2] == 1) {
-            int index = findPes(demuxId, pid);
+            int index = findPes(pid);
             if (index < 0)
-                index = takePes(demuxId, pid);
+                index = takePes(pid);
             if (index >= 0) {
-                g_pes[index].continuity = continuity;
-                deliverPes(index, demuxId, pid, packet);
+                m_pes[index].continuity = continuity;
+                deliverPes(index, pid, packet);
             }
             return;
         }
-        int index = findPesByPid(pid);
+        int index = findPes(pid);
         if (index >= 0) {
-            PesEntry& entry = g_pes[index];
+            PesEntry& entry = m_pes[index];
             if (entry.continuity == -1) {
-                deliverPes(index, demuxId, pid, packet);
+                deliverPes(index, pid, packet);
             } else if (continuity == ((entry.continuity + 1) & 0x0F)) {
                 entry.continuity = continuity;
-                deliverPes(index, demuxId, pid, packet);
+                deliverPes(index, pid, packet);
             } else {
                 entry.continuity = -1;
             }
@@ -498,208 +511,157 @@ void handlePacket(int demuxId, const uint8_t* packet)
 
     if (pid > kHighestPid)
         return;
-    int index = findSlot(demuxId, pid);
+    int index = findSlot(pid);
     if (index < 0 && bypass)
-        index = takeSlot(demuxId, pid);
+        index = takeSlot(pid);
     if (index < 0)
         return;
-    handleSectionPacket(index, demuxId, pid, packet, unitStart, headerLength, continuity);
+    handleSectionPacket(index, pid, packet, unitStart, headerLength, continuity);
 }
 
-void handleLocked(int demuxId, const uint8_t* packet)
-{
-    std::lock_guard<std::mutex> lock(g_sectionLock);
-    handlePacket(demuxId, packet);
-}
+// Framing.
 
-void freeEverything()
+void Demux::resetFraming()
 {
-    for (int i = 0; i < kSlots; ++i)
-        freeSlot(i);
-    for (int i = 0; i < kPesEntries; ++i)
-        freePesEntry(i);
-    std::memset(g_slotsOfPid, 0, sizeof g_slotsOfPid);
-    std::memset(g_pesOfPid, 0, sizeof g_pesOfPid);
-}
-
-// No PID has a slot or an entry before the first init.
-struct FreeTablesAtStart {
-    FreeTablesAtStart() { freeEverything(); }
-} g_freeTablesAtStart;
-
-void resetFraming()
-{
-    g_unit = 0;
-    g_windowLength = 0;
-    g_carryLength = 0;
-    g_pass = 0;
-    g_misses = 0;
-    g_unsynced = 0;
-    g_unsyncedReported = false;
+    m_unit = 0;
+    m_windowLength = 0;
+    m_carryLength = 0;
+    m_pass = 0;
+    m_misses = 0;
+    m_unsynced = 0;
+    m_unsyncedReported = false;
 }
 
 // One unit's packet; false when it lacks its sync byte.
-bool handleUnit(int demuxId, const uint8_t* packet)
+bool Demux::handleUnit(const uint8_t* packet)
 {
-    if (packet[0] != 0x47)
-        return ++g_misses < kLostSync;
-    g_misses = 0;
-    if (pidOf(packet) != kNullPid)
-        handleLocked(demuxId, packet);
+    if (packet[0] != RUDA_TS_SYNC_BYTE)
+        return ++m_misses < kLostSync;
+    m_misses = 0;
+    if (ruda_ts_pid(packet) != kNullPid) {
+        std::lock_guard<std::mutex> lock(m_sectionLock);
+        handlePacket(packet);
+    }
     return true;
 }
 
 // With the unit size known: handles the packets of the bytes and answers how
 // many it took; fewer than length when the synchronisation was lost, the rest
 // then being looked through again.
-int frameSynced(int demuxId, const uint8_t* bytes, int length)
+int Demux::frameSynced(const uint8_t* bytes, int length)
 {
-    int at = std::min(g_pass, length);
-    g_pass -= at;
-    if (g_carryLength > 0 && at < length) {
-        int take = std::min(kPacket - g_carryLength, length - at);
-        std::memcpy(g_carry + g_carryLength, bytes + at, take);
-        g_carryLength += take;
+    int at = std::min(m_pass, length);
+    m_pass -= at;
+    if (m_carryLength > 0 && at < length) {
+        int take = std::min(kPacket - m_carryLength, length - at);
+        std::memcpy(m_carry + m_carryLength, bytes + at, take);
+        m_carryLength += take;
         at += take;
-        if (g_carryLength < kPacket)
+        if (m_carryLength < kPacket)
             return at;
-        g_carryLength = 0;
-        g_pass = g_unit - kPacket;
-        if (!handleUnit(demuxId, g_carry)) {
+        m_carryLength = 0;
+        m_pass = m_unit - kPacket;
+        if (!handleUnit(m_carry)) {
             // The carried bytes are looked through again with the rest.
-            g_unit = 0;
-            g_pass = 0;
-            std::memcpy(g_window, g_carry, kPacket);
-            g_windowLength = kPacket;
+            m_unit = 0;
+            m_pass = 0;
+            std::memcpy(m_window, m_carry, kPacket);
+            m_windowLength = kPacket;
             return at;
         }
-        int passed = std::min(g_pass, length - at);
-        g_pass -= passed;
+        int passed = std::min(m_pass, length - at);
+        m_pass -= passed;
         at += passed;
     }
     while (length - at >= kPacket) {
-        if (!handleUnit(demuxId, bytes + at)) {
-            g_unit = 0;
-            g_pass = 0;
+        if (!handleUnit(bytes + at)) {
+            m_unit = 0;
+            m_pass = 0;
             return at;
         }
-        int step = std::min(g_unit, length - at);
-        g_pass = g_unit - step;
+        int step = std::min(m_unit, length - at);
+        m_pass = m_unit - step;
         at += step;
     }
-    if (at < length && g_pass == 0) {
-        g_carryLength = length - at;
-        std::memcpy(g_carry, bytes + at, g_carryLength);
+    if (at < length && m_pass == 0) {
+        m_carryLength = length - at;
+        std::memcpy(m_carry, bytes + at, m_carryLength);
         at = length;
     }
     return at;
 }
 
-void frame(int demuxId, const uint8_t* bytes, int length);
-
 // Looks for the unit size in the window. The units that confirm it are
 // handled too: a stream is delivered from its first packet.
-void lookForSync(int demuxId)
+void Demux::lookForSync()
 {
     size_t at = 0;
     size_t unit = 0;
-    if (!ruda_ts_find_sync(g_window, static_cast<size_t>(g_windowLength), &at, &unit)) {
-        g_unsynced += static_cast<long long>(at);
-        if (g_unsynced >= kUnsyncedReport && !g_unsyncedReported) {
-            g_unsyncedReported = true;
-            ruda_debug_log("mpeg2 demux: no sync bytes at 188, 192 or 204 bytes apart in %lld bytes", g_unsynced);
+    if (!ruda_ts_find_sync(m_window, static_cast<size_t>(m_windowLength), &at, &unit)) {
+        m_unsynced += static_cast<long long>(at);
+        if (m_unsynced >= kUnsyncedReport && !m_unsyncedReported) {
+            m_unsyncedReported = true;
+            ruda_debug_log("mpeg2 demux: no sync bytes at 188, 192 or 204 bytes apart in %lld bytes", m_unsynced);
         }
-        std::memmove(g_window, g_window + at, static_cast<size_t>(g_windowLength) - at);
-        g_windowLength -= static_cast<int>(at);
+        std::memmove(m_window, m_window + at, static_cast<size_t>(m_windowLength) - at);
+        m_windowLength -= static_cast<int>(at);
         return;
     }
-    g_unsynced = 0;
-    g_unsyncedReported = false;
-    g_unit = static_cast<int>(unit);
-    g_misses = 0;
-    g_carryLength = 0;
+    m_unsynced = 0;
+    m_unsyncedReported = false;
+    m_unit = static_cast<int>(unit);
+    m_misses = 0;
+    m_carryLength = 0;
     int first = static_cast<int>(at);
     // The window from the first sync byte goes round again (it may hold a
     // lost sync too).
-    uint8_t rest[sizeof g_window];
-    int count = g_windowLength - first;
-    std::memcpy(rest, g_window + first, static_cast<size_t>(count));
-    g_windowLength = 0;
-    g_pass = 0;
-    frame(demuxId, rest, count);
+    uint8_t rest[sizeof m_window];
+    int count = m_windowLength - first;
+    std::memcpy(rest, m_window + first, static_cast<size_t>(count));
+    m_windowLength = 0;
+    m_pass = 0;
+    frame(rest, count);
 }
 
-void frame(int demuxId, const uint8_t* bytes, int length)
+void Demux::frame(const uint8_t* bytes, int length)
 {
     int at = 0;
     while (at < length) {
-        if (g_unit > 0) {
-            at += frameSynced(demuxId, bytes + at, length - at);
+        if (m_unit > 0) {
+            at += frameSynced(bytes + at, length - at);
             continue;
         }
-        int room = static_cast<int>(sizeof g_window) - g_windowLength;
+        int room = static_cast<int>(sizeof m_window) - m_windowLength;
         int take = std::min(room, length - at);
-        std::memcpy(g_window + g_windowLength, bytes + at, static_cast<size_t>(take));
-        g_windowLength += take;
+        std::memcpy(m_window + m_windowLength, bytes + at, static_cast<size_t>(take));
+        m_windowLength += take;
         at += take;
-        lookForSync(demuxId);
+        lookForSync();
     }
 }
 
-bool sameKey(const Filter& filter, const uint8_t* match, const uint8_t* mask, const uint8_t* mode)
+// Filters.
+
+int Demux::addSectionFilter(int pid, const uint8_t* match, const uint8_t* mask, const uint8_t* mode, int remaining,
+                            void* client)
 {
-    return std::memcmp(filter.match, match, kKey) == 0 && std::memcmp(filter.mask, mask, kKey) == 0 &&
-           std::memcmp(filter.mode, mode, kKey) == 0;
-}
-
-}
-
-extern "C" {
-
-int ruda_mpeg2_ts_init(ruda_mpeg2_section_callback section_callback, ruda_mpeg2_pes_callback pes_callback)
-{
-    std::lock_guard<std::mutex> lock(g_sectionLock);
-    std::lock_guard<std::mutex> pesLock(g_pesLock);
-    freeEverything();
-    g_bypass = false;
-    g_bypassClient = nullptr;
-    g_sectionCallback = section_callback;
-    g_pesCallback = pes_callback;
-    resetFraming();
-    return 0;
-}
-
-int ruda_mpeg2_ts_handle_buffer(int demux_id, const uint8_t* bytes, int length)
-{
-    if (!bytes)
-        return 1;
-    if (length > 0)
-        frame(demux_id, bytes, length);
-    return 0;
-}
-
-int ruda_mpeg2_ts_add_section_filter(int demux_id, int pid, const uint8_t match[16], const uint8_t mask[16],
-                                     const uint8_t mode[16], int remaining, void* client)
-{
-    if (!client || !match || !mask || !mode)
-        return -1;
     if (pid == MPEG2_TS_ALL_PIDS) {
-        g_bypassClient = client;
-        g_bypass = true;
+        m_bypassClient = client;
+        m_bypass = true;
         return 1;
     }
     if (pid < 0 || pid > kHighestPid)
         return -1;
-    std::lock_guard<std::mutex> lock(g_sectionLock);
-    int index = findSlot(demux_id, pid);
+    std::lock_guard<std::mutex> lock(m_sectionLock);
+    int index = findSlot(pid);
     if (index < 0)
-        index = takeSlot(demux_id, pid);
+        index = takeSlot(pid);
     if (index < 0)
         return -1;
-    Slot& slot = g_slots[index];
+    Slot& slot = m_slots[index];
     Filter* chosen = nullptr;
     for (Filter& filter : slot.filters) {
-        if (filter.inUse && filter.demuxId == demux_id && sameKey(filter, match, mask, mode)) {
+        if (filter.inUse && sameKey(filter, match, mask, mode)) {
             chosen = &filter;
             break;
         }
@@ -719,106 +681,223 @@ int ruda_mpeg2_ts_add_section_filter(int demux_id, int pid, const uint8_t match[
     std::memcpy(chosen->mode, mode, kKey);
     chosen->client = client;
     chosen->remaining = remaining;
-    chosen->demuxId = demux_id;
     chosen->inUse = 1;
     slot.filterCount++;
-    std::lock_guard<std::mutex> pesLock(g_pesLock);
-    return slot.filterCount + (pesFilterSet(demux_id, pid) ? 1 : 0);
+    std::lock_guard<std::mutex> pesLock(m_pesLock);
+    return slot.filterCount + (pesFilterSet(pid) ? 1 : 0);
 }
 
-int ruda_mpeg2_ts_remove_section_filter(int demux_id, int pid, const uint8_t match[16], const uint8_t mask[16],
-                                        const uint8_t mode[16])
+int Demux::removeSectionFilter(int pid, const uint8_t* match, const uint8_t* mask, const uint8_t* mode)
 {
-    std::lock_guard<std::mutex> lock(g_sectionLock);
+    std::lock_guard<std::mutex> lock(m_sectionLock);
     if (pid == MPEG2_TS_ALL_PIDS) {
         // Under the lock, so that no section is still on its way to the
         // client once this returns.
-        g_bypass = false;
-        g_bypassClient = nullptr;
+        m_bypass = false;
+        m_bypassClient = nullptr;
         return 0;
     }
     if (pid < 0 || pid > kHighestPid || !match || !mask || !mode)
         return -1;
-    int index = findSlot(demux_id, pid);
-    if (index < 0 && g_bypass.load())
-        index = takeSlot(demux_id, pid);
+    int index = findSlot(pid);
+    if (index < 0 && m_bypass.load())
+        index = takeSlot(pid);
     if (index < 0)
         return -1;
-    Slot& slot = g_slots[index];
+    Slot& slot = m_slots[index];
     for (Filter& filter : slot.filters) {
-        if (!filter.inUse || filter.demuxId != demux_id || !sameKey(filter, match, mask, mode))
+        if (!filter.inUse || !sameKey(filter, match, mask, mode))
             continue;
         filter = Filter{};
         slot.filterCount--;
         int left = slot.filterCount;
         if (left <= 0)
             freeSlot(index);
-        std::lock_guard<std::mutex> pesLock(g_pesLock);
-        return std::max(left, 0) + (pesFilterSet(demux_id, pid) ? 1 : 0);
+        std::lock_guard<std::mutex> pesLock(m_pesLock);
+        return std::max(left, 0) + (pesFilterSet(pid) ? 1 : 0);
     }
     return -1;
 }
 
-int ruda_mpeg2_ts_add_pes_filter(int demux_id, int pid, void* value)
+int Demux::addPesFilter(int pid, void* value)
 {
-    std::lock_guard<std::mutex> lock(g_sectionLock);
-    std::lock_guard<std::mutex> pesLock(g_pesLock);
-    int index = findPes(demux_id, pid);
+    std::lock_guard<std::mutex> lock(m_sectionLock);
+    std::lock_guard<std::mutex> pesLock(m_pesLock);
+    int index = findPes(pid);
     if (index < 0)
-        index = takePes(demux_id, pid);
+        index = takePes(pid);
     if (index < 0)
         return -1;
-    PesEntry& entry = g_pes[index];
+    PesEntry& entry = m_pes[index];
     int result = entry.filter ? 2 : 1;
     entry.value = value;
-    entry.demuxId = demux_id;
     entry.filter = 1;
     entry.references++;
-    return result + (g_bypass.load() || findSlot(demux_id, pid) >= 0 ? 1 : 0);
+    return result + (m_bypass.load() || findSlot(pid) >= 0 ? 1 : 0);
 }
 
-int ruda_mpeg2_ts_remove_pes_filter(int demux_id, int pid, int* remaining)
+int Demux::removePesFilter(int pid, int* remaining)
 {
-    std::lock_guard<std::mutex> lock(g_sectionLock);
-    std::lock_guard<std::mutex> pesLock(g_pesLock);
-    int index = findPes(demux_id, pid);
-    if (index < 0 || !g_pes[index].filter) {
+    std::lock_guard<std::mutex> lock(m_sectionLock);
+    std::lock_guard<std::mutex> pesLock(m_pesLock);
+    int index = findPes(pid);
+    if (index < 0 || !m_pes[index].filter) {
         if (remaining)
             *remaining = -1;
         return 1;
     }
-    PesEntry& entry = g_pes[index];
+    PesEntry& entry = m_pes[index];
     entry.references--;
     int left = entry.references;
     if (left <= 0) {
         freePesEntry(index);
-        left = g_bypass.load() || findSlot(demux_id, pid) >= 0 ? 1 : 0;
+        left = m_bypass.load() || findSlot(pid) >= 0 ? 1 : 0;
     }
     if (remaining)
         *remaining = left;
     return 0;
 }
 
+// The demultiplexers by id, with the callbacks that init gave. A
+// demultiplexer, once made, lives as long as the process, so that the data
+// thread never holds one that goes away.
+class DemuxTable {
+public:
+    static DemuxTable& instance()
+    {
+        static DemuxTable* table = new DemuxTable;
+        return *table;
+    }
+
+    // The demultiplexer of the id; with make, one is made when there is none
+    // yet (null then only when no memory is left for it).
+    Demux* get(int id, bool make = true)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        for (const auto& demux : m_demuxes) {
+            if (demux->id() == id)
+                return demux.get();
+        }
+        if (!make)
+            return nullptr;
+        std::unique_ptr<Demux> made(new (std::nothrow) Demux(id, m_sectionCallback, m_pesCallback));
+        if (!made) {
+            ruda_debug_log("mpeg2 demux: no memory for demultiplexer %d", id);
+            return nullptr;
+        }
+        m_demuxes.push_back(std::move(made));
+        return m_demuxes.back().get();
+    }
+
+    void init(ruda_mpeg2_section_callback sectionCallback, ruda_mpeg2_pes_callback pesCallback)
+    {
+        std::vector<Demux*> demuxes;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_sectionCallback = sectionCallback;
+            m_pesCallback = pesCallback;
+            demuxes = all();
+        }
+        for (Demux* demux : demuxes)
+            demux->init(sectionCallback, pesCallback);
+    }
+
+    void removeAll()
+    {
+        std::vector<Demux*> demuxes;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            demuxes = all();
+        }
+        for (Demux* demux : demuxes)
+            demux->removeAll();
+    }
+
+private:
+    DemuxTable() = default;
+
+    // The table's lock is not held while a demultiplexer's locks are taken:
+    // those are held while callbacks run.
+    std::vector<Demux*> all() const
+    {
+        std::vector<Demux*> demuxes;
+        for (const auto& demux : m_demuxes)
+            demuxes.push_back(demux.get());
+        return demuxes;
+    }
+
+    std::mutex m_lock;
+    std::vector<std::unique_ptr<Demux>> m_demuxes;
+    ruda_mpeg2_section_callback m_sectionCallback = nullptr;
+    ruda_mpeg2_pes_callback m_pesCallback = nullptr;
+};
+
+}
+
+extern "C" {
+
+int ruda_mpeg2_ts_init(ruda_mpeg2_section_callback section_callback, ruda_mpeg2_pes_callback pes_callback)
+{
+    DemuxTable::instance().init(section_callback, pes_callback);
+    return 0;
+}
+
+int ruda_mpeg2_ts_handle_buffer(int demux_id, const uint8_t* bytes, int length)
+{
+    if (!bytes)
+        return 1;
+    if (length <= 0)
+        return 0;
+    if (Demux* demux = DemuxTable::instance().get(demux_id))
+        demux->handleBuffer(bytes, length);
+    return 0;
+}
+
+int ruda_mpeg2_ts_add_section_filter(int demux_id, int pid, const uint8_t match[16], const uint8_t mask[16],
+                                     const uint8_t mode[16], int remaining, void* client)
+{
+    if (!client || !match || !mask || !mode)
+        return -1;
+    Demux* demux = DemuxTable::instance().get(demux_id);
+    return demux ? demux->addSectionFilter(pid, match, mask, mode, remaining, client) : -1;
+}
+
+int ruda_mpeg2_ts_remove_section_filter(int demux_id, int pid, const uint8_t match[16], const uint8_t mask[16],
+                                        const uint8_t mode[16])
+{
+    Demux* demux = DemuxTable::instance().get(demux_id, false);
+    if (!demux)
+        return pid == MPEG2_TS_ALL_PIDS ? 0 : -1;
+    return demux->removeSectionFilter(pid, match, mask, mode);
+}
+
+int ruda_mpeg2_ts_add_pes_filter(int demux_id, int pid, void* value)
+{
+    Demux* demux = DemuxTable::instance().get(demux_id);
+    return demux ? demux->addPesFilter(pid, value) : -1;
+}
+
+int ruda_mpeg2_ts_remove_pes_filter(int demux_id, int pid, int* remaining)
+{
+    Demux* demux = DemuxTable::instance().get(demux_id, false);
+    if (!demux) {
+        if (remaining)
+            *remaining = -1;
+        return 1;
+    }
+    return demux->removePesFilter(pid, remaining);
+}
+
 int ruda_mpeg2_ts_remove_all(void)
 {
-    std::lock_guard<std::mutex> lock(g_sectionLock);
-    std::lock_guard<std::mutex> pesLock(g_pesLock);
-    freeEverything();
+    DemuxTable::instance().removeAll();
     return 0;
 }
 
 int ruda_mpeg2_ts_reset(int demux_id)
 {
-    std::lock_guard<std::mutex> lock(g_sectionLock);
-    std::lock_guard<std::mutex> pesLock(g_pesLock);
-    for (int i = 0; i < kSlots; ++i) {
-        if (g_slotPid[i] != -1 && g_slots[i].demuxId == demux_id)
-            freeSlot(i);
-    }
-    for (int i = 0; i < kPesEntries; ++i) {
-        if (g_pesPid[i] != -1 && g_pes[i].demuxId == demux_id && !g_pes[i].filter)
-            freePesEntry(i);
-    }
+    if (Demux* demux = DemuxTable::instance().get(demux_id, false))
+        demux->reset();
     return 0;
 }
 

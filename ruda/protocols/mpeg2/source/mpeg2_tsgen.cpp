@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "mpeg2_tsdemux.h"
+#include "ruda_ts.h"
 #include "ruda_list.h"
 #include "ruda_mem.h"
 
@@ -46,9 +46,7 @@ extern "C" {
 
 void _generate_crc(const uint8_t* data, int length, uint8_t crc[4])
 {
-    uint32_t value = 0xFFFFFFFF;
-    for (int i = 0; i < length; ++i)
-        value = value << 8 ^ crc_table[(value >> 24 ^ data[i]) & 0xFF];
+    uint32_t value = ruda_ts_crc32(data, length > 0 ? static_cast<size_t>(length) : 0);
     crc[0] = static_cast<uint8_t>(value >> 24);
     crc[1] = static_cast<uint8_t>(value >> 16);
     crc[2] = static_cast<uint8_t>(value >> 8);

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "ruda_debug.h"
+#include "ruda_ts.h"
 
 namespace {
 
@@ -58,17 +59,27 @@ int ruda_sbtvd_store_section(ruda_db_t* database, mpeg2_multiplex_info* info, co
 {
     if (!section || length < 6)
         return -1;
+    int sectionLength = (section[1] & 0x0F) << 8 | section[2];
+    if (sectionLength <= length - 3 && !ruda_ts_section_crc_ok(section, static_cast<size_t>(sectionLength) + 3)) {
+        if (firstTime(kBadCrc, section[0]))
+            ruda_debug_log("sitables: a section of table 0x%02X fails its CRC (further ones are not logged)",
+                           section[0]);
+        return -1;
+    }
+    return ruda_sbtvd_store_demuxed_section(database, info, section, length, receiver_word, filter);
+}
+
+int ruda_sbtvd_store_demuxed_section(ruda_db_t* database, mpeg2_multiplex_info* info, const uint8_t* section,
+                                     int length, int receiver_word, velk_section_filter* filter)
+{
+    if (!section || length < 6)
+        return -1;
     uint8_t tableId = section[0];
     int sectionLength = (section[1] & 0x0F) << 8 | section[2];
     if (sectionLength > length - 3) {
         if (firstTime(kBadLength, tableId))
             ruda_debug_log("sitables: a section of table 0x%02X claims %d bytes, %d came", tableId, sectionLength + 3,
                            length);
-        return -1;
-    }
-    if (!mpeg2_si_section_crc_ok(section, sectionLength + 3)) {
-        if (firstTime(kBadCrc, tableId))
-            ruda_debug_log("sitables: a section of table 0x%02X fails its CRC (further ones are not logged)", tableId);
         return -1;
     }
     int pid = filter ? filter->pid : -1;

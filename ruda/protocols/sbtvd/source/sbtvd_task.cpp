@@ -603,8 +603,8 @@ void _all_sections_received(sbtvd_task_context* context, sbtvd_receiver* receive
     if (length > VELK_SECTION_MAX_LENGTH)
         return;
     filter->pid = message->pid;
-    int changed = ruda_sbtvd_store_section(context->database, &receiver->multiplex, message->section, length,
-                                           receiver->word, filter);
+    int changed = ruda_sbtvd_store_demuxed_section(context->database, &receiver->multiplex, message->section,
+                                                   length, receiver->word, filter);
     filter->pid = VELK_SECTION_FILTER_ALL_PIDS;
     if (changed == -1)
         return;
