@@ -1,7 +1,10 @@
 # orvik_add_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <seconds>] [SERIAL]
 #                [PLATFORM <Qt platform>])
-# Builds one GoogleTest executable and registers each of its tests with CTest,
-# each with a timeout so that no test can hang the run.
+# Builds one GoogleTest executable and registers it with CTest as one test:
+# its cases share a process, which spares every case the start of a sanitized
+# Qt program. TIMEOUT bounds each case (the program's main aborts a case that
+# overruns and names it); the whole program gets 30 minutes, so that no test
+# can hang the run.
 function(orvik_add_test name)
   if(NOT ORVIK_TESTS)
     return()
@@ -22,26 +25,24 @@ function(orvik_add_test name)
     set(serial TRUE)
   endif()
   find_package(GTest REQUIRED)
-  include(GoogleTest)
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:orvik_test_main>)
   # Test code is heavy to compile and light to run: it is not optimised,
   # the code under test keeps the build's level.
   target_compile_options(${name} PRIVATE -O0)
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     ORVIK_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
     ORVIK_SHARED_TS_DIR="${PROJECT_SOURCE_DIR}/../shared/data/ts"
     ORVIK_LIBRARY_DIR="${ORVIK_LIBRARY_DIR}"
     ORVIK_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output")
+  add_test(NAME ${name} COMMAND ${name})
   # A tuner stick of the machine stays out of the tests: the virtual stick
   # answers unless a test chooses another back-end itself.
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 30
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-               RUN_SERIAL ${serial}
-               ENVIRONMENT "QT_QPA_PLATFORM=${ARG_PLATFORM}"
-               ENVIRONMENT_MODIFICATION "ORVIK_TUNER=set:virtual")
+  set_tests_properties(${name} PROPERTIES
+    TIMEOUT 1800
+    RUN_SERIAL ${serial}
+    ENVIRONMENT "QT_QPA_PLATFORM=${ARG_PLATFORM};ORVIK_TEST_CASE_TIMEOUT=${ARG_TIMEOUT}"
+    ENVIRONMENT_MODIFICATION "ORVIK_TUNER=set:virtual")
 endfunction()
 
 # orvik_add_fuzz_target(<name> SOURCES <files...> LIBS <targets...>)

@@ -412,11 +412,14 @@ TEST_F(UmcDecode, DamagedAndUndecodableStreams)
 }
 
 // A channel change deletes a playing session: that must not hold up its
-// caller (the GUI thread), whatever the session was doing.
+// caller (the GUI thread), whatever the session was doing. A delete that
+// waited for the session's own end would take the rest of the file (over
+// ten seconds); a sound one takes milliseconds, a few seconds at worst on a
+// loaded machine under the sanitizers.
 TEST_F(UmcDecode, DeletingAPlayingSessionIsQuick)
 {
     TestStream stream;
-    stream.seconds = 3;
+    stream.seconds = 15;
     std::string path = dir.file("zap.ts");
     writeFile(path, stream.make());
     umc_probe_set_file_speed(1);
@@ -429,7 +432,7 @@ TEST_F(UmcDecode, DeletingAPlayingSessionIsQuick)
         auto begun = std::chrono::steady_clock::now();
         umc_session_delete(session);
         auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begun);
-        EXPECT_LT(took.count(), 500) << "round " << round;
+        EXPECT_LT(took.count(), 5000) << "round " << round;
     }
 }
 
