@@ -757,7 +757,8 @@ void ESGView::slot_tableDribblerTimeout()
         _dribblerRunning = false;
         return;
     }
-    if (_table->rowCount() < end) {
+    // The walk ends with the batch that reaches the last row.
+    if (_table->rowCount() <= end) {
         end = _table->rowCount();
         _dribblerTimer->stop();
         _dribblerRunning = false;

@@ -287,13 +287,18 @@ void ViewBarView::stepFocusByWheel(int delta)
         focusPrevious();
 }
 
+// The show event comes before the item counts as visible: the clock follows
+// the change itself.
+QVariant ViewBarView::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    const QVariant result = BasicBar::itemChange(change, value);
+    if (change == ItemVisibleHasChanged)
+        timerTicked();
+    return result;
+}
+
 bool ViewBarView::event(QEvent* event)
 {
-    if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
-        const bool handled = BasicBar::event(event);
-        timerTicked();
-        return handled;
-    }
     if (event->type() != QEvent::Wheel)
         return BasicBar::event(event);
     stepFocusByWheel(static_cast<QWheelEvent*>(event)->angleDelta().y());

@@ -408,6 +408,9 @@ TEST_F(GuideViewTest, NoTimerRunsOffScreenOnceTheTableIsBuilt)
     view->slot_tptTimerTimeout();
     view->slot_tptTimerTimeout();
     dribbleToTheEnd();
+    // A walk asked for while one ran follows it.
+    for (int tick = 0; tick < 1000 && running().contains(QStringLiteral("200")); ++tick)
+        view->slot_tableDribblerTimeout();
     EXPECT_EQ(running(), QStringList());
 }
 

@@ -599,8 +599,8 @@ TEST(ChannelAndClipBar, PlayingTileWheelClicksAndPicture)
         EXPECT_EQ(stage.clicked.size(), i);
     }
 
-    // On screen the playing tile, wider than the others, is the one filled
-    // with the accent blue.
+    // On screen the selected tile is the one filled with the accent blue;
+    // the playing tile keeps only a mark along its foot.
     const QImage picture = uitest::renderScene(stage.scene, stage.bar->geometry());
     uitest::keepImage(picture, QStringLiteral("watch_clip_bar"));
     QGraphicsProxyWidget* proxy = tiles->window()->graphicsProxyWidget();
@@ -610,13 +610,14 @@ TEST(ChannelAndClipBar, PlayingTileWheelClicksAndPicture)
         const QPoint topLeft = tiles->viewport()->mapTo(tiles->window(), inViewport.topLeft());
         return proxy->mapRectToScene(QRectF(topLeft, inViewport.size()));
     };
-    const QRectF playing = sceneRectOf(5);
-    const QRectF blueRow(stage.bar->geometry().left(), playing.top() + 6, stage.bar->geometry().width(), 1);
-    EXPECT_NEAR(widestBlueRow(picture, stage.bar->geometry().topLeft(), blueRow), 150, 4) << "one tile of 150";
+    const QRectF selected = sceneRectOf(1);
+    const QRectF blueRow(stage.bar->geometry().left(), selected.top() + 6, stage.bar->geometry().width(), 1);
+    EXPECT_NEAR(widestBlueRow(picture, stage.bar->geometry().topLeft(), blueRow), selected.width(), 4)
+        << "one tile";
     for (int tile : {1, 5, 6}) {
         const QPointF corner = sceneRectOf(tile).topLeft() + QPointF(6, 6) - stage.bar->geometry().topLeft();
         const QColor seen = picture.pixelColor(corner.toPoint());
-        EXPECT_EQ(seen.blue() - seen.red() > 60, tile == 5) << tile;
+        EXPECT_EQ(seen.blue() - seen.red() > 60, tile == 1) << tile;
     }
 }
 

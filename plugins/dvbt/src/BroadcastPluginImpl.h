@@ -196,7 +196,8 @@ private:
 
     // Programme updates.
     // True when the service's events were read through.
-    bool updateProgramList(ServiceImpl* service);
+    void updateChangedPrograms(std::vector<Program*>* fresh);
+    bool updateProgramList(ServiceImpl* service, std::vector<Program*>* fresh);
     void discardPendingUpdates();
     // After a refused scan: the watches and queued notifications that the
     // attempt dropped are made again, and a refresh pass runs.

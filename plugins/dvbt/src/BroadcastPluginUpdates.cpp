@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <unordered_set>
 
 #include "BroadcastPluginImpl.h"
 #include "CeClock.h"
@@ -83,6 +84,28 @@ void BroadcastPluginImpl::updateProgramList()
 // programmes are made.
 void BroadcastPluginImpl::updatePrograms()
 {
+    // The recommendation counter starts after the lock is let go: starting
+    // it waits for its earlier worker, which may wait for this lock.
+    std::vector<Program*> fresh;
+    updateChangedPrograms(&fresh);
+    if (fresh.empty() || !_recommendationUpdater->Start())
+        return;
+    // Only the programmes a channel search meanwhile left in place.
+    CeMutexLocker lock(&_listLock);
+    std::unordered_set<Program*> live;
+    for (const auto& entry : _programMap)
+        live.insert(entry.second);
+    std::vector<AvContent*> counted;
+    for (Program* program : fresh) {
+        if (live.count(program))
+            counted.push_back(program);
+    }
+    if (!counted.empty())
+        _recommendationUpdater->updateContentRecommendations(counted, nullptr);
+}
+
+void BroadcastPluginImpl::updateChangedPrograms(std::vector<Program*>* fresh)
+{
     CeMutexLocker lock(&_listLock);
     std::vector<velk_esg_object> objects;
     objects.reserve(_services.size());
@@ -114,13 +137,14 @@ void BroadcastPluginImpl::updatePrograms()
         if (!_programUpdater->isEnabled())
             break;
         auto* service = static_cast<ServiceImpl*>(_services[i]);
-        if (updateProgramList(service) && versioned)
+        if (updateProgramList(service, fresh) && versioned)
             _eventsVersions[service] = versions[i];
     }
 }
 
-// The updater's thread, list lock held.
-bool BroadcastPluginImpl::updateProgramList(ServiceImpl* service)
+// The updater's thread, list lock held. The programmes made are added to
+// fresh.
+bool BroadcastPluginImpl::updateProgramList(ServiceImpl* service, std::vector<Program*>* fresh)
 {
     PluginState state = getState();
     if (state == PLUGIN_OFFLINE || state == PLUGIN_FAILED)
@@ -134,7 +158,7 @@ bool BroadcastPluginImpl::updateProgramList(ServiceImpl* service)
         ruda_debug_log("RUDA_ASSERT failed! %s", "velk_program_events_get Failed in BroadcastPluginImpl");
         return false;
     }
-    std::vector<Program*> fresh;
+    std::vector<Program*> made;
     for (int i = 0; i < count; ++i) {
         const velk_esg_object& event = events[i];
         auto known = _programMap.find(static_cast<int>(event.id));
@@ -148,7 +172,7 @@ bool BroadcastPluginImpl::updateProgramList(ServiceImpl* service)
             program->getEndTimeT();
             program->getParentalRating();
             service->addProgram(program);
-            fresh.push_back(program);
+            made.push_back(program);
             _programMap[static_cast<int>(event.id)] = program;
         }
         if (!_programUpdater->isEnabled()) {
@@ -157,17 +181,15 @@ bool BroadcastPluginImpl::updateProgramList(ServiceImpl* service)
         }
     }
     ruda_mem_free(events);
-    if (fresh.empty())
+    if (made.empty())
         return true;
     service->update();
-    notifyProgramUpdate(this, service, &fresh);
+    notifyProgramUpdate(this, service, &made);
     _programChangedNotifier->update(service);
     // Stored reminders of programmes that only now arrived (after a start or
     // a channel search).
     ContentEngine::getInstance()->updateReminders(this);
-    if (_recommendationUpdater->Start())
-        _recommendationUpdater->updateContentRecommendations(std::vector<AvContent*>(fresh.begin(), fresh.end()),
-                                                             nullptr);
+    fresh->insert(fresh->end(), made.begin(), made.end());
     return true;
 }
 
