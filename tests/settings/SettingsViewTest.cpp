@@ -299,6 +299,43 @@ TEST_F(SettingsViewTest, KeysWalkThePageTheBarAndTheTabs)
     EXPECT_FALSE(apply->hasButtonFocus());
 }
 
+// Walked with the keys from the bar into the page and back, one element
+// shows the focus: a bar button left looks as it did before it had the
+// focus, and ENTER goes to the element that shows it.
+TEST_F(SettingsViewTest, OneElementShowsTheFocusBetweenTheBarAndThePage)
+{
+    ButtonBase* apply = view->getApplyButton();
+    ButtonBase* back = view->getBackButton();
+    QCheckBox* onlyControl = page<SettingsCheckBoxWidget>()->getCheckBox();
+    const QRect bar = apply->sceneBoundingRect().united(back->sceneBoundingRect()).toAlignedRect();
+    const QImage unfocused = keepView(QStringLiteral("settings-view-bar-unfocused")).copy(bar);
+
+    onlyControl->setFocus();
+    press(Action::UP);
+    press(Action::UP);
+    ASSERT_TRUE(apply->hasButtonFocus());
+    EXPECT_NE(keepView(QStringLiteral("settings-view-bar-apply")).copy(bar), unfocused);
+    press(Action::UP);
+    EXPECT_EQ(press(Action::UP), Action::NO_ACTION);
+    ASSERT_TRUE(onlyControl->hasFocus());
+    EXPECT_FALSE(apply->hasButtonFocus());
+    EXPECT_EQ(keepView(QStringLiteral("settings-view-bar-left-up")).copy(bar), unfocused);
+    const bool checked = onlyControl->isChecked();
+    Requests requests(control.get());
+    press(Action::ENTER);
+    EXPECT_NE(onlyControl->isChecked(), checked);
+    EXPECT_TRUE(requests.codes.isEmpty());
+
+    // Down from the back button into the page.
+    back->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(back->hasButtonFocus());
+    press(Action::DOWN);
+    press(Action::DOWN);
+    ASSERT_TRUE(onlyControl->hasFocus());
+    EXPECT_FALSE(back->hasButtonFocus());
+    EXPECT_EQ(keepView(QStringLiteral("settings-view-bar-left-down")).copy(bar), unfocused);
+}
+
 TEST_F(SettingsViewTest, TheControllerKeepsVolumeChannelsAndQuitOnly)
 {
     struct Case {
