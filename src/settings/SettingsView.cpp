@@ -321,11 +321,11 @@ QAbstractButton* SettingsView::focusedPageButton(SettingsPage* page)
     return button && button->hasFocus() && button->isEnabled() && page->isAncestorOf(button) ? button : nullptr;
 }
 
-void SettingsView::focusPage(SettingsPage* page)
+void SettingsView::focusPage(SettingsPage* page, bool first)
 {
     for (ButtonBase* button : std::as_const(_buttons))
         button->clearButtonFocus();
-    page->setFocus(Qt::OtherFocusReason);
+    page->focusEnd(first);
 }
 
 void SettingsView::handleAction(Action* action)
@@ -340,19 +340,17 @@ void SettingsView::handleAction(Action* action)
     case Action::UP:
     case Action::FOCUS_PREVIOUS:
         if (page) {
-            if (focusPreviousButton(true))
-                action->setAction(Action::NO_ACTION);
-            else
-                focusPage(page);
+            if (!focusPreviousButton(true))
+                focusPage(page, false);
+            action->setAction(Action::NO_ACTION);
         }
         break;
     case Action::DOWN:
     case Action::FOCUS_NEXT:
         if (page) {
-            if (focusNextButton(true))
-                action->setAction(Action::NO_ACTION);
-            else
-                focusPage(page);
+            if (!focusNextButton(true))
+                focusPage(page, true);
+            action->setAction(Action::NO_ACTION);
         }
         break;
     case Action::LEFT:

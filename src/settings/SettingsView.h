@@ -77,7 +77,8 @@ private:
     int focusedButton() const;
     // The enabled button of the page that has the keyboard focus, if any.
     static QAbstractButton* focusedPageButton(SettingsPage* page);
-    void focusPage(SettingsPage* page);
+    // From the bar into the page: its first widget, or its last going up.
+    void focusPage(SettingsPage* page, bool first);
 
     Properties* _theme;
     QList<QPointer<SettingsWidget>> _optionWidgets;

@@ -19,6 +19,9 @@ void ButtonBase::clearButtonFocus()
 {
     if (widget())
         widget()->clearFocus();
+    // The proxy may have lost the scene's focus first: then the button
+    // hears of no focus change and its cached focus look would stay.
+    update();
 }
 
 bool ButtonBase::eventFilter(QObject* object, QEvent* event)

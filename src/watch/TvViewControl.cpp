@@ -672,11 +672,12 @@ void TvViewControl::slot_currentServiceUpdated(MediaList* list)
 {
     if (!list)
         return;
-    if (_currentService && list == _currentService) {
-        if (list->getSize() == 0)
-            clearContent();
+    if (_currentService && list == _currentService && list->getSize() == 0) {
+        clearContent();
         return;
     }
+    // The programme on now came or changed (they reach the model after the
+    // card was made, or the next one started): the card shows it.
     if (!_currentService) {
         FFService* service = _channelList ? _channelList->getCurrentService() : nullptr;
         if (!service)

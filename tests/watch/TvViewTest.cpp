@@ -152,6 +152,28 @@ TEST_F(TvViewTest, NumberEntryPlaysTheNthService)
     keep(view->getScene(), QStringLiteral("watch_tv_number_entry"));
 }
 
+// The watched channel's programmes reach the model after its card was made
+// (right after a scan): the card then shows the programme on now instead of
+// "not available".
+TEST_F(TvViewTest, TheCardShowsTheProgrammesThatComeLate)
+{
+    channel(1)->clearList();
+    startPlaying();
+    // The model's update pass takes the engine's programmes in.
+    ASSERT_TRUE(channel(1)->updateList());
+    finishTransitions(view->getCardControl());
+    MediaObject* shown = nullptr;
+    if (QGraphicsWidget* info = view->getCardControl()->getCardView(CtxMainCardControl::CARD_MENU_INFO)) {
+        for (CtxMediaCard* face : viewtest::findItems<CtxMediaCard>(info)) {
+            if (face->isVisible() && face->getMediaObject())
+                shown = face->getMediaObject();
+        }
+    }
+    ASSERT_NE(shown, nullptr) << "the card shows the programme";
+    EXPECT_EQ(shown->getTitle(), QStringLiteral("Record news"));
+    keep(view->getScene(), QStringLiteral("watch_tv_card_programmes_late"));
+}
+
 TEST_F(TvViewTest, KeysShowAndHideTheOverlaysAndTheCard)
 {
     startPlaying();
