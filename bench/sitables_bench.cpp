@@ -141,7 +141,19 @@ private:
 struct Timing {
     double wallMs = 0;
     double cpuMs = 0;
+    size_t stored = 0; // events in the database afterwards
 };
+
+size_t eventRows(ruda_db_t* db)
+{
+    ruda_db_result_t* result = nullptr;
+    int rows = 0;
+    if (ruda_db_execute(db, "SELECT COUNT(*) AS n FROM events;", &result) != 0 ||
+        ruda_db_result_next_row(result) != 0 || ruda_db_result_get_int(result, "n", &rows) != 0)
+        rows = -1;
+    ruda_db_result_free(result);
+    return rows < 0 ? 0 : static_cast<size_t>(rows);
+}
 
 // The provider's ingest of the week into a fresh database; only the storing
 // of the sections is timed.
@@ -153,6 +165,7 @@ Timing timeIngest(int serviceCount)
     for (const Bytes& section : g.sections)
         database->store(section);
     Timing timing{watch.wallMs(), watch.cpuMs()};
+    timing.stored = eventRows(database->db);
     database.reset();
     return timing;
 }
@@ -301,10 +314,19 @@ struct Yardstick {
         for (const Bytes& packet : packets)
             driver->push(packet.data());
     }
+    // The events the yardstick's database holds (not the events it handled).
     void close()
     {
-        stored = driver->eventsStored();
         driver.reset();
+        stored = 0;
+        sqlite3* db = nullptr;
+        sqlite3_stmt* count = nullptr;
+        if (sqlite3_open_v2((dir + "/yardstick.dat").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+            sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM events", -1, &count, nullptr) == SQLITE_OK &&
+            sqlite3_step(count) == SQLITE_ROW)
+            stored = static_cast<size_t>(sqlite3_column_int64(count, 0));
+        sqlite3_finalize(count);
+        sqlite3_close(db);
         std::filesystem::remove_all(dir);
     }
     Timing time()
@@ -314,6 +336,7 @@ struct Yardstick {
         ingest();
         Timing timing{watch.wallMs(), watch.cpuMs()};
         close();
+        timing.stored = stored;
         return timing;
     }
 
@@ -360,6 +383,7 @@ void BM_IngestSideBySide(benchmark::State& state)
     const int rounds = static_cast<int>(state.range(1));
     Yardstick yardstick(serviceCount);
     std::vector<double> wall[2], cpu[2];
+    size_t stored[2] = {};
     for (auto _ : state) {
         for (int round = 0; round < rounds; ++round) {
             for (int turn = 0; turn < 2; ++turn) {
@@ -367,9 +391,19 @@ void BM_IngestSideBySide(benchmark::State& state)
                 Timing timing = side == 0 ? timeIngest(serviceCount) : yardstick.time();
                 wall[side].push_back(timing.wallMs);
                 cpu[side].push_back(timing.cpuMs);
+                stored[side] = timing.stored;
+            }
+            // Both sides must have stored the whole week, or the times compare different work.
+            if (stored[0] != guide(serviceCount).events || stored[1] != stored[0]) {
+                state.SkipWithError(("events stored: provider " + std::to_string(stored[0]) + ", yardstick " +
+                                     std::to_string(stored[1]) + ", sent " +
+                                     std::to_string(guide(serviceCount).events))
+                                        .c_str());
+                return;
             }
         }
     }
+    state.counters["events"] = static_cast<double>(stored[0]);
     state.counters["ours ms"] = median(wall[0]);
     state.counters["dvbpsi ms"] = median(wall[1]);
     state.counters["ours CPU ms"] = median(cpu[0]);

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>BuildInfo</name>
+    <message>
+        <source>about.release%1%2</source>
+        <translation>Orvik TV %1, built on %2</translation>
+    </message>
+</context>
+<context>
     <name>CeHandler</name>
     <message>
         <source>contentengine.playlist.favorite</source>
@@ -107,6 +114,10 @@
         <translation>You will be reminded before it starts.</translation>
     </message>
     <message>
+        <source>remindercard.text.added%1%2</source>
+        <translation>You will be reminded at %1, %2 minutes before it starts.</translation>
+    </message>
+    <message>
         <source>remindercard.title.removed</source>
         <translation>Reminder removed</translation>
     </message>
@@ -206,6 +217,10 @@
     <message>
         <source>program.info.progress.minute</source>
         <translation> min</translation>
+    </message>
+    <message>
+        <source>program.info.ended</source>
+        <translation>Ended</translation>
     </message>
 </context>
 <context>
@@ -503,6 +518,27 @@ Not set up</translation>
     </message>
 </context>
 <context>
+    <name>ExtrClipInfoWidget</name>
+    <message>
+        <source>extras.clip.info.duration%1</source>
+        <translation>Duration: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>extras.clip.info.viewcount%n</source>
+        <translation>
+            <numerusform>%n view</numerusform>
+            <numerusform>%n views</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>ExtrMediaInfoWidget</name>
+    <message>
+        <source>extras.info.nodata</source>
+        <translation>No information is available for this item any more.</translation>
+    </message>
+</context>
+<context>
     <name>ExtrasView</name>
     <message>
         <source>button.close</source>
@@ -522,27 +558,6 @@ Not set up</translation>
     <message>
         <source>extras.tab.relatedvideos</source>
         <translation>Related videos</translation>
-    </message>
-</context>
-<context>
-    <name>ExtrClipInfoWidget</name>
-    <message>
-        <source>extras.clip.info.duration%1</source>
-        <translation>Duration: %1</translation>
-    </message>
-    <message numerus="yes">
-        <source>extras.clip.info.viewcount%n</source>
-        <translation>
-            <numerusform>%n view</numerusform>
-            <numerusform>%n views</numerusform>
-        </translation>
-    </message>
-</context>
-<context>
-    <name>ExtrMediaInfoWidget</name>
-    <message>
-        <source>extras.info.nodata</source>
-        <translation>No information is available for this item any more.</translation>
     </message>
 </context>
 <context>
@@ -576,6 +591,17 @@ Not set up</translation>
     </message>
 </context>
 <context>
+    <name>LocationNames</name>
+    <message>
+        <source>Full Scan</source>
+        <translation>Full Scan</translation>
+    </message>
+    <message>
+        <source>Sample multiplexes</source>
+        <translation>Sample multiplexes</translation>
+    </message>
+</context>
+<context>
     <name>LocationView</name>
     <message>
         <source>intro.button.about.instructions.continue</source>
@@ -596,6 +622,25 @@ Not set up</translation>
     <message>
         <source>receiver.searching.info</source>
         <translation>Looking for the TV receiver. Make sure that it is plugged in.</translation>
+    </message>
+</context>
+<context>
+    <name>MMGView</name>
+    <message>
+        <source>videocatalog.title</source>
+        <translation>Video catalogue</translation>
+    </message>
+    <message>
+        <source>videocatalog.viewmode.description</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>videocatalog.viewmode.preview</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>videocatalog.viewmode.list</source>
+        <translation>List</translation>
     </message>
 </context>
 <context>
@@ -707,7 +752,7 @@ Not set up</translation>
     </message>
     <message>
         <source>intro.instructions.page5.text</source>
-        <translation>Change channels with the arrow keys and open the menus with Enter. The guide, recordings and settings are in the bar at the top of the screen.</translation>
+        <translation>Page Up and Page Down change the channel; type its number to go straight to it. Up shows the channel bar, Down the menu bar with the guide, recordings and settings, Enter or X the programme&apos;s card, where C, V, B and N press its buttons. E opens the guide (there C picks a day and time, V changes the view, B finds and N plays), S the settings. Space pauses live TV, + and - set the volume, M mutes, F fills the screen. Backspace goes back; Esc quits the program.</translation>
     </message>
     <message>
         <source>intro.instructions.page5.title</source>
@@ -744,25 +789,6 @@ Not set up</translation>
     <message>
         <source>recorder.error.internal</source>
         <translation>The TV receiver stopped working. Plug it in again or restart the program.</translation>
-    </message>
-</context>
-<context>
-    <name>MMGView</name>
-    <message>
-        <source>videocatalog.title</source>
-        <translation>Video catalogue</translation>
-    </message>
-    <message>
-        <source>videocatalog.viewmode.description</source>
-        <translation>Description</translation>
-    </message>
-    <message>
-        <source>videocatalog.viewmode.preview</source>
-        <translation>Preview</translation>
-    </message>
-    <message>
-        <source>videocatalog.viewmode.list</source>
-        <translation>List</translation>
     </message>
 </context>
 <context>
@@ -840,6 +866,10 @@ Not set up</translation>
     <message>
         <source>videocatalog.noclip.text</source>
         <translation>Search the catalogue or open a recording to watch it here.</translation>
+    </message>
+    <message>
+        <source>playback.mode.title</source>
+        <translation>Video</translation>
     </message>
 </context>
 <context>
@@ -992,27 +1022,38 @@ Not set up</translation>
     <message numerus="yes">
         <source>program.info.starts.hours%n</source>
         <translation>
-            <numerusform>%n hour</numerusform>
-            <numerusform>%n hours</numerusform>
+            <numerusform>%n h</numerusform>
+            <numerusform>%n h</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>program.info.starts.minutes%n</source>
         <translation>
-            <numerusform>%n minute</numerusform>
-            <numerusform>%n minutes</numerusform>
+            <numerusform>%n min</numerusform>
+            <numerusform>%n min</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>program.info.starts.days%n</source>
         <translation>
-            <numerusform>%n day</numerusform>
-            <numerusform>%n days</numerusform>
+            <numerusform>%n d</numerusform>
+            <numerusform>%n d</numerusform>
         </translation>
     </message>
     <message>
         <source>program.info.startsin</source>
         <translation>Starts in </translation>
+    </message>
+    <message numerus="yes">
+        <source>program.info.starts.seconds%n</source>
+        <translation>
+            <numerusform>%n s</numerusform>
+            <numerusform>%n s</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>program.info.timeleft%1</source>
+        <translation>%1 left</translation>
     </message>
 </context>
 <context>
@@ -1294,6 +1335,13 @@ Not set up</translation>
     </message>
 </context>
 <context>
+    <name>SearchView</name>
+    <message>
+        <source>search.title</source>
+        <translation>Search</translation>
+    </message>
+</context>
+<context>
     <name>SettingsAboutPage</name>
     <message>
         <source>intro.button.about.instructions.back</source>
@@ -1307,12 +1355,9 @@ Not set up</translation>
         <source>intro.title.about</source>
         <translation>About</translation>
     </message>
-</context>
-<context>
-    <name>SearchView</name>
     <message>
-        <source>search.title</source>
-        <translation>Search</translation>
+        <source>intro.about.releasenotes</source>
+        <translation>1. Release notes</translation>
     </message>
 </context>
 <context>
@@ -1367,6 +1412,10 @@ Not set up</translation>
     <message>
         <source>settings.parentalcontrolwidget.pin.mismatch</source>
         <translation>The two new PINs differ.</translation>
+    </message>
+    <message>
+        <source>settings.parentalcontrolwidget.pin.wrong</source>
+        <translation>Wrong PIN. Try again.</translation>
     </message>
 </context>
 <context>
@@ -1466,6 +1515,25 @@ Not set up</translation>
     <message>
         <source>timeselector.currenttime</source>
         <translation>Now</translation>
+    </message>
+</context>
+<context>
+    <name>TimeTexts</name>
+    <message>
+        <source>date.format.numericday</source>
+        <translation>MM/dd</translation>
+    </message>
+    <message>
+        <source>date.format.shortday</source>
+        <translation>ddd d</translation>
+    </message>
+    <message>
+        <source>date.format.longday</source>
+        <translation>dddd, MMMM d</translation>
+    </message>
+    <message>
+        <source>date.format.longdate</source>
+        <translation>MMMM d, yyyy</translation>
     </message>
 </context>
 <context>
@@ -1621,6 +1689,18 @@ Not set up</translation>
         <translation>Move the antenna or the receiver for a better signal.</translation>
     </message>
     <message>
+        <source>nosignal.info.title</source>
+        <translation>No signal</translation>
+    </message>
+    <message>
+        <source>nosignal.info.heading</source>
+        <translation>Nothing comes in on this channel</translation>
+    </message>
+    <message>
+        <source>nosignal.info.text</source>
+        <translation>Check that the antenna is plugged in, and the location chosen in the settings.</translation>
+    </message>
+    <message>
         <source>batterylevel.info.title</source>
         <translation>Battery low</translation>
     </message>
@@ -1630,7 +1710,7 @@ Not set up</translation>
     </message>
     <message>
         <source>batterylevel.info.text%1</source>
-        <translation>The receiver's battery is at %1 %. Charge it soon.</translation>
+        <translation>The receiver&apos;s battery is at %1 %. Charge it soon.</translation>
     </message>
 </context>
 <context>
@@ -1786,7 +1866,7 @@ Not set up</translation>
     </message>
     <message>
         <source>update.verify.notsigned</source>
-        <translation>The update description does not carry the publisher's valid signature.</translation>
+        <translation>The update description does not carry the publisher&apos;s valid signature.</translation>
     </message>
     <message>
         <source>update.verify.nodigest</source>
@@ -1874,6 +1954,10 @@ Not set up</translation>
     <message>
         <source>update.info.updateok</source>
         <translation>The update is ready to install.</translation>
+    </message>
+    <message>
+        <source>update.info.noserver</source>
+        <translation>No update server is set: this copy does not look for updates.</translation>
     </message>
 </context>
 <context>
@@ -2000,7 +2084,7 @@ Not set up</translation>
     </message>
     <message>
         <source>playercontrol.button.backward</source>
-        <translation>Back</translation>
+        <translation>Rewind</translation>
     </message>
     <message>
         <source>button.scheduling.remove</source>

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="pt_BR">
 <context>
+    <name>BuildInfo</name>
+    <message>
+        <source>about.release%1%2</source>
+        <translation>Orvik TV %1, compilado em %2</translation>
+    </message>
+</context>
+<context>
     <name>CeHandler</name>
     <message>
         <source>contentengine.playlist.favorite</source>
@@ -52,7 +59,7 @@
     </message>
     <message>
         <source>button.scheduling.remove</source>
-        <translation>Cancelar gravação</translation>
+        <translation>Não gravar</translation>
     </message>
     <message>
         <source>button.favorite.add</source>
@@ -105,6 +112,10 @@
     <message>
         <source>remindercard.text.added</source>
         <translation>Você será lembrado antes do início.</translation>
+    </message>
+    <message>
+        <source>remindercard.text.added%1%2</source>
+        <translation>Você será lembrado às %1, %2 minutos antes do início.</translation>
     </message>
     <message>
         <source>remindercard.title.removed</source>
@@ -206,6 +217,10 @@
     <message>
         <source>program.info.progress.minute</source>
         <translation> min</translation>
+    </message>
+    <message>
+        <source>program.info.ended</source>
+        <translation>Terminou</translation>
     </message>
 </context>
 <context>
@@ -503,6 +518,27 @@ Não configurado</translation>
     </message>
 </context>
 <context>
+    <name>ExtrClipInfoWidget</name>
+    <message>
+        <source>extras.clip.info.duration%1</source>
+        <translation>Duração: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>extras.clip.info.viewcount%n</source>
+        <translation>
+            <numerusform>%n visualização</numerusform>
+            <numerusform>%n visualizações</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>ExtrMediaInfoWidget</name>
+    <message>
+        <source>extras.info.nodata</source>
+        <translation>Não há mais informações sobre este item.</translation>
+    </message>
+</context>
+<context>
     <name>ExtrasView</name>
     <message>
         <source>button.close</source>
@@ -522,27 +558,6 @@ Não configurado</translation>
     <message>
         <source>extras.tab.relatedvideos</source>
         <translation>Vídeos relacionados</translation>
-    </message>
-</context>
-<context>
-    <name>ExtrClipInfoWidget</name>
-    <message>
-        <source>extras.clip.info.duration%1</source>
-        <translation>Duração: %1</translation>
-    </message>
-    <message numerus="yes">
-        <source>extras.clip.info.viewcount%n</source>
-        <translation>
-            <numerusform>%n visualização</numerusform>
-            <numerusform>%n visualizações</numerusform>
-        </translation>
-    </message>
-</context>
-<context>
-    <name>ExtrMediaInfoWidget</name>
-    <message>
-        <source>extras.info.nodata</source>
-        <translation>Não há mais informações sobre este item.</translation>
     </message>
 </context>
 <context>
@@ -576,6 +591,17 @@ Não configurado</translation>
     </message>
 </context>
 <context>
+    <name>LocationNames</name>
+    <message>
+        <source>Full Scan</source>
+        <translation>Busca completa</translation>
+    </message>
+    <message>
+        <source>Sample multiplexes</source>
+        <translation>Multiplexes de exemplo</translation>
+    </message>
+</context>
+<context>
     <name>LocationView</name>
     <message>
         <source>intro.button.about.instructions.continue</source>
@@ -596,6 +622,25 @@ Não configurado</translation>
     <message>
         <source>receiver.searching.info</source>
         <translation>Procurando o receptor de TV. Verifique se ele está conectado.</translation>
+    </message>
+</context>
+<context>
+    <name>MMGView</name>
+    <message>
+        <source>videocatalog.title</source>
+        <translation>Catálogo de vídeos</translation>
+    </message>
+    <message>
+        <source>videocatalog.viewmode.description</source>
+        <translation>Descrição</translation>
+    </message>
+    <message>
+        <source>videocatalog.viewmode.preview</source>
+        <translation>Prévia</translation>
+    </message>
+    <message>
+        <source>videocatalog.viewmode.list</source>
+        <translation>Lista</translation>
     </message>
 </context>
 <context>
@@ -707,7 +752,7 @@ Não configurado</translation>
     </message>
     <message>
         <source>intro.instructions.page5.text</source>
-        <translation>Troque de canal com as setas e abra os menus com Enter. O guia, as gravações e as configurações estão na barra no alto da tela.</translation>
+        <translation>Page Up e Page Down trocam de canal; digite o número do canal para ir direto a ele. A seta para cima mostra a barra de canais, a seta para baixo a barra de menus com o guia, as gravações e as configurações, Enter ou X o cartão do programa, onde C, V, B e N acionam os seus botões. E abre o guia (nele, C escolhe dia e horário, V troca a exibição, B busca e N assiste), S as configurações. Espaço pausa a TV ao vivo, + e - ajustam o volume, M tira o som, F ocupa a tela inteira. Backspace volta; Esc fecha o programa.</translation>
     </message>
     <message>
         <source>intro.instructions.page5.title</source>
@@ -744,25 +789,6 @@ Não configurado</translation>
     <message>
         <source>recorder.error.internal</source>
         <translation>O receptor de TV parou de funcionar. Conecte-o novamente ou reinicie o programa.</translation>
-    </message>
-</context>
-<context>
-    <name>MMGView</name>
-    <message>
-        <source>videocatalog.title</source>
-        <translation>Catálogo de vídeos</translation>
-    </message>
-    <message>
-        <source>videocatalog.viewmode.description</source>
-        <translation>Descrição</translation>
-    </message>
-    <message>
-        <source>videocatalog.viewmode.preview</source>
-        <translation>Prévia</translation>
-    </message>
-    <message>
-        <source>videocatalog.viewmode.list</source>
-        <translation>Lista</translation>
     </message>
 </context>
 <context>
@@ -840,6 +866,10 @@ Não configurado</translation>
     <message>
         <source>videocatalog.noclip.text</source>
         <translation>Busque no catálogo ou abra uma gravação para assistir aqui.</translation>
+    </message>
+    <message>
+        <source>playback.mode.title</source>
+        <translation>Vídeo</translation>
     </message>
 </context>
 <context>
@@ -992,27 +1022,38 @@ Não configurado</translation>
     <message numerus="yes">
         <source>program.info.starts.hours%n</source>
         <translation>
-            <numerusform>%n hora</numerusform>
-            <numerusform>%n horas</numerusform>
+            <numerusform>%n h</numerusform>
+            <numerusform>%n h</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>program.info.starts.minutes%n</source>
         <translation>
-            <numerusform>%n minuto</numerusform>
-            <numerusform>%n minutos</numerusform>
+            <numerusform>%n min</numerusform>
+            <numerusform>%n min</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>program.info.starts.days%n</source>
         <translation>
-            <numerusform>%n dia</numerusform>
-            <numerusform>%n dias</numerusform>
+            <numerusform>%n d</numerusform>
+            <numerusform>%n d</numerusform>
         </translation>
     </message>
     <message>
         <source>program.info.startsin</source>
         <translation>Começa em </translation>
+    </message>
+    <message numerus="yes">
+        <source>program.info.starts.seconds%n</source>
+        <translation>
+            <numerusform>%n s</numerusform>
+            <numerusform>%n s</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>program.info.timeleft%1</source>
+        <translation>Termina em %1</translation>
     </message>
 </context>
 <context>
@@ -1294,6 +1335,13 @@ Não configurado</translation>
     </message>
 </context>
 <context>
+    <name>SearchView</name>
+    <message>
+        <source>search.title</source>
+        <translation>Busca</translation>
+    </message>
+</context>
+<context>
     <name>SettingsAboutPage</name>
     <message>
         <source>intro.button.about.instructions.back</source>
@@ -1307,12 +1355,9 @@ Não configurado</translation>
         <source>intro.title.about</source>
         <translation>Sobre</translation>
     </message>
-</context>
-<context>
-    <name>SearchView</name>
     <message>
-        <source>search.title</source>
-        <translation>Busca</translation>
+        <source>intro.about.releasenotes</source>
+        <translation>1. Notas da versão</translation>
     </message>
 </context>
 <context>
@@ -1367,6 +1412,10 @@ Não configurado</translation>
     <message>
         <source>settings.parentalcontrolwidget.pin.mismatch</source>
         <translation>Os dois novos PINs são diferentes.</translation>
+    </message>
+    <message>
+        <source>settings.parentalcontrolwidget.pin.wrong</source>
+        <translation>PIN incorreto. Tente de novo.</translation>
     </message>
 </context>
 <context>
@@ -1466,6 +1515,25 @@ Não configurado</translation>
     <message>
         <source>timeselector.currenttime</source>
         <translation>Agora</translation>
+    </message>
+</context>
+<context>
+    <name>TimeTexts</name>
+    <message>
+        <source>date.format.numericday</source>
+        <translation>dd/MM</translation>
+    </message>
+    <message>
+        <source>date.format.shortday</source>
+        <translation>ddd d</translation>
+    </message>
+    <message>
+        <source>date.format.longday</source>
+        <translation>dddd, d &apos;de&apos; MMMM</translation>
+    </message>
+    <message>
+        <source>date.format.longdate</source>
+        <translation>d &apos;de&apos; MMMM &apos;de&apos; yyyy</translation>
     </message>
 </context>
 <context>
@@ -1619,6 +1687,18 @@ Não configurado</translation>
     <message>
         <source>lowsignal.info.text</source>
         <translation>Mova a antena ou o receptor para melhorar o sinal.</translation>
+    </message>
+    <message>
+        <source>nosignal.info.title</source>
+        <translation>Sem sinal</translation>
+    </message>
+    <message>
+        <source>nosignal.info.heading</source>
+        <translation>Nada chega neste canal</translation>
+    </message>
+    <message>
+        <source>nosignal.info.text</source>
+        <translation>Verifique se a antena está ligada e o local escolhido nas configurações.</translation>
     </message>
     <message>
         <source>batterylevel.info.title</source>
@@ -1875,6 +1955,10 @@ Não configurado</translation>
         <source>update.info.updateok</source>
         <translation>A atualização está pronta para instalar.</translation>
     </message>
+    <message>
+        <source>update.info.noserver</source>
+        <translation>Nenhum servidor de atualizações foi definido: esta cópia não procura atualizações.</translation>
+    </message>
 </context>
 <context>
     <name>ViewBarButtonFactory</name>
@@ -1900,7 +1984,7 @@ Não configurado</translation>
     </message>
     <message>
         <source>button.settings</source>
-        <translation>Ajustes</translation>
+        <translation>Configurações</translation>
     </message>
     <message>
         <source>button.exit</source>
@@ -2000,11 +2084,11 @@ Não configurado</translation>
     </message>
     <message>
         <source>playercontrol.button.backward</source>
-        <translation>Voltar</translation>
+        <translation>Retroceder</translation>
     </message>
     <message>
         <source>button.scheduling.remove</source>
-        <translation>Cancelar gravação</translation>
+        <translation>Não gravar</translation>
     </message>
     <message>
         <source>button.ok</source>

@@ -4,8 +4,10 @@
 #include "BridgeMetaTypes.h"
 #include "BroadCastPluginHandler.h"
 #include "BroadcastPlugin.h"
+#include "BuildInfo.h"
 #include "ContentEngine.h"
 #include "EngineLogoLookup.h"
+#include "FFProgram.h"
 #include "FFService.h"
 #include "FFServices.h"
 #include "InputPluginHandler.h"
@@ -121,7 +123,8 @@ bool CeHandler::initialize(QList<UIOptionGroup*> groups)
             _engine->loadOptionValues(engineGroup);
         }
     }
-    versionString = fromUtf8(ContentEngine::getVersionString());
+    // The About page's release line: the program's version and build day.
+    versionString = BuildInfo::releaseLine();
     return true;
 }
 
@@ -330,7 +333,7 @@ void CeHandler::loadOptions()
     settings->setName(QStringLiteral("settingsCfgObject"));
     settings->setPluginId(QStringLiteral("settingsCfgObject"));
     settings->setPluginType(AbstractPluginCfgObject::PLUGIN_TYPE_APPLICATION);
-    _settingsNotifier->version = fromUtf8(ContentEngine::getVersionString());
+    _settingsNotifier->version = BuildInfo::releaseLine();
     settings->addNotifier(_settingsNotifier);
     _configurations.append(settings);
 
@@ -612,12 +615,21 @@ void CeHandler::slot_notifyReminder(Plugin* plugin, AvContent* content)
                      content ? content->getTitle().c_str() : "");
     if (_closing || !plugin || plugin->getType() != Plugin::BROADCAST_PLUGIN)
         return;
-    for (MediaObject* object : _services->findOwningMediaObject(content)) {
+    const QList<MediaObject*> objects = _services->findOwningMediaObject(content);
+    for (MediaObject* object : objects) {
         if (!object)
             continue;
         debugPrintfStyle(msSinceStart(), kSource, __LINE__, "Found reminded MediaObject");
         _reminderNotifier->outputReminderEvent(object);
     }
+    if (!objects.isEmpty() || !content)
+        return;
+    // Its channel's programmes have not reached the channel model yet (a
+    // reminder armed again at a start): the reminder still comes. The
+    // notifier's receivers live on this thread and read it at once.
+    FFProgram reminded;
+    if (reminded.init(content, indexOf(plugin)))
+        _reminderNotifier->outputReminderEvent(&reminded);
 }
 
 void CeHandler::slot_eventUpdate()

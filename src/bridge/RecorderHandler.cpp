@@ -534,6 +534,9 @@ std::vector<QString> RecorderHandler::getActiveRecordingsNamesWithServiceNames()
 
 void RecorderHandler::reset()
 {
+    // A scan drops the recorder's time-shift buffer with its recordings:
+    // the time shift ends while the buffer is still there.
+    stopTimeShifting();
     QMutexLocker load(&_loadLock);
     {
         QMutexLocker map(&_mapLock);

@@ -9,6 +9,7 @@
 #include "Separator.h"
 
 #include <QGraphicsGridLayout>
+#include <QLocale>
 
 CtxButtonArea::CtxButtonArea(QGraphicsWidget* parent)
     : CtxCardMediaWidget(parent)
@@ -116,8 +117,14 @@ void CtxButtonArea::setMediaContent(MediaList* list, MediaObject* object)
         _recordButton->setText(tr("button.record.start"));
     if (_favoriteButton)
         _favoriteButton->setText(tr("button.favorite.add"));
-    if (!object)
+    if (!object) {
+        // No programme (none known yet): nothing to remind of or remove.
+        if (_remindButton)
+            _remindButton->setVisible(false);
+        if (_removeButton)
+            _removeButton->setVisible(false);
         return;
+    }
 
     if (_favoriteButton) {
         _favoriteButton->setText(object->isFavorite() ? tr("button.favorite.remove") : tr("button.favorite.add"));
@@ -199,12 +206,25 @@ void CtxButtonArea::toggleReminder(ButtonBase* button, MediaList* list, MediaObj
         // Too close to its start (the reminder's lead time), or refused.
         emit signal_notify(tr("remindercard.title.error"), object->getTitle(), tr("remindercard.text.error"));
     } else if (reminded) {
-        emit signal_notify(tr("remindercard.title.added"), object->getTitle(), tr("remindercard.text.added"));
+        emit signal_notify(tr("remindercard.title.added"), object->getTitle(), reminderNote(object));
     } else {
         emit signal_notify(tr("remindercard.title.removed"), object->getTitle(), tr("remindercard.text.removed"));
     }
     button->setText(reminded ? tr("button.reminder.remove") : tr("button.reminder.set"));
     relayout();
+}
+
+QString CtxButtonArea::reminderNote(MediaObject* object)
+{
+    const QDateTime at = object->getReminderDateTime();
+    const QDateTime start = object->getStartDateTime();
+    if (!at.isValid() || !start.isValid())
+        return tr("remindercard.text.added");
+    const QLocale locale = QLocale::system();
+    QString when = locale.toString(at.time(), QLocale::ShortFormat);
+    if (at.date() != MediaObject::currentDateTime().date())
+        when = locale.toString(at.date(), QLocale::ShortFormat) + QLatin1Char(' ') + when;
+    return tr("remindercard.text.added%1%2").arg(when).arg(at.secsTo(start) / 60);
 }
 
 int CtxButtonArea::focusedIndex() const

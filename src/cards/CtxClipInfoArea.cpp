@@ -5,6 +5,7 @@
 #include "ClipObject.h"
 #include "MediaObject.h"
 #include "SwipeGestureRecognizer.h"
+#include "TimeTexts.h"
 #include "UITextArea.h"
 
 #include <QGraphicsGridLayout>
@@ -96,12 +97,25 @@ void CtxClipInfoArea::setMediaContent(MediaList*, MediaObject* object)
         _title->setText(_nameMetrics.elidedText(object->getTitle(), Qt::ElideRight, titleWidth));
         if (auto* clip = dynamic_cast<ClipObject*>(object)) {
             _viewCount = clip->getViewCount();
-            _uploader->setText(clip->getUploader());
-            showDuration(clip->getDurationTimeString());
+            _uploader->setText(object->isRecording() || scheduling ? recordedWhen(object) : clip->getUploader());
+            const int seconds = clip->getDuration();
+            showDuration(seconds > 0 ? TimeTexts::duration(seconds) : QString());
         }
     }
     showViewCount();
     update();
+}
+
+QString CtxClipInfoArea::recordedWhen(MediaObject* object)
+{
+    const QDateTime start = object->getStartDateTime();
+    if (!start.isValid())
+        return QString();
+    QString when = TimeTexts::format(start, QStringLiteral("LONGDAY")) + QStringLiteral(", ") + TimeTexts::clock(start);
+    const QDateTime end = object->getEndDateTime();
+    if (end.isValid() && end > start)
+        when += QStringLiteral(" - ") + TimeTexts::clock(end);
+    return when;
 }
 
 void CtxClipInfoArea::reset()

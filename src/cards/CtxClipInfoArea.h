@@ -12,8 +12,9 @@ class SwipeGestureRecognizer;
 class UITextArea;
 
 // The info area of the clip, recording and scheduling cards: the title (cut
-// with an ellipsis to the area's width), the clip's uploader, its view count
-// (not for recordings and schedulings) and its duration. A click turns the
+// with an ellipsis to the area's width), the clip's uploader or, for
+// recordings and schedulings, their day and times, the view count (not for
+// recordings and schedulings) and the duration. A click turns the
 // card over; a swipe over it moves the card.
 class CtxClipInfoArea : public CtxCardMediaWidget {
     Q_OBJECT
@@ -33,6 +34,8 @@ public slots:
 private:
     void showDuration(const QString& duration);
     void showViewCount();
+    // "Thursday, December 17, 19:00 - 20:30" in the interface language.
+    static QString recordedWhen(MediaObject* object);
 
     UITextArea* _title = nullptr;
     UITextArea* _uploader = nullptr;

@@ -4,6 +4,8 @@
 #include "CardTheme.h"
 #include "MediaList.h"
 #include "PlaylistObject.h"
+#include "RecordingClip.h"
+#include "SvgTool.h"
 #include "TextIconButton.h"
 #include "ThemeFiles.h"
 #include "UITextArea.h"
@@ -71,11 +73,25 @@ void CtxNameAreaWidget::initializeLayout()
     _laidOut = true;
 }
 
-void CtxNameAreaWidget::setMediaContent(MediaList* list, MediaObject*)
+void CtxNameAreaWidget::setMediaContent(MediaList* list, MediaObject* object)
 {
     if (!_laidOut)
         return;
     _name->setText(tr("channel.info.name.notavailable"));
+    // A recording or a scheduling is headed by the channel it records, not
+    // by the group of the list it is shown in.
+    if (auto* recorded = object ? dynamic_cast<RecordingClip*>(object->getAvContent()) : nullptr) {
+        const QString channel = QString::fromStdString(recorded->getTargetServiceName());
+        if (!channel.isEmpty()) {
+            _name->setText(channel);
+            AvContent* service = recorded->getTargetService();
+            QPixmap logo = service ? SvgTool::getInstance()->getChannelIcon(service, _iconSize, _iconSize) : QPixmap();
+            if (logo.isNull() && service)
+                logo = SvgTool::getInstance()->getDefaultChannelIcon(service, _iconSize, _iconSize);
+            showLogo(logo);
+            return;
+        }
+    }
     if (!list) {
         showLogo(QPixmap());
         return;

@@ -16,6 +16,10 @@
 #include <QPalette>
 #include <QScrollBar>
 #include <QTextBrowser>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -137,7 +141,7 @@ void CtxNotificationCard::initializeLayout()
     _subheader->setMinimumHeight(subheaderHeight);
 
     _messageAreaHeight = cardHeight(_theme, "message-area-size", 216);
-    fixHeight(_messageProxy, _messageAreaHeight);
+    fixHeight(_messageProxy, _messageHeight >= 0 ? _messageHeight : _messageAreaHeight);
     fitWidth(_messageProxy, rowWidth);
     _messageProxy->setContentsMargins(0, 0, 0, 0);
 
@@ -210,7 +214,14 @@ void CtxNotificationCard::setContent(QString header, QString subheader, QString 
 
     _header->setText(header);
     _subheader->setText(subheader);
+    _subheader->setVisible(!subheader.isEmpty());
     _messageBrowser->setText(text);
+    // The message area is as tall as its text, within the theme's height.
+    QTextDocument* document = _messageBrowser->document();
+    document->setTextWidth(size().width() - 4 * _margin);
+    const int textHeight = text.isEmpty() ? 0 : int(std::ceil(document->size().height()));
+    _messageHeight = std::min(_messageAreaHeight, textHeight);
+    fixHeight(_messageProxy, _messageHeight);
 
     if (showIcon) {
         if (!layoutHolds(_headerLayout, _iconHolder))
@@ -240,6 +251,20 @@ void CtxNotificationCard::setContent(QString header, QString subheader, QString 
     _mainLayout->invalidate();
     _mainLayout->activate();
     update();
+}
+
+int CtxNotificationCard::neededHeight() const
+{
+    // The rows shown, each at its own height; the layout would count hidden
+    // rows too.
+    qreal height = 2 * _margin;
+    const QGraphicsWidget* rows[] = {_topSpacer, _headerRow, _subSpacer, _subheader, _buttonRow, _bottomSpacer};
+    for (const QGraphicsWidget* row : rows) {
+        if (row->isVisibleTo(this))
+            height += row->effectiveSizeHint(Qt::PreferredSize).height();
+    }
+    height += _messageProxy->effectiveSizeHint(Qt::PreferredSize).height();
+    return int(std::ceil(height));
 }
 
 void CtxNotificationCard::updateContents()

@@ -35,6 +35,9 @@ public:
     // Empty button texts take the translated defaults.
     void setContent(QString header, QString subheader, QString text, bool showCancel, bool showOk, bool showIcon,
                     QString cancelText, QString okText);
+    // The height the content asks for: its rows, the message as tall as its
+    // text up to the theme's message area.
+    int neededHeight() const;
 
 signals:
     // true from OK, false from cancel.
@@ -75,6 +78,8 @@ private:
     QColor _messageColor;
     QFont _messageFont;
     int _messageAreaHeight = 216;
+    // The message's own height once content is set.
+    int _messageHeight = -1;
     QGraphicsWidget* _buttonRow = nullptr;
     QGraphicsGridLayout* _buttonLayout = nullptr;
     ButtonBase* _okButton = nullptr;

@@ -7,6 +7,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 const char* const kSource = "src/cards/CtxNotificationCardControl";
@@ -83,6 +85,7 @@ void CtxNotificationCardControl::notify(QString header, QString subheader, QStri
     if (!isInitialized(header))
         return;
     _card->setContent(header, subheader, text, showCancel, showOk, showIcon, cancelText, okText);
+    fitToContent();
     getCard()->setWidgets(_card, _emptyCard);
     _card->show();
     showCard(autohideMs);
@@ -97,6 +100,7 @@ void CtxNotificationCardControl::notifyUpdate(QString header, QString subheader,
     if (!isInitialized(header))
         return;
     _card->setContent(header, subheader, text, showCancel, showOk, showIcon, cancelText, okText);
+    fitToContent();
     if (_updateShown && getCard()->isVisible()) {
         restartTimer();
         return;
@@ -104,6 +108,21 @@ void CtxNotificationCardControl::notifyUpdate(QString header, QString subheader,
     getCard()->setWidgets(_card, _emptyCard);
     showCard(autohideMs);
     _updateShown = true;
+}
+
+void CtxNotificationCardControl::fitToContent()
+{
+    setDefaultSizeAndPosition();
+    const QRectF full = getCardWidget()->geometry();
+    const qreal height = std::min<qreal>(full.height(), _card->neededHeight());
+    if (height <= 0)
+        return;
+    setCardSize(full.width(), height);
+    setCardPosition(full.x(), full.bottom() - height);
+    for (CtxAbstractCard* face : std::initializer_list<CtxAbstractCard*>{_card, _emptyCard}) {
+        face->resize(full.width(), height);
+        face->initializeLayout();
+    }
 }
 
 bool CtxNotificationCardControl::isInitialized(const QString& header)

@@ -45,6 +45,9 @@ public slots:
 private:
     // False, and logged, before initialize() made the card.
     bool isInitialized(const QString& header);
+    // The card as tall as its content, its bottom edge kept where the
+    // default places it: a short notice makes no large empty card.
+    void fitToContent();
 
     // Children of the container: the owner's scene may delete them with it.
     QPointer<CtxNotificationCard> _card;

@@ -4,11 +4,12 @@
 #include "FFProgram.h"
 #include "MediaList.h"
 #include "ProgressInfoArea.h"
+#include "ProgressInfoAreaLogic.h"
 #include "SwipeGestureRecognizer.h"
+#include "TimeTexts.h"
 #include "UITextArea.h"
 
 #include <QGraphicsGridLayout>
-#include <QLocale>
 #include <QRegularExpression>
 
 namespace {
@@ -30,8 +31,6 @@ CtxProgramInfoArea::CtxProgramInfoArea(QGraphicsWidget* parent)
 
     Properties* theme = cardTheme(CTX_MEDIA_CARD_PROPERTIES);
     _timeFormat = themeString(theme, "time-format", "SYSTEM");
-    if (_timeFormat.contains(QLatin1String("SYSTEM")))
-        _timeFormat = QLocale::system().timeFormat(QLocale::ShortFormat);
     _currentFont = cardFont(theme, "progress-area-current-font", "Arial, 13, 0, 0;");
     _untilFont = cardFont(theme, "progress-area-time-until-font", "Arial, 15, 0, 0;");
     _currentColor = cardColor(theme, "progress-area-current-font-color", "E6E6E6");
@@ -107,7 +106,22 @@ void CtxProgramInfoArea::initializeLayout()
     connect(&_refreshTimer, &QTimer::timeout, this, &CtxProgramInfoArea::slot_timeout, Qt::UniqueConnection);
     _refreshTimer.setInterval(1000);
     _refreshTimer.setSingleShot(false);
-    _refreshTimer.start();
+    if (isVisible())
+        _refreshTimer.start();
+}
+
+QVariant CtxProgramInfoArea::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    // Laid out (initializeLayout sets the interval) before it refreshes.
+    if (change == ItemVisibleHasChanged && _refreshTimer.interval() > 0) {
+        if (value.toBool()) {
+            slot_timeout();
+            _refreshTimer.start();
+        } else {
+            _refreshTimer.stop();
+        }
+    }
+    return CtxCardMediaWidget::itemChange(change, value);
 }
 
 bool CtxProgramInfoArea::isProgram(MediaObject* object) const
@@ -187,7 +201,8 @@ void CtxProgramInfoArea::setTimeAreaStatus(FFProgram* program)
         length += QString::number(duration.hour()) + tr("program.info.progress.hour") + QLatin1Char(' ');
     if (duration.minute() > 0)
         length += QString::number(duration.minute()) + tr("program.info.progress.minute");
-    _timeText->setText(start.toString(_timeFormat) + QStringLiteral(" - ") + end.toString(_timeFormat) +
+    // "SYSTEM" in the format is the interface language's clock.
+    _timeText->setText(TimeTexts::format(start, _timeFormat) + QStringLiteral(" - ") + TimeTexts::format(end, _timeFormat) +
                        QStringLiteral(" (") + length.trimmed() + QLatin1Char(')'));
 }
 
@@ -198,21 +213,39 @@ void CtxProgramInfoArea::setProgressBarStatus(FFProgram* program)
     const QDateTime now = MediaObject::currentDateTime();
     const QDateTime start = static_cast<MediaObject*>(program)->getStartDateTime();
     const QDateTime end = static_cast<MediaObject*>(program)->getEndDateTime();
+    bool current = false;
+    bool ended = false;
+    int seconds = 0;
+    int percent = -1;
     if (start <= now && now < end) {
         const qint64 total = start.secsTo(end);
         const qint64 remaining = now.secsTo(end);
         const double left = qBound(0.0, double(remaining) / double(total) * 100.0, 100.0);
-        _progress->setFont(_currentFont, _currentColor);
-        _progress->setTime(int(remaining), int(100.0 - left));
-    } else if (end < now) {
-        _progress->setFont(_untilFont, _untilColor);
-        _progress->setTime(0, -1);
+        current = true;
+        seconds = int(remaining);
+        percent = int(100.0 - left);
+    } else if (end <= now) {
+        ended = true;
     } else {
-        _progress->setFont(_untilFont, _untilColor);
-        _progress->setTime(int(now.secsTo(start)), -1);
+        seconds = int(now.secsTo(start));
     }
+    // The text counts minutes (seconds in the last one): most ticks would
+    // show what is shown.
+    const int shownTime = seconds < 60 ? seconds : 60 + seconds / 60;
+    const QString shown = QString::number(int(current)) + QString::number(int(ended)) + QLatin1Char(':') +
+                          QString::number(percent) + QLatin1Char(':') + QString::number(shownTime);
+    if (shown == _shownProgress)
+        return;
+    _shownProgress = shown;
+    if (current)
+        _progress->setFont(_currentFont, _currentColor);
+    else
+        _progress->setFont(_untilFont, _untilColor);
+    _progress->setTime(seconds, percent);
+    // Over: the box says so rather than "starts in" nothing.
+    if (ended)
+        _progress->setText(tr("program.info.ended"));
 }
-
 void CtxProgramInfoArea::slot_timeout()
 {
     if (!isVisible())

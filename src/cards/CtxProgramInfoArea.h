@@ -48,6 +48,10 @@ public slots:
     void slot_changePageClicked(bool checked);
     void slot_swipeEvent(SwipeGesture* gesture, QObject* target);
 
+protected:
+    // The refresh runs only while the area is shown.
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+
 private:
     bool isProgram(MediaObject* object) const;
 
@@ -73,6 +77,9 @@ private:
     int _componentGap = 4;
     int _nameHeight = 50;
     QTimer _refreshTimer;
+    // What the progress shows (mode, time text, percent): a tick that would
+    // show the same leaves the area alone.
+    QString _shownProgress;
     QMutex _guard;
     QPointer<MediaList> _list;
     QPointer<MediaObject> _object;

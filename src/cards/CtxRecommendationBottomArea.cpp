@@ -15,6 +15,7 @@ namespace {
 const QString kIcons = QStringLiteral("icons/icons.svg");
 // Below this quality without lock the tuner has no usable signal.
 const int kNoSignalBelow = 46;
+const int kFullBattery = 100;
 
 } // namespace
 
@@ -63,17 +64,21 @@ void CtxRecommendationBottomArea::initializeLayout()
              _recommendersButton, _countText, _batteryIndicator, _signalIndicator})
         removeFromLayout(_layout, item);
     const bool recommended = _count > 0;
+    // A full battery is what every receiver on the computer's power reports:
+    // the level shows only when it says something.
+    const bool battery = !recommended && _batteryLevel < kFullBattery;
     _recommendersButton->setVisible(recommended);
     _countText->setVisible(recommended);
-    _batteryIndicator->setVisible(!recommended);
+    _batteryIndicator->setVisible(battery);
     _signalIndicator->setVisible(!recommended);
     if (recommended) {
         _countText->setText(tr("recommendation.info.count%n", "", _count));
         _layout->addItem(_recommendersButton, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
         _layout->addItem(_countText, 0, 1, Qt::AlignCenter);
     } else {
-        _layout->addItem(_batteryIndicator, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
-        _layout->addItem(_signalIndicator, 0, 1, Qt::AlignCenter);
+        if (battery)
+            _layout->addItem(_batteryIndicator, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        _layout->addItem(_signalIndicator, 0, battery ? 1 : 0, battery ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
     }
     _layout->setContentsMargins(_margin, 0, 0, 0);
     setContentsMargins(_margin, 0, 0, _margin);
@@ -101,10 +106,22 @@ void CtxRecommendationBottomArea::slot_recommendersClicked()
     emit signal_recommendersClicked(_list, _object);
 }
 
+// Statistics come every second; the indicators are restyled and repainted
+// only when a level changed.
 void CtxRecommendationBottomArea::slot_updateIndicators(int signalQuality, int batteryLevel, bool isSignalLocked)
 {
+    const int signal = signalQuality < kNoSignalBelow && !isSignalLocked ? -1 : signalQuality;
+    if (_indicatorsSet && batteryLevel == _shownBattery && signal == _shownSignal)
+        return;
+    _indicatorsSet = true;
+    _shownBattery = batteryLevel;
+    _shownSignal = signal;
     _batteryIndicator->setValue(batteryLevel);
-    _signalIndicator->setValue(signalQuality < kNoSignalBelow && !isSignalLocked ? -1 : signalQuality);
+    const bool wasFull = _batteryLevel >= kFullBattery;
+    _batteryLevel = batteryLevel;
+    if (wasFull != (_batteryLevel >= kFullBattery))
+        initializeLayout();
+    _signalIndicator->setValue(signal);
     if (isVisible()) {
         _batteryIndicator->update();
         _signalIndicator->update();

@@ -43,9 +43,14 @@ private:
     UITextArea* _countText;
     IndicatorArea* _batteryIndicator;
     IndicatorArea* _signalIndicator;
+    bool _indicatorsSet = false;
+    int _shownBattery = 0;
+    int _shownSignal = 0;
     QGraphicsGridLayout* _layout;
     QPointer<MediaList> _list;
     QPointer<MediaObject> _object;
     int _count = 0;
+    // The last battery level reported; full until a receiver says otherwise.
+    int _batteryLevel = 100;
     int _margin = 4;
 };

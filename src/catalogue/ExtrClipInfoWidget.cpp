@@ -5,6 +5,7 @@
 #include "ExtrasTheme.h"
 #include "MediaList.h"
 #include "Properties.h"
+#include "TimeTexts.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -96,7 +97,8 @@ void ExtrClipInfoWidget::updateView(MediaList* list, ClipObject* clip)
 {
     if (!list || !clip)
         return;
-    _durationLabel->setText(tr("extras.clip.info.duration%1").arg(clip->getDurationTimeString()));
+    const int seconds = clip->getDuration();
+    _durationLabel->setText(tr("extras.clip.info.duration%1").arg(seconds > 0 ? TimeTexts::duration(seconds) : QString()));
     _uploaderLabel->setText(clip->getUploader());
     _viewCountLabel->setText(tr("extras.clip.info.viewcount%n", "", clip->getViewCount()));
     const QPixmap logo = list->getDefaultLogo(clip, 0, _logoHeight);

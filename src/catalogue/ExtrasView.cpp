@@ -64,6 +64,11 @@ void ExtrasView::setLookAndFeel()
     _closeButton->setText(tr("button.close"));
 }
 
+void ExtrasView::retranslate()
+{
+    _closeButton->setText(tr("button.close"));
+}
+
 void ExtrasView::addTab(const QString& title, QWidget* page)
 {
     _tabs->addTab(title, page);

@@ -20,6 +20,8 @@ public:
     ~ExtrasView() override;
 
     void addTab(const QString& title, QWidget* page);
+    // The close button in the interface language just set.
+    void retranslate();
     void removeTab(QWidget* page);
     // Shows a page, or focuses the close button when given that.
     void setPage(QWidget* page);

@@ -458,3 +458,22 @@ void ExtrasViewControl::handleAction(Action* action)
     }
     action->setAction(Action::NO_ACTION);
 }
+
+void ExtrasViewControl::retranslate()
+{
+    // The tabs are named when added: each window's are added again.
+    const std::pair<ExtrasView*, std::pair<QWidget*, const char*>> windows[] = {
+        {_programWindow, {_programPage, QT_TR_NOOP("extras.tab.programinfo")}},
+        {_clipWindow, {_clipPage, QT_TR_NOOP("extras.tab.clipinfo")}}};
+    for (const auto& [window, first] : windows) {
+        const bool related = window->getTabs()->getPages().contains(_relatedPage);
+        if (related)
+            window->removeTab(_relatedPage);
+        window->removeTab(first.first);
+        window->addTab(tr(first.second), first.first);
+        if (related)
+            window->addTab(tr("extras.tab.relatedvideos"), _relatedPage);
+        window->setPage(first.first);
+        window->retranslate();
+    }
+}

@@ -46,6 +46,7 @@ public:
     void handlePlaybackStart(MediaObject*, int) override {}
     void resize(QSize size) override;
     void restoreSettings(QSettings*) override {}
+    void retranslate() override;
 
     // Prepares the window for the object; the controller then starts this.
     void setMediaObject(MediaObject* object);

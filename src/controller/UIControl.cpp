@@ -3,6 +3,7 @@
 #include "AbstractNotifier.h"
 #include "AbstractPluginCfgObject.h"
 #include "BackgroundWidget.h"
+#include "BuildInfo.h"
 #include "CeHandler.h"
 #include "DictionaryHandler.h"
 #include "ESGViewControl.h"
@@ -16,6 +17,7 @@
 #include "NtfInputEvent.h"
 #include "NtfPlayerStatus.h"
 #include "NtfRecorder.h"
+#include "NtfReminder.h"
 #include "NtfUpdate.h"
 #include "NtfUpdateImpl.h"
 #include "OptionGroup.h"
@@ -73,6 +75,8 @@ const int kFullScreenToggleGuardMs = 1000;
 const int kMinimumSeekStep = 5;
 const int kVolumeStep = 5;
 const int kBusyQuitRetryMs = 50;
+// As long as the card hubs show a reminder.
+const int kReminderNoticeMs = 60000;
 
 Properties* generalProperties()
 {
@@ -210,14 +214,33 @@ void UIControl::slot_optionChanged(UIOption* option)
         return;
     const QString id = option->getId();
     if (id == OPTION_ID_UI_LANGUAGE) {
-        if (_dictionary)
-            _dictionary->setLanguage(option->getValue());
+        if (_dictionary && option->getValue() != _language) {
+            _language = option->getValue();
+            _dictionary->setLanguage(_language);
+            // After the change that asked for it has been handled: the
+            // settings screen applying its pages is among the views.
+            QMetaObject::invokeMethod(this, &UIControl::retranslateViews, Qt::QueuedConnection);
+        }
     } else if (id == OPTION_ID_UI_COMPOSITING_ENABLED) {
         bool enabled = false;
         option->getValue(&enabled);
         // Without a compositor a translucent overlay hides the picture: it
         // is masked to its views instead.
         generalProperties()->setIntValue("composite_rendering", enabled && WindowCompositing::available() ? 1 : 0);
+    }
+}
+
+void UIControl::retranslateViews()
+{
+    if (_mainWindow)
+        _mainWindow->setWindowTitle(tr("Orvik"));
+    if (_fullScreenView)
+        _fullScreenView->setWindowTitle(tr("Orvik"));
+    if (_ceHandler)
+        _ceHandler->versionString = BuildInfo::releaseLine();
+    for (AbstractViewControl* control : std::as_const(_viewControls)) {
+        if (control)
+            control->retranslate();
     }
 }
 
@@ -228,7 +251,8 @@ bool UIControl::init(DictionaryHandler* dictionary)
         errPrintfStyle(msSinceStart(), kSource, __LINE__, "Could not load any translation files!");
         return false;
     }
-    _dictionary->setLanguage(_dictionary->getDefaultLanguage());
+    _language = _dictionary->getDefaultLanguage();
+    _dictionary->setLanguage(_language);
 
     _ceHandler = new CeHandler();
     _ceHandler->initialize(createOptions());
@@ -594,6 +618,11 @@ void UIControl::handleAction(Action* action)
     case Action::SHOW_PREVIOUS_VIEW:
         setPreviousView();
         break;
+    case Action::BACK:
+        // The playback view lets it through when nothing of its own shows.
+        if (_currentViewControl == _playbackViewControl)
+            leavePlayback();
+        break;
     case Action::CLOSE_ORVIK:
         handleQuitAction(action);
         break;
@@ -823,6 +852,14 @@ void UIControl::setPreviousView()
     }
     setNewViewControl(target);
     _viewHistory.removeLast();
+    // Back on live television with nothing playing (a recording was left):
+    // the channel last watched comes back.
+    if (target == _tvViewControl && !_isPlaying && !_viewsWithoutContent && _services) {
+        Service* last = _ceHandler->getLastShownService();
+        MediaObject* object = last ? _services->getOwningMediaObject(last) : nullptr;
+        if (object && object->isPlayable())
+            play(object);
+    }
 }
 
 void UIControl::slot_showSearch()
@@ -860,6 +897,17 @@ void UIControl::updateViewContents()
     }
     if (!_isPlaying && _ceHandler->getPluginState(Plugin::BROADCAST_PLUGIN) == Plugin::PLUGIN_ACTIVE) {
         MediaObject* last = lastShown && _services ? _services->getOwningMediaObject(lastShown) : nullptr;
+        // The picture comes back on a channel that plays: one that parental
+        // control blocks only when every channel is blocked.
+        if (!last || !last->isPlayable() || last->isBlockedByParentalControl()) {
+            for (int i = 0; _services && i < _services->getSize(); ++i) {
+                MediaObject* channel = _services->getObjectAt(i);
+                if (channel && channel->isPlayable() && !channel->isBlockedByParentalControl()) {
+                    last = channel;
+                    break;
+                }
+            }
+        }
         if (last && last->isPlayable())
             play(last);
         else
@@ -1144,8 +1192,9 @@ void UIControl::slot_timeShiftRequested(MediaObject* object)
 
 void UIControl::playNextChannel()
 {
+    // From a recording or the time shift the channel keys go to live TV.
     if (!_playingObject || _playingObject->getType() == MediaObject::OBJECT_TYPE_SERVICE ||
-        _playingObject->isTimeShift()) {
+        _playingObject->isTimeShift() || _playingObject->isRecording()) {
         if (!_services)
             return;
         MediaObject* current = _services->getCurrentService();
@@ -1184,7 +1233,7 @@ void UIControl::playNextChannel()
 void UIControl::playPrevChannel()
 {
     if (!_playingObject || _playingObject->getType() == MediaObject::OBJECT_TYPE_SERVICE ||
-        _playingObject->isTimeShift()) {
+        _playingObject->isTimeShift() || _playingObject->isRecording()) {
         if (!_services)
             return;
         MediaObject* current = _services->getCurrentService();
@@ -1316,6 +1365,57 @@ void UIControl::slot_bcastPlaybackStarted(bool)
     _focusWindow->setFocus(Qt::OtherFocusReason);
 }
 
+void UIControl::slot_bcastPlaybackEnded()
+{
+    if (_isPlaying && _playingObject && _playingObject->isRecording() && !_playingObject->isTimeShift())
+        recordingEnded();
+}
+
+void UIControl::recordingEnded()
+{
+    auto* playlist = qobject_cast<PlaylistObject*>(_playingObject->getParent());
+    MediaObject* next = playlist ? playlist->getNextObject(_playingObject) : nullptr;
+    if (next && next->isPlayable())
+        play(next);
+    else
+        leavePlayback();
+}
+
+void UIControl::leavePlayback()
+{
+    const bool recording = _playingObject && _playingObject->isRecording();
+    if (!recording) {
+        setPreviousView();
+        return;
+    }
+    stop();
+    // Back to the recordings view as it was: neither the playback nor the
+    // view it came from stays twice in the history.
+    while (!_viewHistory.isEmpty() &&
+           (_viewHistory.last() == _playbackViewControl || _viewHistory.last() == _recViewControl))
+        _viewHistory.removeLast();
+    setNewViewControl(_recViewControl);
+    static_cast<RecViewControl*>(_recViewControl)->setRecordingViewMode(false);
+}
+
+// The views with a card hub show these over themselves; the others (the
+// start screen, the settings) when they are current.
+void UIControl::slot_reminderEvent(MediaObject* object)
+{
+    if (!object || !_currentViewControl)
+        return;
+    const QString title = object->getTitle();
+    _currentViewControl->showNotice(QCoreApplication::translate("CtxMainCardControl", "reminder.title"), title,
+                                    QCoreApplication::translate("CtxMainCardControl", "reminder.starts%1").arg(title),
+                                    kReminderNoticeMs, false);
+}
+
+void UIControl::slot_recorderError(QString heading, QString subheading, QString text)
+{
+    if (_currentViewControl)
+        _currentViewControl->showNotice(heading, subheading, text, 0, true);
+}
+
 void UIControl::slot_playbackBlocked()
 {
     setNewViewControl(_tvViewControl);
@@ -1419,6 +1519,7 @@ void UIControl::slot_pluginConfigurationsUpdated()
                         Qt::QueuedConnection);
                 connect(recorder, &NtfRecorder::signal_recordingDeactivating, this,
                         &UIControl::slot_recordingDeactivating, Qt::DirectConnection);
+                connect(recorder, &NtfRecorder::signal_error, this, &UIControl::slot_recorderError);
                 _recorderNotifier = recorder;
                 _connectedNotifiers.append(recorder);
             }
@@ -1430,6 +1531,7 @@ void UIControl::slot_pluginConfigurationsUpdated()
                         &UIControl::slot_playbackUnblocked);
                 connect(status, &NtfPlayerStatus::signal_playbackStarted, this,
                         &UIControl::slot_bcastPlaybackStarted);
+                connect(status, &NtfPlayerStatus::signal_playbackEnded, this, &UIControl::slot_bcastPlaybackEnded);
                 _connectedNotifiers.append(status);
             }
             break;
@@ -1441,6 +1543,15 @@ void UIControl::slot_pluginConfigurationsUpdated()
             if (fresh(status)) {
                 connect(status, &NtfPlayerStatus::signal_playbackStarted, this, &UIControl::slot_playbackStarted);
                 _connectedNotifiers.append(status);
+            }
+            break;
+        }
+        case AbstractPluginCfgObject::PLUGIN_TYPE_APPLICATION: {
+            auto* reminders =
+                qobject_cast<NtfReminder*>(configuration->getNotifier(AbstractNotifier::NOTIFIER_REMINDER));
+            if (fresh(reminders)) {
+                connect(reminders, &NtfReminder::signal_reminderEvent, this, &UIControl::slot_reminderEvent);
+                _connectedNotifiers.append(reminders);
             }
             break;
         }

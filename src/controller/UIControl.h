@@ -125,6 +125,8 @@ public slots:
     // Stores valid, non-null values only.
     void slot_saveSettings(const QString& key, const QVariant& value);
     void slot_optionChanged(UIOption* option);
+    // Every view shows its texts in the language just set.
+    void retranslateViews();
     void slot_pluginServicesUpdated(void* data);
     void slot_pluginConfigurationsUpdated();
     void slot_pluginActiveNoDB();
@@ -136,6 +138,10 @@ public slots:
     void slot_startPlayback();
     void slot_playbackStarted(bool started);
     void slot_bcastPlaybackStarted(bool started);
+    // A recording played, or sought, to its end.
+    void slot_bcastPlaybackEnded();
+    void slot_reminderEvent(MediaObject* object);
+    void slot_recorderError(QString heading, QString subheading, QString text);
     void slot_playbackBlocked();
     void slot_playbackUnblocked();
     void slot_timeShiftRequested(MediaObject* object);
@@ -166,6 +172,12 @@ private:
     void startPlayer(MediaObject* object, bool blocked);
     // Makes the service the playing object at once, bypassing the delay.
     void switchToService(MediaObject* service);
+    // A recording played to its end: the next of its playlist, else back
+    // to the recordings view.
+    void recordingEnded();
+    // Stops the playback and goes back to the view it came from: the
+    // recordings view for a recording.
+    void leavePlayback();
     // The installer of a power-off request: started only once verified.
     void useInstallerPackage(const QVariant& param);
     void releaseOptions();
@@ -213,6 +225,8 @@ private:
     QList<AbstractViewControl*> _viewControls;
     QList<AbstractNotifier*> _connectedNotifiers;
     DictionaryHandler* _dictionary = nullptr;
+    // The language the views show.
+    QString _language;
     QWidget* _focusWindow = nullptr;
     int _lastClipId = -1;
     int _lastPlaylistId = -1;

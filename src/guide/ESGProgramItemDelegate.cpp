@@ -1,19 +1,25 @@
 #include "ESGProgramItemDelegate.h"
 
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPolygon>
 #include <QTextLayout>
 
+#include <algorithm>
+#include <cmath>
+
 #include "GuideTheme.h"
 #include "ProgramItemRole.h"
 #include "SvgTool.h"
+#include "TimeTexts.h"
 
 using namespace ProgramItemRole;
 
 namespace {
 
-constexpr double timeColumnWidth = 55;
+// Narrowest room for the start time; wider when the language's clock is.
+constexpr double kTimeColumnMinimum = 55;
 
 // Each occurrence of the find text, any case, one character after the last
 // one's start, so that overlapping occurrences count.
@@ -189,6 +195,7 @@ void ESGProgramItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     const QPixmap icon =
         paintIndication(painter, QRectF(inner.x(), inner.y(), inner.width(), _indicatorHeight), cell.indication);
 
+    const double timeColumnWidth = timeColumn();
     const QRectF timeBox(x0, y0 + _spacing, timeColumnWidth, timePx + 2);
     painter->setFont(_timeFont);
     painter->setPen(_timeColor);
@@ -209,10 +216,23 @@ void ESGProgramItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     const int textWidth = int(Rt - 6 - _rightMargin) - titleX;
     const double baseline = T + 4 + namePx;
     const QColor titleColour = cell.playingNow && !cell.selected ? _selectedColor : _nameColor;
-    paintTitle(painter, cell.title, cell.findText, titleX, baseline, textWidth, titleColour);
+    // A title wider than the cell takes a second line where the cell shows
+    // its description (which moves down), and is shortened only after it.
+    const QFontMetricsF nameMetrics(_nameFont);
+    double titleBottom = baseline;
+    if (description && nameMetrics.horizontalAdvance(cell.title) > textWidth) {
+        const double lineSpacing = nameMetrics.lineSpacing();
+        painter->setPen(titleColour);
+        paintTextArea(painter, QRectF(titleX, baseline - nameMetrics.ascent() - nameMetrics.leading(), textWidth,
+                                      2 * lineSpacing + 1),
+                      cell.title, _nameFont, cell.findText);
+        titleBottom = baseline + lineSpacing;
+    } else {
+        paintTitle(painter, cell.title, cell.findText, titleX, baseline, textWidth, titleColour);
+    }
 
     if (description) {
-        const double top = baseline + 2;
+        const double top = titleBottom + 2;
         const QRectF area(titleX, top, textWidth, int(B - 3 - _bottomMargin) - top);
         painter->setPen(Qt::white);
         painter->setFont(_descriptionFont);
@@ -318,6 +338,14 @@ void ESGProgramItemDelegate::paintTextArea(QPainter* painter, const QRectF& rect
     layout.draw(painter, rect.topLeft(), ranges.toVector());
 }
 
+double ESGProgramItemDelegate::timeColumn() const
+{
+    const QFontMetricsF metrics(_timeFont);
+    const double widest = std::max(metrics.horizontalAdvance(TimeTexts::clock(QTime(22, 58))),
+                                   metrics.horizontalAdvance(TimeTexts::clock(QTime(10, 58))));
+    return std::max(kTimeColumnMinimum, std::ceil(widest) + 4);
+}
+
 void ESGProgramItemDelegate::paintPrimeMarks(QPainter* painter, const QRect& rect, const Cell& cell) const
 {
     const int L = rect.left(), T = rect.top(), Rt = rect.right(), B = rect.bottom();
@@ -330,7 +358,9 @@ void ESGProgramItemDelegate::paintPrimeMarks(QPainter* painter, const QRect& rec
     if (cell.primeBottom && cell.lastVisibleColumn)
         painter->drawPolygon(QPolygon({QPoint(Rt, B - ah + 1), QPoint(Rt, B + 1), QPoint(Rt - aw, B + 1)}), Qt::OddEvenFill);
     if (cell.primeBottom && cell.firstVisibleColumn) {
-        const QRect bubble(L, int(B - _bubbleHeight), int(_bubbleWidth), int(_bubbleHeight));
+        // As wide as the hour it names in the language's clock.
+        const int width = std::max(int(_bubbleWidth), QFontMetrics(_primeFont).horizontalAdvance(cell.primeText) + 12);
+        const QRect bubble(L, int(B - _bubbleHeight), width, int(_bubbleHeight));
         painter->drawRoundedRect(bubble, 30, 30, Qt::RelativeSize);
         painter->setFont(_primeFont);
         painter->setPen(_primeTextColor);
@@ -389,6 +419,7 @@ void ESGProgramItemDelegate::paintParentalBlockedLayout(QPainter* painter, const
         painter,
         QRectF(x0 + _leftMargin, y0 + _topMargin, (Rt - 6 - x0) - (_leftMargin + _rightMargin), _indicatorHeight),
         cell.indication);
+    const double timeColumnWidth = timeColumn();
     const double xa = x0 + _leftMargin;
     const double ya = y0 + _topMargin + _indicatorHeight + _spacing;
     const double yT = ya + timePx + 2;

@@ -37,6 +37,8 @@ private:
     QPixmap paintIndication(QPainter* painter, const QRectF& strip, int indication) const;
     void paintFills(QPainter* painter, const QRectF& inner, const Cell& cell) const;
     void paintPrimeMarks(QPainter* painter, const QRect& rect, const Cell& cell) const;
+    // The width of the start-time column for the language's clock.
+    double timeColumn() const;
     void paintGridLines(QPainter* painter, const QRect& rect, const Cell& cell) const;
     void paintTitle(QPainter* painter, const QString& title, const QString& findText, double x, double baseline,
                     double width, const QColor& colour) const;

@@ -32,6 +32,7 @@ void ESGServiceHeaderSection::initLayout()
     _lineColor = guideColor(p, "service-title-area-horizontal-line-color", "FFFFFF");
     _lineWidth = guideHeight(p, "service-title-area-horizontal-line-width", 1);
     _selectedColor = guideColor(p, "selected-color", "FFFFFFFF");
+    _watchedColor = guideRgbaColor(p, "watched-color", "2EA6D640");
     _hiliteColor = guideRgbaColor(p, "hilite-color", "FFFFFFFF");
     _recordedColor = guideRgbaColor(p, "recorded-color", "FFFFFFFF");
     _leftMargin = guideWidth(p, "left-margin", 5);
@@ -59,8 +60,12 @@ void ESGServiceHeaderSection::paintSection(QPainter* painter, const QRect& rect,
     painter->save();
     painter->setPen(Qt::NoPen);
     FFService* current = _services->getCurrentService();
-    if (current && (service->isSelected() || (service == current && _services->getSelectedCount() == 0)))
+    // The channel watched is marked, but dimmer than the focused cell: the
+    // focus is the one bright highlight of the guide.
+    if (current && service->isSelected())
         painter->fillRect(fill, _selectedColor);
+    else if (service == current && _services->getSelectedCount() == 0)
+        painter->fillRect(fill, _watchedColor);
     if (service->isFocused())
         painter->fillRect(fill, _hiliteColor);
     if (service->isRecorded())

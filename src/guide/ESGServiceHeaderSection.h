@@ -45,6 +45,7 @@ private:
     QColor _channelNameColor;
     QColor _lineColor;
     QColor _selectedColor;
+    QColor _watchedColor;
     QColor _hiliteColor;
     QColor _recordedColor;
     double _unplayableOpacity = 0.17;

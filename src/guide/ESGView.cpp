@@ -26,6 +26,7 @@
 #include "SvgTool.h"
 #include "TextIconButton.h"
 #include "TextInputWidget.h"
+#include "TimeTexts.h"
 #include "TitleGraphicsWidget.h"
 #include "ViewBarButtonFactory.h"
 
@@ -261,12 +262,13 @@ void ESGView::createTopBar(bool)
         _primeTimeHolder->show();
     }
     _topBar->addSpacer();
+    // Separators stand between buttons, none between the free room and the
+    // first button.
     if (width >= 1280) {
-        _topBar->addVSeparator();
         _topBar->addWidget(_timeSelectorButton, Qt::AlignCenter);
         _timeSelectorButton->show();
+        _topBar->addVSeparator();
     }
-    _topBar->addVSeparator();
     _topBar->addWidget(_listViewButton, Qt::AlignCenter);
     if (width >= 1024) {
         _topBar->addVSeparator();
@@ -426,7 +428,8 @@ void ESGView::setServices(FFServices* services)
     connect(services, &MediaList::signal_listUpdated, this, &ESGView::slot_servicesListUpdated);
     connect(services, &FFServices::signal_programStateChanged, this, &ESGView::slot_programStateChanged);
     connect(services, &MediaListGroup::signal_containedListUpdated, this, &ESGView::slot_containedListUpdated);
-    _primeTimeTimer->start();
+    if (_onScreen)
+        _primeTimeTimer->start();
     _tableRefreshTimer->start();
     if (!_builder->isRunning())
         _builder->startUpdates();
@@ -490,10 +493,14 @@ void ESGView::slot_programStateChanged(FFService* service, FFProgram*)
     updateTableWidgetItems(service);
 }
 
+// The refresh tick runs while the channel model keeps changing: a tick with
+// nothing new stops it until the next change.
 void ESGView::slot_tptTimerTimeout()
 {
-    if (!_updatePending)
+    if (!_updatePending) {
+        _tableRefreshTimer->stop();
         return;
+    }
     _updatePending = false;
     if (!_builder->isRunning())
         _builder->startUpdates();
@@ -621,7 +628,7 @@ QString ESGView::primeTextOf(const _PRIME_TIME_INDEX& cell) const
     const QDateTime time = cell.getDateTime();
     if (!time.isValid())
         return QString();
-    return (cell.bottomPrime ? time.addSecs(slotSeconds) : time).toString(_timeTextFormat);
+    return TimeTexts::format(cell.bottomPrime ? time.addSecs(slotSeconds) : time, _timeTextFormat);
 }
 
 FFProgram* ESGView::programOfCell(FFService* service, const _PRIME_TIME_INDEX& cell) const
@@ -664,12 +671,12 @@ void ESGView::setDataForTableWidgetItem(QTableWidgetItem* item)
         const bool playingNow = start.isValid() && now >= start && now < program->getEndDateTime();
         QString dateText;
         if (_showDateForFuturePrograms && program->getStartDate() != now.date())
-            dateText = program->getStartDate().toString(_futureDateFormat);
+            dateText = TimeTexts::format(program->getStartDate(), _futureDateFormat);
         item->setData(ITEM_ROLE_ID, program->getId());
         item->setData(ITEM_ROLE_TITLE, program->getTitle());
         item->setData(ITEM_ROLE_DESCRIPTION, program->getDescription());
         item->setData(ITEM_ROLE_INDICATION, program->getIndicationState());
-        item->setData(ITEM_ROLE_START_TIME_TEXT, start.time().toString(_timeTextFormat));
+        item->setData(ITEM_ROLE_START_TIME_TEXT, TimeTexts::format(start.time(), _timeTextFormat));
         item->setData(ITEM_ROLE_PARENTAL_BLOCKED, program->isBlockedByParentalControl());
         item->setData(ITEM_ROLE_PARENTAL_RATING, program->getParentalRating());
         item->setData(ITEM_ROLE_SELECTED, program->isSelected());
@@ -750,7 +757,8 @@ void ESGView::slot_tableDribblerTimeout()
         _dribblerRunning = false;
         return;
     }
-    if (_table->rowCount() < end) {
+    // The walk ends with the batch that reaches the last row.
+    if (_table->rowCount() <= end) {
         end = _table->rowCount();
         _dribblerTimer->stop();
         _dribblerRunning = false;
@@ -761,16 +769,29 @@ void ESGView::slot_tableDribblerTimeout()
         startDribbler(false);
 }
 
+void ESGView::setOnScreen(bool onScreen)
+{
+    _onScreen = onScreen;
+    if (!onScreen) {
+        _primeTimeTimer->stop();
+    } else if (_services) {
+        slot_primeTimeUpdaterTimeout();
+        _primeTimeTimer->start();
+    }
+}
+
 void ESGView::slot_primeTimeUpdaterTimeout()
 {
     QString text;
     if (_services && _services->count() > 0 && _table->rowCount() > 0 && _builder->isDefaultDataAvailable()) {
         const _PRIME_TIME_INDEX cell = _builder->getPrimeIndexOfProgram(_table->rowAt(5), _table->columnAt(5));
-        text = cell.getDateTime().toString(_primeTimeTextFormat);
+        text = TimeTexts::format(cell.getDateTime(), _primeTimeTextFormat);
     }
     if (!text.isEmpty()) {
         _primeTimeText->setPlainText(text);
-        _primeTimeHolder->setPreferredHeight(_primeTimeText->boundingRect().height());
+        // As wide as the day it says, so that it never runs under the buttons.
+        _primeTimeHolder->setPreferredSize(_primeTimeText->boundingRect().size());
+        _primeTimeHolder->setMinimumWidth(_primeTimeText->boundingRect().width());
     }
 }
 
@@ -1368,4 +1389,18 @@ bool ESGView::scrollToProgram(FFProgram* program, bool mark, int index)
     _scroller->scrollToVPageByItemIndex(item->row());
     updateVisibleTableItems();
     return true;
+}
+
+void ESGView::retranslate()
+{
+    _title->setText(tr("programguide.title"));
+    _findTitle->setText(tr("find.title"));
+    ViewBarButtonFactory::retranslate(this);
+    _listViewButton->setText(_listMode ? tr("button.descriptionview") : tr("button.listview"));
+    auto* matches = qobject_cast<TextIconButton*>(_matchesButton);
+    const QString count = matches ? matches->getText().section(QLatin1Char('\n'), 1) : QString();
+    _matchesButton->setText(tr("button.matches") + QLatin1Char('\n') + (count.isEmpty() ? QStringLiteral("0/0") : count));
+    slot_primeTimeUpdaterTimeout();
+    updateVisibleTableItems();
+    update();
 }

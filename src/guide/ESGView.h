@@ -55,6 +55,9 @@ public:
     // Filling.
     void setServices(FFServices* services);
     void clearContent();
+    // The prime-time text follows the table only while the guide is on
+    // screen (its view control started); off screen it does not tick.
+    void setOnScreen(bool onScreen);
     void updateLayout();
     void updateVisibleColumnsDirectly();
     void setPrimeTime(const QDateTime& time);
@@ -73,6 +76,8 @@ public:
     void closeView();
     void toggleView();
     void toggleTimeSelector();
+    // Titles, buttons, the day and the cells' times in the language just set.
+    void retranslate();
     void setAllowButtonClicks(bool allow);
     void setAllowMouseClicks(bool allow);
     void stopScrolling();
@@ -224,6 +229,7 @@ private:
     bool _updatePending = false;
     QTimer* _tableRefreshTimer = nullptr;
     QTimer* _primeTimeTimer = nullptr;
+    bool _onScreen = false;
     QTimer* _dribblerTimer = nullptr;
     bool _dribblerRunning = false;
     bool _dribblerRestartPending = false;

@@ -208,6 +208,7 @@ void ESGViewControl::start(QGraphicsView* view, bool)
 {
     _graphicsView = view;
     _esgView->show();
+    _esgView->setOnScreen(true);
     _esgView->setFocus(Qt::OtherFocusReason);
     _esgView->update();
     if (view) {
@@ -237,6 +238,7 @@ void ESGViewControl::start(QGraphicsView* view, bool)
 void ESGViewControl::stop()
 {
     _cardControl->hideCards();
+    _esgView->setOnScreen(false);
 }
 
 void ESGViewControl::clearContent()
@@ -444,4 +446,11 @@ void ESGViewControl::slot_closeFind()
 {
     QString empty;
     _esgView->highlightProgramText(_foundPrograms, empty, false);
+}
+
+void ESGViewControl::retranslate()
+{
+    _esgView->retranslate();
+    if (_timeSelector)
+        _timeSelector->retranslate();
 }

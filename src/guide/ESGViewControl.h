@@ -44,6 +44,7 @@ public:
     void handlePlaybackStart(MediaObject*, int) override {}
     void resize(QSize size) override;
     void restoreSettings(QSettings*) override {}
+    void retranslate() override;
 
     void setMenuCardButtons();
 

@@ -196,7 +196,7 @@ void RecView::createTopBar(bool)
     _topBar->removeAll();
     _topBar->addWidget(_title, Qt::AlignCenter);
     _topBar->addSpacer();
-    _topBar->addVSeparator();
+    // No separator between the free room and the first button.
     _topBar->addWidget(_listViewButton, Qt::AlignCenter);
     _topBar->addVSeparator();
     _topBar->addWidget(_backButton, Qt::AlignCenter);
@@ -828,4 +828,13 @@ void RecView::slot_mouseReleased(QMouseEvent* event)
     }
     updateTableItems(-1, -1);
     emit signal_hideProgramInfoCard();
+}
+
+void RecView::retranslate()
+{
+    ViewBarButtonFactory::retranslate(this);
+    _listViewButton->setText(_listMode ? tr("button.descriptionview") : tr("button.listview"));
+    _title->setText(_schedulingsMode ? tr("schedulings.title") : tr("recordings.title"));
+    _header->retranslate();
+    updateRecTable();
 }

@@ -72,6 +72,8 @@ public:
     void closeView();
     void toggleView();
     void playFocused() {}
+    // Title, buttons, column headings and cells in the language just set.
+    void retranslate();
     void stopScrolling();
     int getViewOffset() const;
     void setAllowButtonClicks(bool allowed);

@@ -311,3 +311,8 @@ void RecViewControl::slot_controlCardVisibilityStateChanged()
     if (!_cardControl->getVisibilityState())
         _view->setAllowButtonClicks(true);
 }
+
+void RecViewControl::retranslate()
+{
+    _view->retranslate();
+}

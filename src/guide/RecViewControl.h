@@ -38,6 +38,7 @@ public:
     void handlePlaybackStart(MediaObject*, int) override {}
     void resize(QSize size) override;
     void restoreSettings(QSettings*) override {}
+    void retranslate() override;
     // False shows the recordings, true the scheduled recordings.
     virtual void setRecordingViewMode(bool schedulings);
     bool getRecordingViewMode() const;

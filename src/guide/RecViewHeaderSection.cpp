@@ -108,3 +108,11 @@ void RecViewHeaderSection::mouseReleaseEvent(QMouseEvent* event)
     const QPoint position = event->position().toPoint();
     emit sectionClicked(logicalIndexAt(orientation() == Qt::Horizontal ? position.x() : position.y()));
 }
+
+void RecViewHeaderSection::retranslate()
+{
+    _titles.clear();
+    for (const char* name : playlistNames)
+        _titles.append(tr(name));
+    viewport()->update();
+}

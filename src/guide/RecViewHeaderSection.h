@@ -20,6 +20,7 @@ public:
     void setMediaListGroup(MediaListGroup* group);
     MediaListGroup* getMediaListGroup() const { return _group; }
     void initLayout();
+    void retranslate();
     // The translation of a known playlist name; any other name unchanged.
     QString getTitleText(const QString& name) const;
 

@@ -141,12 +141,17 @@ void RecViewItemDelegate::paintLogo(QPainter* painter, const Geometry& g, const 
         painter->drawPixmap(QPointF(g.logoX, g.y0), cell.logo);
 }
 
-QString RecViewItemDelegate::timeLine(const Cell& cell, const QString& separator) const
+QString RecViewItemDelegate::whenLine(const Cell& cell) const
 {
+    // A tile is narrow: a recording says when it began and how long it is,
+    // a scheduling when it begins and ends.
+    QString when = cell.date;
+    if (!cell.startTime.isEmpty())
+        when += QLatin1Char(' ') + cell.startTime;
+    if (cell.scheduling && !cell.endTime.isEmpty())
+        return when + QStringLiteral(" - ") + cell.endTime;
     const QString duration = formatDurationText(cell.duration);
-    if (!cell.scheduling)
-        return duration;
-    return cell.startTime + separator + cell.endTime + QStringLiteral(" (") + duration + QStringLiteral(")");
+    return when.isEmpty() ? duration : when + QStringLiteral(" \u00b7 ") + duration;
 }
 
 void RecViewItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -175,20 +180,31 @@ void RecViewItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 
     painter->setFont(_titleFont);
     painter->setPen(cell.playingNow ? _hiliteColor : _titleColor);
-    painter->drawText(QPointF(g.textX, g.y1),
-                      QFontMetrics(_titleFont).elidedText(cell.title, Qt::ElideRight, std::max(0, g.textWidth)));
+    const QFontMetrics titleMetrics(_titleFont);
+    QRectF descriptionArea = g.description;
+    if (wide && titleMetrics.horizontalAdvance(cell.title) > g.textWidth) {
+        // A second line for a long title where the tile has room; the
+        // description gives it up.
+        // The painter shortens the line after the last that fits the area:
+        // an area of one line gives a line and a shortened second.
+        paintTextArea(painter, QRectF(g.textX, g.y1 - titleMetrics.ascent() - titleMetrics.leading(), g.textWidth,
+                                      titleMetrics.lineSpacing() + 1),
+                      cell.title, _titleFont);
+        descriptionArea.adjust(0, titleMetrics.lineSpacing(), 0, 0);
+    } else {
+        painter->drawText(QPointF(g.textX, g.y1),
+                          titleMetrics.elidedText(cell.title, Qt::ElideRight, std::max(0, g.textWidth)));
+    }
     if (wide) {
         painter->setPen(_descriptionColor);
-        paintTextArea(painter, g.description, cell.description, _descriptionFont);
+        paintTextArea(painter, descriptionArea, cell.description, _descriptionFont);
     }
     if (wide && !cell.id.isEmpty()) {
+        // Day, times and length on one line under the text, readable.
         painter->setFont(_dateFont);
         painter->setPen(_dateColor);
-        painter->drawText(QRectF(g.logoX, g.yb, logoSize, g.P), Qt::AlignHCenter | Qt::AlignVCenter, cell.date);
-        painter->setFont(_timeFont);
-        painter->setPen(_timeColor);
-        painter->drawText(QRectF(g.textX, g.yb, g.textWidth, g.P), Qt::AlignRight | Qt::AlignVCenter,
-                          timeLine(cell, QStringLiteral(" - ")));
+        painter->drawText(QRectF(g.textX, g.yb, g.textWidth, g.P), Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(_dateFont).elidedText(whenLine(cell), Qt::ElideRight, std::max(0, g.textWidth)));
     }
     paintGridLines(painter, rect, cell);
     painter->restore();
@@ -224,11 +240,8 @@ void RecViewItemDelegate::paintParentalBlockedLayout(QPainter* painter, const QS
     if (wide && !cell.id.isEmpty()) {
         painter->setFont(_dateFont);
         painter->setPen(_dateColor);
-        painter->drawText(QRectF(g.logoX, g.yb, g.textX - g.logoX, g.P), Qt::AlignLeft | Qt::AlignVCenter, cell.date);
-        painter->setFont(_timeFont);
-        painter->setPen(_timeColor);
-        painter->drawText(QRectF(g.textX, g.yb, g.textWidth, g.P), Qt::AlignRight | Qt::AlignVCenter,
-                          timeLine(cell, QStringLiteral("-")));
+        painter->drawText(QRectF(g.textX, g.yb, g.textWidth, g.P), Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(_dateFont).elidedText(whenLine(cell), Qt::ElideRight, std::max(0, g.textWidth)));
     }
     paintGridLines(painter, rect, cell);
     painter->restore();

@@ -33,7 +33,8 @@ private:
     void paintFills(QPainter* painter, const Geometry& g, const Cell& cell) const;
     void paintLogo(QPainter* painter, const Geometry& g, const Cell& cell) const;
     void paintGridLines(QPainter* painter, const QRect& rect, const Cell& cell) const;
-    QString timeLine(const Cell& cell, const QString& separator) const;
+    // The tile's line of day, time and length.
+    QString whenLine(const Cell& cell) const;
 
     Properties* _file;
     QFont _timeFont;

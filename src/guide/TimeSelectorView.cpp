@@ -4,7 +4,6 @@
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QListWidget>
-#include <QLocale>
 
 #include "Action.h"
 #include "ButtonBase.h"
@@ -13,8 +12,12 @@
 #include "MediaObject.h"
 #include "Separator.h"
 #include "TextIconButton.h"
+#include "TimeTexts.h"
 #include "UITextArea.h"
 #include "ViewBarButtonFactory.h"
+
+#include <algorithm>
+#include <cmath>
 
 TimeSelectorView::TimeSelectorView()
     : View(QStringLiteral("TimeSelectorView"), nullptr)
@@ -91,10 +94,12 @@ void TimeSelectorView::createLayout()
 
 QString TimeSelectorView::systemFormat(const char* key, bool date) const
 {
+    // Resolved when used (TimeTexts::format), so that a change of language
+    // shows; a bare "SYSTEM" for a date is the language's long date.
     const QString format = themeString(_properties, key, "SYSTEM");
-    if (!format.contains(QStringLiteral("SYSTEM")))
-        return format;
-    return date ? QLocale::system().dateFormat(QLocale::LongFormat) : QLocale::system().timeFormat(QLocale::NarrowFormat);
+    if (date && format == QLatin1String("SYSTEM"))
+        return QStringLiteral("LONGDAY");
+    return format;
 }
 
 void TimeSelectorView::initLayout()
@@ -111,9 +116,15 @@ void TimeSelectorView::initLayout()
     setTimeInterval(guideInt(p, "timeselector-default-time-interval", 3));
     if (_timeInterval <= 0)
         _timeInterval = 3;
-    _listItemWidth = int(guideWidth(p, "list-item-width", 110));
     _listItemHeight = int(guideHeight(p, "list-item-height", 58));
     _margin = guideInt(p, "timeselector-margin-size", 13);
+    // The strips show whole items only: an odd number of them (the chosen
+    // one in the middle) shares the strip's width.
+    const int strip = int(width) - 2 * _margin;
+    int items = std::max(1, strip / std::max(1, int(guideWidth(p, "list-item-width", 110))));
+    if (items % 2 == 0 && items > 1)
+        --items;
+    _listItemWidth = strip / items;
     _layout->setContentsMargins(_margin, _margin, _margin, _margin);
     _daysForward = guideInt(p, "days-forward", 7);
     _daysBackward = guideInt(p, "days-backward", 6);
@@ -132,7 +143,7 @@ void TimeSelectorView::initLayout()
     for (ButtonBase* button : {_okButton, _cancelButton, _currentTimeButton})
         button->setFont(_buttonFont);
     _currentDateTimeLabel->setFont(_currentTimeFont, _currentTimeColor);
-    _currentDateTimeLabel->setText(MediaObject::currentDateTime().toString(_currentDayFormat));
+    _currentDateTimeLabel->setText(TimeTexts::format(MediaObject::currentDateTime(), _currentDayFormat));
     _header->setFont(guideFont(p, "header-text-font", "Arial,8,0,0"), guideRgbaColor(p, "header-text-font-color", "00FF00FF"));
     _header->setText(tr("timeselector.select"));
     const QFont headingFont = guideFont(p, "day-time-header-text-font", "Arial,8,0,0");
@@ -153,24 +164,37 @@ void TimeSelectorView::initLayout()
     _hourList->setMaximumHeight(listHeight);
     _dayProxy->setMaximumHeight(listHeight);
     _hourProxy->setMaximumHeight(listHeight);
-    _currentDateTimeLabel->setAlignment(Qt::AlignRight);
+    for (QListWidget* list : {_dayList, _hourList}) {
+        list->ensurePolished();
+        list->setFixedWidth(items * _listItemWidth + 2 * list->frameWidth());
+    }
+    _currentDateTimeLabel->setAlignment(Qt::AlignLeft);
 
-    _layout->addItem(_header, 0, 0, 1, 1, Qt::AlignLeft | Qt::AlignTop);
-    _layout->addItem(_firstSpacer, 0, 1, 1, 2, Qt::AlignHCenter | Qt::AlignTop | Qt::AlignVCenter);
-    _layout->addItem(_currentDateTimeLabel, 0, 3, 1, 1, Qt::AlignRight | Qt::AlignTop);
-    _layout->addItem(_dayHeading, 1, 0, 1, 4, Qt::AlignLeft | Qt::AlignBottom);
-    _layout->addItem(_dayProxy, 2, 0, 1, 4, Qt::AlignHCenter | Qt::AlignTop);
-    _layout->addItem(_separator, 3, 0, 1, 4, Qt::AlignCenter);
-    _layout->addItem(_hourHeading, 4, 0, 1, 4, Qt::AlignLeft | Qt::AlignBottom);
-    _layout->addItem(_hourProxy, 5, 0, 1, 4, Qt::AlignHCenter | Qt::AlignTop);
-    _layout->addItem(_currentTimeButton, 6, 0, 1, 1, Qt::AlignLeft | Qt::AlignVCenter);
-    _layout->addItem(_secondSpacer, 6, 1, 1, 1, Qt::AlignCenter);
-    _layout->addItem(_okButton, 6, 2, 1, 1, Qt::AlignRight | Qt::AlignVCenter);
-    _layout->addItem(_cancelButton, 6, 3, 1, 1, Qt::AlignRight | Qt::AlignVCenter);
+    // The heading and the day and time chosen each have a row of the whole
+    // width, so that neither cuts the other in any language.
+    _layout->addItem(_header, 0, 0, 1, 4, Qt::AlignLeft | Qt::AlignTop);
+    _layout->addItem(_currentDateTimeLabel, 1, 0, 1, 4, Qt::AlignLeft | Qt::AlignTop);
+    _layout->addItem(_dayHeading, 2, 0, 1, 4, Qt::AlignLeft | Qt::AlignBottom);
+    _layout->addItem(_dayProxy, 3, 0, 1, 4, Qt::AlignHCenter | Qt::AlignTop);
+    _layout->addItem(_separator, 4, 0, 1, 4, Qt::AlignCenter);
+    _layout->addItem(_hourHeading, 5, 0, 1, 4, Qt::AlignLeft | Qt::AlignBottom);
+    _layout->addItem(_hourProxy, 6, 0, 1, 4, Qt::AlignHCenter | Qt::AlignTop);
+    _layout->addItem(_currentTimeButton, 7, 0, 1, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    _layout->addItem(_secondSpacer, 7, 1, 1, 1, Qt::AlignCenter);
+    _layout->addItem(_okButton, 7, 2, 1, 1, Qt::AlignRight | Qt::AlignVCenter);
+    _layout->addItem(_cancelButton, 7, 3, 1, 1, Qt::AlignRight | Qt::AlignVCenter);
+    _firstSpacer->hide();
     for (ButtonBase* button : {_okButton, _cancelButton, _currentTimeButton})
         button->setVisible(true);
     setLayout(_layout);
     _layout->activate();
+    // As tall as its rows ask for in the language shown.
+    const qreal needed = _layout->effectiveSizeHint(Qt::PreferredSize).height();
+    if (needed > 0 && std::abs(needed - height) > 1) {
+        setPreferredSize(width, needed);
+        resize(width, needed);
+        _layout->activate();
+    }
 
     reset();
     update();
@@ -188,7 +212,7 @@ void TimeSelectorView::populateDayList()
     for (int d = 1; d <= _daysForward - 1; ++d)
         _days.append(today.addDays(d));
     for (const QDate& day : std::as_const(_days)) {
-        auto* item = new QListWidgetItem(day.toString(_dayFormat), _dayList);
+        auto* item = new QListWidgetItem(TimeTexts::format(day, _dayFormat), _dayList);
         item->setSizeHint(QSize(_listItemWidth, _listItemHeight));
         item->setFont(_dayFont);
     }
@@ -212,7 +236,7 @@ void TimeSelectorView::populateTimeList()
         _hours.append(QTime(h, 0));
     }
     for (const QTime& hour : std::as_const(_hours)) {
-        auto* item = new QListWidgetItem(hour.toString(_hourFormat), _hourList);
+        auto* item = new QListWidgetItem(TimeTexts::format(hour, _hourFormat), _hourList);
         item->setSizeHint(QSize(_listItemWidth, _listItemHeight));
         item->setFont(_currentTimeFont);
     }
@@ -228,7 +252,7 @@ void TimeSelectorView::reset()
     populateTimeList();
     populateDayList();
     _selectedDateTime = MediaObject::currentDateTime();
-    _currentDateTimeLabel->setText(_selectedDateTime.toString(_currentDayFormat));
+    _currentDateTimeLabel->setText(TimeTexts::format(_selectedDateTime, _currentDayFormat));
     update();
 }
 
@@ -418,4 +442,15 @@ void TimeSelectorView::showEvent(QShowEvent* event)
 void TimeSelectorView::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
     paintLayoutDefaults(painter);
+}
+
+void TimeSelectorView::retranslate()
+{
+    _header->setText(tr("timeselector.select"));
+    _dayHeading->setText(tr("timeselector.day"));
+    _hourHeading->setText(tr("timeselector.time"));
+    _okButton->setText(tr("timeselector.ok"));
+    _cancelButton->setText(tr("timeselector.cancel"));
+    _currentTimeButton->setText(tr("timeselector.currenttime"));
+    reset();
 }

@@ -33,6 +33,8 @@ public:
     void createLayout();
     void initLayout();
     void reset();
+    // Headings, buttons, days and hours in the language just set.
+    void retranslate();
     QDateTime getSelectedTime() const { return _selectedDateTime; }
     void handleAction(Action* action);
     void setTimeInterval(int hours);

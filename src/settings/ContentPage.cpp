@@ -4,6 +4,8 @@
 #include "ScreenGeometryUtils.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QLocale>
 #include <QTextStream>
 
 #include <algorithm>
@@ -39,6 +41,15 @@ ContentPage::ContentPage(QWidget* parent) : QWidget(parent)
         errPrintfStyle(msSinceStart(), kSource, __LINE__,
                        "SCREEN WIDTH COULD NOT BE READ, USING HARD CODED VALUE 600 FOR CONTENT WIDTH");
     }
+}
+
+QString ContentPage::introFilePath(const QString& themeDirectory, const QString& fileName)
+{
+    const QString translated =
+        themeDirectory + QStringLiteral("/intro/") + QLocale().name() + QLatin1Char('/') + fileName;
+    if (QFileInfo::exists(translated))
+        return translated;
+    return themeDirectory + QStringLiteral("/intro/") + fileName;
 }
 
 QString ContentPage::loadHtmlFile(QString path)

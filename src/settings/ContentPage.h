@@ -38,6 +38,10 @@ public:
 
     // The whole file as text; when it cannot be opened, the reason (logged).
     static QString loadHtmlFile(QString path);
+    // The path of a file of the theme's "intro" folder in the interface
+    // language: "intro/<language>/<file>" when the theme has it, else
+    // "intro/<file>" (English).
+    static QString introFilePath(const QString& themeDirectory, const QString& fileName);
 
     int getContentWidth() const { return _contentWidth; }
     int getContentTotalWidth() const { return _contentTotalWidth; }

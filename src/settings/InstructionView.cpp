@@ -65,6 +65,8 @@ InstructionView::InstructionView(QString heading, QString text, QString imageNam
     _textBrowser->setContentsMargins(0, 0, 0, 0);
     _layout->setContentsMargins(0, 0, 0, 0);
     _layout->addWidget(_textBrowser, 0, 0, Qt::Alignment());
+    // Room the page has beyond its text and picture stays below them.
+    _layout->setRowStretch(1, 1);
     setLayout(_layout);
 }
 

@@ -19,7 +19,7 @@ IntroEula::IntroEula(QString fileName) : ContentPage(nullptr)
     setNameOfLeftButton(tr("intro.button.eula.reject"));
     setNameOfRigthButton(tr("intro.button.eula.accept"));
 
-    const QString path = themeDirectory() + QStringLiteral("/intro/") + fileName;
+    const QString path = introFilePath(themeDirectory(), fileName);
     _textBrowser->append(loadHtmlFile(path));
     _textBrowser->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _textBrowser->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

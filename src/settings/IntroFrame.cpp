@@ -19,6 +19,8 @@
 #include <QGraphicsScene>
 #include <QGraphicsSceneResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -210,6 +212,15 @@ void IntroFrame::contentLayout()
     _scrollArea->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
     _scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The page takes the area's height when its text is shorter, so that a
+    // scroll bar shows only for text that does not fit; the area is no wider
+    // than the page and its bar, which stands beside the text.
+    _scrollArea->setWidgetResizable(true);
+    _scrollArea->ensurePolished();
+    _scrollArea->setMaximumWidth(_currentPage->sizeHint().width() +
+                                 _scrollArea->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                                                   _scrollArea->verticalScrollBar()) +
+                                 2 * _scrollArea->frameWidth());
     _scroller->setScrollable(_scrollArea);
     if (_proxy->widget() != _scrollArea)
         _proxy->setWidget(_scrollArea);

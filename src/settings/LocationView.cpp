@@ -2,6 +2,7 @@
 
 #include "Action.h"
 #include "KineticScroller.h"
+#include "LocationNames.h"
 #include "Logging.h"
 #include "NtfScan.h"
 #include "Properties.h"
@@ -14,6 +15,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 
 namespace {
@@ -24,7 +27,8 @@ const QString kFullScan = QStringLiteral("Full Scan");
 const int kColumnWidth = 165;
 const int kRowHeight = 84;
 const int kLabelSpacing = 50;
-const int kTextFlags = Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap | Qt::TextWrapAnywhere;
+// Names break between words only.
+const int kTextFlags = Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap;
 
 QColor locationColor(const Properties* theme, const char* key)
 {
@@ -37,7 +41,7 @@ void LocationItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
                                  const QModelIndex& index) const
 {
     painter->save();
-    const QString name = index.data(LocationView::ROLE_NAME).toString();
+    const QString name = LocationNames::displayName(index.data(LocationView::ROLE_NAME).toString());
     const QPixmap flag = index.data(LocationView::ROLE_FLAG).value<QPixmap>();
     const bool lastColumn = index.data(LocationView::ROLE_LAST_COLUMN).toBool();
     const bool firstRow = index.data(LocationView::ROLE_FIRST_ROW).toBool();
@@ -292,8 +296,20 @@ void LocationView::handleFocus(int rowStep, int columnStep)
 void LocationView::moveFocus()
 {
     const QList<QTableWidgetItem*> selected = _table->selectedItems();
-    if (!selected.isEmpty())
-        _table->scrollToItem(selected.first(), QAbstractItemView::PositionAtCenter);
+    if (selected.isEmpty())
+        return;
+    _table->scrollToItem(selected.first(), QAbstractItemView::PositionAtCenter);
+    // The table is as tall as all its rows: the intro frame's scroll area,
+    // which holds the page, is what scrolls the cell to the middle.
+    for (QWidget* parent = parentWidget(); parent; parent = parent->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(parent);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(_table))
+            continue;
+        const QRect cell = _table->visualItemRect(selected.first());
+        const QPoint centre = _table->viewport()->mapTo(area->widget(), cell.center());
+        area->verticalScrollBar()->setValue(centre.y() - area->viewport()->height() / 2);
+        break;
+    }
 }
 
 void LocationView::handleAction(Action* action)

@@ -587,6 +587,13 @@ void MaintenanceViewControl::updateLocationView(int status)
 
 // ---- Receiver and scan ----
 
+bool MaintenanceViewControl::showNotice(const QString& header, const QString& subheader, const QString& text,
+                                        int autohideMs, bool alert)
+{
+    _notificationCard->notify(header, subheader, text, autohideMs, false, false, alert, QString(), QString());
+    return true;
+}
+
 void MaintenanceViewControl::notify(const char* header, const char* subheader, QString text, int autohideMs,
                                     bool showIcon)
 {
@@ -760,4 +767,10 @@ QString MaintenanceViewControl::progressPage(quint32 progress, quint32 channelCo
     }
     page += QStringLiteral("</body></html>");
     return page;
+}
+
+void MaintenanceViewControl::retranslate()
+{
+    // The first-run pages and the search texts are made when shown.
+    ViewBarButtonFactory::retranslate(_viewBar);
 }

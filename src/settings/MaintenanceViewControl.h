@@ -55,7 +55,10 @@ public:
     void setPlaybackWidget(PlaybackWidget*) override {}
     void handlePlaybackStart(MediaObject*, int) override {}
     void resize(QSize size) override;
+    bool showNotice(const QString& header, const QString& subheader, const QString& text, int autohideMs,
+                    bool alert) override;
     void restoreSettings(QSettings*) override {}
+    void retranslate() override;
     virtual void showLocationPage();
     virtual void updateLocationView(int status);
 

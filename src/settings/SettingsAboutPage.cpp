@@ -35,12 +35,18 @@ SettingsAboutPage::SettingsAboutPage(QString versionText) : ContentPage(nullptr)
 
     _versionLabel->setObjectName(QStringLiteral("SettingsAboutPage-VersionLabel"));
     _versionLabel->setFont(font);
-    // The version comes from the engine: shown as text, not as markup.
-    _versionLabel->setText(QStringLiteral("<b>1. Release Notes</b><br><br>") + versionText.toHtmlEscaped());
+    // The heading is one of the page's numbered headings, as large as those
+    // of the texts below; the release line is text, not markup.
+    _versionLabel->setTextFormat(Qt::RichText);
+    _versionLabel->setWordWrap(true);
+    _versionLabel->setText(QStringLiteral("<h3>") + tr("intro.about.releasenotes").toHtmlEscaped() +
+                           QStringLiteral("</h3><p>") + versionText.toHtmlEscaped() + QStringLiteral("</p>"));
 
-    _aboutBox->append(readIntroFile(QStringLiteral("about.html")));
-    _aboutBox->append(readIntroFile(QStringLiteral("legalNotice.html")));
+    // One piece: a text appended after a list would become one of its items.
+    _aboutBox->append(readIntroFile(QStringLiteral("about.html")) + readIntroFile(QStringLiteral("legalNotice.html")));
     _aboutBox->setObjectName(QStringLiteral("SettingsAboutPage-AboutBox"));
+    // Its text starts where the release line does.
+    _aboutBox->document()->setDocumentMargin(0);
     _aboutBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _aboutBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _aboutBox->setAcceptRichText(true);
@@ -56,7 +62,7 @@ SettingsAboutPage::SettingsAboutPage(QString versionText) : ContentPage(nullptr)
 
 QString SettingsAboutPage::readIntroFile(const QString& fileName)
 {
-    const QString path = themeDirectory() + QStringLiteral("/intro/") + fileName;
+    const QString path = introFilePath(themeDirectory(), fileName);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         errPrintfStyle(msSinceStart(), kSource, __LINE__, "couldn't open %s: \"%s\" path: \"%s\"",
@@ -87,6 +93,8 @@ void SettingsAboutPage::initializeLayout()
     if (_layout->indexOf(_versionLabel) < 0) {
         _layout->addWidget(_versionLabel, 0, 0, Qt::AlignLeft | Qt::AlignTop);
         _layout->addWidget(_aboutBox, 1, 0, Qt::AlignLeft | Qt::AlignTop);
+        // Room the page has beyond its text stays below the text.
+        _layout->setRowStretch(2, 1);
     }
     if (layout() != _layout)
         setLayout(_layout);

@@ -39,7 +39,10 @@ void SettingsBasicWidget::initializeBaseLayout(QWidget* control)
     descriptionContainer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     _descriptionBrowser = new FFTextBrowser(this);
     _descriptionBrowser->setScaleMode(FFTextBrowser::FitWidth);
-    _descriptionBrowser->setMinimumWidth(ScreenGeometryUtils::getDefaultUnitWidth());
+    // Two units of the screen on every row: each control stands right after
+    // its text, and the controls of a page line up.
+    _descriptionBrowser->setFixedWidth(2 * ScreenGeometryUtils::getDefaultUnitWidth() +
+                                       ScreenGeometryUtils::getSpacerWidth());
     _descriptionBrowser->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _descriptionBrowser->verticalScrollBar()->setObjectName(QStringLiteral("SettingsBasicWidget-Description-VScroll"));
     _descriptionBrowser->horizontalScrollBar()->setObjectName(
@@ -69,15 +72,18 @@ void SettingsBasicWidget::initializeBaseLayout(QWidget* control)
     textGrid->addWidget(_nameLabel, 0, 0, Qt::AlignLeft | Qt::AlignTop);
     textGrid->addWidget(descriptionContainer, 1, 0, Qt::AlignLeft | Qt::AlignTop);
 
+    // Text, then its control beside it, then the free room: a control
+    // pushed to the far edge of a wide screen is read with the wrong row.
     auto* spacer = new QWidget(this);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto* rowGrid = new QGridLayout();
     rowGrid->setContentsMargins(0, 0, 0, 0);
     rowGrid->setSpacing(0);
+    rowGrid->setHorizontalSpacing(ScreenGeometryUtils::getDefaultUnitWidth() / 8);
     rowGrid->addLayout(textGrid, 0, 0, Qt::AlignLeft | Qt::AlignTop);
-    rowGrid->addWidget(spacer, 0, 1, Qt::AlignCenter);
-    rowGrid->addWidget(control, 0, 2, Qt::AlignRight | Qt::AlignVCenter);
-    rowGrid->setColumnStretch(1, 2);
+    rowGrid->addWidget(control, 0, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    rowGrid->addWidget(spacer, 0, 2, Qt::AlignCenter);
+    rowGrid->setColumnStretch(2, 2);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -70,8 +70,8 @@ inline void setUpList(QListWidget* list)
     list->setMinimumHeight(176);
 }
 
-// UP and DOWN move the current row of a focused list and never leave it:
-// both are consumed, also at the first and the last row.
+// UP and DOWN move the current row of a focused list; past the first or the
+// last row they are left to the page, whose focus walk goes on from there.
 inline void handleListKeys(QListWidget* list, Action* action)
 {
     if (!action || !list->hasFocus())
@@ -80,8 +80,9 @@ inline void handleListKeys(QListWidget* list, Action* action)
     if (code != Action::UP && code != Action::DOWN)
         return;
     const int next = list->currentRow() + (code == Action::DOWN ? 1 : -1);
-    if (next >= 0 && next < list->count())
-        list->setCurrentRow(next);
+    if (next < 0 || next >= list->count())
+        return;
+    list->setCurrentRow(next);
     action->setAction(Action::NO_ACTION);
 }
 

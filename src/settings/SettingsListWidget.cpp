@@ -83,7 +83,7 @@ void SettingsListWidget::fillLanguageOption(UIOption* option)
         if (code == QLatin1String(kImpairedCode)) {
             names.insert(code, guideLanguage ? code
                                              : tr("settings.language.visual.hearing.impaired") + QStringLiteral(" (") +
-                                                   QLocale::territoryToString(QLocale(QStringLiteral("fi")).territory()) +
+                                                   QLocale(QStringLiteral("fi")).nativeTerritoryName() +
                                                    QLatin1Char(')'));
             continue;
         }

@@ -39,6 +39,12 @@ void SettingsPage::handleAction(Action* action)
         focused->clearFocus();
 }
 
+void SettingsPage::focusEnd(bool first)
+{
+    if (!stepFocus(this, first))
+        setFocus(Qt::OtherFocusReason);
+}
+
 // The page lies in a scroll area embedded in the scene, whose own focus
 // chain wraps around: the walk is kept to the page's widgets and stops at
 // its ends.

@@ -17,6 +17,9 @@ public:
 
     void addWidget(SettingsWidget* widget);
     void handleAction(Action* action);
+    // Focuses the page's first (or last) focusable widget; the page itself
+    // when it has none.
+    void focusEnd(bool first);
 
     QList<SettingsWidget*> getWidgets() const { return _widgets; }
 

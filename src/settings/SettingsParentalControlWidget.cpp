@@ -178,6 +178,11 @@ void SettingsParentalControlWidget::slot_pinChanged(QString text)
 {
     QSettings settings;
     _unlocked = ParentalControlPin(&settings).matches(text);
+    // Four digits that open nothing: the user is told, not left guessing.
+    if (_pinStatusLabel && ParentalControlPin::isWellFormed(text) && !_unlocked)
+        _pinStatusLabel->setText(tr("settings.parentalcontrolwidget.pin.wrong"));
+    else if (_pinStatusLabel && _pinStatusLabel->text() == tr("settings.parentalcontrolwidget.pin.wrong"))
+        _pinStatusLabel->clear();
     updateControls();
     // Unlocking opens the age limit too, so it can be set before the switch.
     _slider->setEnabled(_unlocked);

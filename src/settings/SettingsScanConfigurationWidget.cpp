@@ -3,6 +3,7 @@
 #include "Action.h"
 #include "ExtrWidgetFactory.h"
 #include "KineticScroller.h"
+#include "LocationNames.h"
 #include "NtfScan.h"
 #include "SettingsListRows.h"
 #include "SettingsTheme.h"
@@ -68,6 +69,8 @@ void SettingsScanConfigurationWidget::initialize(UIOption* option)
     setOption(option);
     QListWidgetItem* chosen =
         settingsrows::addValueRows(_list, option->getPossibleStringValues(), option->getValue(), _listFont);
+    for (int row = 0; row < _list->count(); ++row)
+        _list->item(row)->setText(LocationNames::displayName(settingsrows::valueOf(_list->item(row))));
     if (chosen) {
         _currentItem = chosen;
         _list->setCurrentItem(chosen);

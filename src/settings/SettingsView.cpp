@@ -19,6 +19,7 @@
 #include "ViewBarButtonFactory.h"
 #include "WifiReceiverWidget.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGraphicsGridLayout>
 #include <QGraphicsSceneResizeEvent>
@@ -80,7 +81,7 @@ SettingsView::SettingsView(QGraphicsObject* parent)
 
     _bar->addWidget(title, Qt::AlignCenter);
     _bar->addSpacer();
-    _bar->addVSeparator();
+    // A separator between the buttons only.
     _bar->addWidget(_applyButton, Qt::AlignCenter);
     _bar->addVSeparator();
     _bar->addWidget(_backButton, Qt::AlignCenter);
@@ -233,6 +234,17 @@ void SettingsView::restore()
         widget->restore();
 }
 
+void SettingsView::resetFocus()
+{
+    for (ButtonBase* button : std::as_const(_buttons))
+        button->clearButtonFocus();
+    for (const QPointer<SettingsPage>& page : _pages) {
+        QWidget* focused = page ? page->window()->focusWidget() : nullptr;
+        if (focused && page->isAncestorOf(focused))
+            focused->clearFocus();
+    }
+}
+
 void SettingsView::closeView()
 {
     _backButton->click();
@@ -302,11 +314,18 @@ bool SettingsView::focusNextButton(bool wrap)
     return true;
 }
 
-void SettingsView::focusPage(SettingsPage* page)
+QAbstractButton* SettingsView::focusedPageButton(SettingsPage* page)
+{
+    QWidget* focused = page ? page->window()->focusWidget() : nullptr;
+    auto* button = qobject_cast<QAbstractButton*>(focused);
+    return button && button->hasFocus() && button->isEnabled() && page->isAncestorOf(button) ? button : nullptr;
+}
+
+void SettingsView::focusPage(SettingsPage* page, bool first)
 {
     for (ButtonBase* button : std::as_const(_buttons))
         button->clearButtonFocus();
-    page->setFocus(Qt::OtherFocusReason);
+    page->focusEnd(first);
 }
 
 void SettingsView::handleAction(Action* action)
@@ -321,19 +340,17 @@ void SettingsView::handleAction(Action* action)
     case Action::UP:
     case Action::FOCUS_PREVIOUS:
         if (page) {
-            if (focusPreviousButton(true))
-                action->setAction(Action::NO_ACTION);
-            else
-                focusPage(page);
+            if (!focusPreviousButton(true))
+                focusPage(page, false);
+            action->setAction(Action::NO_ACTION);
         }
         break;
     case Action::DOWN:
     case Action::FOCUS_NEXT:
         if (page) {
-            if (focusNextButton(true))
-                action->setAction(Action::NO_ACTION);
-            else
-                focusPage(page);
+            if (!focusNextButton(true))
+                focusPage(page, true);
+            action->setAction(Action::NO_ACTION);
         }
         break;
     case Action::LEFT:
@@ -351,6 +368,10 @@ void SettingsView::handleAction(Action* action)
     case Action::ENTER:
         if (focusedButton() >= 0) {
             _buttons.at(focusedButton())->click();
+            action->setAction(Action::NO_ACTION);
+        } else if (QAbstractButton* button = focusedPageButton(page)) {
+            // A button of the page ("Find channels") is pressed with the keys too.
+            button->click();
             action->setAction(Action::NO_ACTION);
         }
         break;

@@ -14,6 +14,7 @@ class NtfReceiver;
 class NtfScan;
 class NtfUpdate;
 class Properties;
+class QAbstractButton;
 class QGraphicsGridLayout;
 class SettingsPage;
 class TabGraphicsWidget;
@@ -39,6 +40,8 @@ public:
     // Every option page reloads its control from its option.
     void restore();
     void closeView();
+    // Nothing keeps the focus: the next visit starts from the page's top.
+    void resetFocus();
     void handleAction(Action* action);
 
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
@@ -72,7 +75,10 @@ private:
     bool focusPreviousButton(bool wrap);
     bool focusNextButton(bool wrap);
     int focusedButton() const;
-    void focusPage(SettingsPage* page);
+    // The enabled button of the page that has the keyboard focus, if any.
+    static QAbstractButton* focusedPageButton(SettingsPage* page);
+    // From the bar into the page: its first widget, or its last going up.
+    void focusPage(SettingsPage* page, bool first);
 
     Properties* _theme;
     QList<QPointer<SettingsWidget>> _optionWidgets;

@@ -2,6 +2,8 @@
 
 #include "AbstractPluginCfgObject.h"
 #include "Action.h"
+#include "BuildInfo.h"
+#include "CtxNotificationCardControl.h"
 #include "FullScreenView.h"
 #include "NtfReceiver.h"
 #include "NtfScan.h"
@@ -19,22 +21,51 @@
 
 SettingsViewControl::SettingsViewControl(QObject* parent)
     : AbstractViewControl(parent)
-    , _view(new SettingsView(nullptr))
+    , _view(nullptr)
     , _scene(new QGraphicsScene())
 {
     _scene->setItemIndexMethod(QGraphicsScene::NoIndex);
     _scene->setSceneRect(QRectF(QPointF(0, 0), QSizeF(ScreenGeometryUtils::getScreenSize())));
+    makeView();
+    setObjectName(QStringLiteral("orvik-settings-view-control"));
+}
+
+void SettingsViewControl::makeView()
+{
+    _view = new SettingsView(nullptr);
     connect(_view, &SettingsView::signal_backButtonClicked, this, &SettingsViewControl::slot_backButtonClicked);
     connect(_view, &SettingsView::signal_scanButtonClicked, this, &SettingsViewControl::slot_discover);
     connect(_view, &SettingsView::signal_saveSettings, this, &SettingsViewControl::slot_saveSettings);
-    setObjectName(QStringLiteral("orvik-settings-view-control"));
+    if (_scanNotifier)
+        _view->setScanNotifier(_scanNotifier);
+}
+
+void SettingsViewControl::retranslate()
+{
+    const bool inScene = _view->scene() != nullptr;
+    if (inScene)
+        _scene->removeItem(_view);
+    delete _view;
+    makeView();
+    if (inScene)
+        initView();
+    const bool wasCreated = _created;
+    _created = false;
+    if (_settingsNotifier)
+        _settingsNotifier->version = BuildInfo::releaseLine();
+    if (wasCreated)
+        createSettings();
 }
 
 SettingsViewControl::~SettingsViewControl()
 {
-    // The view leaves the scene first, so that only this deletes it.
+    // The view and the notice card leave the scene first, so that only
+    // their owners delete them.
     if (_view->scene())
         _scene->removeItem(_view);
+    if (_noticeCard && _noticeCard->getCardWidget() && _noticeCard->getCardWidget()->scene())
+        _scene->removeItem(_noticeCard->getCardWidget());
+    delete _noticeCard;
     delete _view;
     delete _scene;
 }
@@ -44,6 +75,21 @@ void SettingsViewControl::initView()
     _view->resize(QSizeF(ScreenGeometryUtils::getScreenSize()));
     if (!_view->scene())
         _scene->addItem(_view);
+    if (!_noticeCard) {
+        _noticeCard = new CtxNotificationCardControl();
+        _noticeCard->initialize();
+        _scene->addItem(_noticeCard->getCardWidget());
+        _noticeCard->setDefaultSizeAndPosition();
+    }
+}
+
+bool SettingsViewControl::showNotice(const QString& header, const QString& subheader, const QString& text,
+                                     int autohideMs, bool alert)
+{
+    if (!_noticeCard)
+        return false;
+    _noticeCard->notify(header, subheader, text, autohideMs, false, false, alert, QString(), QString());
+    return true;
 }
 
 void SettingsViewControl::configurationUpdated(QList<AbstractPluginCfgObject*>* configurations)
@@ -104,6 +150,8 @@ void SettingsViewControl::start(QGraphicsView* view, bool playing)
 {
     if (!_created && _settingsNotifier && _updateNotifier)
         createSettings();
+    // One focus at a time: none left over from the last visit.
+    _view->resetFocus();
     if (!view)
         return;
     view->setScene(_scene);
@@ -119,6 +167,8 @@ void SettingsViewControl::resize(QSize size)
 {
     _scene->setSceneRect(QRectF(QPointF(0, 0), QSizeF(size)));
     _view->resize(QSizeF(size));
+    if (_noticeCard)
+        _noticeCard->setDefaultSizeAndPosition();
 }
 
 void SettingsViewControl::handleAction(Action* action)

@@ -6,6 +6,7 @@ class NtfReceiver;
 class NtfScan;
 class NtfSettings;
 class NtfUpdate;
+class CtxNotificationCardControl;
 class QGraphicsScene;
 class SettingsView;
 
@@ -24,6 +25,8 @@ public:
     void configurationUpdated(QList<AbstractPluginCfgObject*>* configurations) override;
     void handleAction(Action* action) override;
     void start(QGraphicsView* view, bool playing) override;
+    bool showNotice(const QString& header, const QString& subheader, const QString& text, int autohideMs,
+                    bool alert) override;
     void stop() override {}
     void updateContent() override {}
     void clearContent() override {}
@@ -32,6 +35,9 @@ public:
     void resize(QSize size) override;
     void restoreSettings(QSettings*) override {}
     virtual void createSettings();
+    // Tabs, pages and option texts are made in the language of their day:
+    // the screen is made again (edits not applied are dropped).
+    void retranslate() override;
 
     SettingsView* getView() const { return _view; }
     QGraphicsScene* getScene() const { return _scene; }
@@ -43,8 +49,12 @@ public slots:
     void slot_saveSettings();
 
 private:
+    void makeView();
+
     SettingsView* _view;
     QGraphicsScene* _scene;
+    // Notices over the settings: reminders and recorder errors.
+    CtxNotificationCardControl* _noticeCard = nullptr;
     NtfSettings* _settingsNotifier = nullptr;
     NtfUpdate* _updateNotifier = nullptr;
     NtfReceiver* _receiverNotifier = nullptr;

@@ -78,9 +78,17 @@ void UpdatePageWidget::initTextMaps()
 void UpdatePageWidget::slot_stateChanged()
 {
     const int state = _notifier ? int(_notifier->currentState()) : int(NtfUpdate::UPDATE_IDLE);
-    _updateButton->setEnabled(state != NtfUpdate::UPDATE_CHECKING && state != NtfUpdate::UPDATE_CANCELLING);
     _updateButton->setText(_buttonTexts.value(state, QStringLiteral("...")));
-    _infoLabel->setText(_infoTexts.value(state, QStringLiteral("Unknown state...")));
+    if (_notifier && !_notifier->hasUpdateServer() &&
+        (state == NtfUpdate::UPDATE_IDLE || state == NtfUpdate::UPDATE_CHECK_FAILED)) {
+        // Nothing to ask: the page says so instead of a state; a package
+        // already downloaded can still be installed.
+        _updateButton->setEnabled(false);
+        _infoLabel->setText(tr("update.info.noserver"));
+    } else {
+        _updateButton->setEnabled(state != NtfUpdate::UPDATE_CHECKING && state != NtfUpdate::UPDATE_CANCELLING);
+        _infoLabel->setText(_infoTexts.value(state, QStringLiteral("Unknown state...")));
+    }
     updateGeometry();
 }
 

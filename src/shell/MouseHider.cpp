@@ -38,6 +38,24 @@ bool countsAsInput(QEvent::Type type)
     }
 }
 
+// Events of the pointer moving over, into or out of a watched object.
+bool stirsPointer(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+    case QEvent::HoverLeave:
+    case QEvent::GraphicsSceneHoverEnter:
+    case QEvent::GraphicsSceneHoverMove:
+    case QEvent::GraphicsSceneHoverLeave:
+        return true;
+    default:
+        return countsAsInput(type);
+    }
+}
+
 } // namespace
 
 MouseHider::MouseHider(QObject* parent)
@@ -78,24 +96,31 @@ void MouseHider::stop()
         _hideTimer.stop();
     }
     setCursorShape(Qt::ArrowCursor);
+    _cursorHidden = false;
+    updateEdgePoll();
 }
 
 void MouseHider::reset()
 {
     setCursorShape(Qt::ArrowCursor);
+    _cursorHidden = false;
     _inTopBand = false;
     _inBottomBand = false;
     restartHideTimer();
+    updateEdgePoll();
 }
 
 void MouseHider::startLimits()
 {
-    _edgeTimer.start(kEdgePollMs);
+    _limitsStarted = true;
+    _edgeTimer.stop();
+    updateEdgePoll();
 }
 
 void MouseHider::stopLimits()
 {
-    _edgeTimer.stop();
+    _limitsStarted = false;
+    updateEdgePoll();
 }
 
 void MouseHider::sendMessageOnLimits(bool on, int topBand, int bottomBand)
@@ -103,6 +128,27 @@ void MouseHider::sendMessageOnLimits(bool on, int topBand, int bottomBand)
     _edgeReporting = on;
     _topBand = topBand;
     _bottomBand = bottomBand;
+    updateEdgePoll();
+}
+
+void MouseHider::updateEdgePoll()
+{
+    if (!_limitsStarted || !_edgeReporting || _cursorHidden) {
+        _edgeTimer.stop();
+        _lastPolled.reset();
+    } else if (!_edgeTimer.isActive()) {
+        _edgeTimer.start(kEdgePollMs);
+    }
+}
+
+// Called with the edge mutex held. A cursor resting in a band keeps being
+// reported there; (0, 0) is no reading.
+bool MouseHider::pollAtRest(const QPoint& position) const
+{
+    const int screenHeight = ScreenGeometryUtils::getScreenSize().height();
+    const bool inABand
+        = !position.isNull() && (position.y() < _topBand || position.y() > screenHeight - _bottomBand);
+    return _lastPolled == position && !inABand && !_inTopBand && !_inBottomBand;
 }
 
 void MouseHider::setListenedObject(QObject* object)
@@ -132,6 +178,8 @@ void MouseHider::unsetListenedObject(QObject* object)
 bool MouseHider::eventFilter(QObject*, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (stirsPointer(type))
+        updateEdgePoll();
     if (countsAsInput(type)) {
         reset();
         if (_cursorHidden) {
@@ -178,6 +226,7 @@ void MouseHider::slot_timeout()
         _cursorHidden = true;
     }
     setCursorShape(Qt::BlankCursor);
+    updateEdgePoll();
     emit signal_mouseIdleTimeout();
 }
 
@@ -195,9 +244,15 @@ void MouseHider::slot_limitTimeout()
         _justReported = false;
         _skipCount = 0;
         const QPoint position = _cursorPosition();
+        QMutexLocker edgeLocker(&_edgeMutex);
+        if (pollAtRest(position)) {
+            // A still cursor outside the bands: the next stir starts the poll.
+            _edgeTimer.stop();
+            return;
+        }
+        _lastPolled = position;
         if (position.isNull())
             return;
-        QMutexLocker edgeLocker(&_edgeMutex);
         report = bandOf(position.y(), true);
     }
     emitReport(report);

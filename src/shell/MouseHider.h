@@ -2,18 +2,22 @@
 
 #include <QMutex>
 #include <QObject>
+#include <QPoint>
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 class QEvent;
-class QPoint;
 
 // Blanks the mouse cursor after the theme's idle time without mouse or key
 // input on the watched objects (widgets or graphics widgets), brings it back
 // on the next input, and reports the cursor in a band along the top or the
 // bottom edge of the screen, from moves and from a 150 ms poll of the
-// cursor position. GUI thread only.
+// cursor position. The poll runs only while it can report something: edge
+// reporting on, the limits started and the cursor shown (a hidden cursor
+// has not moved). It also rests while the cursor lies still outside the
+// bands, until the pointer stirs on a watched object again. GUI thread only.
 class MouseHider : public QObject {
     Q_OBJECT
 
@@ -55,6 +59,10 @@ private:
     enum class EdgeReport { None, Top, Bottom, MovedOut };
 
     void restartHideTimer();
+    // Starts or stops the edge poll as the limits, reporting and cursor say.
+    void updateEdgePoll();
+    // True when the poll has nothing to report until the cursor moves.
+    bool pollAtRest(const QPoint& position) const;
     EdgeReport bandOf(int y, bool fromPoll);
     void emitReport(EdgeReport report);
     static void setCursorShape(Qt::CursorShape shape);
@@ -75,5 +83,8 @@ private:
     bool _inTopBand = false;
     bool _inBottomBand = false;
     bool _edgeReporting = false;
+    bool _limitsStarted = false;
+    // Where the poll read the cursor last; none before its first tick.
+    std::optional<QPoint> _lastPolled;
     CursorPosition _cursorPosition;
 };

@@ -128,13 +128,25 @@ void BackGroundGraphicsWidget::enableBusyWheel()
     updateLayout();
     _progressWheel->hide();
     _busyWheel->show();
-    _busyWheel->start();
+    if (!_busyWheelHeld)
+        _busyWheel->start();
 }
 
 void BackGroundGraphicsWidget::disableBusyWheel()
 {
     _busyWheel->stop();
     _busyWheel->hide();
+}
+
+void BackGroundGraphicsWidget::holdBusyWheel(bool hold)
+{
+    _busyWheelHeld = hold;
+    if (!_busyWheel || !_busyWheel->isVisible())
+        return;
+    if (hold)
+        _busyWheel->stop();
+    else
+        _busyWheel->start();
 }
 
 void BackGroundGraphicsWidget::enableProgressWheel()

@@ -34,6 +34,9 @@ public:
 
     void enableBusyWheel();
     void disableBusyWheel();
+    // While held, a busy wheel shown (now or later) stands still on its first
+    // frame; let go, a shown one turns again.
+    void holdBusyWheel(bool hold);
     void enableProgressWheel();
     void disableProgressWheel();
     void setProgress(int percent);
@@ -91,6 +94,7 @@ private:
     bool _wheelsPlaced = false;
     ProgressWheel* _progressWheel = nullptr;
     BusyWheel* _busyWheel = nullptr;
+    bool _busyWheelHeld = false;
     int _wheelX = 0;
     int _wheelY = 0;
 };

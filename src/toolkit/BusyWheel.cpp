@@ -11,19 +11,23 @@ BusyWheel::BusyWheel(QString elementBase, int frameCount, QString svgFile, QSize
     setWidget(_logic);
 }
 
+// A wheel paused while off screen still counts as running: it goes on when shown.
 bool BusyWheel::isRunning() const
 {
-    return _logic->state() == QAbstractAnimation::Running;
+    return _logic->state() != QAbstractAnimation::Stopped;
 }
 
 void BusyWheel::start()
 {
-    if (_logic->state() == QAbstractAnimation::Stopped)
+    if (_logic->state() == QAbstractAnimation::Stopped) {
         _logic->start();
+        if (!_logic->isVisible())
+            _logic->pause();
+    }
 }
 
 void BusyWheel::stop()
 {
-    if (_logic->state() == QAbstractAnimation::Running)
+    if (_logic->state() != QAbstractAnimation::Stopped)
         _logic->stop();
 }

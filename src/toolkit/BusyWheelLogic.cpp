@@ -19,6 +19,20 @@ BusyWheelLogic::~BusyWheelLogic()
         QVariantAnimation::stop();
 }
 
+void BusyWheelLogic::showEvent(QShowEvent* event)
+{
+    ProgressWheelLogic::showEvent(event);
+    if (QVariantAnimation::state() == QAbstractAnimation::Paused)
+        QVariantAnimation::resume();
+}
+
+void BusyWheelLogic::hideEvent(QHideEvent* event)
+{
+    ProgressWheelLogic::hideEvent(event);
+    if (QVariantAnimation::state() == QAbstractAnimation::Running)
+        QVariantAnimation::pause();
+}
+
 void BusyWheelLogic::updateCurrentValue(const QVariant& value)
 {
     bool ok = false;

@@ -16,8 +16,13 @@ public:
     using QVariantAnimation::start;
     using QVariantAnimation::stop;
     using QVariantAnimation::state;
+    using QVariantAnimation::pause;
 
 protected:
+    // The wheel turns only while it is on screen: hidden (itself, a parent or
+    // the window), a running wheel pauses, and it goes on when shown again.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void updateCurrentValue(const QVariant& value) override;
     void updateState(QAbstractAnimation::State newState, QAbstractAnimation::State oldState) override;
 

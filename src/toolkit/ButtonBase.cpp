@@ -1,5 +1,6 @@
 #include "ButtonBase.h"
 
+#include <QEvent>
 #include <QGraphicsObject>
 #include <QWidget>
 
@@ -18,4 +19,14 @@ void ButtonBase::clearButtonFocus()
 {
     if (widget())
         widget()->clearFocus();
+    // The proxy may have lost the scene's focus first: then the button
+    // hears of no focus change and its cached focus look would stay.
+    update();
+}
+
+bool ButtonBase::eventFilter(QObject* object, QEvent* event)
+{
+    if (object == widget() && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update();
+    return QGraphicsProxyWidget::eventFilter(object, event);
 }

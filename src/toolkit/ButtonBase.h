@@ -83,4 +83,10 @@ public:
 
 signals:
     void clicked(bool checked);
+
+protected:
+    // The embedded button's focus look changes with its focus: the cached
+    // picture of the proxy is drawn again, so that a button left keeps no
+    // focus look.
+    bool eventFilter(QObject* object, QEvent* event) override;
 };

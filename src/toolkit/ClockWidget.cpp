@@ -1,5 +1,7 @@
 #include "ClockWidget.h"
 
+#include "TimeTexts.h"
+
 #include <QGraphicsTextItem>
 #include <QTextDocument>
 #include <QTimer>
@@ -12,6 +14,7 @@ ClockWidget::ClockWidget(QGraphicsWidget* parent)
 {
     showTime();
     setFocusPolicy(Qt::NoFocus);
+    _timer->setSingleShot(true);
     connect(_timer, &QTimer::timeout, this, &ClockWidget::slot_updateClock);
 }
 
@@ -23,14 +26,29 @@ ClockWidget::~ClockWidget()
     delete _textItem;
 }
 
+namespace {
+
+// A tick comes this long after the minute turns.
+const int kLateMs = 5;
+
+}
+
 void ClockWidget::start()
 {
-    _timer->start(1000);
+    _running = true;
+    armForNextMinute();
 }
 
 void ClockWidget::stop()
 {
+    _running = false;
     _timer->stop();
+}
+
+// The clock shows minutes: one tick as each minute turns, not one a second.
+void ClockWidget::armForNextMinute()
+{
+    _timer->start(60000 - _now().msecsSinceStartOfDay() % 60000 + kLateMs);
 }
 
 void ClockWidget::setTextColor(QColor colour)
@@ -41,18 +59,27 @@ void ClockWidget::setTextColor(QColor colour)
 void ClockWidget::setFont(QFont font)
 {
     _textItem->setFont(font);
+    slot_updateClock();
 }
 
 void ClockWidget::showTime()
 {
     _textItem->document()->clear();
-    // Qt formats with the C locale: "3:07 pm".
-    _textItem->setPlainText(_now().toString(QStringLiteral("h:mm ap")));
-    _textItem->adjustSize();
+    _textItem->setPlainText(TimeTexts::clock(_now()));
+    // One line, however narrow the widget: "21:10" never breaks at the colon.
+    _textItem->setTextWidth(-1);
+}
+
+void ClockWidget::resizeEvent(QGraphicsSceneResizeEvent* event)
+{
+    QGraphicsWidget::resizeEvent(event);
+    slot_updateClock();
 }
 
 void ClockWidget::slot_updateClock()
 {
+    if (_running)
+        armForNextMinute();
     showTime();
     const QRectF g = geometry();
     const QRectF b = _textItem->boundingRect();

@@ -27,15 +27,24 @@ public:
     QGraphicsTextItem* getTextItem() const { return _textItem; }
     QTimer* getTimer() const { return _timer; }
     // Where the time comes from; the local clock unless replaced.
-    void setTimeSource(TimeSource now) { _now = now; }
+    void setTimeSource(TimeSource now)
+    {
+        _now = now;
+        slot_updateClock();
+    }
+
+protected:
+    void resizeEvent(QGraphicsSceneResizeEvent* event) override;
 
 private slots:
     void slot_updateClock();
 
 private:
     void showTime();
+    void armForNextMinute();
 
     QGraphicsTextItem* _textItem;
     QTimer* _timer;
     TimeSource _now;
+    bool _running = false;
 };

@@ -88,8 +88,11 @@ void DictionaryHandler::setLanguage(QString localeName)
     }
     // The translator installed last is asked first: the program's own.
     loadQtTranslation(currentTranslator ? installed : QString());
-    if (currentTranslator)
+    if (currentTranslator) {
         QCoreApplication::installTranslator(currentTranslator);
+        // Dates, clocks and day names follow the interface language.
+        QLocale::setDefault(QLocale(translators.key(currentTranslator)));
+    }
 }
 
 void DictionaryHandler::loadQtTranslation(const QString& localeName)
@@ -133,11 +136,18 @@ QString DictionaryHandler::getLongLanguageName(QString code)
     const QLocale locale(converted);
     if (locale == QLocale::c())
         return code;
-    QString name = QLocale::languageToString(locale.language());
+    QString name = locale.nativeLanguageName();
+    if (name.isEmpty())
+        name = QLocale::languageToString(locale.language());
+    if (!name.isEmpty())
+        name[0] = name.at(0).toUpper();
     QSet<QLocale::Territory> territories;
     for (const QLocale& match : QLocale::matchingLocales(locale.language(), QLocale::AnyScript, QLocale::AnyTerritory))
         territories.insert(match.territory());
-    if (territories.size() >= 2)
-        name += QStringLiteral(" (") + QLocale::territoryToString(locale.territory()) + QLatin1Char(')');
+    if (territories.size() >= 2) {
+        const QString territory = locale.nativeTerritoryName();
+        name += QStringLiteral(" (") + (territory.isEmpty() ? QLocale::territoryToString(locale.territory()) : territory) +
+                QLatin1Char(')');
+    }
     return name;
 }

@@ -32,7 +32,9 @@ public:
 
     // ISO 639-2 three-letter code to ISO 639-1; unknown codes come back lower-cased.
     static QString iso6392toiso6391(QString code);
-    // English name of the language, with its country when Qt knows several.
+    // The language's name in itself ("Português (Brasil)", "English (United
+    // States)"), with its country when Qt knows several: a list of languages
+    // reads alike in every interface language.
     static QString getLongLanguageName(QString code);
 
 private:

@@ -1,5 +1,7 @@
 #include "PlaylistDelegate.h"
 
+#include "TimeTexts.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTextLayout>
@@ -22,13 +24,7 @@ void PlaylistDelegate::setNextViewMode()
 
 QString PlaylistDelegate::formatDurationText(unsigned int seconds) const
 {
-    const QTime time = QTime(0, 0, 0).addSecs(int(seconds % 86400));
-    const int h = time.hour(), m = time.minute(), s = time.second();
-    if (h >= 1)
-        return m > 0 ? QStringLiteral("%1h %2min").arg(h).arg(m) : QStringLiteral("%1h").arg(h);
-    if (m >= 1)
-        return s > 0 ? QStringLiteral("%1min %2sec").arg(m).arg(s) : QStringLiteral("%1min").arg(m);
-    return QStringLiteral("%1sec").arg(s);
+    return TimeTexts::duration(seconds);
 }
 
 void PlaylistDelegate::paintTextArea(QPainter* painter, const QRectF& rect, const QString& text, QFont font) const

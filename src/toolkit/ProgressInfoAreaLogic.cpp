@@ -2,6 +2,7 @@
 
 #include "ProgressBarLogic.h"
 #include "StyleNames.h"
+#include "TimeTexts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,25 +49,15 @@ ProgressInfoAreaLogic::ProgressInfoAreaLogic(QString objectName, QWidget* parent
 
 QString ProgressInfoAreaLogic::getTimeString(int seconds)
 {
-    if (seconds < 0)
-        return QString();
-    const int days = seconds / 86400;
-    const int hours = seconds % 86400 / 3600;
-    const int minutes = seconds % 86400 % 3600 / 60;
-    const QString hoursText = tr("program.info.starts.hours%n", "", hours);
-    const QString minutesText = tr("program.info.starts.minutes%n", "", minutes);
-    if (seconds < 86400)
-        return hoursText + QLatin1Char(' ') + minutesText;
-    return tr("program.info.starts.days%n", "", days) + QLatin1Char(' ') + hoursText + QLatin1Char(' ') + minutesText;
+    return TimeTexts::duration(seconds);
 }
 
 void ProgressInfoAreaLogic::setTime(int secondsUntilStart, int percent)
 {
-    const QString time = getTimeString(secondsUntilStart);
     if (percent < 0) {
         _bar->hide();
         _layout->removeWidget(_bar);
-        setText(tr("program.info.startsin") + time);
+        setText(TimeTexts::startsIn(secondsUntilStart));
         _label->adjustSize();
         _label->setForegroundRole(QPalette::Text);
         _startsInMode = true;
@@ -78,7 +69,7 @@ void ProgressInfoAreaLogic::setTime(int secondsUntilStart, int percent)
         if (_layout->indexOf(_bar) < 0)
             _layout->insertWidget(0, _bar, 0);
         _bar->show();
-        setText(time);
+        setText(TimeTexts::timeLeft(secondsUntilStart));
         _label->setBackgroundRole(QPalette::Window);
         _label->setForegroundRole(QPalette::WindowText);
         _label->setAutoFillBackground(false);

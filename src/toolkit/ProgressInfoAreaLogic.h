@@ -26,7 +26,7 @@ public:
     void setFont(QFont font, QColor colour);
     void setDefaultTextColor(QColor colour);
 
-    // "<d> days <h> hours <m> minutes" in translated parts; empty for a
+    // The time in its two largest units ("1 h 46 min"); empty for a
     // negative number of seconds.
     static QString getTimeString(int seconds);
 

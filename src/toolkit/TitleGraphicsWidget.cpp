@@ -14,7 +14,9 @@ void TitleGraphicsWidget::setText(QString text)
     _textItem->setPlainText(text);
     const QRectF bounds = _textItem->boundingRect();
     setMinimumHeight(bounds.height());
-    setMinimumWidth(bounds.width());
+    // The margin is part of the room the text needs.
+    setMinimumWidth(_leftMargin + bounds.width());
+    placeText();
 }
 
 void TitleGraphicsWidget::setLeftMargin(int margin)
@@ -31,14 +33,21 @@ void TitleGraphicsWidget::setTextColor(QColor colour)
 void TitleGraphicsWidget::setFont(QFont font)
 {
     _textItem->setFont(font);
+    setText(_textItem->toPlainText());
 }
 
 void TitleGraphicsWidget::resizeEvent(QGraphicsSceneResizeEvent* event)
 {
-    const QRectF g = geometry();
-    const QRectF b = _textItem->boundingRect();
-    // The widget's own x enters the horizontal placement; its y does not.
-    _textItem->setPos(int(g.x() + _leftMargin + (g.width() - _leftMargin) / 2 - b.width() / 2),
-                      int(g.height() / 2 - b.height() / 2));
+    placeText();
     QGraphicsWidget::resizeEvent(event);
+}
+
+void TitleGraphicsWidget::placeText()
+{
+    const QSizeF g = size();
+    const QRectF b = _textItem->boundingRect();
+    // In the widget's own coordinates: where the widget stands in its
+    // parent does not move the text within it.
+    _textItem->setPos(int(_leftMargin + (g.width() - _leftMargin) / 2 - b.width() / 2),
+                      int(g.height() / 2 - b.height() / 2));
 }

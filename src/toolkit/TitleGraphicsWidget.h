@@ -25,6 +25,9 @@ protected:
     void resizeEvent(QGraphicsSceneResizeEvent* event) override;
 
 private:
+    // Centred in the room right of the margin, again after every change.
+    void placeText();
+
     QGraphicsTextItem* _textItem;
     int _leftMargin = 10;
 };

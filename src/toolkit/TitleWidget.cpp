@@ -49,8 +49,11 @@ void TitleWidget::showLoading(bool show)
     _loading = show;
     if (show) {
         _wheel->QWidget::show();
-        if (_wheel->state() == QAbstractAnimation::Stopped)
+        if (_wheel->state() == QAbstractAnimation::Stopped) {
             _wheel->start();
+            if (!_wheel->isVisible())
+                _wheel->pause(); // goes on when the title is shown
+        }
         elideTitle(width() - kTitleLeft - wheelWidth());
     } else {
         _wheel->QWidget::hide();

@@ -4,6 +4,8 @@
 #include <QGraphicsTextItem>
 #include <QTextDocument>
 
+#include <cmath>
+
 UITextArea::UITextArea(QGraphicsObject* parent)
     : QGraphicsWidget(parent)
     , _layout(new QGraphicsGridLayout())
@@ -26,19 +28,34 @@ void UITextArea::setText(QString text)
 {
     _text = text;
     _textItem->setPlainText(text);
+    updateGeometry();
     _layout->invalidate();
     _layout->activate();
+}
+
+QSizeF UITextArea::sizeHint(Qt::SizeHint which, const QSizeF& constraint) const
+{
+    if (which != Qt::PreferredSize || _text.isEmpty())
+        return QGraphicsWidget::sizeHint(which, constraint);
+    // Measured unwrapped: the shown document wraps at the area's width.
+    QTextDocument measure;
+    measure.setDefaultFont(_textItem->font());
+    measure.setDocumentMargin(_textItem->document()->documentMargin());
+    measure.setPlainText(_text);
+    return QSizeF(std::ceil(measure.size().width()), std::ceil(measure.size().height()));
 }
 
 void UITextArea::setFont(QFont font)
 {
     _textItem->setFont(font);
+    updateGeometry();
 }
 
 void UITextArea::setFont(QFont font, QColor colour)
 {
     _textItem->setFont(font);
     _textItem->setDefaultTextColor(colour);
+    updateGeometry();
 }
 
 void UITextArea::setDefaultTextColor(QColor colour)

@@ -31,6 +31,12 @@ public:
 public slots:
     void resizeEvent(QGraphicsSceneResizeEvent* event) override;
 
+protected:
+    // Preferred: the text on one line (lines it breaks itself kept), so that
+    // a layout without a size of its own for the area gives the text its
+    // room; the minimum stays open, the text wraps at word boundaries.
+    QSizeF sizeHint(Qt::SizeHint which, const QSizeF& constraint = QSizeF()) const override;
+
 private:
     QGraphicsGridLayout* _layout;
     QGraphicsWidget* _inner;

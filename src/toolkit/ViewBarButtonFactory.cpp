@@ -8,12 +8,16 @@
 #include "ThemeHandler.h"
 #include "ThemeValues.h"
 
+#include <QGraphicsItem>
 #include <QGraphicsWidget>
 
 namespace {
 
 const char* const kSource = "src/toolkit/ViewBarButtonFactory";
 const QString kButtonSheet = QStringLiteral("icons/icons.svg");
+// The translation id of a factory button's text and the text it was given.
+const char* const kTextIdProperty = "orvikTextId";
+const char* const kTextShownProperty = "orvikTextShown";
 
 enum class Look {
     TextUnderIcon,
@@ -160,5 +164,28 @@ TextIconButton* ViewBarButtonFactory::getButton(ButtonBase::ButtonType type, QGr
         button = getTextIconButton(type, iconId, text, parent);
         break;
     }
+    if (row->textId && type != ButtonBase::ButtonMatches) {
+        button->setProperty(kTextIdProperty, QByteArray(row->textId));
+        button->setProperty(kTextShownProperty, text);
+    }
     return button;
+}
+
+void ViewBarButtonFactory::retranslate(QGraphicsItem* root)
+{
+    if (!root)
+        return;
+    const QList<QGraphicsItem*> children = root->childItems();
+    for (QGraphicsItem* child : children)
+        retranslate(child);
+    auto* button = qobject_cast<TextIconButton*>(root->toGraphicsObject());
+    if (!button)
+        return;
+    const QByteArray id = button->property(kTextIdProperty).toByteArray();
+    // An owner that named the button itself keeps its name.
+    if (id.isEmpty() || button->getText() != button->property(kTextShownProperty).toString())
+        return;
+    const QString text = tr(id.constData());
+    button->setText(text);
+    button->setProperty(kTextShownProperty, text);
 }

@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QString>
 
+class QGraphicsItem;
 class QGraphicsWidget;
 class TextIconButton;
 
@@ -25,4 +26,9 @@ public:
     // A type outside the table (ButtonExternalApp included) is logged and
     // gives a "BUTTON" with the "icon_mmg" icon.
     static TextIconButton* getButton(ButtonBase::ButtonType type, QGraphicsWidget* parent);
+
+    // After a change of language: every factory button under the item
+    // shows its text in the new language again, unless its owner has given
+    // it a text of its own since.
+    static void retranslate(QGraphicsItem* root);
 };

@@ -7,6 +7,7 @@
 #include "TextArea.h"
 #include "ThemeHandler.h"
 #include "ThemeValues.h"
+#include "TimeTexts.h"
 
 #include <QGraphicsGridLayout>
 #include <QGraphicsLinearLayout>
@@ -17,7 +18,8 @@
 
 namespace {
 
-const int kClockTickMs = 250;
+// A tick comes this long after the clock's text changes.
+const int kClockLateMs = 5;
 const int kBarHeight = 80;
 
 } // namespace
@@ -43,7 +45,7 @@ void ViewBarView::createLayout()
     _spacer = new QGraphicsWidget(this);
     _clockText = new TextArea(_clockBox);
     _clockTimer = new QTimer(this);
-    _clockTimer->setInterval(kClockTickMs);
+    _clockTimer->setSingleShot(true);
     connect(_clockTimer, &QTimer::timeout, this, &ViewBarView::timerTicked);
     initLayout();
 }
@@ -76,7 +78,7 @@ void ViewBarView::initLayout()
     const QColor clockColour = ScreenGeometryUtils::createColorFromRGBHex(
         themeString(theme, "title-text-font-color", "00FF00"), QColor(0, 0, 0));
     _clockFormat = themeString(theme, "title-time-text-format", "hh:mm");
-    const QString time = _now().toString(_clockFormat);
+    const QString time = TimeTexts::format(_now(), _clockFormat);
 
     resize(ScreenGeometryUtils::getScreenSize().width(), kBarHeight);
     initSizes(buttonWidth, separatorMinWidth, buttonHeight);
@@ -138,15 +140,22 @@ void ViewBarView::initLayout()
     setLayout(_rowLayout);
     _rowLayout->activate();
     _clockRunning = true;
-    _clockTimer->start();
+    timerTicked();
 }
 
+// The clock ticks only while the bar is shown, once each time its text
+// changes: each second when the theme's format shows seconds, else each minute.
 void ViewBarView::timerTicked()
 {
-    if (!_clockRunning || !isVisible())
+    if (!_clockRunning || !isVisible()) {
+        _clockTimer->stop();
         return;
-    _clockText->setText(_now().toString(_clockFormat));
+    }
+    const QDateTime now = _now();
+    _clockText->setText(TimeTexts::format(now, _clockFormat));
     _clockText->adjustSize(true);
+    const int period = _clockFormat.contains(QLatin1Char('s')) ? 1000 : 60000;
+    _clockTimer->start(period - now.time().msecsSinceStartOfDay() % period + kClockLateMs);
 }
 
 void ViewBarView::clearButtonFocuses()
@@ -276,6 +285,16 @@ void ViewBarView::stepFocusByWheel(int delta)
         focusNext();
     else
         focusPrevious();
+}
+
+// The show event comes before the item counts as visible: the clock follows
+// the change itself.
+QVariant ViewBarView::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    const QVariant result = BasicBar::itemChange(change, value);
+    if (change == ItemVisibleHasChanged)
+        timerTicked();
+    return result;
 }
 
 bool ViewBarView::event(QEvent* event)

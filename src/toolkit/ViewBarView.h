@@ -61,6 +61,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
     void wheelEvent(QGraphicsSceneWheelEvent* event) override;
     bool focusNextPrevChild(bool) override { return false; }
 

@@ -56,6 +56,7 @@ void BroadCastPlayerControl::play(MediaObject* object)
     _player = Player::createPlayer(content, reinterpret_cast<void*>(_widget->winId()), _listener);
     if (!_player)
         return;
+    ++_playback;
     _timeShift = object->isTimeShift();
     _recording = object->isRecording();
     _length = 0;
@@ -110,13 +111,9 @@ void BroadCastPlayerControl::resume()
     QMutexLocker controlLock(&_controlMutex);
     if (!_active)
         return;
-    if (_timeShift) {
-        // Near the buffer's start the player would resume behind it.
-        if (_position <= 3)
-            _player->seek(0);
-        _player->pause(false);
-        return;
-    }
+    // Near the time-shift buffer's start the player would resume behind it.
+    if (_timeShift && _position <= 3)
+        _player->seek(0);
     _player->pause(false);
     _notifier->output_pauseStateChanged(false);
 }
@@ -130,8 +127,15 @@ void BroadCastPlayerControl::seek(int value, SeekType type)
         return;
     unsigned int position = 0;
     // Relative seeks start from the player's own position; all end at the buffer end.
-    if (!seekTarget(value, type, _length, _player->getCurrentPos(), _player->getBufferEnd(), &position))
+    const int end = _player->getBufferEnd();
+    if (!seekTarget(value, type, _length, _player->getCurrentPos(), end, &position))
         return;
+    if (_recording && type != SEEK_DRAGGING && end > 0 && position >= static_cast<unsigned int>(end)) {
+        // A seek to a recording's end is its end, paused or not.
+        QMetaObject::invokeMethod(
+            this, [this, playback = int(_playback)] { recordingEnded(playback); }, Qt::QueuedConnection);
+        return;
+    }
     if (type == SEEK_DRAGGING)
         _player->drag(position);
     else
@@ -197,6 +201,12 @@ void BroadCastPlayerControl::slot_playbackStatusUpdate()
     _notifier->outputPlaybackStatus(_position, _length, bufferBegin, bufferEnd);
 }
 
+void BroadCastPlayerControl::recordingEnded(int playback)
+{
+    if (playback == _playback && _player && _recording && !_timeShift)
+        _notifier->outputPlaybackEnded();
+}
+
 void BroadCastPlayerControl::fitPlayerToWidget()
 {
     QMutexLocker widgetLock(&_widgetMutex);
@@ -220,10 +230,16 @@ void BroadCastPlayerControl::BroadCastPlayerListener::playerError()
     _control->_notifier->outputPlaybackStarted(false);
 }
 
-// Engine thread.
+// Engine thread. A player that reported its start and stops on its own
+// has played its file to the end; our stop clears the started state first,
+// and the player's reports come in order.
 void BroadCastPlayerControl::BroadCastPlayerListener::playerStopped()
 {
     _control->_notifier->outputPlaybackStarted(false);
+    if (_control->_started)
+        QMetaObject::invokeMethod(
+            _control, [control = _control, playback = int(_control->_playback)] { control->recordingEnded(playback); },
+            Qt::QueuedConnection);
 }
 
 // Engine thread.

@@ -70,6 +70,8 @@ private:
 
     // GUI thread: sizes the player's picture to the widget.
     void fitPlayerToWidget();
+    // GUI thread: the recording of that playback reached its end.
+    void recordingEnded(int playback);
 
     BroadCastPlayerListener* _listener;
     Player* _player = nullptr;
@@ -80,6 +82,8 @@ private:
     bool _muted = false;
     // Written by the listener on engine threads.
     std::atomic<bool> _started{false};
+    // Counts the playbacks: a late report of an earlier one is told apart.
+    std::atomic<int> _playback{0};
     bool _timeShift = false;
     bool _recording = false;
     unsigned int _length = 0;

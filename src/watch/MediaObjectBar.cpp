@@ -10,6 +10,7 @@
 #include "PlaylistObject.h"
 #include "Properties.h"
 #include "ScreenGeometryUtils.h"
+#include "TimeTexts.h"
 #include "SvgTool.h"
 #include "ThemeHandler.h"
 #include "VariableHandler.h"
@@ -58,6 +59,8 @@ MediaObjectBar::MediaObjectBar(QGraphicsObject* parent)
     _textColor = ScreenGeometryUtils::createColorFromRGBHex(stringOf(_themeFile, "item-text-color", "FFFFFF"), Qt::black);
     _playingBackgroundColor =
         ScreenGeometryUtils::createColorFromRGBAHex(stringOf(_themeFile, "item-playing-bg-color", "4C8AA57D"));
+    _delegate->setSelectionColor(
+        ScreenGeometryUtils::createColorFromRGBAHex(stringOf(_themeFile, "item-selected-bg-color", "2EA6D6B0")));
 
     QGraphicsWidget::setFocusPolicy(Qt::NoFocus);
     setOrientation(BasicBar_Bottom);
@@ -275,7 +278,8 @@ void MediaObjectBar::fillItem(QListWidgetItem* item, MediaObject* object, bool p
         item->setData(OwnLogoRole, true);
     }
     item->setData(ProtectedRole, object->isProtected());
-    item->setData(DurationRole, object->getDurationTimeString());
+    const int seconds = object->getDuration();
+    item->setData(DurationRole, seconds > 0 ? TimeTexts::duration(seconds) : QString());
     item->setData(ObjectIdRole, object->getId());
     item->setData(PlayingRole, playing);
     item->setData(PlayableRole, object->isPlayable());

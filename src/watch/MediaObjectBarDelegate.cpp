@@ -19,6 +19,13 @@ void drawLabel(QPainter* painter, const QRect& box, const QString& text)
 
 } // namespace
 
+void MediaObjectBarDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+    option->backgroundBrush = QBrush();
+}
+
 void MediaObjectBarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                    const QModelIndex& index) const
 {
@@ -40,10 +47,15 @@ void MediaObjectBarDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     painter->save();
     QStyledItemDelegate::paint(painter, option, index);
     const QRect r = option.rect;
-    if (playing) {
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(background);
+    const bool selected = option.state & QStyle::State_Selected;
+    painter->setPen(Qt::NoPen);
+    if (selected) {
+        painter->setBrush(_selectionColor);
         painter->drawRect(r);
+    } else if (playing) {
+        const int foot = std::max(3, r.height() / 16);
+        painter->setBrush(background);
+        painter->drawRect(QRect(r.left(), r.bottom() - foot + 1, r.width(), foot));
     }
     if (recorded) {
         painter->setPen(Qt::NoPen);

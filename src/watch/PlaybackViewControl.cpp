@@ -456,6 +456,15 @@ void PlaybackViewControl::toggleViewBar()
         showWindow(_viewBar, true);
 }
 
+bool PlaybackViewControl::anyOverlayVisible() const
+{
+    for (QGraphicsObject* overlay : std::as_const(_overlays)) {
+        if (overlay && overlay->isVisible())
+            return true;
+    }
+    return _cardControl->isAnyCardVisible();
+}
+
 void PlaybackViewControl::toggleViewsAndCard()
 {
     for (QGraphicsObject* overlay : std::as_const(_overlays)) {
@@ -507,8 +516,12 @@ void PlaybackViewControl::handleAction(Action* action)
 
     switch (action->getAction()) {
     case Action::BACK:
-        hideViews();
-        action->setAction(Action::NO_ACTION);
+        // With nothing over the picture the key leaves the playback: the
+        // controller goes back to where it came from.
+        if (anyOverlayVisible()) {
+            hideViews();
+            action->setAction(Action::NO_ACTION);
+        }
         break;
     case Action::UP:
     case Action::SHOW_CHANNELBAR:
@@ -795,7 +808,7 @@ void PlaybackViewControl::start(QGraphicsView* view, bool playing)
         _view->update();
         _view->raise();
     }
-    _infoDialog->show(QStringLiteral("Video"), _initialHideMs);
+    _infoDialog->show(tr("playback.mode.title"), _initialHideMs);
     if (_streamingNotifier)
         _streamingNotifier->updatePlaylists();
     _toastCtrl->start();
@@ -918,4 +931,12 @@ void PlaybackViewControl::resize(QSize size)
     _cardControl->updatePositions();
     _backdrop->initializeLayout();
     _backdrop->updateLayout();
+}
+
+void PlaybackViewControl::retranslate()
+{
+    // The bars' buttons; cards and notices are made in the language of
+    // their day.
+    ViewBarButtonFactory::retranslate(_viewBar);
+    _playerControlBar->retranslate();
 }

@@ -67,6 +67,7 @@ public:
     void handlePlaybackStart(MediaObject* media, int volume) override;
     void resize(QSize size) override;
     void restoreSettings(QSettings*) override {}
+    void retranslate() override;
     virtual void swipeTriggered(SwipeGesture* gesture);
 
     void setUpdateNotifier(NtfUpdate* notifier);
@@ -136,6 +137,8 @@ private:
     void showVolumeBar(QPoint position);
     void toggleClipBar();
     void toggleViewBar();
+    // A bar, the volume bar or a card shows over the picture.
+    bool anyOverlayVisible() const;
     void toggleViewsAndCard();
     void applyMask();
     void syncClipBar();

@@ -295,6 +295,12 @@ void PlayerControlBar::setPausedState(bool paused)
     }
 }
 
+void PlayerControlBar::retranslate()
+{
+    ViewBarButtonFactory::retranslate(this);
+    setPausedState(_paused);
+}
+
 void PlayerControlBar::emitAction(int action, QVariant param)
 {
     emit signal_handleAction(new Action(this, static_cast<Action::Actions>(action), param));

@@ -54,6 +54,8 @@ public:
     void setPauseDisableDuration(int seconds) { _pauseDisableDuration = seconds; }
     void setPausedState(bool paused);
     bool isPaused() const { return _paused; }
+    // The buttons' texts in the interface language just set.
+    void retranslate();
     void handleAction(Action* action);
     void show() override;
     void resizeLayout(QSize size) override;

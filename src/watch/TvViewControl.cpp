@@ -672,11 +672,12 @@ void TvViewControl::slot_currentServiceUpdated(MediaList* list)
 {
     if (!list)
         return;
-    if (_currentService && list == _currentService) {
-        if (list->getSize() == 0)
-            clearContent();
+    if (_currentService && list == _currentService && list->getSize() == 0) {
+        clearContent();
         return;
     }
+    // The programme on now came or changed (they reach the model after the
+    // card was made, or the next one started): the card shows it.
     if (!_currentService) {
         FFService* service = _channelList ? _channelList->getCurrentService() : nullptr;
         if (!service)
@@ -1081,30 +1082,43 @@ void TvViewControl::notify(const QString& header, const QString& subheader, cons
     _cardControl->notify(header, subheader, text, timeout, false, false, icon, QString(), QString());
 }
 
+// The recorder names a recording by its programme, or by its channel while
+// it knows no programme: the notices name the programme either way.
+QString TvViewControl::recordedTitle(MediaObject* object)
+{
+    if (auto* service = qobject_cast<FFService*>(object)) {
+        if (MediaObject* current = service->getCurrentObject()) {
+            if (!current->getTitle().isEmpty())
+                return current->getTitle();
+        }
+    }
+    return object->getTitle();
+}
+
 void TvViewControl::slot_recordingActivating(MediaObject* object)
 {
     if (object)
-        notify(tr("recording.starting.title"), object->getTitle(), tr("recording.starting.description"), 0, false);
+        notify(tr("recording.starting.title"), recordedTitle(object), tr("recording.starting.description"), 0, false);
 }
 
 void TvViewControl::slot_recordingActive(MediaObject* object)
 {
     if (object)
-        notify(tr("recording.started.title"), object->getTitle(), tr("recording.started.description"), 0, false);
+        notify(tr("recording.started.title"), recordedTitle(object), tr("recording.started.description"), 0, false);
     refreshChannelBar();
 }
 
 void TvViewControl::slot_recordingDeactivating(MediaObject* object)
 {
     if (object)
-        notify(tr("recording.finished.title"), object->getTitle(), tr("recording.finished.description"), 0, false);
+        notify(tr("recording.finished.title"), recordedTitle(object), tr("recording.finished.description"), 0, false);
     refreshChannelBar();
 }
 
 void TvViewControl::slot_schedulingRemoved(MediaObject* object)
 {
     if (object)
-        notify(tr("scheduling.removed.title"), object->getTitle(), tr("scheduling.removed.description"), 0, false);
+        notify(tr("scheduling.removed.title"), recordedTitle(object), tr("scheduling.removed.description"), 0, false);
     refreshChannelBar();
 }
 
@@ -1197,8 +1211,13 @@ void TvViewControl::showParentalControlCard()
         _fullScreenView->update();
 }
 
-void TvViewControl::slot_statisticsUpdate(quint32, quint32, bool, quint32 signalQuality, quint32 batteryLevel)
+void TvViewControl::slot_statisticsUpdate(quint32, quint32, bool isSignalLocked, quint32 signalQuality,
+                                          quint32 batteryLevel)
 {
+    // Without a signal no picture is on its way: the wheel stands still
+    // until the tuner locks again, and the program sleeps meanwhile.
+    _backdrop->holdBusyWheel(!isSignalLocked);
+
     _averageSignal = quint32(double(quint32(signalQuality + _averageSignal)) * 0.5);
     _averageBattery = quint32(double(quint32(batteryLevel + _averageBattery)) * 0.5);
     const QDateTime now = MediaObject::currentDateTime();
@@ -1222,8 +1241,13 @@ void TvViewControl::slot_statisticsUpdate(quint32, quint32, bool, quint32 signal
         if (_active && _serviceTime.isValid() && passed(_serviceTime, _signalWarningDelay) &&
             (_signalWarningTime.isNull() || passed(_signalWarningTime, _repeatInterval))) {
             _signalWarningTime = now;
-            _cardControl->notify(tr("lowsignal.info.title"), tr("lowsignal.info.heading"), tr("lowsignal.info.text"),
-                                 -2, false, false, true, QString(), QString());
+            // No lock at all is no weak signal: nothing comes in.
+            if (isSignalLocked)
+                _cardControl->notify(tr("lowsignal.info.title"), tr("lowsignal.info.heading"),
+                                     tr("lowsignal.info.text"), -2, false, false, true, QString(), QString());
+            else
+                _cardControl->notify(tr("nosignal.info.title"), tr("nosignal.info.heading"), tr("nosignal.info.text"),
+                                     -2, false, false, true, QString(), QString());
             refreshMask();
         }
     } else if (!_signalWarningTime.isNull() && _cardControl->isAnyCardVisible() &&
@@ -1231,4 +1255,12 @@ void TvViewControl::slot_statisticsUpdate(quint32, quint32, bool, quint32 signal
         _cardControl->hideCards();
         _signalWarningTime = QDateTime();
     }
+}
+
+void TvViewControl::retranslate()
+{
+    // The bars' buttons; cards and notices are made in the language of
+    // their day.
+    ViewBarButtonFactory::retranslate(_viewBar);
+    _playerControlBar->retranslate();
 }

@@ -75,6 +75,7 @@ public:
     void handlePlaybackStart(MediaObject* media, int volume) override;
     void resize(QSize size) override;
     void restoreSettings(QSettings*) override {}
+    void retranslate() override;
     virtual void swipeTriggered(SwipeGesture* gesture);
 
     void setUpdateNotifier(NtfUpdate* notifier);
@@ -172,6 +173,7 @@ private:
     void removeBackdropFromScene();
     bool connectOnce(AbstractNotifier* notifier);
     void notify(const QString& header, const QString& subheader, const QString& text, int timeout, bool icon);
+    static QString recordedTitle(MediaObject* object);
 
     BackGroundGraphicsWidget* _backdrop;
     CtxMainCardControl* _cardControl;

@@ -2,6 +2,7 @@
 
 #include "AbstractPluginCfgObject.h"
 #include "BroadCastPluginHandler.h"
+#include "BuildInfo.h"
 #include "CeHandler.h"
 #include "ClipObject.h"
 #include "ContentEngine.h"
@@ -75,7 +76,9 @@ TEST_F(EngineHandlerTest, WithoutPlugins)
     EXPECT_EQ(handler->getPluginState(Plugin::BROADCAST_PLUGIN), Plugin::PLUGIN_OFFLINE);
     EXPECT_EQ(handler->getPluginState(Plugin::STREAMING_PLUGIN), Plugin::PLUGIN_FAILED);
     EXPECT_EQ(handler->getRecorderHandler(), nullptr);
-    EXPECT_TRUE(handler->versionString.startsWith(QStringLiteral("Release: ")));
+    // The release line names the version and the build day.
+    EXPECT_TRUE(handler->versionString.contains(BuildInfo::version()));
+    EXPECT_TRUE(handler->versionString.contains(QString::number(BuildInfo::buildDate().year())));
     // The application notifiers, in order.
     AbstractPluginCfgObject* own = handler->getPluginConfigurations()->at(0);
     ASSERT_EQ(own->getNotifiers()->size(), 2);
@@ -256,6 +259,15 @@ TEST_F(EngineHandlerTest, EngineCallbacksOnTheGuiThread)
     handler->slot_notifyReminder(&broadcast, &one);
     ASSERT_EQ(reminded.count(), 1);
     EXPECT_EQ(reminded.at(0).at(0).value<MediaObject*>()->getAvContent(), &one);
+    // A programme the channel model does not hold yet (a reminder armed
+    // again at a start) still comes, with its title.
+    FakeProgram film(&broadcast, &two, std::time(nullptr) + 300, std::time(nullptr) + 3600, "Filme");
+    QString title;
+    QObject::connect(handler->getReminderNotifier(), &NtfReminder::signal_reminderEvent,
+            [&title](MediaObject* object) { title = object->getTitle(); });
+    handler->slot_notifyReminder(&broadcast, &film);
+    EXPECT_EQ(reminded.count(), 2);
+    EXPECT_EQ(title, QStringLiteral("Filme"));
 
     // A search text is one search word.
     auto* find = static_cast<NtfBroadcastFindImpl*>(
@@ -269,7 +281,7 @@ TEST_F(EngineHandlerTest, EngineCallbacksOnTheGuiThread)
     // After quit every callback is dropped.
     handler->quit();
     handler->slot_notifyReminder(&broadcast, &one);
-    EXPECT_EQ(reminded.count(), 1);
+    EXPECT_EQ(reminded.count(), 2);
     find->slot_findPrograms(QStringLiteral("jornal"));
     EXPECT_TRUE(found.at(1).at(0).value<QList<FFProgram*>>().isEmpty());
 }

@@ -238,6 +238,14 @@ TEST_F(RecorderHandlerTest, TimeShiftUsesTheProgrammesService)
     EXPECT_EQ(recorder.endTimeshiftCalls, 1);
     handler->stopTimeShifting();
     EXPECT_EQ(recorder.endTimeshiftCalls, 2);
+    // A scan's reset ends a running time shift before the recorder drops
+    // its buffer, and once only.
+    ASSERT_NE(handler->timeshift(serviceObject()), nullptr);
+    handler->reset();
+    EXPECT_EQ(recorder.endTimeshiftCalls, 3);
+    handler->reset();
+    handler->stopTimeShifting();
+    EXPECT_EQ(recorder.endTimeshiftCalls, 3);
 
     bridgetest::useGeneralProperties("int:timeshift_duration:600\n");
     RecorderHandler shorter;

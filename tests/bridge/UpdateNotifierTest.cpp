@@ -108,6 +108,11 @@ TEST_F(UpdateNotifierTest, PeriodicCheckNeedsEightDaysSinceTheLastOne)
         {"never", QVariant(), NtfUpdate::UPDATE_CHECKING},
         {"unreadable", QStringLiteral("next tuesday"), NtfUpdate::UPDATE_CHECKING},
     };
+    QDir().mkpath(testDirectory() + "/lib");
+    QDir().mkpath(testDirectory() + "/data");
+    ContentEngine* engine = ContentEngine::getInstance((testDirectory() + "/lib").toUtf8().constData(),
+                                                       (testDirectory() + "/data").toUtf8().constData());
+    ASSERT_TRUE(engine->setSystemProperty("system.update_server", "http://127.0.0.1:1/"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         notifier = std::make_unique<NtfUpdateImpl>(updater.get());
@@ -124,6 +129,13 @@ TEST_F(UpdateNotifierTest, PeriodicCheckNeedsEightDaysSinceTheLastOne)
     notifier->provideSettings(&settings);
     notifier->checkForUpdatePeriodic();
     EXPECT_EQ(notifier->currentState(), NtfUpdate::UPDATE_CHECK_FAILED);
+    // Nothing is asked of an installation without an update server.
+    ASSERT_TRUE(engine->setSystemProperty("system.update_server", ""));
+    notifier = std::make_unique<NtfUpdateImpl>(updater.get());
+    notifier->provideSettings(&settings);
+    EXPECT_FALSE(notifier->hasUpdateServer());
+    notifier->checkForUpdatePeriodic();
+    EXPECT_EQ(notifier->currentState(), NtfUpdate::UPDATE_IDLE);
 }
 
 TEST_F(UpdateNotifierTest, StateTableOfTheEngineAnswers)

@@ -7,6 +7,7 @@
 #include "CtxNameAreaWidget.h"
 #include "SwipeGesture.h"
 #include "TextIconButton.h"
+#include "TimeTexts.h"
 #include "UITextArea.h"
 
 #include <QGraphicsProxyWidget>
@@ -159,10 +160,13 @@ TEST(ClipInfoArea, ShowsTitleUploaderViewsAndDuration)
         QString views;
         QString duration;
     } rows[] = {
+        // Lengths in the one style of durations ("59 min", "1 h").
         {"a clip under an hour", hourLess, "Gol do Brasil", "esportes", true, "clip.info.viewcount1520",
-         "clip.info.duration59:59"},
-        {"a clip of an hour", hour, "Novela", "tv", true, "clip.info.viewcount1", "clip.info.duration1:00:00"},
-        {"a recording", recording, "Jornal Nacional", "", false, "clip.info.viewcount12", "clip.info.duration30:00"},
+         "clip.info.duration" + TimeTexts::duration(3599)},
+        {"a clip of an hour", hour, "Novela", "tv", true, "clip.info.viewcount1",
+         "clip.info.duration" + TimeTexts::duration(3600)},
+        {"a recording", recording, "Jornal Nacional", "", false, "clip.info.viewcount12",
+         "clip.info.duration" + TimeTexts::duration(1800)},
         {"a scheduling", scheduling, "Futebol", "", false, "clip.info.viewcount3", "clip.info.duration"},
         // Without an object the count last shown stays.
         {"nothing", nullptr, "", "", false, "clip.info.viewcount3", "clip.info.duration00:00:00"},

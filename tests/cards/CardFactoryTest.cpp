@@ -13,6 +13,7 @@
 #include "CtxMediaCard.h"
 #include "CtxNameAreaWidget.h"
 #include "CtxProgramInfoArea.h"
+#include "TimeTexts.h"
 #include "CtxRecommendationBottomArea.h"
 #include "DictionaryHandler.h"
 #include "IndicatorArea.h"
@@ -25,6 +26,7 @@
 
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -369,6 +371,15 @@ TEST(CardButtonArea, ReminderButtonSetsAndClearsAReminderForAProgrammeToCome)
     ASSERT_EQ(notes.count(), 1);
     EXPECT_EQ(notes.at(0).at(0).toString(), QStringLiteral("remindercard.title.added"));
     EXPECT_EQ(notes.at(0).at(1).toString(), QStringLiteral("Jornal Nacional"));
+    // The note says when the reminder comes (the lead time before the
+    // start), with the day, which is not today, and the lead in minutes.
+    const QDateTime comes = stage.program->getReminderDateTime();
+    ASSERT_TRUE(comes.isValid());
+    const QString note = notes.at(0).at(2).toString();
+    EXPECT_EQ(note, QStringLiteral("remindercard.text.added") +
+                        QLocale::system().toString(comes.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+                        QLocale::system().toString(comes.time(), QLocale::ShortFormat) +
+                        QString::number(comes.secsTo(stage.program->getStartDateTime()) / 60));
     EXPECT_EQ(label(), QStringLiteral("button.reminder.remove"));
     ASSERT_FALSE(stage.clicks.empty());
     EXPECT_EQ(stage.clicks.back().type, ButtonBase::ButtonRemind);
@@ -386,6 +397,13 @@ TEST(CardButtonArea, ReminderButtonSetsAndClearsAReminderForAProgrammeToCome)
     EXPECT_EQ(notes.at(2).at(0).toString(), QStringLiteral("remindercard.title.error"));
     EXPECT_EQ(label(), QStringLiteral("button.reminder.set"));
     stage.area->setMediaContent(&stage.channel.list, stage.program);
+    EXPECT_FALSE(remind->isVisible());
+
+    // A channel whose programme is not known yet: no reminder is offered.
+    CeClock::setTestClock(1700000000, 1000000);
+    stage.area->setMediaContent(&stage.channel.list, stage.program);
+    ASSERT_TRUE(remind->isVisible());
+    stage.area->setMediaContent(&stage.channel.list, nullptr);
     EXPECT_FALSE(remind->isVisible());
 }
 
@@ -434,9 +452,8 @@ struct InfoStage : FactoryStage {
 TEST(CardProgramInfoArea, TimeLineShowsStartEndAndDuration)
 {
     InfoStage stage;
-    // The default theme's format.
-    const QString format = QStringLiteral("HH:mm");
-    auto at = [&format](int hour, int minute) { return QTime(hour, minute).toString(format); };
+    // The default theme's format: the clock of the interface language.
+    auto at = [](int hour, int minute) { return TimeTexts::clock(QTime(hour, minute)); };
     const struct {
         const char* name;
         std::time_t start;
@@ -477,6 +494,19 @@ TEST(CardProgramInfoArea, ProgressRunsWhileTheProgrammeIsOn)
     stage.area->slot_timeout();
     EXPECT_FALSE(stage.progress()->isStartsInMode());
     EXPECT_EQ(stage.progress()->getBar()->value(), 25);
+
+    // A tick that would show the same minutes and percent leaves the area
+    // alone; the next change is shown.
+    InfoStage::clockAt(localTime(20, 15) + 10);
+    stage.area->slot_timeout();
+    stage.progress()->setText(QStringLiteral("untouched"));
+    InfoStage::clockAt(localTime(20, 15) + 20);
+    stage.area->slot_timeout();
+    EXPECT_EQ(stage.progress()->getLabel()->text(), QStringLiteral("untouched"));
+    InfoStage::clockAt(localTime(20, 16));
+    stage.area->slot_timeout();
+    EXPECT_NE(stage.progress()->getLabel()->text(), QStringLiteral("untouched"));
+    EXPECT_EQ(stage.progress()->getBar()->value(), 26);
 }
 
 TEST(CardProgramInfoArea, LongTitlesBreakAfterTheLastWholeWord)

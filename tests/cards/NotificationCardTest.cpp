@@ -367,8 +367,10 @@ TEST(NotificationCard, RendersFromTheDefaultTheme)
                               row.buttons, QString(), QString());
         finish(stage.fade());
         const QImage image = stage.render(QString::fromLatin1(row.image));
-        EXPECT_EQ(image.size(), QSize(460, 380));
-        EXPECT_EQ(qAlpha(image.pixel(5, 200)), 255);
+        // As tall as its content, never taller than the theme's card.
+        EXPECT_EQ(image.width(), 460);
+        EXPECT_LE(image.height(), 380);
+        EXPECT_EQ(qAlpha(image.pixel(5, image.height() / 2)), 255);
         // The header in white, right of the alert icon when there is one;
         // the subheader in the accent blue below it; the buttons' light
         // frames in the bottom band only when asked for.

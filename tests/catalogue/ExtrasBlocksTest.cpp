@@ -355,9 +355,9 @@ TEST_F(ExtrasBlocks, ClipBlockShowsListUploaderViewsAndDuration)
         const char* viewText;
         const char* durationText;
     } rows[] = {
-        {"long", 1, 3725, "1 view", "Duration: 1:02:05"},
-        {"short", 0, 59, "0 views", "Duration: 0:59"},
-        {"many", 2, 600, "2 views", "Duration: 10:00"},
+        {"long", 1, 3725, "1 view", "Duration: 1 h 2 min"},
+        {"short", 0, 59, "0 views", "Duration: 59 s"},
+        {"many", 2, 600, "2 views", "Duration: 10 min"},
     };
     ExtrClipInfoWidget block(extrasTheme(), nullptr);
     block.resize(500, 140);

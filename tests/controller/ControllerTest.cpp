@@ -6,11 +6,13 @@
 #include "BroadCastPluginHandler.h"
 #include "CeHandler.h"
 #include "ClipObject.h"
+#include "ContentEngine.h"
 #include "CtxMainCardControl.h"
 #include "CtxNotificationCard.h"
 #include "DictionaryHandler.h"
 #include "ExtrMediaInfoPage.h"
 #include "ExtrasViewControl.h"
+#include "FFListWidget.h"
 #include "FFProgram.h"
 #include "FFService.h"
 #include "FFServices.h"
@@ -21,6 +23,7 @@
 #include "NtfRecorder.h"
 #include "NtfStreaming.h"
 #include "NtfUpdateImpl.h"
+#include "OptionGroup.h"
 #include "OrvikMainWindow.h"
 #include "PlaybackViewControl.h"
 #include "PlaylistGroup.h"
@@ -28,11 +31,19 @@
 #include "Properties.h"
 #include "RecViewControl.h"
 #include "RecorderHandler.h"
+#include "SettingsView.h"
+#include "SettingsViewControl.h"
+#include "TabGraphicsWidget.h"
 #include "Tag.h"
 #include "ThemeHandler.h"
+#include "TextIconButton.h"
 #include "TvViewControl.h"
 #include "UIControl.h"
+#include "UIOption.h"
+#include "UIOptionGroupHandler.h"
+#include "UIOptionList.h"
 #include "UITextArea.h"
+#include "ViewBarView.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -56,7 +67,13 @@ namespace {
 // Its services play and stop as the player control asks.
 class PlayingBroadcastPlugin : public FakeBroadcastPlugin {
 public:
-    Player* createPlayer(AvContent*, void*, PlayerListener* listener) override { return new bridgetest::ReportingPlayer(listener); }
+    Player* createPlayer(AvContent*, void*, PlayerListener* listener) override
+    {
+        lastListener = listener;
+        return new bridgetest::ReportingPlayer(listener);
+    }
+    // The listener of the last player made: the test reports its file's end.
+    PlayerListener* lastListener = nullptr;
 };
 
 // Its clips play as the player control asks; like the players, each
@@ -117,7 +134,14 @@ public:
     void handlePlaybackStart(MediaObject*, int) override {}
     void resize(QSize) override {}
     void restoreSettings(QSettings*) override {}
+    bool showNotice(const QString& header, const QString& subheader, const QString& text, int autohideMs,
+                    bool alert) override
+    {
+        notices.append(QStringList{header, subheader, text, QString::number(autohideMs), alert ? "alert" : ""});
+        return true;
+    }
 
+    QList<QStringList> notices;
     QList<int> seen;
     QList<int> consumed;
     int starts = 0;
@@ -567,6 +591,12 @@ TEST_F(ControllerTest, PauseOnLiveTvTimeShifts)
     EXPECT_TRUE(control->isPaused());
     EXPECT_TRUE(control->isPlaying());
     EXPECT_EQ(control->getCurrentViewControl(), control->getTvViewControl());
+    // The time shift is no recording that ends: a stop report of its player
+    // leaves it on screen.
+    onEngineThread([&] { broadcast.lastListener->playerStopped(); });
+    processEvents();
+    EXPECT_TRUE(control->getPlayingObject() && control->getPlayingObject()->isTimeShift());
+    EXPECT_EQ(control->getCurrentViewControl(), control->getTvViewControl());
     // The next PAUSE resumes.
     send(action(Action::PAUSE));
     EXPECT_FALSE(control->isPaused());
@@ -598,12 +628,16 @@ TEST_F(ControllerTest, ScanPaths)
     EXPECT_EQ(broadcast.requestedLocation, "");
     EXPECT_FALSE(control->getReceiverWaitTimer().isActive());
 
-    // With channels known, a scan asked for stops playback and scans again.
+    // With channels known, a scan asked for stops playback, ends a time
+    // shift while its buffer still exists, and scans again.
     goActive();
     playNow(channel(0));
     ASSERT_TRUE(control->isPlaying());
+    send(action(Action::PAUSE));
+    ASSERT_TRUE(waitFor([&] { return control->getPlayingObject() && control->getPlayingObject()->isTimeShift(); }));
     send(action(Action::START_SCAN));
     EXPECT_FALSE(control->isPlaying());
+    EXPECT_EQ(recorder.endTimeshiftCalls, 1);
     EXPECT_EQ(broadcast.discoverRequests, 2);
     EXPECT_EQ(control->getServices()->getSize(), 0);
     send(action(Action::CANCEL_SCAN));
@@ -616,6 +650,49 @@ TEST_F(ControllerTest, ScanPaths)
     control->stop();
     control->slot_receiverWaitTimeout();
     EXPECT_EQ(control->getPlayingObject(), channel(0));
+}
+
+// Channels come back after a scan on one that plays: the last one shown
+// when it is not blocked by parental control, else the first that is not.
+TEST_F(ControllerTest, ThePictureComesBackOnAChannelParentalControlDoesNotBlock)
+{
+    class RatedProgram : public FakeProgram {
+    public:
+        using FakeProgram::FakeProgram;
+        ParentalRating* getParentalRating() override { return &rating; }
+        ParentalRating rating{ParentalRating::PARENTAL_RATING_SYSTEM_AGE, 18};
+    };
+    const std::time_t now = std::time(nullptr);
+    programs.push_back(std::make_unique<RatedProgram>(&broadcast, channels[0].get(), now - 600, now + 3600, "Filme"));
+    channels[0]->programs = {programs.back().get()};
+    channels[0]->current = programs.back().get();
+    start({&broadcast});
+    auto parentalControl = [](bool enabled, int age) {
+        for (OptionGroup* group : *ContentEngine::getInstance()->getOptions()) {
+            auto* parental = group->getOption("contentengine.option.parentalcontrol.id");
+            if (!parental || !parental->isOptionGroup())
+                continue;
+            auto* options = static_cast<OptionGroup*>(parental);
+            options->getOption("contentengine.option.parentalcontrol.age.id")->setValue(age);
+            options->getOption("contentengine.option.parentalcontrol.enabled.id")->setValue(enabled);
+        }
+    };
+    parentalControl(true, 12);
+    int limit = 0;
+    ASSERT_TRUE(ContentEngine::getInstance()->getParentalControlStatus(&limit));
+    ASSERT_EQ(limit, 12);
+    goActive();
+    control->slot_startPlayback();
+    EXPECT_EQ(control->getPlayingObject(), channel(1)) << "Canal 1 shows a film rated 18";
+
+    parentalControl(false, 12);
+    control->stop();
+    control->play(channel(0));
+    control->stop();
+    control->slot_receiverWaitTimeout();
+    control->slot_startPlayback();
+    EXPECT_EQ(control->getPlayingObject(), channel(0)) << "unblocked, the last one shown";
+    control->stop();
 }
 
 TEST_F(ControllerTest, StreamingOnlyShowsThePlaybackView)
@@ -954,6 +1031,102 @@ TEST_F(ControllerTest, ARecordingPlaysThroughTheBroadcastPlayerInThePlaybackView
     control->stop();
 }
 
+// A reminder and a recorder error reach the user whatever view is current:
+// a view without a card hub of its own (the start screen, the settings)
+// shows them when the controller hands them over.
+TEST_F(ControllerTest, RemindersAndRecorderErrorsReachTheCurrentView)
+{
+    start({&broadcast});
+    goActive();
+    control->setNewViewControl(&view);
+    FakeProgram film(&broadcast, channels[1].get(), std::time(nullptr) + 300, std::time(nullptr) + 3600, "Filme");
+    control->getCeHandler()->slot_notifyReminder(&broadcast, &film);
+    ASSERT_EQ(view.notices.size(), 1);
+    EXPECT_EQ(view.notices[0].at(1), QStringLiteral("Filme"));
+    EXPECT_TRUE(view.notices[0].at(2).contains(QStringLiteral("Filme")));
+    EXPECT_EQ(view.notices[0].at(3), QStringLiteral("60000"));
+
+    ASSERT_NE(control->getRecorderNotifier(), nullptr);
+    emit control->getRecorderNotifier()->signal_error(QStringLiteral("Recording"), QString(),
+                                                      QStringLiteral("The disk is full."));
+    ASSERT_EQ(view.notices.size(), 2);
+    EXPECT_EQ(view.notices[1], (QStringList{"Recording", "", "The disk is full.", "0", "alert"}));
+
+    // The settings view shows them over itself.
+    control->setNewViewControl(control->getSettingsViewControl());
+    EXPECT_TRUE(control->getSettingsViewControl()->showNotice("a", "b", "c", 0, false));
+}
+
+// A recording played to its end is followed by the next of its playlist;
+// after the last, and on the back key, playback goes back to the recordings
+// view; the channel keys go to live television, never to the recording again.
+TEST_F(ControllerTest, TheEndOfARecordingAndTheBackKeyLeadBackToTheRecordings)
+{
+    start({&broadcast});
+    goActive();
+    playNow(channel(1));
+    FakePlaylist week(&broadcast, 1, "recordings.playlist.weeks.this");
+    auto* first = new FakeRecording(&broadcast, channels[0].get(), std::time(nullptr) - 7200, "Jornal");
+    auto* second = new FakeRecording(&broadcast, channels[0].get(), std::time(nullptr) - 3600, "Novela");
+    PlaylistObject playlist;
+    playlist.init(&week, 0);
+    week.addClip(first);
+    week.addClip(second);
+    processEvents();
+    ASSERT_EQ(playlist.getSize(), 2);
+    auto ended = [&] {
+        onEngineThread([&] { broadcast.lastListener->playerStopped(); });
+        processEvents();
+    };
+    auto playing = [&] {
+        MediaObject* object = control->getPlayingObject();
+        return object ? object->getTitle().toStdString() : std::string("nothing");
+    };
+
+    send(action(Action::SHOW_RECORDINGS));
+    playNow(playlist.getObjectAt(0));
+    ASSERT_EQ(control->getCurrentViewControl(), control->getPlaybackViewControl());
+    ended();
+    control->slot_startPlayback();
+    EXPECT_EQ(playing(), "Novela");
+    EXPECT_EQ(control->getCurrentViewControl(), control->getPlaybackViewControl());
+    ended();
+    EXPECT_FALSE(control->isPlaying()) << playing();
+    EXPECT_EQ(control->getCurrentViewControl(), control->getRecViewControl());
+    // Back from the recordings view goes where it came from, not to the
+    // stopped playback, and the channel last watched plays again.
+    send(action(Action::SHOW_PREVIOUS_VIEW));
+    EXPECT_EQ(control->getCurrentViewControl(), control->getTvViewControl());
+    control->slot_startPlayback();
+    EXPECT_EQ(control->getPlayingObject(), channel(1));
+
+    // The back key hides the recording's card, and with nothing over the
+    // picture leads to the recordings view.
+    send(action(Action::SHOW_RECORDINGS));
+    playNow(playlist.getObjectAt(1));
+    ASSERT_EQ(control->getCurrentViewControl(), control->getPlaybackViewControl());
+    auto* playback = static_cast<PlaybackViewControl*>(control->getPlaybackViewControl());
+    if (playback->getCardControl()->isAnyCardVisible()) {
+        send(action(Action::BACK));
+        EXPECT_TRUE(control->isPlaying());
+        ASSERT_TRUE(waitFor([&] { return !playback->getCardControl()->isAnyCardVisible(); }));
+    }
+    send(action(Action::BACK));
+    EXPECT_FALSE(control->isPlaying());
+    EXPECT_EQ(control->getCurrentViewControl(), control->getRecViewControl());
+
+    // The next-channel key on a recording: live television.
+    playNow(playlist.getObjectAt(1));
+    send(action(Action::NEXT_CHANNEL));
+    control->slot_startPlayback();
+    EXPECT_EQ(control->getPlayingObject(), channel(2));
+    EXPECT_EQ(control->getCurrentViewControl(), control->getTvViewControl());
+    control->stop();
+    playlist.clearList();
+    delete first;
+    delete second;
+}
+
 // The busy gate drops actions while the program starts, but a termination
 // request (SIGTERM) waits and is carried out once the start has finished.
 TEST_F(ControllerTest, ATerminationRequestDuringTheStartIsNotLost)
@@ -1195,6 +1368,51 @@ TEST_F(ControllerTest, ExtrasOpenOnTheProgrammeAndBackReturns)
     send(action(Action::BACK));
     EXPECT_TRUE(waitFor([&] { return control->getCurrentViewControl() == guide; }));
     EXPECT_FALSE(extras->isStarted());
+}
+
+// The language chosen in the settings reaches every screen at once: the
+// live view's bar and the settings screen, built before, show the new
+// language after the change is handled, with no restart.
+TEST_F(ControllerTest, ALanguageChangeReachesTheScreensAlreadyBuilt)
+{
+    start({&broadcast});
+    goActive();
+    UIOption* language = nullptr;
+    for (UIOptionList* list : *control->getCeHandler()->getOptionGroupHandler()->getCategoryOptions()) {
+        for (UIOption* option : list->options) {
+            if (option->getId() == QLatin1String("settings.option.id.ui.language"))
+                language = option;
+        }
+    }
+    ASSERT_NE(language, nullptr);
+    auto barTexts = [&] {
+        QStringList texts;
+        for (ButtonBase* button : static_cast<TvViewControl*>(control->getTvViewControl())->getViewBar()->getButtons())
+            texts << static_cast<TextIconButton*>(button)->getText();
+        return texts;
+    };
+    auto settingsTabs = [&] {
+        QStringList titles;
+        auto* settings = static_cast<SettingsViewControl*>(control->getSettingsViewControl());
+        FFListWidget* list = settings->getView()->getTabs()->getTitleList();
+        for (int row = 0; row < list->count(); ++row)
+            titles << list->item(row)->text();
+        return titles;
+    };
+    language->setValue(QStringLiteral("en_US"));
+    processEvents();
+    send(action(Action::SHOW_SETTINGS));
+    processEvents();
+    EXPECT_TRUE(barTexts().contains(QStringLiteral("Guide"))) << barTexts().join(", ").toStdString();
+    EXPECT_TRUE(settingsTabs().contains(QStringLiteral("General"))) << settingsTabs().join(", ").toStdString();
+
+    language->setValue(QStringLiteral("pt_BR"));
+    processEvents();
+    EXPECT_TRUE(barTexts().contains(QStringLiteral("Guia"))) << barTexts().join(", ").toStdString();
+    EXPECT_TRUE(settingsTabs().contains(QStringLiteral("Geral"))) << settingsTabs().join(", ").toStdString();
+    EXPECT_FALSE(settingsTabs().contains(QStringLiteral("General")));
+    language->setValue(QStringLiteral("en_US"));
+    processEvents();
 }
 
 } // namespace

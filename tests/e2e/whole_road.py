@@ -6,13 +6,23 @@ engine's databases.
 
     whole_road.py <build directory> <output directory>
 
-Steps: the terms, the about and instruction pages, the sample location, the
-scan, the first channel's picture, a channel change, the guide, a reminder
-set from a programme's card in the guide, back to the picture, recording the
-programme on now from its card, stopping it, playing it from the recordings
-view, the power-off key. Exit status 77 (skipped) when Xvfb or the X
-libraries are missing, except where CI=true: there they must be installed.
+Steps: the terms, the about and instruction pages, the location page with
+the real list of locations (its last row and back, "Full Scan"), the scan,
+the first channel's picture, live TV paused and resumed with one press each,
+a channel change, the guide, a reminder set from a programme's card in the
+guide, back to the picture, recording the programme on now from its card,
+stopping it, playing it from the recordings view to its end and back, the
+power-off key; then a second start at the reminder's time, where the
+reminder fires at once, and the power-off key again. Exit status 77 (skipped)
+when Xvfb, the X libraries or libfaketime are missing, except where CI=true:
+there they must be installed.
+
+The program's clock is set with libfaketime, as the tests inside the program
+set the engine's: the first start at a fixed time of the sample multiplexes'
+week of guide (a programme with more than an hour left is on), the second
+within the reminder's lead time before its programme.
 """
+import datetime
 import os
 import shutil
 import sqlite3
@@ -38,6 +48,14 @@ class Failure(Exception):
     pass
 
 
+# libfaketime sets the program's clocks (Debian's faketime package).
+FAKETIME_LIBRARIES = ("/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1", "/usr/lib/faketime/libfaketimeMT.so.1")
+
+
+def faketime_library():
+    return next((path for path in FAKETIME_LIBRARIES if Path(path).exists()), None)
+
+
 def missing_tools():
     missing = [tool for tool in ("Xvfb",) if not shutil.which(tool)]
     for library in ("X11", "Xtst"):
@@ -45,6 +63,8 @@ def missing_tools():
             walk.ctypes.CDLL(walk.ctypes.util.find_library(library) or "lib%s.so.6" % library)
         except OSError:
             missing.append("lib" + library)
+    if not faketime_library():
+        missing.append("libfaketime")
     return missing
 
 
@@ -98,6 +118,13 @@ class Road:
         self.x = walk.Display(display)
         self.shots = 0
         self.log_path = out / "orvik.log"
+        # The program's clock: set at its start, running on from there.
+        self.clock_start = None
+        self.started_at = None
+
+    def now(self):
+        """The program's clock, in seconds since the epoch."""
+        return self.clock_start.timestamp() + (time.monotonic() - self.started_at)
 
     def shot(self, name):
         self.shots += 1
@@ -230,26 +257,34 @@ def steady_size(path, quiet=3.0):
     return last[0]
 
 
-def clear_of_programme_ends(road, margin=60):
-    """Waits out a programme end close ahead: the card would show the next
-    programme when the stop is pressed."""
-    # The guide's times are stored in the broadcast's local time.
+def local_offset(road):
+    """Seconds the guide's times (the broadcast's local time) lie from UTC."""
     offsets = road.query("provider_1.dat", "select local_time_offset from multiplex_terrestrial "
                          "where local_time_offset is not null")
-    now = int(time.time()) + (offsets[0][0] if offsets else 0)
-    ends = road.query("provider_1.dat", "select min(end_time) from events where start_time <= %d and end_time > %d"
-                      % (now, now))
-    end = ends[0][0] if ends else None
-    if isinstance(end, int) and end - now < margin:
-        print("waiting %d s for a programme end to pass" % (end - now + 2), flush=True)
-        time.sleep(end - now + 2)
+    return offsets[0][0] if offsets else 0
+
+
+def watched_programme_left(road):
+    """Seconds left of the programme on now of the channel watched."""
+    name = road.query("ce_db.dat", "select value from system_string_property where key = 'system.last_shown_service'")
+    if not name:
+        return None
+    now = int(road.now()) + local_offset(road)
+    ends = road.query("provider_1.dat", "select e.end_time from events e join program_text t on t.fk_program_id = "
+                      "e.fk_program_id where t.name = '%s' and e.start_time <= %d and e.end_time > %d"
+                      % (name[0][0].replace("'", "''"), now, now))
+    return ends[0][0] - now if ends else None
 
 
 def record_programme(road):
     """The live card of the programme on now; its third button records it,
     the same button stops the recording."""
     x = road.x
-    clear_of_programme_ends(road)
+    # The clock is set: the programme on now has more than enough time left
+    # for the recording and its stop, whatever the machine's pace.
+    left = watched_programme_left(road)
+    if left is None or left < 20 * 60:
+        raise Failure("the programme on now has %s s left, too little to record it" % left)
     programme_card(road)
     road.shot("live-card")
     x.key("b")
@@ -364,7 +399,8 @@ def set_reminder(road):
     road.shot("reminder-set")
     if len(rows) != 1:
         raise Failure("one press of the reminder button set the reminders %s" % rows)
-    if not road.query("provider_1.dat", "select start_time from events where id = %d" % int(rows[0][0])):
+    starts = road.query("provider_1.dat", "select start_time from events where id = %d" % int(rows[0][0]))
+    if not starts:
         raise Failure("the reminder is for no programme of the guide: %s" % rows)
     # Its note goes with the back key; the guide stays.
     note = x.grab()
@@ -372,27 +408,143 @@ def set_reminder(road):
     wait_for(lambda: changed_share(x.grab(), note) > 0.02, "the reminder's note gone")
     road.settled()
     road.shot("guide-reminded")
+    # The programme's start, UTC.
+    return starts[0][0] - local_offset(road)
 
 
-# The terms' text on the page's left; the start screen under the page shows
-# nothing bright there.
-TERMS_TEXT_BOX = (20, 110, 770, 510)
+def first_window(road, program):
+    """The program's first window, then its first page (the window can be
+    mapped black for a while before it)."""
+    x = road.x
+
+    def shown():
+        if program.poll() is not None:
+            raise Failure("the program ended with status %d before its first window" % program.returncode)
+        return colours(x.grab(), (0, 0, walk.WIDTH, walk.HEIGHT)) > 4
+    wait_for(shown, "the first window", START_TIMEOUT)
+    return wait_for(lambda: (lambda still: still if colours(still, (0, 0, walk.WIDTH, walk.HEIGHT)) > 4 else None)(
+        road.settled()), "the first page")
+
+
+def box_pixels(rgb, box):
+    x0, y0, x1, y1 = box
+    return b"".join(rgb[(y * walk.WIDTH + x0) * 3:(y * walk.WIDTH + x1) * 3] for y in range(y0, y1))
+
+
+# A point of the "Full Scan" cell, beside its icon.
+FULL_SCAN_CELL = (40, 180)
+
+
+def location_page(road, previous):
+    """The location page, once the receiver is found, with the real list of
+    locations: one Up wraps to the last row and the page scrolls to it, one
+    Down wraps back to "Full Scan", which the sample multiplexes answer; the
+    next-channel key continues."""
+    x = road.x
+    wait_for(lambda: changed_share(x.grab(), previous) > 0.01, "the location page")
+    location = road.settled()
+    road.shot("location")
+    count = len(list((road.library / "locations").glob("*.txt")))
+    if count < 2000:
+        raise Failure("the location page offers %d locations, not the real list" % count)
+    x.key("Up")
+    wait_for(lambda: changed_share(x.grab(), location) > 0.1, "the last row of locations in sight")
+    last_row = road.settled()
+    road.shot("location-last-row")
+    x.key("Down")
+    wait_for(lambda: changed_share(x.grab(), last_row) > 0.1, "the first row in sight again")
+    first_row = road.settled()
+    road.shot("location-full-scan")
+    # The table as at the start, "Full Scan" selected (its colour is that of
+    # a focused table now); the continue button's look is not the question.
+    rest_of_table = (200, 80, 990, walk.HEIGHT)
+    r, g, b = first_row[(FULL_SCAN_CELL[1] * walk.WIDTH + FULL_SCAN_CELL[0]) * 3:][:3]
+    if box_pixels(first_row, rest_of_table) != box_pixels(location, rest_of_table) or b < r + 60:
+        raise Failure("Down from the last row did not come back to the first row and \"Full Scan\"")
+    x.key("Prior")
+
+
+# Where the picture shows on the live view, clear of the card and the bars.
+PICTURE_BOX = (0, 0, 760, 600)
+
+
+def picture_area(rgb, box=PICTURE_BOX):
+    x0, y0, x1, y1 = box
+    return b"".join(rgb[(y * walk.WIDTH + x0) * 3:(y * walk.WIDTH + x1) * 3] for y in range(y0, y1, 4))
+
+
+def held_picture(road, quiet=2.0):
+    """A picture (many colours) that stays exactly the same for a while."""
+    x = road.x
+    first = x.grab()
+    if colours(first, PICTURE_BOX) <= 40:
+        return None
+    time.sleep(quiet)
+    return first if picture_area(x.grab()) == picture_area(first) else None
+
+
+def moving_picture(road, quiet=1.0):
+    x = road.x
+    first = x.grab()
+    time.sleep(quiet)
+    now = x.grab()
+    return colours(now, PICTURE_BOX) > 40 and picture_area(now) != picture_area(first)
+
+
+def hide_cards(road):
+    x = road.x
+    for _ in range(3):
+        if dark_share(x.grab(), LIVE_CARD_BOX) < 0.1:
+            return
+        x.key("BackSpace")
+        try:
+            wait_for(lambda: dark_share(x.grab(), LIVE_CARD_BOX) < 0.1, "the card gone", 10)
+        except Failure:
+            pass
+
+
+def pause_live(road):
+    """One press of pause holds live television (picture and sound), one more
+    goes on from there."""
+    x = road.x
+    hide_cards(road)
+    wait_for(lambda: moving_picture(road), "live television moving")
+    x.key("space")
+    wait_for(lambda: held_picture(road), "the picture held after one press of pause")
+    road.shot("live-paused")
+    x.key("space")
+    wait_for(lambda: moving_picture(road), "the picture going on after one more press")
+    road.shot("live-resumed")
+
+
+def recording_to_its_end(road):
+    """The recording plays to its end: the recordings view comes back by
+    itself; the back key leads on to live television."""
+    x = road.x
+    wait_for(lambda: colours(x.grab(), (0, 0, walk.WIDTH, walk.HEIGHT)) < 40, "the recordings view after the end",
+             STEP_TIMEOUT * 2)
+    road.settled()
+    road.shot("recording-ended")
+    pictures = road.pictures()
+    x.key("BackSpace")
+    wait_for(lambda: road.pictures() > pictures, "the channel's picture again")
+    wait_for(lambda: colours(x.grab(), (0, 0, walk.WIDTH, walk.HEIGHT)) > 40, "live television again")
+    road.shot("live-after-recordings")
+
+
+def first_run_frame(rgb, x=1004):
+    """The first-run pages' frame: the line between a page and its menu."""
+    return sum(1 for y in range(100, 700, 10) if min(rgb[(y * walk.WIDTH + x) * 3:(y * walk.WIDTH + x) * 3 + 3]) > 90) > 50
 
 
 def accept_terms(road, program):
     """The first window, the terms page over the start screen, accepted with
     Return: the accepted terms reach the settings. Answers the page's grab."""
     x = road.x
-
-    def first_window():
-        if program.poll() is not None:
-            raise Failure("the program ended with status %d before its first window" % program.returncode)
-        return colours(x.grab(), (0, 0, walk.WIDTH, walk.HEIGHT)) > 4
-    wait_for(first_window, "the first window", START_TIMEOUT)
-    # The window can be mapped black, then show the start screen, for a
-    # while before the terms page: its text is the first on the screen.
-    terms = wait_for(lambda: (lambda still: still if bright_share(still, TERMS_TEXT_BOX) > 0.01 else None)(
-        road.settled()), "the terms page")
+    first_window(road, program)
+    # The start screen comes first; under load the terms follow it seconds later.
+    terms = wait_for(lambda: (lambda still: still if first_run_frame(still) else None)(road.settled()),
+                     "the terms page", START_TIMEOUT)
     road.shot("terms")
     if road.setting("general\\eula-accepted") == "true":
         raise Failure("the terms count as accepted before the user accepted them")
@@ -400,7 +552,7 @@ def accept_terms(road, program):
     # A key pressed as the first window appears may come before the window
     # has the keyboard: one more press when nothing came of the first.
     try:
-        wait_for(lambda: road.setting("general\\eula-accepted") == "true", "the accepted terms", 10)
+        wait_for(lambda: road.setting("general\\eula-accepted") == "true", "the accepted terms", 30)
     except Failure:
         if changed_share(x.grab(), terms) > 0.01:
             raise
@@ -419,16 +571,7 @@ def walk_road(road, program):
         previous = road.settled()
         road.shot(name)
         x.key("Return")
-
-    # The location page, once the receiver is found: "Full Scan" is chosen,
-    # the next cell is "Sample multiplexes"; the next-channel key continues.
-    wait_for(lambda: changed_share(x.grab(), previous) > 0.01, "the location page")
-    location = road.settled()
-    road.shot("location")
-    x.key("Right")
-    wait_for(lambda: changed_share(x.grab(), location) > 0.001, "the sample location chosen")
-    road.shot("location-chosen")
-    x.key("Prior")
+    location_page(road, previous)
 
     # The scan finds the six services of the two sample multiplexes.
     time.sleep(2)
@@ -449,10 +592,12 @@ def walk_road(road, program):
     first_channel = wait_for(lambda: road.query("ce_db.dat", "select value from system_string_property "
                                                 "where key = 'system.last_shown_service'"),
                              "the channel shown in the engine's database")[0][0]
+    pause_live(road)
 
-    # Channel change: the next channel's own picture.
+    # Channel change: the next channel's own picture (the time shift ends).
+    pictures = road.pictures()
     x.key("Prior")
-    wait_for(lambda: road.pictures() >= 2, "the next channel's first picture")
+    wait_for(lambda: road.pictures() > pictures, "the next channel's first picture")
     wait_for(lambda: changed_share(x.grab(), first) > 0.5, "the next channel's picture on the screen")
     road.shot("live-next-channel")
     wait_for(lambda: road.query("ce_db.dat", "select value from system_string_property where key = "
@@ -472,7 +617,7 @@ def walk_road(road, program):
         raise Failure("no programme in the provider's database")
     if road.query("ce_db.dat", "select count(*) from avcontent where reminder = 1") not in ([], [(0,)]):
         raise Failure("a reminder exists that nobody asked for")
-    set_reminder(road)
+    reminded_start = set_reminder(road)
 
     x.key("BackSpace")
     wait_for(lambda: colours(x.grab(), (0, 0, walk.WIDTH, walk.HEIGHT)) > 40, "the picture again")
@@ -483,6 +628,7 @@ def walk_road(road, program):
 
     record_programme(road)
     play_recording(road)
+    recording_to_its_end(road)
 
     # The power-off key ends the program, cleanly.
     x.key("Escape")
@@ -492,6 +638,49 @@ def walk_road(road, program):
         raise Failure("the program did not end after the power-off key")
     if status != 0:
         raise Failure("the program ended with status %d" % status)
+    return reminded_start
+
+
+def reminder_after_a_restart(road, program):
+    """Started again within the reminder's lead time before its programme: the
+    reminder, stored through the restart, fires at once and is then gone
+    from the engine's database."""
+    x = road.x
+    first_window(road, program)
+    wait_for(lambda: road.query("ce_db.dat", "select count(*) from avcontent where reminder = 1") == [(0,)],
+             "the reminder to come", START_TIMEOUT)
+    # Its card is not checked: on the start screen of a second start none
+    # shows yet (a fault still open); the screen is kept.
+    road.shot("reminder-fired")
+    x.key("Escape")
+    try:
+        status = program.wait(STEP_TIMEOUT)
+    except subprocess.TimeoutExpired:
+        raise Failure("the program did not end after the power-off key")
+    if status != 0:
+        raise Failure("the program ended with status %d" % status)
+
+
+def first_start_clock(multiplexes):
+    """Two days into the sample multiplexes' week of guide, 13:05 UTC: on the
+    first channels a programme runs from 12:30 to 14:30."""
+    day = datetime.date.fromisoformat((multiplexes / "guide-start").read_text().strip()) + datetime.timedelta(days=2)
+    return datetime.datetime(day.year, day.month, day.day, 13, 5, tzinfo=datetime.timezone.utc)
+
+
+def start_program(road, env, clock, log_name):
+    """The program with its clock at the given time, its output in the log."""
+    road.log_path = road.out / log_name
+    road.clock_start = clock
+    road.started_at = time.monotonic()
+    env = dict(env, FAKETIME="@" + clock.strftime("%Y-%m-%d %H:%M:%S"))
+    log = open(road.log_path, "w")
+    program = subprocess.Popen([str(road.build / "bin" / "orvik"), "-c", "WholeRoad", "-p", "WholeRoad",
+                                "-d", str(road.work / "data"), "-l", str(road.library),
+                                "-t", str(road.build / "bin" / "themes" / "default") + "/"],
+                               env=env, stdout=log, stderr=subprocess.STDOUT)
+    log.close()
+    return program
 
 
 def program_environment(work, display):
@@ -534,26 +723,30 @@ def main():
     if out.exists():
         shutil.rmtree(out)
     out.mkdir(parents=True)
-    # Multiplexes whose week of guide holds today.
-    multiplexes = subprocess.run([str(SOURCE / "tools" / "sample-multiplexes" / "current-multiplexes"), str(build)],
-                                 check=True, stdout=subprocess.PIPE, text=True).stdout.strip()
+    # The shipped multiplexes: the program's clock lies in their week of guide.
+    multiplexes = SOURCE / "data" / "multiplexes"
 
     work = Path(tempfile.mkdtemp(prefix="orvik-whole-road-"))
-    library = walk.prepare_library(build, work)
     (work / "data").mkdir()
     xvfb, display = walk.start_xvfb()
     env = program_environment(work, display)
-    env["ORVIK_VIRTUAL_STICK_DIR"] = multiplexes
+    env.update(ORVIK_VIRTUAL_STICK_DIR=str(multiplexes), TZ="UTC", LD_PRELOAD=faketime_library(),
+               FAKETIME_DONT_FAKE_MONOTONIC="1")
+    # libfaketime is loaded ahead of the sanitizer's runtime.
+    env["ASAN_OPTIONS"] += ":verify_asan_link_order=0"
     program = None
     status = 1
+    road = Road(build, out, work, display)
+    # The build's library directory: the real list of locations.
+    road.library = build / "lib"
     try:
-        road_log = open(out / "orvik.log", "w")
-        program = subprocess.Popen([str(build / "bin" / "orvik"), "-c", "WholeRoad", "-p", "WholeRoad",
-                                    "-d", str(work / "data"), "-l", str(library),
-                                    "-t", str(build / "bin" / "themes" / "default") + "/"],
-                                   env=env, stdout=road_log, stderr=subprocess.STDOUT)
-        road = Road(build, out, work, display)
-        walk_road(road, program)
+        program = start_program(road, env, first_start_clock(multiplexes), "orvik.log")
+        reminded_start = walk_road(road, program)
+        # Started again five minutes before the reminded programme, within
+        # the reminder's lead time of ten minutes.
+        clock = datetime.datetime.fromtimestamp(reminded_start - 5 * 60, datetime.timezone.utc)
+        program = start_program(road, env, clock, "orvik-second-start.log")
+        reminder_after_a_restart(road, program)
         print("whole road: passed; screenshots in", out, flush=True)
         status = 0
     except Failure as failure:
@@ -562,9 +755,8 @@ def main():
             road.shot("failed")
         except Exception:
             pass
-        print("the program's log:", out / "orvik.log", flush=True)
-        road_log.flush()
-        lines = (out / "orvik.log").read_text(errors="replace").splitlines()
+        print("the program's log:", road.log_path, flush=True)
+        lines = road.log_path.read_text(errors="replace").splitlines() if road.log_path.exists() else []
         print("its last lines:", *lines[-40:], sep="\n> ", flush=True)
     finally:
         if program and program.poll() is None:

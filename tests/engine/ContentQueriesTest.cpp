@@ -155,13 +155,19 @@ TEST_F(ContentQueriesTest, StoredRemindersPerPlugin)
     EXPECT_EQ(reminderRows(db), std::vector<std::string>{"12|mine|0"});
 }
 
+// Stored reminders are armed again for the programmes the plug-in holds,
+// each once however often it is asked (programmes arrive over time); one
+// whose programme begins within the lead time is kept (reminded at once),
+// one whose programme began is dropped. A channel search forgets the
+// programmes and keeps the rows, which arm the programmes that come again.
 TEST_F(ContentQueriesTest, UpdateRemindersRearmsStoredReminders)
 {
     CeClock::setTestClock(1000000, 1000);
     ContentEngine* engine = startEngine();
     TestBroadcastPlugin plugin;
     std::time_t now = CeClock::now();
-    TestProgram upcoming(21, &plugin, now + 3600), started(22, &plugin, now - 60), other(23, &plugin, now + 3600);
+    TestProgram upcoming(21, &plugin, now + 3600), started(22, &plugin, now - 60), other(23, &plugin, now + 3600),
+        soon(24, &plugin, now + 300);
     EXPECT_TRUE(engine->updateReminders(&plugin)->empty());
 
     plugin.addProgram(&upcoming);
@@ -170,6 +176,7 @@ TEST_F(ContentQueriesTest, UpdateRemindersRearmsStoredReminders)
     engine->dbInsertReminder(&upcoming, true);
     engine->dbInsertReminder(&started, true);
     engine->dbInsertReminder(&other, false);
+    engine->dbInsertReminder(&soon, true);
 
     std::vector<AvContent*>* reminders = engine->updateReminders(&plugin);
     EXPECT_EQ(*reminders, (std::vector<AvContent*>{&upcoming, &started}));
@@ -178,6 +185,20 @@ TEST_F(ContentQueriesTest, UpdateRemindersRearmsStoredReminders)
     EXPECT_TRUE(engine->isReminder(&upcoming));
     EXPECT_FALSE(engine->isReminder(&other));
     EXPECT_EQ(reminderRows(dataDir.file("ce_db.dat")),
-              (std::vector<std::string>{"21|test_broadcast|1", "22|test_broadcast|0", "23|test_broadcast|0"}));
+              (std::vector<std::string>{"21|test_broadcast|1", "22|test_broadcast|0", "23|test_broadcast|0",
+                                        "24|test_broadcast|1"}));
+
+    // The programme that starts within the lead time arrives later.
+    plugin.addProgram(&soon);
+    reminders = engine->updateReminders(&plugin);
+    EXPECT_EQ(*reminders, (std::vector<AvContent*>{&upcoming, &started, &soon}));
+    EXPECT_TRUE(soon.hasReminder());
+
+    engine->forgetReminders(&plugin);
+    EXPECT_TRUE(engine->updateReminders(nullptr)->empty());
+    EXPECT_EQ(reminderRows(dataDir.file("ce_db.dat")),
+              (std::vector<std::string>{"21|test_broadcast|1", "22|test_broadcast|0", "23|test_broadcast|0",
+                                        "24|test_broadcast|1"}));
     EXPECT_TRUE(upcoming.setReminder(false));
+    EXPECT_TRUE(soon.setReminder(false));
 }

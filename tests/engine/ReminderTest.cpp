@@ -227,3 +227,27 @@ TEST_F(ReminderTest, DeletingAProgrammeWhileItIsRemindedIsSafe)
         EXPECT_LT(id, 20u);
     plugin.removeListener(&reading);
 }
+
+// A programme armed again from its stored row (after a restart) whose start
+// is within the lead time, not yet begun, is reminded at once; one that has
+// begun is not armed and its row goes.
+TEST_F(ReminderTest, ARearmedReminderWithinTheLeadTimeComesAtOnce)
+{
+    // Ten real milliseconds an engine second: the programme starts 3 s from now.
+    start(10);
+    std::time_t now = CeClock::now();
+    TestProgram soon(31, &plugin, now + 5 * 60, "Jornal");
+    TestProgram begun(32, &plugin, now - 60, "Novela");
+    ContentEngine::getInstance()->dbInsertReminder(&soon, true);
+    ContentEngine::getInstance()->dbInsertReminder(&begun, true);
+    EXPECT_TRUE(soon.rearmReminder());
+    EXPECT_TRUE(soon.rearmReminder()) << "armed once";
+    EXPECT_FALSE(begun.rearmReminder());
+    EXPECT_EQ(storedFlag(&begun), "0");
+    ASSERT_TRUE(waitUntil([&] { return listener.count() >= 1; }, 5000));
+    std::vector<std::pair<AvContent*, std::time_t>> reminded = listener.taken();
+    ASSERT_EQ(reminded.size(), 1u);
+    EXPECT_EQ(reminded[0].first, &soon);
+    EXPECT_LT(reminded[0].second, soon.getStartTimeT()) << "at once, not at the programme's start";
+    EXPECT_EQ(soon.getReminderTimeT(), soon.getStartTimeT() - 600);
+}

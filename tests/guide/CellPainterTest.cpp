@@ -119,12 +119,17 @@ TEST_F(CellPainterTest, IndicationIconAndDescriptionFollowTheViewMode)
     // the time column below the start time.
     const std::map<int, QVariant> cell{{ITEM_ROLE_ID, 3}, {ITEM_ROLE_INDICATION, 0x0C},
                                        {ITEM_ROLE_DESCRIPTION, QStringLiteral("Uma longa descrição.")}};
-    const QRect iconArea(18, 40, remind.width(), remind.height());
     QImage expected(remind.size(), QImage::Format_ARGB32_Premultiplied);
     expected.fill(Qt::transparent);
     QPainter(&expected).drawPixmap(0, 0, remind);
     const QImage description = paint(cell, 1);
-    EXPECT_EQ(description.copy(iconArea), expected);
+    // The column is as wide as the language's clock needs.
+    QRect iconArea;
+    for (int x = 0; x < 70 && iconArea.isNull(); ++x) {
+        if (description.copy(QRect(x, 40, remind.width(), remind.height())) == expected)
+            iconArea = QRect(x, 40, remind.width(), remind.height());
+    }
+    ASSERT_FALSE(iconArea.isNull()) << "the icon in the time column";
     EXPECT_GT(count(description, QRect(70, 30, 150, 60), QColor(Qt::white)), 0) << "the description";
     uitest::keepImage(description, QStringLiteral("guide-cell-indication"));
 
@@ -159,9 +164,10 @@ TEST_F(CellPainterTest, TitleColourAndFindHighlight)
     const QImage cutOff = paint({{ITEM_ROLE_ID, 1},
                                  {ITEM_ROLE_TITLE, QStringLiteral("Um título muito comprido que não cabe na célula: fim")},
                                  {ITEM_ROLE_FIND_TEXT, QStringLiteral("fim")}});
-    const int marked = count(cutOff, titleArea, Qt::yellow);
+    // The title takes a second line before it is shortened.
+    const int marked = count(cutOff, QRect(70, 2, 160, 40), Qt::yellow);
     EXPECT_GT(marked, 5);
-    EXPECT_GT(count(cutOff, QRect(200, 2, 40, 20), Qt::yellow), 0) << "at the right end";
+    EXPECT_GT(count(cutOff, QRect(200, 22, 40, 20), Qt::yellow), 0) << "at the right end of the second line";
     uitest::keepImage(cutOff, QStringLiteral("guide-cell-find-elided"));
 }
 
@@ -240,10 +246,20 @@ TEST_F(CellPainterTest, ServiceHeaderStatesAndKeys)
     // Without a current service a selected one gets no fill.
     guide.model.setSelected(first, true);
     EXPECT_EQ(section(0).pixel(250, 5), 0u);
-    // With one, the current service is filled while none is selected.
+    // With one, the current service (the channel watched) is marked while
+    // none is selected, dimmer than a selection: the focused cell stays the
+    // one bright highlight.
     guide.model.clearSelected();
     guide.model.setCurrentService(guide.services[1].get());
-    EXPECT_EQ(section(1).pixel(250, 5), opaque(selected).pixel(0, 0));
+    const QColor watched = guideRgbaColor(theme, "watched-color", "2EA6D640");
+    QImage mark(1, 1, QImage::Format_ARGB32_Premultiplied);
+    mark.fill(Qt::transparent);
+    {
+        QPainter painter(&mark);
+        painter.fillRect(0, 0, 1, 1, watched);
+    }
+    EXPECT_EQ(section(1).pixel(250, 5), mark.pixel(0, 0));
+    EXPECT_LT(watched.alphaF(), 0.5);
     guide.model.setSelected(first, true);
     EXPECT_EQ(section(1).pixel(250, 5), 0u);
     EXPECT_EQ(section(0).pixel(250, 5), opaque(selected).pixel(0, 0));

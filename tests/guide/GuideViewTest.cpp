@@ -10,6 +10,7 @@
 #include "GraphicsWidgetBar.h"
 #include "ProgramItemRole.h"
 #include "TextInputWidget.h"
+#include "TimeTexts.h"
 
 #include <QPropertyAnimation>
 #include <QSignalSpy>
@@ -146,11 +147,11 @@ TEST_F(GuideViewTest, CellValues)
 
     EXPECT_EQ(cell(0, 0, ITEM_ROLE_TITLE).toString(), QStringLiteral("Jornal"));
     EXPECT_EQ(cell(0, 0, ITEM_ROLE_ID).toInt(), guide.program(0, 0)->getId());
-    EXPECT_EQ(cell(1, 0, ITEM_ROLE_START_TIME_TEXT).toString(), QStringLiteral("23:00"));
+    EXPECT_EQ(cell(1, 0, ITEM_ROLE_START_TIME_TEXT).toString(), TimeTexts::clock(QTime(23, 0)));
     // A block of one row carries both marks; its bubble names the next slot.
     EXPECT_TRUE(cell(0, 0, ITEM_ROLE_PRIME_TOP).toBool());
     EXPECT_TRUE(cell(0, 0, ITEM_ROLE_PRIME_BOTTOM).toBool());
-    EXPECT_EQ(cell(0, 0, ITEM_ROLE_PRIME_TEXT).toString(), QStringLiteral("21:00"));
+    EXPECT_EQ(cell(0, 0, ITEM_ROLE_PRIME_TEXT).toString(), TimeTexts::clock(QTime(21, 0)));
     // The theme shows the weekday of programmes of another day.
     EXPECT_EQ(cell(0, 0, ITEM_ROLE_DATE_TEXT).toString(), QString());
     EXPECT_EQ(cell(2, 0, ITEM_ROLE_DATE_TEXT).toString(), QDate(2026, 2, 1).toString(QStringLiteral("ddd")));
@@ -377,6 +378,42 @@ TEST_F(GuideViewTest, ListModeTogglesBack)
 
 // The slot of a chosen time comes to the top; the current programme's row is
 // looked up in the table.
+// Off screen, with its cells written and the channel model still, the guide
+// runs no timer: the prime-time text ticks only on screen, and the refresh
+// tick stops once a tick finds nothing new.
+TEST_F(GuideViewTest, NoTimerRunsOffScreenOnceTheTableIsBuilt)
+{
+    fillHourly(8, 6, 54);
+    view->setServices(&guide.model);
+    dribbleToTheEnd();
+    auto running = [this] {
+        QStringList active;
+        for (QTimer* timer : view->findChildren<QTimer*>()) {
+            if (timer->isActive())
+                active << QString::number(timer->interval());
+        }
+        return active;
+    };
+    view->slot_tptTimerTimeout();
+    EXPECT_EQ(running(), QStringList());
+
+    view->setOnScreen(true);
+    EXPECT_EQ(running(), QStringList{QStringLiteral("500")});
+    view->setOnScreen(false);
+    EXPECT_EQ(running(), QStringList());
+
+    // A change of the model ticks until it is built.
+    emit guide.model.signal_listUpdated(&guide.model);
+    EXPECT_TRUE(running().contains(QStringLiteral("5000")));
+    view->slot_tptTimerTimeout();
+    view->slot_tptTimerTimeout();
+    dribbleToTheEnd();
+    // A walk asked for while one ran follows it.
+    for (int tick = 0; tick < 1000 && running().contains(QStringLiteral("200")); ++tick)
+        view->slot_tableDribblerTimeout();
+    EXPECT_EQ(running(), QStringList());
+}
+
 TEST_F(GuideViewTest, ScrollsToASlotAndToThePlayingProgramme)
 {
     fillHourly(8, 6, 54);

@@ -438,12 +438,10 @@ protected:
     const QColor cyan{0, 255, 255};
 };
 
-// The date and time line: the duration alone for a recording; start, end
-// and duration for a scheduled one, the hyphen with a blank on each side,
-// and without blanks in the blocked layout. The line ends at the right of
-// the title column; the date is centred under the logo, or, blocked, starts
-// at its left.
-TEST_F(RecCellPainterTest, TheTimeLineSaysStartEndAndDuration)
+// The when line, in the date's colour from the title column's left: day,
+// start and length for a recording, day, start and end for a scheduled one,
+// in the blocked layout too.
+TEST_F(RecCellPainterTest, TheWhenLineSaysDayStartAndLengthOrEnd)
 {
     const struct {
         const char* name;
@@ -451,33 +449,28 @@ TEST_F(RecCellPainterTest, TheTimeLineSaysStartEndAndDuration)
         bool blocked;
         QString line;
     } rows[] = {
-        {"recording", false, false, QStringLiteral("1h 30min")},
-        {"scheduling", true, false, QStringLiteral("20:00 - 21:30 (1h 30min)")},
-        {"blocked scheduling", true, true, QStringLiteral("20:00-21:30 (1h 30min)")},
-        {"blocked recording", false, true, QStringLiteral("1h 30min")},
+        {"recording", false, false, QStringLiteral("31.01. 20:00 \u00b7 1 h 30 min")},
+        {"scheduling", true, false, QStringLiteral("31.01. 20:00 - 21:30")},
+        {"blocked scheduling", true, true, QStringLiteral("31.01. 20:00 - 21:30")},
+        {"blocked recording", false, true, QStringLiteral("31.01. 20:00 \u00b7 1 h 30 min")},
     };
     const QRect band(0, kTimeLineY, kWidth, kTitleSize);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const QImage cell = paintCell(recording(row.scheduling, row.blocked), 1,
                                       QStringLiteral("recording-cell-time-line-") + QString::fromLatin1(row.name).replace(' ', '-'));
-        const QRect time = ink(cell, shadeOf(green), band);
-        ASSERT_FALSE(time.isNull());
-        EXPECT_NEAR(time.width(), inkWidthOf(row.line, "DejaVu Sans,12,0,0;"), 2);
-        EXPECT_NEAR(time.right(), kTextX + kTextWidth, 3) << "aligned right";
-        EXPECT_TRUE(ink(cell, shadeOf(green), QRect(0, 0, kWidth, kTimeLineY)).isNull()) << "nowhere else";
-        const QRect date = ink(cell, shadeOf(blue), band);
-        ASSERT_FALSE(date.isNull());
-        EXPECT_NEAR(date.width(), inkWidthOf(QStringLiteral("31.01."), "DejaVu Sans,10,0,0;"), 2);
-        if (row.blocked)
-            EXPECT_NEAR(date.left(), 16, 2) << "from the logo's left";
-        else
-            EXPECT_NEAR(date.center().x(), 16 + 16, 2) << "centred under the logo";
+        const QRect when = ink(cell, shadeOf(blue), band);
+        ASSERT_FALSE(when.isNull());
+        EXPECT_NEAR(when.width(), inkWidthOf(row.line, "DejaVu Sans,10,0,0;"), 2);
+        EXPECT_NEAR(when.left(), kTextX, 2) << "from the title column's left";
+        EXPECT_LE(when.right(), kTextX + kTextWidth);
+        EXPECT_TRUE(ink(cell, shadeOf(blue), QRect(0, 0, kWidth, kTimeLineY)).isNull()) << "nowhere else";
     }
 }
 
 // The title: in the title colour, or the highlight colour while it plays,
-// elided at the right to the title column; blocked, a grey notice instead.
+// within the title column; a long one takes a second line in the wide tile;
+// blocked, a grey notice instead.
 TEST_F(RecCellPainterTest, TheTitleIsElidedToItsColumn)
 {
     const QString longTitle = QStringLiteral("Um título bem comprido que não cabe na coluna de texto");
@@ -497,7 +490,6 @@ TEST_F(RecCellPainterTest, TheTitleIsElidedToItsColumn)
         QString shown;
     } rows[] = {
         {"short", QStringLiteral("Jornal"), false, false, shadeOf(red), QStringLiteral("Jornal")},
-        {"long", longTitle, false, false, shadeOf(red), elided},
         {"playing", QStringLiteral("Jornal"), true, false, shadeOf(magenta), QStringLiteral("Jornal")},
         {"blocked", longTitle, false, true, grey,
          QFontMetrics(titleFont).elidedText(notice, Qt::ElideRight, kTextWidth)},
@@ -516,6 +508,15 @@ TEST_F(RecCellPainterTest, TheTitleIsElidedToItsColumn)
         if (row.blocked)
             EXPECT_TRUE(ink(cell, shadeOf(red)).isNull()) << "no title of the programme";
     }
+
+    const QImage cell = paintCell(recording(false, false, longTitle), 1, QStringLiteral("recording-cell-title-long"));
+    const QRect title = ink(cell, shadeOf(red));
+    ASSERT_FALSE(title.isNull());
+    EXPECT_NEAR(title.left(), kTextX, 2);
+    EXPECT_LE(title.right(), kTextX + kTextWidth) << "within the title column";
+    EXPECT_GT(title.height(), QFontMetrics(titleFont).height()) << "on two lines";
+    const QRect description = ink(cell, shadeOf(yellow));
+    EXPECT_TRUE(description.isNull() || description.top() > title.bottom()) << "the description below it";
 }
 
 // View mode 0 (the list) paints the first line only: logo, title and, while
@@ -552,8 +553,7 @@ TEST_F(RecCellPainterTest, TheListModeShowsTheFirstLineOnly)
         EXPECT_EQ(cell.pixelColor(150, 5) == cyan, row.band) << "the recording band";
         EXPECT_EQ(!ink(cell, notBlack, logoColumn).isNull(), row.band) << "the record icon (no logo is given)";
         EXPECT_EQ(!ink(cell, shadeOf(yellow)).isNull(), row.description);
-        EXPECT_EQ(!ink(cell, shadeOf(green)).isNull(), row.timeLine);
-        EXPECT_EQ(!ink(cell, shadeOf(blue)).isNull(), row.timeLine) << "the date";
+        EXPECT_EQ(!ink(cell, shadeOf(blue)).isNull(), row.timeLine) << "the when line";
         const QRect lock = ink(cell, notBlack, descriptionArea);
         EXPECT_EQ(!lock.isNull() && !row.description, row.lock);
         if (row.lock)

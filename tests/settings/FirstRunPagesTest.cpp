@@ -178,7 +178,7 @@ TEST_F(FirstRunPages, MissingTermsAndThePictureSize)
     EXPECT_TRUE(answered.at(0).at(0).toBool());
 
     IntroEula terms(QStringLiteral("eula.html"));
-    EXPECT_TRUE(terms.getTextBrowser()->toPlainText().contains(QStringLiteral("Terms of use")));
+    EXPECT_TRUE(terms.getTextBrowser()->toPlainText().contains(QStringLiteral("Please read these terms")));
 
     InstructionView page(QStringLiteral("Heading"), QStringLiteral("Text"), QStringLiteral("instruction1.png"));
     const QImage picture = page.getTextBrowser()
@@ -194,7 +194,7 @@ TEST_F(FirstRunPages, MissingTermsAndThePictureSize)
 
     // The version from the engine is shown as text.
     SettingsAboutPage about(QStringLiteral("1.0 <beta>"));
-    EXPECT_TRUE(about.getVersionLabel()->text().endsWith(QStringLiteral("1.0 &lt;beta&gt;")));
+    EXPECT_TRUE(about.getVersionLabel()->text().contains(QStringLiteral("<p>1.0 &lt;beta&gt;</p>")));
     EXPECT_TRUE(about.getAboutBox()->toPlainText().contains(QStringLiteral("Legal notice")));
 }
 

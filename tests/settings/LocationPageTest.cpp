@@ -10,6 +10,7 @@
 #include "UIOption.h"
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTableWidget>
 
@@ -148,6 +149,46 @@ TEST_F(LocationPage, MovesWrapAndSkipFillers)
     EXPECT_EQ(current(*view), QPoint(columns - 1, rows - 2));
     EXPECT_EQ(send(*view, Action::DOWN), Action::NO_ACTION);
     EXPECT_EQ(current(*view), QPoint(columns - 1, 0));
+}
+
+// The real list has 2,209 locations: the page is far taller than the intro
+// frame's scroll area that holds it, and every move keeps the selected cell
+// in sight, down and up, along a row and across the wraps.
+TEST_F(LocationPage, TheSelectedCellStaysInSightOfTheScrollArea)
+{
+    notifier.countries.insert(QStringLiteral("Full Scan"), QStringLiteral("fullscan.png"));
+    for (int i = 1; i < 2209; ++i)
+        notifier.countries.insert(QStringLiteral("City %1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("br.png"));
+    QScrollArea area;
+    area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area.resize(980, 620);
+    auto view = page();
+    area.setWidget(view.release());
+    area.show();
+    auto* location = static_cast<LocationView*>(area.widget());
+    location->notifyReceiverStatus(2);
+    ASSERT_GT(location->height(), 10 * area.viewport()->height());
+
+    auto inSight = [&] {
+        QTableWidget* table = location->getTable();
+        const QRect cell = table->visualItemRect(table->currentItem());
+        const QRect shown(table->viewport()->mapTo(area.viewport(), cell.topLeft()), cell.size());
+        return area.viewport()->rect().contains(shown);
+    };
+    struct Step {
+        Action::Actions action;
+        int times;
+    };
+    const Step steps[] = {{Action::UP, 1},   {Action::DOWN, 10}, {Action::RIGHT, 7}, {Action::UP, 12},
+                          {Action::LEFT, 9}, {Action::UP, 400},  {Action::DOWN, 60}};
+    ASSERT_TRUE(inSight());
+    for (const Step& step : steps) {
+        for (int i = 0; i < step.times; ++i) {
+            send(*location, step.action);
+            ASSERT_TRUE(inSight()) << "after " << i + 1 << " of " << step.times << " moves " << step.action
+                                   << ", at row " << location->getTable()->currentRow();
+        }
+    }
 }
 
 // Until the receiver is known the arrows only take the page's attention;

@@ -123,17 +123,20 @@ TEST_F(OptionPagesTest, PlainListKeepsTheOrderAndAppliesOnlyOnApply)
     page->applyValue();
     EXPECT_EQ(colour->getValue(), "Mike");
 
-    // UP and DOWN move a focused list and never leave it.
+    // UP and DOWN move a focused list; past its ends they are left over, for
+    // the page to move the focus on.
     page->getList()->setFocus();
     ASSERT_TRUE(page->getList()->hasFocus());
     struct Step {
         Action::Actions key;
         int rowAfter;
-    } steps[] = {{Action::DOWN, 2}, {Action::UP, 1}, {Action::UP, 0}, {Action::UP, 0}};
+        bool left;
+    } steps[] = {{Action::DOWN, 2, true}, {Action::UP, 1, false}, {Action::UP, 0, false},
+                 {Action::UP, 0, true},   {Action::DOWN, 1, false}};
     for (const Step& step : steps) {
         Action action(nullptr, step.key);
         page->handleAction(&action);
-        EXPECT_EQ(action.getAction(), Action::NO_ACTION);
+        EXPECT_EQ(action.getAction(), step.left ? step.key : Action::NO_ACTION);
         EXPECT_EQ(page->getList()->currentRow(), step.rowAfter);
     }
     page->getList()->clearFocus();
@@ -160,9 +163,10 @@ TEST_F(OptionPagesTest, LanguageRowsAreNamedSortedAndKeyedByCode)
     QStringList sorted = rows;
     sorted.sort();
     EXPECT_EQ(rows, sorted);
-    EXPECT_TRUE(rows.filter(QStringLiteral("Finnish")).size() == 1);
-    EXPECT_TRUE(rows.filter(QStringLiteral("Swedish")).size() == 1);
-    EXPECT_TRUE(rows.filter(QStringLiteral("(Finland)")).size() >= 1);
+    // Each language by its own name.
+    EXPECT_TRUE(rows.contains(QStringLiteral("Suomi")));
+    EXPECT_TRUE(rows.filter(QStringLiteral("Svenska")).size() == 1);
+    EXPECT_TRUE(rows.filter(QStringLiteral("(Suomi)")).size() >= 1);
     EXPECT_EQ(page->getList()->currentItem()->data(Qt::UserRole).toString(), QStringLiteral("swe"));
     host.keep(QStringLiteral("settings-page-language-list"));
 

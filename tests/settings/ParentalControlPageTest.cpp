@@ -99,8 +99,14 @@ TEST_F(ParentalControlPageTest, ThePinUnlocksOnlyWhenWhole)
 
     QTest::keyClick(page->getPinEdit(), Qt::Key_Backspace);
     EXPECT_TRUE(controlsDisabled());
+    EXPECT_TRUE(page->getPinStatusLabel()->text().isEmpty()) << "three digits are no wrong PIN yet";
     type(page->getPinEdit(), QStringLiteral("1234"));
     EXPECT_FALSE(page->isUnlocked());
+    // A wrong PIN says so, until the next edit.
+    EXPECT_EQ(page->getPinStatusLabel()->text(), QStringLiteral("Wrong PIN. Try again."));
+    host->keep(QStringLiteral("settings-page-parental-wrong-pin"));
+    QTest::keyClick(page->getPinEdit(), Qt::Key_Backspace);
+    EXPECT_TRUE(page->getPinStatusLabel()->text().isEmpty());
 }
 
 // The engine's age 0 lies below the slider's minimum 1: the page shows the 1

@@ -55,10 +55,11 @@ TEST_F(ScanConfigurationPageTest, TheStoredLocationIsChosenAndMovingDoesNotChang
     page->restore();
     EXPECT_EQ(page->getList()->currentRow(), 1);
 
+    // At the first row UP is left to the page, which moves the focus on.
     page->getList()->setCurrentRow(0);
     Action up(nullptr, Action::UP);
     page->handleAction(&up);
-    EXPECT_EQ(up.getAction(), Action::NO_ACTION);
+    EXPECT_EQ(up.getAction(), Action::UP);
     EXPECT_EQ(page->getList()->currentRow(), 0);
     page->getList()->clearFocus();
     Action unfocused(nullptr, Action::UP);

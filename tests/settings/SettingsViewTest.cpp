@@ -27,6 +27,8 @@
 #include <QGraphicsView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSignalSpy>
+#include <QToolButton>
 
 namespace {
 
@@ -225,7 +227,8 @@ TEST_F(SettingsViewTest, ApplyWritesEveryPageAndSavesOnceBackThrowsTheEditsAway)
 }
 
 // UP and DOWN walk the page and, past its ends, the bar's apply and back
-// buttons; LEFT and RIGHT walk the bar and then the tabs.
+// buttons, and from the bar straight into the page's first or last widget;
+// LEFT and RIGHT walk the bar and then the tabs.
 TEST_F(SettingsViewTest, KeysWalkThePageTheBarAndTheTabs)
 {
     ButtonBase* apply = view->getApplyButton();
@@ -239,18 +242,21 @@ TEST_F(SettingsViewTest, KeysWalkThePageTheBarAndTheTabs)
     EXPECT_TRUE(apply->hasButtonFocus());
     EXPECT_EQ(press(Action::DOWN), Action::NO_ACTION);
     EXPECT_TRUE(back->hasButtonFocus());
-    press(Action::DOWN);
-    EXPECT_FALSE(back->hasButtonFocus());
-    EXPECT_TRUE(general->hasFocus());
     EXPECT_EQ(press(Action::DOWN), Action::NO_ACTION);
+    EXPECT_FALSE(back->hasButtonFocus());
     EXPECT_TRUE(onlyControl->hasFocus());
 
     EXPECT_EQ(press(Action::UP), Action::NO_ACTION);
     EXPECT_TRUE(back->hasButtonFocus());
     EXPECT_EQ(press(Action::UP), Action::NO_ACTION);
     EXPECT_TRUE(apply->hasButtonFocus());
-    press(Action::UP);
-    EXPECT_TRUE(general->hasFocus());
+    EXPECT_EQ(press(Action::UP), Action::NO_ACTION);
+    EXPECT_TRUE(onlyControl->hasFocus());
+    // A page shown without a focused widget (a new tab) is entered the same way.
+    onlyControl->clearFocus();
+    general->setFocus();
+    EXPECT_EQ(press(Action::UP), Action::NO_ACTION);
+    EXPECT_TRUE(onlyControl->hasFocus());
 
     // RIGHT without a focused button shows the next tab; LEFT from the back
     // button moves to apply, and from apply to the previous tab.
@@ -270,6 +276,74 @@ TEST_F(SettingsViewTest, KeysWalkThePageTheBarAndTheTabs)
     EXPECT_EQ(press(Action::ENTER), Action::NO_ACTION);
     EXPECT_FALSE(compositing->getBooleanValue());
     EXPECT_EQ(requests.codes, QList<int>{Action::SHOW_PREVIOUS_VIEW});
+
+    // ENTER presses the focused button of a page: "Find channels" with the
+    // keys alone.
+    auto* scanPage = page<SettingsScanConfigurationWidget>();
+    ASSERT_NE(scanPage, nullptr);
+    for (SettingsPage* each : view->getPages()) {
+        if (each->isAncestorOf(scanPage))
+            view->getTabs()->setPage(each);
+    }
+    bridgetest::processEvents();
+    // The tab opens with nothing focused; UP comes to its last widget, the
+    // button, past the list.
+    apply->clearButtonFocus();
+    EXPECT_EQ(press(Action::UP), Action::NO_ACTION);
+    ASSERT_TRUE(scanPage->getSearchButton()->hasFocus());
+    EXPECT_EQ(press(Action::UP), Action::NO_ACTION);
+    EXPECT_TRUE(scanPage->getList()->hasFocus());
+    // DOWN on the list's last row goes on to the button.
+    scanPage->getList()->setCurrentRow(scanPage->getList()->count() - 1);
+    EXPECT_EQ(press(Action::DOWN), Action::NO_ACTION);
+    ASSERT_TRUE(scanPage->getSearchButton()->hasFocus());
+    // The button starts the search after its own short delay.
+    QSignalSpy pressed(scanPage->getSearchButton(), &QAbstractButton::pressed);
+    EXPECT_EQ(press(Action::ENTER), Action::NO_ACTION);
+    EXPECT_EQ(pressed.count(), 1);
+
+    // The next visit starts with nothing focused: neither the button of the
+    // page nor one of the bar shows the focus.
+    apply->setFocus(Qt::TabFocusReason);
+    control->stop();
+    control->start(&graphicsView, false);
+    EXPECT_FALSE(scanPage->getSearchButton()->hasFocus());
+    EXPECT_FALSE(apply->hasButtonFocus());
+}
+
+// Walked with the keys from the bar into the page and back, one element
+// shows the focus: a bar button left looks as it did before it had the
+// focus, and ENTER goes to the element that shows it.
+TEST_F(SettingsViewTest, OneElementShowsTheFocusBetweenTheBarAndThePage)
+{
+    ButtonBase* apply = view->getApplyButton();
+    ButtonBase* back = view->getBackButton();
+    QCheckBox* onlyControl = page<SettingsCheckBoxWidget>()->getCheckBox();
+    const QRect bar = apply->sceneBoundingRect().united(back->sceneBoundingRect()).toAlignedRect();
+    const QImage unfocused = keepView(QStringLiteral("settings-view-bar-unfocused")).copy(bar);
+
+    onlyControl->setFocus();
+    press(Action::UP);
+    press(Action::UP);
+    ASSERT_TRUE(apply->hasButtonFocus());
+    EXPECT_NE(keepView(QStringLiteral("settings-view-bar-apply")).copy(bar), unfocused);
+    EXPECT_EQ(press(Action::UP), Action::NO_ACTION);
+    ASSERT_TRUE(onlyControl->hasFocus());
+    EXPECT_FALSE(apply->hasButtonFocus());
+    EXPECT_EQ(keepView(QStringLiteral("settings-view-bar-left-up")).copy(bar), unfocused);
+    const bool checked = onlyControl->isChecked();
+    Requests requests(control.get());
+    press(Action::ENTER);
+    EXPECT_NE(onlyControl->isChecked(), checked);
+    EXPECT_TRUE(requests.codes.isEmpty());
+
+    // Down from the back button into the page.
+    back->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(back->hasButtonFocus());
+    press(Action::DOWN);
+    ASSERT_TRUE(onlyControl->hasFocus());
+    EXPECT_FALSE(back->hasButtonFocus());
+    EXPECT_EQ(keepView(QStringLiteral("settings-view-bar-left-down")).copy(bar), unfocused);
 }
 
 TEST_F(SettingsViewTest, TheControllerKeepsVolumeChannelsAndQuitOnly)
@@ -290,6 +364,31 @@ TEST_F(SettingsViewTest, TheControllerKeepsVolumeChannelsAndQuitOnly)
     Action own(control.get(), Action::SHOW_ESG);
     control->handleAction(&own);
     EXPECT_EQ(own.getAction(), Action::SHOW_ESG);
+}
+
+// A notice of the engine (a reminder, a recorder error) shows as a card over
+// the settings: the topmost item where the card lies.
+TEST_F(SettingsViewTest, ANoticeShowsAsACardOverTheSettings)
+{
+    const QList<QGraphicsItem*> before = control->getScene()->items();
+    auto shownCard = [&]() -> QGraphicsWidget* {
+        for (QGraphicsItem* item : control->getScene()->items()) {
+            auto* widget = dynamic_cast<QGraphicsWidget*>(item);
+            if (widget && widget != view && !widget->parentItem() && widget->isVisible())
+                return widget;
+        }
+        return nullptr;
+    };
+    EXPECT_EQ(shownCard(), nullptr);
+    ASSERT_TRUE(control->showNotice(QStringLiteral("Reminder"), QStringLiteral("Jornal"),
+                                    QStringLiteral("Jornal starts soon."), 60000, false));
+    ASSERT_TRUE(bridgetest::waitFor([&] { return shownCard() != nullptr; }));
+    QGraphicsWidget* card = shownCard();
+    const QPointF middle = card->sceneBoundingRect().center();
+    QGraphicsItem* top = control->getScene()->items(middle, Qt::IntersectsItemShape, Qt::DescendingOrder).value(0);
+    ASSERT_NE(top, nullptr);
+    EXPECT_TRUE(top == card || card->isAncestorOf(top)) << "the card lies over the pages";
+    keepView(QStringLiteral("settings-notice"));
 }
 
 // The receiver tab keeps every key while it has the focus, except the quit

@@ -191,6 +191,78 @@ TEST_F(MouseHiderTest, PollReportsEnteringAndLeavingWithQuietTicks)
     EXPECT_FALSE(hider->edgeTimer().isActive());
 }
 
+// The poll runs only while it can report: limits started, edge reporting on
+// and the cursor shown.
+TEST_F(MouseHiderTest, ThePollRunsOnlyWhileItCanReport)
+{
+    hider->startLimits();
+    EXPECT_FALSE(hider->edgeTimer().isActive()) << "reporting is off";
+    hider->sendMessageOnLimits(true, 10, 10);
+    EXPECT_TRUE(hider->edgeTimer().isActive());
+    hider->start();
+    hider->slot_timeout();
+    EXPECT_FALSE(hider->edgeTimer().isActive()) << "a hidden cursor does not move";
+    move(400);
+    EXPECT_TRUE(hider->edgeTimer().isActive()) << "the cursor is back";
+    hider->sendMessageOnLimits(false, 10, 10);
+    EXPECT_FALSE(hider->edgeTimer().isActive());
+    hider->sendMessageOnLimits(true, 10, 10);
+    hider->stopLimits();
+    EXPECT_FALSE(hider->edgeTimer().isActive());
+    hider->stop();
+}
+
+// A still cursor outside the bands stops the poll until the pointer stirs on
+// a watched object; resting in a band, it keeps reporting the band.
+TEST_F(MouseHiderTest, ThePollRestsWhileTheCursorLiesStill)
+{
+    QPoint cursor(200, 400);
+    hider->setCursorPositionSource([&cursor]() { return cursor; });
+    hider->sendMessageOnLimits(true, 10, 10);
+    hider->startLimits();
+
+    hider->slot_limitTimeout();
+    EXPECT_TRUE(hider->edgeTimer().isActive()) << "a first reading";
+    hider->slot_limitTimeout();
+    EXPECT_FALSE(hider->edgeTimer().isActive()) << "the cursor did not move";
+
+    const QEvent::Type stirs[] = {QEvent::Enter, QEvent::HoverMove, QEvent::GraphicsSceneHoverMove};
+    for (QEvent::Type type : stirs) {
+        QEvent stir(type);
+        hider->eventFilter(&widget, &stir);
+        EXPECT_TRUE(hider->edgeTimer().isActive()) << type;
+        hider->slot_limitTimeout();
+        EXPECT_FALSE(hider->edgeTimer().isActive()) << type;
+    }
+    QEvent paint(QEvent::Paint);
+    hider->eventFilter(&widget, &paint);
+    EXPECT_FALSE(hider->edgeTimer().isActive());
+
+    // Into the top band and resting there: the poll goes on reporting the
+    // band; out again, the leaving is reported and the poll rests.
+    QStringList reports;
+    QObject::connect(hider.get(), &MouseHider::signal_mouseInLimit, [&](bool top) { reports << (top ? "top" : "bottom"); });
+    QObject::connect(hider.get(), &MouseHider::signal_mouseMovedOut, [&]() { reports << "out"; });
+    QEvent hover(QEvent::GraphicsSceneHoverMove);
+    hider->eventFilter(&widget, &hover);
+    cursor = QPoint(200, 4);
+    for (int tick = 0; tick < 7; ++tick) {
+        hider->slot_limitTimeout();
+        reports << ".";
+    }
+    EXPECT_EQ(reports.join(""), "top.....out.top.");
+    EXPECT_TRUE(hider->edgeTimer().isActive());
+
+    reports.clear();
+    cursor = QPoint(200, 300);
+    while (hider->edgeTimer().isActive() && reports.size() < 20) {
+        hider->slot_limitTimeout();
+        reports << ".";
+    }
+    EXPECT_EQ(reports.join(""), "....out..");
+    EXPECT_FALSE(hider->edgeTimer().isActive());
+}
+
 TEST_F(MouseHiderTest, InstalledOnceAndRemoved)
 {
     hider->setListenedObject(&widget); // a second time

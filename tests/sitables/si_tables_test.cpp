@@ -308,7 +308,16 @@ TEST_F(SiTables, EventsAreStoredOncePerVersionAndRewrittenByANewOne)
                    version);
     };
     int program = db.number("SELECT * FROM program WHERE program_number = '1025';", "id");
+    // The program's events version, by which a client reads only what changed.
+    auto version = [&] {
+        uint32_t v = 0;
+        EXPECT_EQ(ruda_mpeg2_program_events_versions_get(db.db(), &program, 1, &v), 0);
+        return v;
+    };
+    const uint32_t before = version();
     EXPECT_EQ(store(db.db(), info, section("Novela", 0, {{"BRA", 3}, {"BRA", 4}})), program);
+    const uint32_t stored = version();
+    EXPECT_NE(stored, before);
     EXPECT_EQ(db.number("SELECT * FROM events;", "start_time"), start);
     EXPECT_EQ(db.number("SELECT * FROM events;", "end_time"), start + 5400);
     EXPECT_EQ(db.number("SELECT * FROM events;", "parental_rating"), 4) << "the last entry";
@@ -318,12 +327,14 @@ TEST_F(SiTables, EventsAreStoredOncePerVersionAndRewrittenByANewOne)
     execute(db.db(), "UPDATE events_text SET name = 'changed';");
     EXPECT_EQ(store(db.db(), info, section("Novela", 0, {{"BRA", 3}})), -1) << "the same version is not taken again";
     EXPECT_EQ(db.text("SELECT * FROM events_text;", "name"), "changed");
+    EXPECT_EQ(version(), stored) << "nothing was stored";
 
     EXPECT_EQ(store(db.db(), info, section("Novela das Oito", 1, {{"BRA", 5}})), program);
     EXPECT_EQ(db.rows("events"), 1);
     EXPECT_EQ(db.rows("events_text"), 1);
     EXPECT_EQ(db.text("SELECT * FROM events_text;", "name"), "Novela das Oito");
     EXPECT_EQ(db.number("SELECT * FROM events;", "parental_rating"), 5);
+    EXPECT_NE(version(), stored) << "the rewrite moves the version on";
 
     // An event in two languages keeps one text per language through rewrites.
     for (uint8_t version = 2; version < 4; ++version)

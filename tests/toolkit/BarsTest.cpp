@@ -479,15 +479,36 @@ TEST_F(ViewBarTest, ClockFollowsTheThemeFormatOnlyWhileShown)
     auto* clocked = new ViewBarView(nullptr);
     scene.addItem(clocked);
     clocked->setTimeSource([&now] { return now; });
-    EXPECT_TRUE(clocked->getClockTimer()->isActive());
-    EXPECT_EQ(clocked->getClockTimer()->interval(), 250);
+    clocked->hide();
+    EXPECT_FALSE(clocked->getClockTimer()->isActive()) << "hidden: no tick";
 
     now = now.addSecs(1);
     QMetaObject::invokeMethod(clocked, "timerTicked");
     EXPECT_NE(clocked->getClockText()->getText(), "20:15:08"); // hidden: not updated
     clocked->show();
+    EXPECT_EQ(clocked->getClockText()->getText(), "20:15:08") << "shown: at once";
+    // The next tick just after the next second, as the format shows seconds.
+    EXPECT_TRUE(clocked->getClockTimer()->isActive());
+    EXPECT_EQ(clocked->getClockTimer()->interval(), 1005);
+    now = now.addMSecs(1005);
     QMetaObject::invokeMethod(clocked, "timerTicked");
-    EXPECT_EQ(clocked->getClockText()->getText(), "20:15:08");
+    EXPECT_EQ(clocked->getClockText()->getText(), "20:15:09");
+    EXPECT_EQ(clocked->getClockTimer()->interval(), 1000);
+    clocked->hide();
+    EXPECT_FALSE(clocked->getClockTimer()->isActive());
+
+    // Without seconds it ticks at the minute.
+    TempDir other;
+    const QString minuteTheme = QString::fromStdString(other.path()) + "/";
+    uitest::writeFile(minuteTheme + "view_bar.properties", "string:title-time-text-format:hh:mm\n");
+    uitest::useThemeDir(minuteTheme);
+    auto* minutes = new ViewBarView(nullptr);
+    scene.addItem(minutes);
+    minutes->setTimeSource([&now] { return now; });
+    minutes->show();
+    QMetaObject::invokeMethod(minutes, "timerTicked");
+    EXPECT_EQ(minutes->getClockText()->getText(), "20:15");
+    EXPECT_EQ(minutes->getClockTimer()->interval(), 60000 - 9005 + 5);
 }
 
 class WidgetBarTest : public BarTest {

@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 const QString kSheet = QStringLiteral("icons/icons.svg");
@@ -230,6 +232,36 @@ TEST(TextIconButton, LooksSizesAndClicks)
     EXPECT_EQ(tool->size(), QSize(140, 70));
 }
 
+// The button's picture is cached: when the focus leaves its embedded button
+// (a card's buttons walked with the keys) the picture is drawn again, so
+// that no button keeps the focus look of an earlier visit.
+TEST(TextIconButton, LeavingTheFocusDrawsTheButtonAgain)
+{
+    QGraphicsScene scene;
+    uitest::activateScene(scene);
+    auto* first = new TextIconButton("icon_ok", kSheet, nullptr);
+    auto* second = new TextIconButton("icon_ok", kSheet, nullptr);
+    scene.addItem(first);
+    scene.addItem(second);
+    second->setPos(200, 0);
+    ASSERT_NE(first->cacheMode(), QGraphicsItem::NoCache);
+    QList<QRectF> drawn;
+    QObject::connect(&scene, &QGraphicsScene::changed, [&drawn](const QList<QRectF>& rects) { drawn.append(rects); });
+    auto redrawn = [&](QGraphicsItem* button) {
+        const QRectF box = button->sceneBoundingRect();
+        return std::any_of(drawn.begin(), drawn.end(), [&box](const QRectF& rect) { return rect.contains(box); });
+    };
+    first->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(first->hasButtonFocus());
+    QCoreApplication::processEvents();
+    drawn.clear();
+    first->clearButtonFocus();
+    second->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(first->hasButtonFocus());
+    EXPECT_TRUE(redrawn(first)) << "the button left is drawn again";
+}
+
 TEST(VolumeIconButton, ShowsOneIconOfItsListAtAFixedSize)
 {
     QList<QString> ids{"icon_mute", "icon_vol_0", "icon_vol_1", "icon_vol_2", "icon_vol_3"};
@@ -320,7 +352,7 @@ TEST_F(ButtonFactoryTest, TableOfButtonTypes)
         {ButtonBase::ButtonSchedulings, "Scheduled", "icon_schedulings", Look::TextUnderIcon},
         {ButtonBase::ButtonPlayerPause, "Pause", "icon_player_pause", Look::TextUnderIcon},
         {ButtonBase::ButtonPlayerForward, "Forward", "icon_player_forward", Look::TextUnderIcon},
-        {ButtonBase::ButtonPlayerBackward, "Back", "icon_player_backward", Look::TextUnderIcon},
+        {ButtonBase::ButtonPlayerBackward, "Rewind", "icon_player_backward", Look::TextUnderIcon},
         {ButtonBase::ButtonBackDelete, "Back", "icon_delete", Look::TextUnderIcon},
         {ButtonBase::ButtonSchedulingRemove, "Cancel recording", "icon_delete", Look::TextUnderIcon},
         {ButtonBase::ButtonOk, "OK", "icon_ok", Look::TextUnderIcon},

@@ -53,10 +53,11 @@ TEST(DictionaryHandler, Iso6392Table)
 TEST(DictionaryHandler, LongLanguageNames)
 {
     EXPECT_EQ(DictionaryHandler::getLongLanguageName("xyz"), "xyz");
-    EXPECT_EQ(DictionaryHandler::getLongLanguageName("fin"), "Finnish");
+    // Each language by its own name, capitalised.
+    EXPECT_EQ(DictionaryHandler::getLongLanguageName("fin"), "Suomi");
     // Portuguese is spoken in several countries: the country is named.
-    EXPECT_TRUE(DictionaryHandler::getLongLanguageName("por").startsWith("Portuguese ("));
-    EXPECT_TRUE(DictionaryHandler::getLongLanguageName("pt_BR").contains("Brazil"));
+    EXPECT_TRUE(DictionaryHandler::getLongLanguageName("por").startsWith(QString::fromUtf8("Português (")));
+    EXPECT_EQ(DictionaryHandler::getLongLanguageName("pt_BR"), QString::fromUtf8("Português (Brasil)"));
 }
 
 TEST(DictionaryHandler, LoadsTheBuiltTranslationsAndSwitchesLanguage)

@@ -1,3 +1,4 @@
+#include "DictionaryHandler.h"
 #include "PlaylistDelegate.h"
 #include "UiTestSupport.h"
 
@@ -12,10 +13,14 @@ namespace {
 
 TEST(PlaylistDelegate, DurationTexts)
 {
+    DictionaryHandler dictionary;
+    dictionary.loadTranslations();
+    dictionary.setLanguage(QStringLiteral("en_US"));
     PlaylistDelegate delegate(nullptr);
+    // The program's one style of durations: the two largest units.
     const std::pair<unsigned, const char*> cases[] = {
-        {0, "0sec"},    {59, "59sec"},    {60, "1min"},      {61, "1min 1sec"}, {3599, "59min 59sec"},
-        {3600, "1h"},   {3660, "1h 1min"}, {3661, "1h 1min"}, {86400, "0sec"},   {90000, "1h"},
+        {0, "0 s"},  {59, "59 s"},      {60, "1 min"},     {61, "1 min"},  {3599, "59 min"},
+        {3600, "1 h"}, {3660, "1 h 1 min"}, {3661, "1 h 1 min"}, {86400, "1 d"}, {90000, "1 d 1 h"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(delegate.formatDurationText(c.first), c.second) << c.first;

@@ -39,14 +39,15 @@ TEST(ProgressBarLogic, ThinFixedBarWithoutText)
 
 TEST_F(ProgressAreaTest, TimeTexts)
 {
+    // The two largest units, none that counts 0.
     const std::pair<int, const char*> cases[] = {
         {-1, ""},
-        {0, "0 hours 0 minutes"},
-        {59, "0 hours 0 minutes"},
-        {3600, "1 hour 0 minutes"},
-        {3660 + 59, "1 hour 1 minute"},
-        {86400, "1 day 0 hours 0 minutes"},
-        {2 * 86400 + 5 * 3600 + 30 * 60, "2 days 5 hours 30 minutes"},
+        {0, "0 s"},
+        {59, "59 s"},
+        {3600, "1 h"},
+        {3660 + 59, "1 h 1 min"},
+        {86400, "1 d"},
+        {2 * 86400 + 5 * 3600 + 30 * 60, "2 d 5 h"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ProgressInfoAreaLogic::getTimeString(c.first), c.second) << c.first;
@@ -59,7 +60,7 @@ TEST_F(ProgressAreaTest, OnAirShowsTheBarAndTheTimeLeft)
     area.setTime(3600, 50);
     EXPECT_EQ(area.getBar()->value(), 50);
     EXPECT_EQ(area.getBar()->objectName(), "ProgressInfoAreaLogic-Normal");
-    EXPECT_EQ(area.getLabel()->text(), "1 hour 0 minutes");
+    EXPECT_EQ(area.getLabel()->text(), "1 h left");
     EXPECT_FALSE(area.isStartsInMode());
     area.setTime(3600, 91);
     EXPECT_EQ(area.getBar()->objectName(), "ProgressInfoAreaLogic-Critical");
@@ -80,7 +81,7 @@ TEST_F(ProgressAreaTest, NotStartedShowsTheStartsInTextOnABox)
     EXPECT_TRUE(area.isStartsInMode());
     EXPECT_TRUE(area.getBar()->isHidden());
     EXPECT_LT(area.layout()->indexOf(area.getBar()), 0);
-    EXPECT_EQ(area.getLabel()->text(), "Starts in 1 day 1 hour 1 minute");
+    EXPECT_EQ(area.getLabel()->text(), "Starts in 1 d 1 h");
     EXPECT_EQ(area.getLabel()->foregroundRole(), QPalette::Text);
     EXPECT_EQ(area.getLabel()->palette().color(QPalette::Text), QColor(0, 0, 0));
 

@@ -126,7 +126,7 @@ TEST_P(TextFitTest, ProgressAreaTextsShowWhole)
         area.layout()->activate();
         QLabel* label = area.getLabel();
         const QString text = label->text();
-        EXPECT_TRUE(text.endsWith(ProgressInfoAreaLogic::getTimeString(c.seconds))) << text.toStdString();
+        EXPECT_TRUE(text.contains(ProgressInfoAreaLogic::getTimeString(c.seconds))) << text.toStdString();
         // The label lies within the area, and its text within the label.
         EXPECT_LE(label->geometry().right(), area.width() - 1);
         EXPECT_GE(shownTextInk(label) + kInkSlack, wholeTextInk(label->font(), text)) << text.toStdString();

@@ -21,7 +21,9 @@
 #include <QFontMetricsF>
 #include <QGraphicsLineItem>
 #include <QGraphicsScene>
+#include <QLocale>
 #include <QGraphicsTextItem>
+#include <QGraphicsWidget>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTextDocument>
@@ -182,6 +184,35 @@ TEST(BusyWheel, LoopsOverFramesOneToTwelveAndShowsFrameZeroWhenStopped)
     wheel.stop();
 }
 
+// Off screen a wheel does not turn: hidden with its parent it pauses, and it
+// goes on when shown again; one started while hidden waits to be shown.
+TEST(BusyWheel, TurnsOnlyWhileShown)
+{
+    QGraphicsScene scene;
+    auto* parent = new QGraphicsWidget;
+    scene.addItem(parent);
+    auto* wheel = new BusyWheel(QStringLiteral("icon_endless_progresswheel"), 13, ESG_SVG_FILENAME, QSize(32, 32),
+                                parent);
+    BusyWheelLogic* logic = wheel->getLogic();
+    wheel->start();
+    EXPECT_EQ(logic->state(), QAbstractAnimation::Running);
+    parent->hide();
+    EXPECT_EQ(logic->state(), QAbstractAnimation::Paused);
+    EXPECT_TRUE(wheel->isRunning());
+    parent->show();
+    EXPECT_EQ(logic->state(), QAbstractAnimation::Running);
+
+    parent->hide();
+    wheel->stop();
+    EXPECT_FALSE(wheel->isRunning());
+    wheel->start();
+    EXPECT_EQ(logic->state(), QAbstractAnimation::Paused);
+    parent->show();
+    EXPECT_EQ(logic->state(), QAbstractAnimation::Running);
+    wheel->stop();
+    EXPECT_EQ(logic->state(), QAbstractAnimation::Stopped);
+}
+
 class BackdropTest : public ::testing::Test {
 protected:
     void SetUp() override { savedScreen = ScreenGeometryUtils::getScreenSize(); }
@@ -329,36 +360,55 @@ TEST(TitleGraphicsWidget, CentresTheTextRightOfTheMargin)
     scene.addItem(title);
     title->setText(QStringLiteral("Guide"));
     const QRectF bounds = title->getTextItem()->boundingRect();
-    EXPECT_EQ(title->minimumSize(), bounds.size());
+    // The margin and the text.
+    EXPECT_EQ(title->minimumSize(), QSizeF(10 + bounds.width(), bounds.height()));
+    // Where the widget stands does not move the text within it.
     title->setGeometry(QRectF(20, 5, 200, 40));
     EXPECT_EQ(title->getTextItem()->pos(),
-              QPointF(int(20 + 10 + 190 / 2.0 - bounds.width() / 2), int(20 - bounds.height() / 2)));
+              QPointF(int(10 + 190 / 2.0 - bounds.width() / 2), int(20 - bounds.height() / 2)));
 }
 
-TEST(ClockWidget, ShowsTheTimeOnATwelveHourClock)
+TEST(ClockWidget, ShowsTheTimeInTheLanguagesOwnForm)
 {
     QGraphicsScene scene;
     auto* clock = new ClockWidget(nullptr);
     scene.addItem(clock);
     // Never started: the time of construction, and no timer running.
-    EXPECT_TRUE(QRegularExpression("^\\d{1,2}:\\d\\d (am|pm)$").match(clock->getTextItem()->toPlainText()).hasMatch());
+    EXPECT_FALSE(clock->getTextItem()->toPlainText().isEmpty());
     EXPECT_FALSE(clock->getTimer()->isActive());
 
-    const std::pair<QTime, const char*> cases[] = {
-        {QTime(15, 7), "3:07 pm"}, {QTime(0, 5), "12:05 am"}, {QTime(12, 0), "12:00 pm"}, {QTime(9, 30), "9:30 am"}};
+    // The interface language's clock, as the dictionary makes it Qt's
+    // default locale: twelve hours in English, twenty-four in Portuguese.
+    const struct {
+        const char* locale;
+        QTime time;
+        const char* shown;
+    } cases[] = {{"en_US", QTime(15, 7), "3:07\u202fPM"}, {"en_US", QTime(0, 5), "12:05\u202fAM"},
+                 {"pt_BR", QTime(15, 7), "15:07"},         {"pt_BR", QTime(0, 5), "00:05"}};
     clock->resize(200, 60);
+    const QLocale before;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.second);
-        clock->setTimeSource([&c] { return c.first; });
+        SCOPED_TRACE(c.shown);
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        clock->setTimeSource([&c] { return c.time; });
         QMetaObject::invokeMethod(clock, "slot_updateClock");
-        EXPECT_EQ(clock->getTextItem()->toPlainText(), c.second);
+        // Qt writes a narrow no-break space before AM and PM, or a blank.
+        EXPECT_EQ(clock->getTextItem()->toPlainText().replace(QChar(0x202F), QLatin1Char(' ')),
+                  QString::fromUtf8(c.shown).replace(QChar(0x202F), QLatin1Char(' ')));
     }
+    QLocale::setDefault(before);
     const QRectF b = clock->getTextItem()->boundingRect();
     EXPECT_EQ(clock->getTextItem()->pos(), QPointF(int(100 - b.width() / 2), int(30 - b.height() / 2)));
 
+    // It ticks once a minute, just after the minute turns.
+    clock->setTimeSource([] { return QTime(9, 30, 15); });
     clock->start();
     EXPECT_TRUE(clock->getTimer()->isActive());
-    EXPECT_EQ(clock->getTimer()->interval(), 1000);
+    EXPECT_EQ(clock->getTimer()->interval(), 45005);
+    clock->setTimeSource([] { return QTime(9, 31, 0, 5); });
+    QMetaObject::invokeMethod(clock, "slot_updateClock");
+    EXPECT_TRUE(clock->getTextItem()->toPlainText().startsWith("9:31")) << clock->getTextItem()->toPlainText().toStdString();
+    EXPECT_EQ(clock->getTimer()->interval(), 60000);
     clock->stop();
     EXPECT_FALSE(clock->getTimer()->isActive());
 }

@@ -481,12 +481,28 @@ TEST_F(PlaybackRoad, ARecordingPlaysFromItsFileAndEndsOrFailsCleanly)
     two.reset();
 
     // Time-shifted, the file is still being written: the decoder follows it.
+    // The user paused live television: it starts paused on its first
+    // picture, and plays on from there when resumed.
     Heard shifted;
     player.reset(Player::createPlayer(&recording, reinterpret_cast<void*>(0x84), &shifted));
     ASSERT_TRUE(player->start(true));
     ASSERT_TRUE(shifted.waitFor(Heard::Started));
-    ASSERT_NE(sessionShowing(0x84), nullptr);
-    EXPECT_EQ(sessionShowing(0x84)->growing_file, 1);
+    umc_session* shift = sessionShowing(0x84);
+    ASSERT_NE(shift, nullptr);
+    EXPECT_EQ(shift->growing_file, 1);
+    EXPECT_EQ(shift->pause, 1);
+    umc_probe_playback shown{};
+    EXPECT_TRUE(eventually([&] {
+        umc_probe_get_playback(shift, &shown);
+        return shown.pictures_shown >= 1;
+    }));
+    EXPECT_EQ(shown.pictures_shown, 1u) << "held on the first picture";
+    EXPECT_EQ(shown.sound_frames_out, 0u);
+    EXPECT_TRUE(player->pause(false));
+    EXPECT_TRUE(eventually([&] {
+        umc_probe_get_playback(shift, &shown);
+        return shown.pictures_shown > 3 && shown.sound_frames_out > 0;
+    }));
     EXPECT_TRUE(player->stop());
     player.reset();
 

@@ -266,6 +266,41 @@ TEST_F(UmcDecode, RecordingPlaysWithItsDurationAndSeeks)
     umc_session_delete(session);
 }
 
+// Started paused, a recording shows its first picture and holds it, without
+// sound; a seek while paused shows the picture there; resumed, it plays on.
+TEST_F(UmcDecode, APausedStartShowsItsPictureAndHoldsIt)
+{
+    TestStream stream;
+    stream.seconds = 4;
+    std::string path = dir.file("paused.ts");
+    writeFile(path, stream.make());
+    umc_probe_set_file_speed(1);
+    Reports reports;
+    umc_session* session = makeSession(UMC_MODE_FILE, &reports);
+    session->file_path = path.c_str();
+    session->pause = 1;
+    umc_session_start(session);
+    ASSERT_TRUE(reports.waitForFirstPicture());
+    umc_probe_playback counts{};
+    umc_probe_get_playback(session, &counts);
+    EXPECT_EQ(counts.pictures_shown, 1u);
+    EXPECT_EQ(counts.sound_frames_out, 0u);
+
+    umc_session_setposition(session, 2);
+    EXPECT_TRUE(eventually([&] {
+        umc_probe_get_playback(session, &counts);
+        return counts.pictures_shown == 2;
+    }, 5000)) << "the picture where the seek went";
+    EXPECT_EQ(counts.sound_frames_out, 0u);
+
+    ASSERT_EQ(umc_session_resume(session), 1);
+    ASSERT_TRUE(reports.waitForEnd(15000));
+    umc_probe_get_playback(session, &counts);
+    EXPECT_GT(counts.pictures_shown, 20u);
+    EXPECT_GT(counts.sound_frames_out, 0u);
+    umc_session_delete(session);
+}
+
 // Time-shift: a file still being written is played past the end it had
 // when playback began; without the mark, that end is the end.
 TEST_F(UmcDecode, TimeShiftFollowsAGrowingFile)

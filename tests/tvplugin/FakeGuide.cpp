@@ -12,6 +12,9 @@ std::mutex FakeGuideAccess::mutex;
 std::vector<FakeGuide::Service> FakeGuideAccess::services;
 std::vector<FakeGuide::Event> FakeGuideAccess::events;
 std::map<int, int> FakeGuideAccess::eventsResult;
+std::map<int, uint32_t> FakeGuideAccess::versions;
+uint32_t FakeGuideAccess::lastVersion = 0;
+std::map<int, int> FakeGuideAccess::eventQueries;
 
 namespace {
 
@@ -95,6 +98,7 @@ int servicesGet(ruda_db_t*, int** ids, int* count)
 int eventsGet(ruda_db_t*, int service, int** ids, int* count)
 {
     std::lock_guard<std::mutex> lock(Access::mutex);
+    Access::eventQueries[service]++;
     auto forced = Access::eventsResult.find(service);
     if (forced != Access::eventsResult.end() && forced->second != 0 && forced->second != VELK_ERROR_NO_ITEMS)
         return forced->second;
@@ -107,6 +111,20 @@ int eventsGet(ruda_db_t*, int service, int** ids, int* count)
     *ids = idArray(found);
     *count = static_cast<int>(found.size());
     return 0;
+}
+
+int eventsVersions(ruda_db_t*, const int* services, int count, uint32_t* versions)
+{
+    std::lock_guard<std::mutex> lock(Access::mutex);
+    for (int i = 0; i < count; ++i)
+        versions[i] = Access::versions[services[i]];
+    return 0;
+}
+
+// Under the guide's lock.
+void changed(int service)
+{
+    Access::versions[service] = ++Access::lastVersion;
 }
 
 int conflicts(ruda_db_t*, int first, int second, int* result)
@@ -187,6 +205,7 @@ FakeGuide::FakeGuide()
     guide->create_db = createDb;
     guide->services_get = servicesGet;
     guide->program_events_get = eventsGet;
+    guide->program_events_versions_get = eventsVersions;
     guide->check_services_for_conflicts = conflicts;
     velk_attribute_getter* services = guide->attribute_getters[velk_esg_attribute_group(VELK_OBJECT_SERVICE)].get;
     services[VELK_ATTRIBUTE_NAME] = serviceName;
@@ -227,14 +246,17 @@ void FakeGuide::addEvent(const Event& event)
 {
     std::lock_guard<std::mutex> lock(Access::mutex);
     Access::events.push_back(event);
+    changed(event.service);
 }
 
 void FakeGuide::setTitle(int event, const std::string& title)
 {
     std::lock_guard<std::mutex> lock(Access::mutex);
     for (Event& existing : Access::events) {
-        if (existing.id == event)
+        if (existing.id == event) {
             existing.title = title;
+            changed(existing.service);
+        }
     }
 }
 
@@ -242,6 +264,7 @@ void FakeGuide::failEvents(int service, int result)
 {
     std::lock_guard<std::mutex> lock(Access::mutex);
     Access::eventsResult[service] = result;
+    changed(service);
 }
 
 void FakeGuide::clear()
@@ -250,4 +273,12 @@ void FakeGuide::clear()
     Access::services.clear();
     Access::events.clear();
     Access::eventsResult.clear();
+    Access::versions.clear();
+    Access::eventQueries.clear();
+}
+
+int FakeGuide::eventQueries(int service)
+{
+    std::lock_guard<std::mutex> lock(Access::mutex);
+    return Access::eventQueries[service];
 }

@@ -55,6 +55,8 @@ public:
     // VELK_ERROR_NO_ITEMS none, anything else a failure.
     void failEvents(int service, int result);
     void clear();
+    // How often the programme-event query was asked for the service.
+    int eventQueries(int service);
 
     FakeProviderTask& task() { return *m_task; }
 
@@ -69,4 +71,8 @@ struct FakeGuideAccess {
     static std::vector<FakeGuide::Service> services;
     static std::vector<FakeGuide::Event> events;
     static std::map<int, int> eventsResult;
+    // Each service's events version: moved on by every change of its events.
+    static std::map<int, uint32_t> versions;
+    static uint32_t lastVersion;
+    static std::map<int, int> eventQueries;
 };

@@ -119,9 +119,16 @@ TEST_F(TvPluginOverTheStick, TheFirstStartScansTheChosenLocationAndTheSecondFind
     for (Service* service : services)
         channels.push_back(service->getChannelNumber());
     EXPECT_EQ(channels, (std::vector<int>{1, 1, 1, 5, 5, 1}));
-    PluginLog::Entry finished = log().entries(PluginLog::Discover).back();
-    EXPECT_TRUE(finished.finished && finished.successful);
-    EXPECT_EQ(finished.found, 6u);
+    std::vector<PluginLog::Entry> reports = log().entries(PluginLog::Discover);
+    EXPECT_TRUE(reports.back().finished && reports.back().successful);
+    unsigned found = 0;
+    std::vector<std::string> names;
+    for (const PluginLog::Entry& report : reports) {
+        found += report.found;
+        names.insert(names.end(), report.names.begin(), report.names.end());
+    }
+    EXPECT_EQ(found, 6u) << "the reports add up to the services found";
+    EXPECT_EQ(names.size(), 6u) << "each service named once";
 
     // Each programme notification names one service, one engine second apart;
     // every service is announced (a refresh may announce one again first).

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "FakeGuide.h"
+#include "ContentEngine.h"
 #include "Device.h"
 #include "LogCapture.h"
 #include "Option.h"
@@ -182,11 +183,16 @@ TEST_F(TvPluginTest, WithoutServicesTheChosenLocationIsScanned)
     EXPECT_FALSE(reports[0].finished);
     EXPECT_EQ(reports[0].progress, 50u);
     EXPECT_EQ(reports[0].frequency, 473142857u);
-    EXPECT_EQ(reports[1].names, (std::vector<std::string>{"Orvik HD", "TV Sul"}));
+    // The middleware names every service found so far; each report names
+    // only those it adds, so that the listeners' sum is the number found.
+    EXPECT_EQ(reports[0].names, (std::vector<std::string>{"Orvik HD"}));
+    EXPECT_EQ(reports[1].names, (std::vector<std::string>{"TV Sul"}));
+    EXPECT_EQ(reports[1].found, 1u);
     EXPECT_TRUE(reports[2].finished);
     EXPECT_TRUE(reports[2].successful);
     EXPECT_EQ(reports[2].progress, 100u);
-    EXPECT_EQ(reports[2].found, 2u);
+    EXPECT_EQ(reports[2].found, 0u);
+    EXPECT_EQ(reports[0].found + reports[1].found + reports[2].found, 2u);
     EXPECT_EQ(log().states(), (std::vector<int>{Plugin::PLUGIN_ACTIVE_NO_DB, Plugin::PLUGIN_DISCOVERING,
                                                 Plugin::PLUGIN_ACTIVE}));
     EXPECT_EQ(tvtest::namesOf(plugin()->getServices()), (std::vector<std::string>{"Orvik HD", "TV Sul"}));
@@ -286,6 +292,40 @@ TEST_F(TvPluginTest, ARefusedScanWithoutServicesStaysWithoutServices)
 
 // New programmes go out one service per interval; a refresh that finds only
 // known events says nothing; a new event is announced alone.
+// A reminder set in the guide is armed again after a restart and after a
+// channel search, once the programme comes again.
+TEST_F(TvPluginTest, AReminderSurvivesARestartAndAChannelSearch)
+{
+    auto armedAgain = [&] {
+        return log().waitUntil([&] {
+            Program* film = plugin()->getProgram(102);
+            return film && film->hasReminder();
+        });
+    };
+    start();
+    addTwoServicesWithAGuide();
+    receiverFound(Plugin::PLUGIN_ACTIVE);
+    ASSERT_TRUE(log().waitUntil([&] { return plugin()->getProgram(102) != nullptr; }));
+    ASSERT_TRUE(plugin()->getProgram(102)->setReminder(true));
+
+    run.reset();
+    start();
+    addTwoServicesWithAGuide();
+    receiverFound(Plugin::PLUGIN_ACTIVE);
+    EXPECT_TRUE(armedAgain()) << "after the restart";
+
+    option("settings.option.id.location")->setValue(std::string("Sample"));
+    ASSERT_TRUE(plugin()->requestDiscover("", true));
+    ASSERT_TRUE(log().waitForState(Plugin::PLUGIN_DISCOVERING));
+    EXPECT_EQ(plugin()->getProgram(102), nullptr) << "the scan drops the programmes";
+    guide->task().reportProgress(100, 473142857, {"Orvik HD", "TV Sul"});
+    guide->task().reportFinished();
+    ASSERT_TRUE(log().waitForState(Plugin::PLUGIN_ACTIVE));
+    EXPECT_TRUE(armedAgain()) << "after the channel search";
+    EXPECT_TRUE(ContentEngine::getInstance()->isReminder(plugin()->getProgram(102)));
+    EXPECT_TRUE(plugin()->getProgram(102)->setReminder(false));
+}
+
 TEST_F(TvPluginTest, ProgrammeUpdatesGoOutOneServiceAtATime)
 {
     start();
@@ -322,6 +362,7 @@ TEST_F(TvPluginTest, ProgrammeUpdatesGoOutOneServiceAtATime)
     EXPECT_EQ(plugin()->getPrograms().size(), 4u);
 
     size_t sent = log().entries(PluginLog::ProgramUpdate).size();
+    const int queries[3] = {guide->eventQueries(1), guide->eventQueries(2), guide->eventQueries(3)};
     PluginRun::send(VELK_EVENT_PROGRAMS_CHANGED);
     guide->addEvent({202, 2, kNow + 600, kNow + 4200, "Debate", "", ""});
     PluginRun::send(VELK_EVENT_PROGRAMS_CHANGED);
@@ -331,6 +372,10 @@ TEST_F(TvPluginTest, ProgrammeUpdatesGoOutOneServiceAtATime)
     EXPECT_EQ(last.service, services[1]);
     ASSERT_EQ(last.programs.size(), 1u);
     EXPECT_EQ(last.programs[0]->getTitle(), "Debate");
+    // A pass reads only the service whose events version moved.
+    EXPECT_EQ(guide->eventQueries(1), queries[0]);
+    EXPECT_GT(guide->eventQueries(2), queries[1]);
+    EXPECT_EQ(guide->eventQueries(3), queries[2]);
 }
 
 // After a quiet spell the next deadline would lie in the past, where the

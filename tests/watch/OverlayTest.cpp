@@ -26,9 +26,11 @@
 #include <QGraphicsSceneWheelEvent>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QStyleOptionViewItem>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -515,6 +517,42 @@ TEST(ChannelAndClipBar, SelectionMovesAndStopsAtTheEnds)
     EXPECT_EQ(hidden.getAction(), Action::RIGHT) << "a hidden bar takes no keys";
 }
 
+// One highlight in the bar: the selected tile's. Once the selection moves
+// on, the playing tile keeps only a mark along its foot.
+TEST(ChannelAndClipBar, TheHighlightFollowsTheSelection)
+{
+    ClipBarStage stage(8);
+    stage.list.moreContentEnabled = false;
+    stage.list.setCurrentObject(stage.list.getObjectAt(1));
+    stage.bar->addMediaList(&stage.list);
+    QListWidget* tiles = stage.bar->getListWidget();
+    MediaObjectBarDelegate* delegate = qobject_cast<MediaObjectBarDelegate*>(tiles->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    // How blue a tile's top left corner is, the tile painted alone on black:
+    // neither logo nor title reaches there.
+    auto highlighted = [&](int row) {
+        QStyleOptionViewItem option;
+        option.rect = QRect(QPoint(0, 0), tiles->item(row)->data(Qt::SizeHintRole).toSize());
+        option.state = QStyle::State_Enabled;
+        if (tiles->item(row)->isSelected())
+            option.state |= QStyle::State_Selected;
+        QImage image(option.rect.size(), QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        delegate->paint(&painter, option, tiles->model()->index(row, 0));
+        painter.end();
+        return qBlue(image.pixel(3, 3));
+    };
+    stage.bar->selectObject(&stage.list, stage.list.getObjectAt(1));
+    ASSERT_TRUE(tiles->item(1)->isSelected());
+    EXPECT_GT(highlighted(1), 100) << "the playing tile, selected";
+    stage.bar->focusForward(2);
+    ASSERT_TRUE(tiles->item(3)->isSelected());
+    EXPECT_GT(highlighted(3), 100) << "the selected tile";
+    EXPECT_LT(highlighted(1), 20) << "the playing tile, no longer selected";
+    EXPECT_LT(highlighted(2), 20);
+}
+
 TEST(ChannelAndClipBar, PlayingTileWheelClicksAndPicture)
 {
     ClipBarStage stage(8);
@@ -561,8 +599,8 @@ TEST(ChannelAndClipBar, PlayingTileWheelClicksAndPicture)
         EXPECT_EQ(stage.clicked.size(), i);
     }
 
-    // On screen the playing tile, wider than the others, is the one filled
-    // with the accent blue.
+    // On screen the selected tile is the one filled with the accent blue;
+    // the playing tile keeps only a mark along its foot.
     const QImage picture = uitest::renderScene(stage.scene, stage.bar->geometry());
     uitest::keepImage(picture, QStringLiteral("watch_clip_bar"));
     QGraphicsProxyWidget* proxy = tiles->window()->graphicsProxyWidget();
@@ -572,13 +610,14 @@ TEST(ChannelAndClipBar, PlayingTileWheelClicksAndPicture)
         const QPoint topLeft = tiles->viewport()->mapTo(tiles->window(), inViewport.topLeft());
         return proxy->mapRectToScene(QRectF(topLeft, inViewport.size()));
     };
-    const QRectF playing = sceneRectOf(5);
-    const QRectF blueRow(stage.bar->geometry().left(), playing.top() + 6, stage.bar->geometry().width(), 1);
-    EXPECT_NEAR(widestBlueRow(picture, stage.bar->geometry().topLeft(), blueRow), 150, 4) << "one tile of 150";
+    const QRectF selected = sceneRectOf(1);
+    const QRectF blueRow(stage.bar->geometry().left(), selected.top() + 6, stage.bar->geometry().width(), 1);
+    EXPECT_NEAR(widestBlueRow(picture, stage.bar->geometry().topLeft(), blueRow), selected.width(), 4)
+        << "one tile";
     for (int tile : {1, 5, 6}) {
         const QPointF corner = sceneRectOf(tile).topLeft() + QPointF(6, 6) - stage.bar->geometry().topLeft();
         const QColor seen = picture.pixelColor(corner.toPoint());
-        EXPECT_EQ(seen.blue() - seen.red() > 60, tile == 5) << tile;
+        EXPECT_EQ(seen.blue() - seen.red() > 60, tile == 1) << tile;
     }
 }
 

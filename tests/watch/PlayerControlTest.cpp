@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QWheelEvent>
 #include <QSignalSpy>
+
+#include <tuple>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -42,6 +44,7 @@ public:
         connect(notifier, &NtfPlayerStatus::signal_playbackBlocked, this, [this] { lines << QStringLiteral("blocked"); });
         connect(notifier, &NtfPlayerStatus::signal_playbackUnblocked, this,
                 [this] { lines << QStringLiteral("unblocked"); });
+        connect(notifier, &NtfPlayerStatus::signal_playbackEnded, this, [this] { lines << QStringLiteral("ended"); });
     }
     QStringList take()
     {
@@ -256,7 +259,6 @@ TEST_F(BroadcastControl, SeekingARecordingUsesThePolledLengthAndTheBufferEnd)
         const char* call;
     } cases[] = {
         {50000, AbstractPlayerControl::SEEK_ABSOLUTE, 600, "seek 300"},
-        {50000, AbstractPlayerControl::SEEK_ABSOLUTE, 200, "seek 200"},
         {-5, AbstractPlayerControl::SEEK_ABSOLUTE, 600, "seek 0"},
         {120000, AbstractPlayerControl::SEEK_DRAGGING, 600, "drag 600"},
         {-120, AbstractPlayerControl::SEEK_RELATIVE, 600, "seek 0"},
@@ -272,12 +274,50 @@ TEST_F(BroadcastControl, SeekingARecordingUsesThePolledLengthAndTheBufferEnd)
     control->seek(10, static_cast<AbstractPlayerControl::SeekType>(7));
     EXPECT_TRUE(plugin.log.calls.empty());
 
+    // A seek to the end, or past it, is the recording's end: reported as the
+    // player reports its file's end, with no seek asked of the player.
+    for (const auto& [value, type, bufferEnd] : {std::tuple{50000, AbstractPlayerControl::SEEK_ABSOLUTE, 200},
+                                                 std::tuple{600, AbstractPlayerControl::SEEK_RELATIVE, 600}}) {
+        plugin.script.bufferEnd = bufferEnd;
+        log->take();
+        control->seek(value, type);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(plugin.log.calls.empty()) << value;
+        EXPECT_EQ(log->take(), QStringList{"ended"}) << value;
+        EXPECT_TRUE(control->isStarted());
+    }
+    plugin.script.bufferEnd = 600;
+
     control->pause();
     control->resume();
     EXPECT_EQ(plugin.log.calls, (std::vector<std::string>{"pause", "unpause"}));
     EXPECT_EQ(log->take(), (QStringList{"paused 1", "paused 0"}));
 }
 
+// A recording's player that stops on its own played its file to the end;
+// a live service's does not end that way, and a report that comes after the
+// next playback began is not taken for that one's end.
+TEST_F(BroadcastControl, TheEndOfARecordingIsReportedForItsOwnPlaybackOnly)
+{
+    playStarted(&recorded);
+    log->take();
+    onEngineThread([this] { plugin.log.listener->playerStopped(); });
+    EXPECT_EQ(log->take(), (QStringList{"started 0", "ended"}));
+
+    playStarted(&live);
+    log->take();
+    onEngineThread([this] { plugin.log.listener->playerStopped(); });
+    EXPECT_EQ(log->take(), (QStringList{"started 0"}));
+
+    playStarted(&recorded);
+    log->take();
+    onEngineThread([this] { plugin.log.listener->playerStopped(); });
+    control->play(&recorded);
+    EXPECT_FALSE(log->take().contains(QStringLiteral("ended")));
+}
+
+// The time shift starts paused (the user paused live television) and its
+// resume says so, so that the play/pause button shows the state.
 TEST_F(BroadcastControl, ResumingTheTimeShiftBufferNearItsStartSeeksToIt)
 {
     playStarted(&timeShift);
@@ -292,7 +332,7 @@ TEST_F(BroadcastControl, ResumingTheTimeShiftBufferNearItsStartSeeksToIt)
             EXPECT_EQ(plugin.log.calls, (std::vector<std::string>{"seek 0", "unpause"}));
         else
             EXPECT_EQ(plugin.log.calls, (std::vector<std::string>{"unpause"}));
-        EXPECT_TRUE(log->take().isEmpty()) << "no pause report for the time-shift buffer";
+        EXPECT_EQ(log->take(), QStringList{"paused 0"});
     }
 }
 

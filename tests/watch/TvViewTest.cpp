@@ -6,6 +6,7 @@
 #include "InformationDialogView.h"
 #include "MediaObjectBar.h"
 #include "PlayerControlBar.h"
+#include "BusyWheel.h"
 #include "TvViewControl.h"
 #include "ViewBarView.h"
 #include "VolumeBarView.h"
@@ -151,6 +152,28 @@ TEST_F(TvViewTest, NumberEntryPlaysTheNthService)
     keep(view->getScene(), QStringLiteral("watch_tv_number_entry"));
 }
 
+// The watched channel's programmes reach the model after its card was made
+// (right after a scan): the card then shows the programme on now instead of
+// "not available".
+TEST_F(TvViewTest, TheCardShowsTheProgrammesThatComeLate)
+{
+    channel(1)->clearList();
+    startPlaying();
+    // The model's update pass takes the engine's programmes in.
+    ASSERT_TRUE(channel(1)->updateList());
+    finishTransitions(view->getCardControl());
+    MediaObject* shown = nullptr;
+    if (QGraphicsWidget* info = view->getCardControl()->getCardView(CtxMainCardControl::CARD_MENU_INFO)) {
+        for (CtxMediaCard* face : viewtest::findItems<CtxMediaCard>(info)) {
+            if (face->isVisible() && face->getMediaObject())
+                shown = face->getMediaObject();
+        }
+    }
+    ASSERT_NE(shown, nullptr) << "the card shows the programme";
+    EXPECT_EQ(shown->getTitle(), QStringLiteral("Record news"));
+    keep(view->getScene(), QStringLiteral("watch_tv_card_programmes_late"));
+}
+
 TEST_F(TvViewTest, KeysShowAndHideTheOverlaysAndTheCard)
 {
     startPlaying();
@@ -251,6 +274,29 @@ TEST_F(TvViewTest, ParentalBlockShowsTheBlockedBackdropAndCard)
     EXPECT_NE(view->getBackdrop()->scene(), view->getScene());
 }
 
+// Waiting for a picture the wheel turns; with the tuner reporting no signal
+// nothing is on its way, and the wheel stands still until the signal is back.
+TEST_F(TvViewTest, TheBusyWheelStandsStillWithoutASignal)
+{
+    view->start(overlay.get(), false);
+    view->handlePlaybackStart(channel(1), 50);
+    BusyWheel* wheel = view->getBackdrop()->getBusyWheel();
+    ASSERT_TRUE(wheel->isVisible());
+    EXPECT_TRUE(wheel->isRunning());
+    view->slot_statisticsUpdate(0, 0, false, 0, 100);
+    EXPECT_TRUE(wheel->isVisible());
+    EXPECT_FALSE(wheel->isRunning());
+    view->slot_playbackStarted(false); // a failed start waits again, still without a signal
+    EXPECT_TRUE(wheel->isVisible());
+    EXPECT_FALSE(wheel->isRunning());
+    view->slot_statisticsUpdate(0, 0, true, 80, 100);
+    EXPECT_TRUE(wheel->isRunning());
+    view->slot_playbackStarted(true);
+    EXPECT_FALSE(wheel->isRunning());
+    view->slot_statisticsUpdate(0, 0, true, 80, 100);
+    EXPECT_FALSE(wheel->isRunning()) << "the picture came: nothing to wait for";
+}
+
 TEST_F(TvViewTest, LowSignalWarnsAfterTheDelayAndNotAgainWithinFiveMinutes)
 {
     startPlaying();
@@ -300,6 +346,18 @@ TEST_F(TvViewTest, LowSignalWarnsAfterTheDelayAndNotAgainWithinFiveMinutes)
     advance(11);
     view->slot_statisticsUpdate(0, 0, true, 10, 100);
     EXPECT_EQ(notification().value(0), tv("lowsignal.info.title"));
+}
+
+// Without a lock nothing comes in at all: the card says so, not that the
+// signal is weak.
+TEST_F(TvViewTest, NoSignalAtAllIsSaidAsSuch)
+{
+    startPlaying();
+    advance(11);
+    view->slot_statisticsUpdate(0, 0, false, 0, 100);
+    view->slot_statisticsUpdate(0, 0, false, 0, 100);
+    EXPECT_EQ(notification().value(0), tv("nosignal.info.title"));
+    keep(view->getScene(), QStringLiteral("watch_tv_no_signal"));
 }
 
 TEST_F(TvViewTest, LowBatteryWarnsOnTheSixthUpdateOfLevelFive)

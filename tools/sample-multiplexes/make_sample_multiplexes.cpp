@@ -464,8 +464,10 @@ int64_t dayStart(const char* date, int64_t* now)
 }
 
 // The sample multiplexes and their copies: copy k sits k UHF channels
-// (6 MHz) above its original, its network, stream and service ids moved by
-// k * 0x10 (unique for up to 15 copies) and " k+1" after its names.
+// (6 MHz) above its original, and from the eighth on eight channels more, as
+// the originals lie eight channels apart (no two multiplexes share a
+// frequency); its network, stream and service ids moved by k * 0x10 (unique
+// for up to 15 copies) and " k+1" after its names.
 std::vector<Multiplex> withCopies(int copies)
 {
     static std::deque<std::string> names; // the copies' names live to the end
@@ -474,7 +476,7 @@ std::vector<Multiplex> withCopies(int copies)
         for (const Multiplex& original : kMultiplexes) {
             Multiplex copy = original;
             const auto shift = static_cast<uint16_t>(k * 0x10);
-            copy.frequency += static_cast<uint32_t>(k) * 6000000;
+            copy.frequency += static_cast<uint32_t>(k < 8 ? k : k + 8) * 6000000;
             copy.transportStreamId = static_cast<uint16_t>(copy.transportStreamId + shift);
             copy.networkId = static_cast<uint16_t>(copy.networkId + shift);
             names.push_back(std::string(original.networkName) + " " + std::to_string(k + 1));

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "CeTimer.h"
 #include "ruda_time.h"
 
 namespace {
@@ -36,10 +37,12 @@ void CeClock::setTestClock(std::time_t start, unsigned millisecondsPerSecond)
     testStart.store(start);
     testStartTick.store(ruda_time_get_tick());
     testClock.store(true);
+    CeTimer::clockChanged();
 }
 
 void CeClock::useSystemClock()
 {
     testClock.store(false);
     msPerSecond.store(1000);
+    CeTimer::clockChanged();
 }

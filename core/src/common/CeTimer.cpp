@@ -1,15 +1,31 @@
 #include "CeTimer.h"
 
 #include <algorithm>
+#include <chrono>
+#include <set>
 
 #include "CeClock.h"
-#include "CeCondition.h"
 #include "CeMutex.h"
 
 namespace {
 
 // The longest wait that fits an unsigned 32-bit millisecond count, in seconds.
 const std::time_t longestWaitSeconds = 4294967;
+
+// A wait for a deadline is cut at this many clock seconds, so that a calendar
+// set meanwhile (the system's clock) delays a deadline by no more.
+const std::time_t recheckSeconds = 60;
+
+struct LiveTimers {
+    std::mutex lock;
+    std::set<CeTimer*> timers;
+};
+
+LiveTimers& liveTimers()
+{
+    static LiveTimers* live = new LiveTimers();
+    return *live;
+}
 
 }
 
@@ -21,12 +37,16 @@ CeTimer::CeTimer()
 }
 
 CeTimer::CeTimer(bool startThread)
-    : _condition(new CeCondition())
-    , _mutex(new CeMutex())
+    : _mutex(new CeMutex())
     , _stopFlag(false)
     , _deadlines(new std::vector<Deadline>())
 {
     _timerCount++;
+    {
+        LiveTimers& live = liveTimers();
+        std::lock_guard<std::mutex> lock(live.lock);
+        live.timers.insert(this);
+    }
     if (startThread)
         start();
 }
@@ -34,35 +54,69 @@ CeTimer::CeTimer(bool startThread)
 CeTimer::~CeTimer()
 {
     stop();
-    delete _condition;
+    {
+        LiveTimers& live = liveTimers();
+        std::lock_guard<std::mutex> lock(live.lock);
+        live.timers.erase(this);
+    }
     delete _mutex;
     delete _deadlines;
     _timerCount--;
 }
 
-unsigned CeTimer::sliceMilliseconds()
+void CeTimer::clockChanged()
 {
-    return CeClock::millisecondsPerSecond();
+    LiveTimers& live = liveTimers();
+    std::lock_guard<std::mutex> lock(live.lock);
+    for (CeTimer* timer : live.timers)
+        timer->wake();
 }
 
+void CeTimer::wake()
+{
+    {
+        std::lock_guard<std::mutex> lock(_wakeLock);
+        _woken = true;
+    }
+    _wakeCondition.notify_one();
+}
+
+bool CeTimer::sleep(unsigned milliseconds)
+{
+    std::unique_lock<std::mutex> lock(_wakeLock);
+    if (milliseconds == 0)
+        _wakeCondition.wait(lock, [this] { return _woken; });
+    else if (!_wakeCondition.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return _woken; }))
+        return true;
+    _woken = false;
+    return false;
+}
+
+// Sleeps until the first deadline or a change: an idle timer does not wake.
 void CeTimer::run(void*)
 {
     while (!_stopFlag) {
+        bool idle = false;
         unsigned wait = 0;
         {
             CeMutexLocker lock(_mutex);
             if (_deadlines->empty()) {
-                wait = sliceMilliseconds();
+                idle = true;
             } else {
                 std::time_t due = _deadlines->front().due;
                 std::time_t now = CeClock::now();
                 if (due > now)
-                    wait = static_cast<unsigned>(std::min<std::time_t>((due - now) * sliceMilliseconds() + 1,
-                                                                       sliceMilliseconds()));
+                    wait = static_cast<unsigned>(std::min(due - now, recheckSeconds) *
+                                                     CeClock::millisecondsPerSecond() +
+                                                 1);
             }
         }
-        if (wait > 0 && !_condition->wait(wait))
-            continue; // woken: the deadlines changed or the timer stops
+        if (idle) {
+            sleep(0);
+            continue;
+        }
+        if (wait > 0 && !sleep(wait))
+            continue; // woken: the deadlines changed, the clock was set or the timer stops
         if (_stopFlag)
             break;
         deliverDue();
@@ -91,13 +145,13 @@ void CeTimer::deliverDue()
 bool CeTimer::stop()
 {
     _stopFlag = true;
-    _condition->signal();
+    wake();
     join();
     {
         CeMutexLocker lock(_mutex);
         _deadlines->clear();
     }
-    _condition->signal();
+    wake();
     return true;
 }
 
@@ -115,7 +169,7 @@ int CeTimer::addTimeout(std::time_t due, void* cookie)
                                    [](const Deadline& a, const Deadline& b) { return a.due < b.due; });
         _deadlines->insert(at, deadline);
     }
-    _condition->signal();
+    wake();
     return 0;
 }
 
@@ -141,7 +195,7 @@ bool CeTimer::removeTimeout(void* cookie)
                                          [cookie](const Deadline& d) { return d.cookie == cookie; }),
                           _deadlines->end());
     }
-    _condition->signal();
+    wake();
     return true;
 }
 
@@ -155,7 +209,7 @@ bool CeTimer::removeTimeout(std::time_t due, void* cookie)
                                          }),
                           _deadlines->end());
     }
-    _condition->signal();
+    wake();
     return true;
 }
 
@@ -165,7 +219,7 @@ bool CeTimer::clear()
         CeMutexLocker lock(_mutex);
         _deadlines->clear();
     }
-    _condition->signal();
+    wake();
     return true;
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <ctime>
+#include <mutex>
 #include <vector>
 
 #include "CeThread.h"
 
-class CeCondition;
 class CeMutex;
 class CeTimer;
 
@@ -42,16 +43,20 @@ public:
     // Deadlines stored and not yet delivered.
     size_t getPendingCount();
 
+    // Every timer looks at its deadlines again: the engine's clock was set.
+    static void clockChanged();
+
 protected:
     // For subclasses that replace run: they call start() once they are complete.
     explicit CeTimer(bool startThread);
 
-    // Longest single wait: one clock second. A wake-up that comes just before
-    // the thread waits is lost by the condition, so every wait is short and
-    // the loop looks at its state again after it.
-    static unsigned sliceMilliseconds();
+    // Wakes the thread; a wake-up that comes before the thread waits is kept
+    // for its next wait, so the thread can sleep until something changes.
+    void wake();
+    // Waits for a wake-up, or at most the time (0: no limit); true when the
+    // time ran out.
+    bool sleep(unsigned milliseconds);
 
-    CeCondition* _condition;
     CeMutex* _mutex;
     std::atomic<bool> _stopFlag;
 
@@ -65,6 +70,10 @@ private:
 
     std::vector<TimerListener*> _listeners;
     std::vector<Deadline>* _deadlines;
+
+    std::mutex _wakeLock;
+    std::condition_variable _wakeCondition;
+    bool _woken = false;
 
     static std::atomic<int> _timerCount;
 };

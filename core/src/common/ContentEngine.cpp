@@ -32,6 +32,7 @@ std::atomic<ContentEngine*> ContentEngine::_instance{nullptr};
 // Never freed: favourites may be asked for on other threads while the process ends.
 // Never destroyed: threads may still take it while the process exits.
 CeMutex* ContentEngine::_favoriteMutex = new CeMutex();
+CeMutex* ContentEngine::_reminderMutex = new CeMutex();
 bool ContentEngine::_favoriteRestoreDone = false;
 BuildVersion ContentEngine::buildVersion = {
     "20120514T1148Z",

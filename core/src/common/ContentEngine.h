@@ -156,6 +156,11 @@ public:
     // Stored programme reminders.
     void dbInsertReminder(AvContent* content, bool on);
     void removeReminders(Plugin* plugin);
+    // The plug-in's programmes are about to go (a channel search): they
+    // leave the reminded list; their stored rows stay for updateReminders.
+    void forgetReminders(Plugin* plugin);
+    // Arms the plug-in's stored reminders whose programmes it holds now;
+    // called again as programmes arrive, each is armed once.
     std::vector<AvContent*>* updateReminders(Plugin* plugin);
     bool isReminder(AvContent* content);
     void dbDeleteAvcontent(unsigned int contentId);
@@ -209,6 +214,8 @@ private:
     // Read by other threads through currentInstance.
     static std::atomic<ContentEngine*> _instance;
     static CeMutex* _favoriteMutex;
+    // Guards the reminded list: armed from the plug-in's threads.
+    static CeMutex* _reminderMutex;
     static BuildVersion buildVersion;
     // Once set, getPlaylist no longer restores the favourite mark of this
     // engine's built-ins; each new engine clears it.

@@ -385,14 +385,27 @@ std::vector<AvContent*>* ContentEngine::updateReminders(Plugin* plugin)
         Program* program = broadcast->getProgram(static_cast<int>(id));
         if (!program)
             continue;
-        _reminders.push_back(program);
-        program->addReminder();
+        {
+            CeMutexLocker lock(_reminderMutex);
+            if (std::find(_reminders.begin(), _reminders.end(), program) == _reminders.end())
+                _reminders.push_back(program);
+        }
+        program->rearmReminder();
     }
     return &_reminders;
 }
 
+void ContentEngine::forgetReminders(Plugin* plugin)
+{
+    CeMutexLocker lock(_reminderMutex);
+    _reminders.erase(std::remove_if(_reminders.begin(), _reminders.end(),
+                                    [plugin](AvContent* content) { return content->getPlugin() == plugin; }),
+                     _reminders.end());
+}
+
 bool ContentEngine::isReminder(AvContent* content)
 {
+    CeMutexLocker lock(_reminderMutex);
     return std::find(_reminders.begin(), _reminders.end(), content) != _reminders.end();
 }
 

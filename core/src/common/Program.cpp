@@ -26,12 +26,31 @@ Program::~Program()
         reminder->forgetProgram(this);
 }
 
+std::time_t Program::getReminderTimeT()
+{
+    long lead = std::strtol(
+        ContentEngine::getInstance()->getProperty("system.reminder_notification_time").c_str(), nullptr, 10);
+    return getStartTimeT() - lead * 60;
+}
+
 bool Program::startsAfterReminderLead()
 {
-    ContentEngine* engine = ContentEngine::getInstance();
-    long lead = std::strtol(engine->getProperty("system.reminder_notification_time").c_str(), nullptr, 10);
-    std::time_t now = engine->getTimeI(false);
-    return getStartTimeT() - (now + lead * 60) > 0;
+    return getReminderTimeT() - ContentEngine::getInstance()->getTimeI(false) > 0;
+}
+
+bool Program::rearmReminder()
+{
+    _reminderService = Reminder::getInstance();
+    if (_reminder)
+        return true;
+    if (getStartTimeT() <= ContentEngine::getInstance()->getTimeI(false)) {
+        ContentEngine::getInstance()->dbInsertReminder(this, false);
+        return false;
+    }
+    if (!_reminderService->addReminder(this))
+        return false;
+    _reminder = true;
+    return true;
 }
 
 bool Program::setReminder(bool on)

@@ -28,6 +28,12 @@ public:
     // Whether it starts later than the reminder lead time from now.
     bool startsAfterReminderLead();
     bool addReminder() { return setReminder(true); }
+    // Arms a stored reminder again (a restart, a channel search): a
+    // programme that has not begun keeps it, reminded at once when its start
+    // is within the lead time; one that began loses it. True when armed.
+    bool rearmReminder();
+    // When the reminder comes: the lead time before the start.
+    std::time_t getReminderTimeT();
     // Called by the reminder thread when the reminder falls due.
     void remind();
     bool operator<(const Program& other) const { return getId() < other.getId(); }

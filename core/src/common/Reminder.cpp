@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "CeClock.h"
-#include "CeCondition.h"
 #include "CeMutex.h"
 #include "ContentEngine.h"
 #include "Program.h"
@@ -59,7 +58,7 @@ Reminder::~Reminder()
 void Reminder::changed()
 {
     _generation++;
-    _condition->signal();
+    wake();
 }
 
 bool Reminder::addReminder(AvContent* content)
@@ -147,26 +146,13 @@ void Reminder::run(void*)
             }
         }
         if (!first) {
-            _condition->wait(sliceMilliseconds());
+            sleep(0);
             continue;
         }
-        // Waits in slices, looking at the list after each, so that a change
-        // whose wake-up came just before the wait still restarts it in time.
+        // A change of the list or of the clock wakes the wait (a wake-up that
+        // came before it is kept), and the list is looked at again.
         unsigned long long total = static_cast<unsigned long long>(waitSeconds) * CeClock::millisecondsPerSecond();
-        unsigned long long begin = ruda_time_get_tick();
-        bool restart = false;
-        while (!_stopFlag && !restart) {
-            unsigned long long elapsed = ruda_time_get_tick() - begin;
-            if (elapsed >= total)
-                break;
-            unsigned slice = static_cast<unsigned>(std::min<unsigned long long>(total - elapsed, sliceMilliseconds()));
-            if (!_condition->wait(slice))
-                restart = true;
-            CeMutexLocker lock(_userListMutex);
-            if (_generation != generation)
-                restart = true;
-        }
-        if (restart || _stopFlag)
+        if (!sleep(static_cast<unsigned>(std::min<unsigned long long>(total, 0xFFFFFFFFull))) || _stopFlag)
             continue;
         {
             CeMutexLocker lock(_userListMutex);

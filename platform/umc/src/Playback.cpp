@@ -36,6 +36,9 @@ const double kPictureLate = 0.08;
 const double kJump = 5.0;
 // Sound units of another codec in a row that make a stream change codec.
 const int kSoundCodecChange = 2;
+// How often a held picture is drawn again: the window's owner paints over
+// it whenever the window is shown or uncovered.
+const auto kHeldRedraw = std::chrono::milliseconds(250);
 // Units without a single frame after which a stream counts as undecodable.
 const uint64_t kUndecodableUnits = 200;
 
@@ -747,7 +750,18 @@ void Playback::pictureLoop()
     }
     std::unique_lock<std::mutex> lock(_mutex);
     for (;;) {
-        _pictureWake.wait(lock, [&] { return _stopping || (!_pictures.empty() && !_paused); });
+        auto ready = [&] { return _stopping || (!_pictures.empty() && (!_paused || !_shownSinceFlush)); };
+        if (!_pictureWake.wait_for(lock, kHeldRedraw, ready)) {
+            if (_paused && _shown && _windowOut) {
+                AVFrame* held = av_frame_clone(_shown);
+                lock.unlock();
+                if (held && !_windowOut->show(held))
+                    _windowOut.reset();
+                av_frame_free(&held);
+                lock.lock();
+            }
+            continue;
+        }
         if (_stopping)
             break;
         Picture& next = _pictures.front();

@@ -103,7 +103,11 @@ public:
     bool waitUntilPlayedOut();
     // Forgets every unit, picture and sound not yet played (a seek).
     void flush();
+    // Paused, the first picture after the start or a flush is still shown,
+    // and then held.
     void setPaused(bool paused);
+    // A picture was shown since the start or the last flush.
+    bool shownSinceFlush() const { return _shownSinceFlush; }
     void setVolume(int volume);
     void setArea(int x, int y, int width, int height);
 
@@ -192,7 +196,8 @@ private:
     std::chrono::steady_clock::time_point _clockWall;
     std::chrono::steady_clock::time_point _firstPictureReady;
     bool _waitingForSound = false;
-    bool _shownSinceFlush = false;
+    // Read without the lock by a paused file's reader.
+    std::atomic<bool> _shownSinceFlush{false};
     bool _soundDecoding = false; // a sound decoder was opened
 
     Counts _counts;

@@ -24,6 +24,9 @@ struct VideoWindow::Private {
     xcb_gcontext_t gc = 0;
     uint8_t depth = 24;
     int areaX = 0, areaY = 0, areaWidth = 0, areaHeight = 0;
+    // The window's size, as its configure notices tell it; gone once destroyed.
+    int windowWidth = 0, windowHeight = 0;
+    bool gone = false;
     // The scaled picture: shared with the server, or sent in requests.
     bool useShm = false;
     xcb_shm_seg_t segment = 0;
@@ -93,6 +96,27 @@ struct VideoWindow::Private {
         imageHeight = height;
         return true;
     }
+    // The events of our connection: the window's configure and destroy
+    // notices, and errors (a window gone under us is not ours to report).
+    void takeEvents()
+    {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+            const uint8_t type = event->response_type & 0x7F;
+            if (type == XCB_CONFIGURE_NOTIFY) {
+                const auto* configure = reinterpret_cast<xcb_configure_notify_event_t*>(event);
+                if (configure->window == window) {
+                    windowWidth = configure->width;
+                    windowHeight = configure->height;
+                }
+            } else if (type == XCB_DESTROY_NOTIFY) {
+                gone = gone || reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window == window;
+            } else if (type == 0) {
+                const uint8_t code = reinterpret_cast<xcb_generic_error_t*>(event)->error_code;
+                gone = gone || code == XCB_WINDOW || code == XCB_DRAWABLE;
+            }
+            std::free(event);
+        }
+    }
     void putPlain(int x, int y)
     {
         // Rows in requests within the server's limit.
@@ -122,6 +146,8 @@ std::unique_ptr<VideoWindow> VideoWindow::open(uint32_t window)
     if (!geometry)
         return nullptr;
     d->depth = geometry->depth;
+    d->windowWidth = geometry->width;
+    d->windowHeight = geometry->height;
     xcb_window_t root = geometry->root;
     std::free(geometry);
     // Never the desktop itself, whatever id was handed over.
@@ -140,6 +166,9 @@ std::unique_ptr<VideoWindow> VideoWindow::open(uint32_t window)
     d->gc = xcb_generate_id(d->connection);
     const uint32_t values[] = {0 /* black */, 0 /* no exposure events */};
     xcb_create_gc(d->connection, d->gc, window, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, values);
+    // Its size comes with its configure notices: no round trip per picture.
+    const uint32_t notices = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(d->connection, window, XCB_CW_EVENT_MASK, &notices);
     const xcb_query_extension_reply_t* shm = xcb_get_extension_data(d->connection, &xcb_shm_id);
     if (shm && shm->present) {
         xcb_shm_query_version_reply_t* version =
@@ -171,13 +200,11 @@ bool VideoWindow::show(const AVFrame* frame, PictureOverlay* overlay)
 {
     if (!frame || frame->width <= 0 || frame->height <= 0)
         return true;
-    xcb_get_geometry_reply_t* geometry =
-        xcb_get_geometry_reply(d->connection, xcb_get_geometry(d->connection, d->window), nullptr);
-    if (!geometry)
+    d->takeEvents();
+    if (d->gone)
         return false;
-    int windowWidth = geometry->width;
-    int windowHeight = geometry->height;
-    std::free(geometry);
+    const int windowWidth = d->windowWidth;
+    const int windowHeight = d->windowHeight;
     int areaX = d->areaX, areaY = d->areaY, areaWidth = d->areaWidth, areaHeight = d->areaHeight;
     if (areaWidth <= 0 || areaHeight <= 0) {
         areaX = areaY = 0;
@@ -236,8 +263,6 @@ bool VideoWindow::show(const AVFrame* frame, PictureOverlay* overlay)
     xcb_get_input_focus_reply_t* sync =
         xcb_get_input_focus_reply(d->connection, xcb_get_input_focus(d->connection), nullptr);
     std::free(sync);
-    // Errors of the other client's window (gone, resized under us) are not ours to report.
-    while (xcb_generic_event_t* event = xcb_poll_for_event(d->connection))
-        std::free(event);
-    return !xcb_connection_has_error(d->connection);
+    d->takeEvents();
+    return !d->gone && !xcb_connection_has_error(d->connection);
 }

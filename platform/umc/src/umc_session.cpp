@@ -296,7 +296,10 @@ void readFile(umc_session* session)
     int ending = UMC_STATUS_STOPPED;
     std::unique_lock<std::mutex> lock(state->mutex);
     for (;;) {
-        state->wake.wait(lock, [&] { return state->stopping || !state->paused; });
+        // Paused, the reader goes on until the picture where it stands shows.
+        state->wake.wait(lock, [&] {
+            return state->stopping || !state->paused || !state->playback->shownSinceFlush();
+        });
         if (state->stopping) {
             ending = -1;
             break;

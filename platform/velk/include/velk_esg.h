@@ -28,6 +28,11 @@ int velk_program_events_get(const velk_esg_object* service, velk_esg_object** ev
  * when none overlaps. */
 int velk_program_events_window_get(const velk_esg_object* services, int count, int from, int to,
                                    velk_esg_object** events, int* per_service, int* event_count);
+/* The events version of each service (all of one provider): a number that
+ * changes whenever the service's programme events are stored or rewritten,
+ * so that a client reads again only the services whose version moved.
+ * VELK_ERROR_INVALID_ARGUMENT when the provider keeps no versions. */
+int velk_program_events_versions_get(const velk_esg_object* services, int count, uint32_t* versions);
 /* The feeds (VELK_OBJECT_FEED) of a service, or of a recording;
  * VELK_ERROR_NO_ITEMS when there is none. */
 int velk_esg_object_feeds_get(const velk_esg_object* object, velk_esg_object** feeds, int* count);

@@ -74,7 +74,12 @@ typedef struct velk_esg_interface {
      * each program's by start time; per_program[i] their number. */
     int (*program_events_window_get)(ruda_db_t* database, const int* program_ids, int program_count, int from,
                                      int to, int** ids, int* per_program, int* count);
-    void* reserved1[5];
+    /* The events version of each program: it moves on whenever the
+     * program's events are stored or rewritten (see
+     * velk_program_events_versions_get). */
+    int (*program_events_versions_get)(ruda_db_t* database, const int* program_ids, int program_count,
+                                       uint32_t* versions);
+    void* reserved1[4];
     int (*feeds_get)(ruda_db_t* database, int ignored, int program_id, int** ids, int* count);
     int (*check_services_for_conflicts)(ruda_db_t* database, int program_id, int other_program_id, int* result);
     void* reserved2[2];

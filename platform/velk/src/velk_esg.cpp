@@ -107,6 +107,24 @@ int velk_program_events_window_get(const velk_esg_object* services, int count, i
     return handOut(result, ids, found, VELK_OBJECT_PROGRAM_EVENT, services[0].owner, events, event_count);
 }
 
+int velk_program_events_versions_get(const velk_esg_object* services, int count, uint32_t* versions)
+{
+    if (!services || !versions || count <= 0)
+        return VELK_ERROR_INVALID_ARGUMENT;
+    const velk_esg_interface* esg = providerTable(&services[0]);
+    if (!esg || !esg->program_events_versions_get)
+        return VELK_ERROR_INVALID_ARGUMENT;
+    std::vector<int> programs(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        if (services[i].type != VELK_OBJECT_SERVICE || services[i].owner != services[0].owner)
+            return VELK_ERROR_INVALID_ARGUMENT;
+        programs[static_cast<size_t>(i)] = static_cast<int>(services[i].id);
+    }
+    return esg->program_events_versions_get(databaseOf(&services[0]), programs.data(), count, versions) == 0
+               ? VELK_OK
+               : VELK_ERROR;
+}
+
 int velk_esg_object_feeds_get(const velk_esg_object* object, velk_esg_object** feeds, int* count)
 {
     if (!clearOutputs(feeds, count) || !object || !object->owner)

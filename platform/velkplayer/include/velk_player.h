@@ -29,7 +29,8 @@ int velk_player_destroy(velk_player* player);
 int velk_player_feed_add(velk_player* player, const velk_esg_object* feed);
 int velk_player_feed_remove(velk_player* player, const velk_esg_object* feed);
 /* Starts the back-end and opens the live feeds; when either fails, the
- * player is stopped again and reports client event 40. */
+ * player is stopped again and reports client event 40. A time shift starts
+ * paused (on its first picture). */
 int velk_player_start(velk_player* player, int time_shift);
 /* Sends client event 39 after the back-end stopped. */
 int velk_player_stop(velk_player* player);

@@ -181,6 +181,8 @@ int velk_player_start(velk_player* player, int time_shift)
     if (player->started)
         return VELK_OK;
     player->context.time_shift = time_shift ? 1 : 0;
+    // A time shift starts where the user paused live television: paused.
+    player->context.pause = time_shift ? 1 : 0;
     int result = player->backend->start(player->instance, &player->context);
     if (result == 0) {
         player->context.state = VELK_PLAYER_STATE_RUNNING;

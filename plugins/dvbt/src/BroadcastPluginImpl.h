@@ -129,6 +129,8 @@ public:
     void updateServiceList();
     // Starts a programme refresh pass.
     void updateProgramList();
+    // One refresh pass on the caller's thread (the body of the updater's pass).
+    void updatePrograms();
 
     // Attribute readers; a failed read gives "", 0, false or an empty list.
     static std::string getStringAttribute(const velk_esg_object* object, int attribute);
@@ -183,16 +185,19 @@ private:
     void activationTail(bool afterScan);
     void scanProgress(velk_event_data* event);
     void scanFinished(velk_event_data* event);
-    static std::vector<std::string> scanNames(const velk_event_data* event);
+    // The names a scan event adds to those reported before in this scan:
+    // the middleware's events carry every name found so far, the listeners
+    // add up what each report found.
+    std::vector<std::string> newScanNames(const velk_event_data* event);
 
     // Services and programmes.
     std::vector<Service*> getMwServices();
     void deleteServices();
 
     // Programme updates.
-    void updatePrograms();
-    // The programmes it makes are added to made.
-    void updateProgramList(ServiceImpl* service, std::vector<Program*>* made);
+    // True when the service's events were read through.
+    void updateChangedPrograms(std::vector<Program*>* fresh);
+    bool updateProgramList(ServiceImpl* service, std::vector<Program*>* fresh);
     void discardPendingUpdates();
     // After a refused scan: the watches and queued notifications that the
     // attempt dropped are made again, and a refresh pass runs.
@@ -207,6 +212,8 @@ private:
     std::atomic<bool> _subtitlesEnabled;
     velk_handle _handle;
     std::map<int, ProgramImpl*> _programMap;
+    // The events version each service was last read through at (list lock).
+    std::map<ServiceImpl*, uint32_t> _eventsVersions;
     std::vector<BroadcastProvider*> _providers;
     // Providers replaced by a later fetch; the recorder may still name their records.
     std::vector<BroadcastProvider*> _retiredProviders;
@@ -235,6 +242,8 @@ private:
     std::map<std::string, velk_scan_configuration*> _scanConfigurations;
     velk_scan_configuration* _chosenConfiguration;
     CeMutex _discoverLock;
+    // Names of the running scan already reported (its events' thread).
+    std::atomic<unsigned> _scanNamesReported{0};
 
     ProgramChangedNotifier* _programChangedNotifier;
     std::vector<Device*> _devices;

@@ -198,6 +198,7 @@ bool BroadcastPluginImpl::discover(const velk_scan_configuration* configuration,
         providerStopped = before == PLUGIN_ACTIVE;
     }
 
+    _scanNamesReported = 0;
     if (velk_discover_start(_handle, configuration, incremental) != VELK_OK) {
         ruda_debug_log("BroadcastPlugin: the middleware refused the scan of %d frequencies", configuration->count);
         bool restored = true;
@@ -217,11 +218,13 @@ bool BroadcastPluginImpl::discover(const velk_scan_configuration* configuration,
     }
     setState(PLUGIN_DISCOVERING);
     _recommendationUpdater->Stop();
+    // The reminders stay stored: they are armed again as the scanned
+    // channels' programmes come.
+    ContentEngine::getInstance()->forgetReminders(this);
     {
         CeMutexLocker lock(&_listLock);
         deleteServices();
     }
-    ContentEngine::getInstance()->removeReminders(this);
     return true;
 }
 
@@ -231,26 +234,29 @@ bool BroadcastPluginImpl::discover_cancel()
     return velk_discover_cancel(_handle) == VELK_OK;
 }
 
-std::vector<std::string> BroadcastPluginImpl::scanNames(const velk_event_data* event)
+std::vector<std::string> BroadcastPluginImpl::newScanNames(const velk_event_data* event)
 {
     const velk_event_discover& discover = event->u.discover;
     uint32_t count = std::min<uint32_t>(discover.count, VELK_EVENT_MAX_SERVICE_NAMES);
+    const unsigned reported = _scanNamesReported;
+    if (count > reported)
+        _scanNamesReported = count;
     std::vector<std::string> names;
-    for (uint32_t i = 0; i < count; ++i)
+    for (uint32_t i = reported; i < count; ++i)
         names.emplace_back(discover.names[i], strnlen(discover.names[i], VELK_EVENT_SERVICE_NAME_SIZE));
     return names;
 }
 
 void BroadcastPluginImpl::scanProgress(velk_event_data* event)
 {
-    std::vector<std::string> names = scanNames(event);
+    std::vector<std::string> names = newScanNames(event);
     sendNotifyDiscover(this, false, true, event->u.discover.progress, event->u.discover.frequency,
                        static_cast<unsigned>(names.size()), names);
 }
 
 void BroadcastPluginImpl::scanFinished(velk_event_data* event)
 {
-    std::vector<std::string> names = scanNames(event);
+    std::vector<std::string> names = newScanNames(event);
     auto found = static_cast<unsigned>(names.size());
     if (!init_provider()) {
         ruda_debug_log("BroadcastPlugin: after the scan no provider could be mounted");

@@ -183,6 +183,7 @@ void BroadcastPluginImpl::deleteServices()
 {
     _services.clear();
     _programMap.clear();
+    _eventsVersions.clear();
     for (ServiceImpl* service : _ownServices)
         delete service;
     _ownServices.clear();

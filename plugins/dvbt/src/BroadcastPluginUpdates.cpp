@@ -3,11 +3,13 @@
 // programme-change notifier.
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <unordered_set>
 
 #include "BroadcastPluginImpl.h"
 #include "CeClock.h"
 #include "CeRecommendationUpdater.h"
+#include "ContentEngine.h"
 #include "ProgramChangedNotifier.h"
 #include "ProgramImpl.h"
 #include "ServiceImpl.h"
@@ -76,19 +78,16 @@ void BroadcastPluginImpl::updateProgramList()
     _programUpdater->requestPass();
 }
 
+// Only the services whose events version moved since they were last read
+// are read (every one when the provider keeps no versions), and the times,
+// texts and ratings of their events come in one statement before the
+// programmes are made.
 void BroadcastPluginImpl::updatePrograms()
 {
     // The recommendation counter starts after the lock is let go: starting
     // it waits for its earlier worker, which may wait for this lock.
     std::vector<Program*> fresh;
-    {
-        CeMutexLocker lock(&_listLock);
-        for (Service* service : _services) {
-            if (!_programUpdater->isEnabled())
-                break;
-            updateProgramList(static_cast<ServiceImpl*>(service), &fresh);
-        }
-    }
+    updateChangedPrograms(&fresh);
     if (fresh.empty() || !_recommendationUpdater->Start())
         return;
     // Only the programmes a channel search meanwhile left in place.
@@ -105,22 +104,61 @@ void BroadcastPluginImpl::updatePrograms()
         _recommendationUpdater->updateContentRecommendations(counted, nullptr);
 }
 
-// The updater's thread, list lock held.
-void BroadcastPluginImpl::updateProgramList(ServiceImpl* service, std::vector<Program*>* made)
+void BroadcastPluginImpl::updateChangedPrograms(std::vector<Program*>* fresh)
+{
+    CeMutexLocker lock(&_listLock);
+    std::vector<velk_esg_object> objects;
+    objects.reserve(_services.size());
+    for (Service* service : _services)
+        objects.push_back(*static_cast<ServiceImpl*>(service)->getDataPtr());
+    std::vector<uint32_t> versions(objects.size());
+    const bool versioned = !objects.empty() && velk_program_events_versions_get(objects.data(),
+                                                                               static_cast<int>(objects.size()),
+                                                                               versions.data()) == VELK_OK;
+    std::vector<size_t> changed;
+    std::vector<velk_esg_object> changedObjects;
+    for (size_t i = 0; i < _services.size(); ++i) {
+        auto known = _eventsVersions.find(static_cast<ServiceImpl*>(_services[i]));
+        if (versioned && known != _eventsVersions.end() && known->second == versions[i])
+            continue;
+        changed.push_back(i);
+        if (std::none_of(changedObjects.begin(), changedObjects.end(),
+                         [&](const velk_esg_object& o) { return o.id == objects[i].id; }))
+            changedObjects.push_back(objects[i]);
+    }
+    if (changed.empty())
+        return;
+    velk_esg_object* primed = nullptr;
+    int primedCount = 0;
+    if (velk_program_events_window_get(changedObjects.data(), static_cast<int>(changedObjects.size()), 0,
+                                       std::numeric_limits<int>::max(), &primed, nullptr, &primedCount) == VELK_OK)
+        ruda_mem_free(primed);
+    for (size_t i : changed) {
+        if (!_programUpdater->isEnabled())
+            break;
+        auto* service = static_cast<ServiceImpl*>(_services[i]);
+        if (updateProgramList(service, fresh) && versioned)
+            _eventsVersions[service] = versions[i];
+    }
+}
+
+// The updater's thread, list lock held. The programmes made are added to
+// fresh.
+bool BroadcastPluginImpl::updateProgramList(ServiceImpl* service, std::vector<Program*>* fresh)
 {
     PluginState state = getState();
     if (state == PLUGIN_OFFLINE || state == PLUGIN_FAILED)
-        return;
+        return false;
     velk_esg_object* events = nullptr;
     int count = 0;
     int result = velk_program_events_get(service->getDataPtr(), &events, &count);
     if (result == VELK_ERROR_NO_ITEMS)
-        return;
+        return true;
     if (result != VELK_OK) {
         ruda_debug_log("RUDA_ASSERT failed! %s", "velk_program_events_get Failed in BroadcastPluginImpl");
-        return;
+        return false;
     }
-    std::vector<Program*> fresh;
+    std::vector<Program*> made;
     for (int i = 0; i < count; ++i) {
         const velk_esg_object& event = events[i];
         auto known = _programMap.find(static_cast<int>(event.id));
@@ -134,21 +172,25 @@ void BroadcastPluginImpl::updateProgramList(ServiceImpl* service, std::vector<Pr
             program->getEndTimeT();
             program->getParentalRating();
             service->addProgram(program);
-            fresh.push_back(program);
+            made.push_back(program);
             _programMap[static_cast<int>(event.id)] = program;
         }
         if (!_programUpdater->isEnabled()) {
             ruda_mem_free(events);
-            return;
+            return false;
         }
     }
     ruda_mem_free(events);
-    if (fresh.empty())
-        return;
+    if (made.empty())
+        return true;
     service->update();
-    notifyProgramUpdate(this, service, &fresh);
+    notifyProgramUpdate(this, service, &made);
     _programChangedNotifier->update(service);
-    made->insert(made->end(), fresh.begin(), fresh.end());
+    // Stored reminders of programmes that only now arrived (after a start or
+    // a channel search).
+    ContentEngine::getInstance()->updateReminders(this);
+    fresh->insert(fresh->end(), made.begin(), made.end());
+    return true;
 }
 
 // Spaced one interval apart; a deadline that fell into the past during a

@@ -7,6 +7,7 @@
 #include "Program.h"
 #include "Recording.h"
 #include "Scheduling.h"
+#include "TimeTexts.h"
 
 #include <exception>
 
@@ -135,13 +136,13 @@ QString MediaObject::getDateString(QString format)
         errPrintfStyle(msSinceStart(), kSource, __LINE__, "getDateString AvContent has Zero getDate!");
         return QString();
     }
-    return engineTimeToLocal(date).date().toString(format);
+    return TimeTexts::format(engineTimeToLocal(date).date(), format);
 }
 
 QString MediaObject::getStartTimeString(QString format)
 {
     const QDateTime start = getStartDateTime();
-    return start.isValid() ? start.time().toString(format) : QString();
+    return start.isValid() ? TimeTexts::format(start.time(), format) : QString();
 }
 
 QDateTime MediaObject::getStartDateTime()
@@ -156,7 +157,7 @@ QDateTime MediaObject::getStartDateTime()
 QString MediaObject::getEndTimeString(QString format)
 {
     const QDateTime end = getEndDateTime();
-    return end.isValid() ? end.time().toString(format) : QString();
+    return end.isValid() ? TimeTexts::format(end.time(), format) : QString();
 }
 
 QDateTime MediaObject::getEndDateTime()
@@ -275,6 +276,12 @@ bool MediaObject::isRemindable()
 {
     auto* program = dynamic_cast<Program*>(_content);
     return program && (program->hasReminder() || program->startsAfterReminderLead());
+}
+
+QDateTime MediaObject::getReminderDateTime()
+{
+    auto* program = dynamic_cast<Program*>(_content);
+    return program ? QDateTime::fromSecsSinceEpoch(program->getReminderTimeT()) : QDateTime();
 }
 
 bool MediaObject::isSelected() { return _selected; }

@@ -76,6 +76,8 @@ public:
     virtual bool isReminded();
     // A programme that has a reminder or starts late enough for one.
     virtual bool isRemindable();
+    // When a programme's reminder comes (local time); invalid for anything else.
+    QDateTime getReminderDateTime();
     virtual bool isSelected();
     virtual bool isFocused();
     virtual bool isProtected();

@@ -13,3 +13,4 @@ void NtfPlayerStatus::outputPlaybackStatus(uint playbackPos, uint playbackLen, u
 void NtfPlayerStatus::output_pauseStateChanged(bool paused) { emit signal_pauseStateChanged(paused); }
 void NtfPlayerStatus::output_playbackBlocked() { emit signal_playbackBlocked(); }
 void NtfPlayerStatus::output_playbackUnblocked() { emit signal_playbackUnblocked(); }
+void NtfPlayerStatus::outputPlaybackEnded() { emit signal_playbackEnded(); }

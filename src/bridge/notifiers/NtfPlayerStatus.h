@@ -17,6 +17,8 @@ public:
     virtual void output_pauseStateChanged(bool paused);
     virtual void output_playbackBlocked();
     virtual void output_playbackUnblocked();
+    // A recording was played, or sought, to its end.
+    virtual void outputPlaybackEnded();
 
 signals:
     void signal_muteStatusChanged(bool status);
@@ -25,4 +27,5 @@ signals:
     void signal_pauseStateChanged(bool paused);
     void signal_playbackBlocked();
     void signal_playbackUnblocked();
+    void signal_playbackEnded();
 };

@@ -16,7 +16,7 @@ public:
     virtual UIOptionGroupHandler* getOptionGroupHandler() = 0;
     virtual void saveSettings() = 0;
 
-    // The engine's version text for the about page.
+    // The release line for the about page (BuildInfo::releaseLine).
     QString version;
 
 signals:

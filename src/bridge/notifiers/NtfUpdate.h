@@ -37,6 +37,8 @@ public:
     virtual UpdateState currentState() = 0;
     virtual void setState(UpdateState state) = 0;
     virtual void provideSettings(QSettings* settings) = 0;
+    // False when the installation names no update server to ask.
+    virtual bool hasUpdateServer() { return true; }
 
 signals:
     void signal_stateChanged();

@@ -1,6 +1,7 @@
 #include "NtfUpdateImpl.h"
 
 #include "Action.h"
+#include "ContentEngine.h"
 #include "Logging.h"
 #include "MediaObject.h"
 #include "UpdatePackageVerifier.h"
@@ -99,9 +100,16 @@ bool NtfUpdateImpl::haveUpdateAvailable()
     return false;
 }
 
+bool NtfUpdateImpl::hasUpdateServer()
+{
+    ContentEngine* engine = ContentEngine::currentInstance();
+    return !engine || !engine->getSystemProperty("system.update_server").empty();
+}
+
 void NtfUpdateImpl::checkForUpdatePeriodic()
 {
-    if (_state != UPDATE_IDLE)
+    // Without a server a check can only fail: nothing is asked.
+    if (_state != UPDATE_IDLE || !hasUpdateServer())
         return;
     // At least 8 days since the last successful check.
     if (_lastCheck.isValid() && _lastCheck.addDays(7) >= today())

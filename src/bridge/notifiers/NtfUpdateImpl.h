@@ -48,6 +48,8 @@ public:
     UpdateState currentState() override { return _state; }
     void setState(UpdateState state) override;
     void provideSettings(QSettings* settings) override;
+    // The engine's "system.update_server"; true while there is no engine.
+    bool hasUpdateServer() override;
 
     // Engine HTTP worker thread (once the caller's, when no file can be made).
     void updateCheckFinished(bool success, bool available, int version) override;

@@ -3,3 +3,8 @@
 void AbstractViewControl::setThemeConf(ThemeConf*)
 {
 }
+
+bool AbstractViewControl::showNotice(const QString&, const QString&, const QString&, int, bool)
+{
+    return false;
+}

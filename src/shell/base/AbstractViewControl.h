@@ -39,6 +39,14 @@ public:
     virtual void restoreSettings(QSettings* settings) = 0;
     // The controls keep this body: a configuration handed over is left unused.
     virtual void setThemeConf(ThemeConf* configuration);
+    // A notice of the engine (a reminder, a recorder error) over the view
+    // while it is current; autohideMs as for notification cards, alert with
+    // the alert icon. False where the view's card hub shows them itself.
+    virtual bool showNotice(const QString& header, const QString& subheader, const QString& text, int autohideMs,
+                            bool alert);
+    // The interface language changed: what the control shows, and what it
+    // keeps to show later, is made again in the new language.
+    virtual void retranslate() {}
 
 signals:
     void signal_handleAction(Action* action);

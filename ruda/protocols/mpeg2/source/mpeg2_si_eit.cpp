@@ -202,6 +202,20 @@ int ruda_mpeg2_update_event(ruda_db_t* database, int events_id, int event_id, in
                : 1;
 }
 
+int ruda_mpeg2_eit_section_known(const uint8_t* section, int length)
+{
+    if (!section || length < 3 || !isEitTable(section[0]))
+        return 0;
+    LongSection eit;
+    if (!readLongSection(section, length, &eit))
+        return 0;
+    SiReader in = eit.body;
+    int tsId = in.u16();
+    int onId = in.u16();
+    return !in.failed() &&
+           ruda_mpeg2_events_section_known(tsId, onId, eit.extension, section[0], eit.number, eit.version);
+}
+
 int ruda_mpeg2_handle_eit(ruda_db_t* database, mpeg2_multiplex_info* info, const uint8_t* section, int length)
 {
     if (!database || !info || !section || length < 3 || !isEitTable(section[0]))
@@ -222,14 +236,15 @@ int ruda_mpeg2_handle_eit(ruda_db_t* database, mpeg2_multiplex_info* info, const
         if (in.failed())
             break;
         int serviceId = eit.extension;
+        // Most of a carousel is known: it is recognised before any lookup.
+        if (ruda_mpeg2_events_section_known(tsId, onId, serviceId, tableId, eit.number, eit.version))
+            return result;
 
         int multiplexId = -1;
         if (_search_multiplex(database, -1, -1, tsId, onId, -1, &multiplexId) != 0 &&
             (tableId > 0x5F ||
              _search_multiplex(database, -1, -1, -1, -1, mpeg2_multiplex_info_tuned_frequency(info), &multiplexId) != 0))
             return -1;
-        if (ruda_mpeg2_events_section_known(tsId, onId, serviceId, tableId, eit.number, eit.version))
-            return result;
         int programId = -1;
         if (ruda_mpeg2_search_program(database, multiplexId, serviceId, &programId) != 0)
             return -1;
@@ -293,6 +308,8 @@ int ruda_mpeg2_handle_eit(ruda_db_t* database, mpeg2_multiplex_info* info, const
         }
         ruda_mpeg2_events_record_section(tsId, onId, serviceId, tableId, eit.number, eit.version);
         ruda_mpeg2_metadata_drop_caches();
+        if (changed)
+            ruda_mpeg2_events_changed(database, programId);
         result = changed ? programId : -1;
     }
     return result;

@@ -39,6 +39,19 @@ EventsState& state()
     return instance;
 }
 
+// Read by the guide's client on its own thread, hence a lock of their own.
+struct EventsVersions {
+    std::mutex lock;
+    uint32_t last = 0;
+    std::map<std::pair<ruda_db_t*, int>, uint32_t> programs;
+};
+
+EventsVersions& eventsVersions()
+{
+    static EventsVersions instance;
+    return instance;
+}
+
 }
 
 extern "C" {
@@ -126,6 +139,27 @@ int ruda_mpeg2_events_up_to_date(int ts_id, int on_id, int service_id, int table
 int ruda_mpeg2_events_update_state(int ts_id, int on_id, int service_id, int event_id, int start_time)
 {
     state().events.emplace(ts_id, on_id, service_id, event_id, start_time);
+    return 0;
+}
+
+void ruda_mpeg2_events_changed(ruda_db_t* database, int program_id)
+{
+    EventsVersions& v = eventsVersions();
+    std::lock_guard<std::mutex> lock(v.lock);
+    v.programs[{database, program_id}] = ++v.last;
+}
+
+int ruda_mpeg2_program_events_versions_get(ruda_db_t* database, const int* program_ids, int count,
+                                           uint32_t* versions)
+{
+    if (!database || !program_ids || !versions || count < 0)
+        return 1;
+    EventsVersions& v = eventsVersions();
+    std::lock_guard<std::mutex> lock(v.lock);
+    for (int i = 0; i < count; ++i) {
+        auto found = v.programs.find({database, program_ids[i]});
+        versions[i] = found != v.programs.end() ? found->second : 0;
+    }
     return 0;
 }
 

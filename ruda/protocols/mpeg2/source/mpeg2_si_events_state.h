@@ -31,6 +31,15 @@ void ruda_mpeg2_events_record_section(int ts_id, int on_id, int service_id, int 
 /* Records a stored event once. */
 int ruda_mpeg2_events_update_state(int ts_id, int on_id, int service_id, int event_id, int start_time);
 
+/* The program's events were stored or rewritten: its events version moves
+ * on. Versions come from one process-wide count, so a version is never
+ * handed out twice; a program whose events did not change since the process
+ * started has version 0. Any thread may read them. */
+void ruda_mpeg2_events_changed(ruda_db_t* database, int program_id);
+/* The events version of each program (count entries); 0 on success. */
+int ruda_mpeg2_program_events_versions_get(ruda_db_t* database, const int* program_ids, int count,
+                                           uint32_t* versions);
+
 /* The single event of the program starting then: 0 and its id, or 1 and -1. */
 int _search_event_by_start_time(ruda_db_t* database, int program_id, int start_time, int* id);
 /* 1 when some program has present = 0. */

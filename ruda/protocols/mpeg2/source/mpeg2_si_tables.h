@@ -50,6 +50,9 @@ int ruda_mpeg2_handle_sdt(ruda_db_t* database, mpeg2_multiplex_info* info, const
                           velk_section_filter* filter);
 /* The program row id when events were stored or rewritten, else -1. */
 int ruda_mpeg2_handle_eit(ruda_db_t* database, mpeg2_multiplex_info* info, const uint8_t* section, int length);
+/* 1 when the buffer's first section is an EIT section stored before with
+ * its version (nothing to do for it), else 0. Reads no database. */
+int ruda_mpeg2_eit_section_known(const uint8_t* section, int length);
 int ruda_mpeg2_handle_tdt(ruda_db_t* database, mpeg2_multiplex_info* info, const uint8_t* section, int length);
 /* Tables without a use here: answer 0. */
 int ruda_mpeg2_handle_bit(ruda_db_t* database, mpeg2_multiplex_info* info, const uint8_t* section, int length);

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <string>
 
+#include "mpeg2_si_events_state.h"
 #include "mpeg2_si_metadata.h"
 #include "mpeg2_si_sql.h"
 #include "ruda_manager.h"
@@ -144,6 +145,7 @@ int _init_esg_interface(velk_esg_interface** record)
     esg->services_get = ruda_mpeg2_services_get;
     esg->program_events_get = ruda_mpeg2_program_events_get;
     esg->program_events_window_get = ruda_sbtvd_program_events_window_get;
+    esg->program_events_versions_get = ruda_mpeg2_program_events_versions_get;
     esg->feeds_get = ruda_mpeg2_feeds_get;
     esg->check_services_for_conflicts = ruda_mpeg2_check_services_for_conflicts;
 

@@ -83,6 +83,10 @@ int ruda_sbtvd_store_demuxed_section(ruda_db_t* database, mpeg2_multiplex_info* 
         return -1;
     }
     int pid = filter ? filter->pid : -1;
+    // Most sections of a guide's carousel are stored already: one alone in
+    // its buffer is dropped without a transaction.
+    if (sectionLength + 3 == length && ruda_mpeg2_eit_section_known(section, length))
+        return -1;
     Batch batch(database);
     switch (tableId) {
     case 0x00: ruda_mpeg2_handle_pat(database, info, section, length); return -1;
