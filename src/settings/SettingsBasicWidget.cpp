@@ -28,21 +28,23 @@ void SettingsBasicWidget::initializeBaseLayout(QWidget* control)
     const QColor textColour = settingsColor(theme, "text-font-color", "CCCCCC");
     setFocusProxy(control);
 
+    // Two units of the screen for the text of every row: each control
+    // stands right after its text, and the controls of a page line up.
+    const int textWidth = 2 * ScreenGeometryUtils::getDefaultUnitWidth() + ScreenGeometryUtils::getSpacerWidth();
     _nameLabel = new QLabel(option->getName());
     _nameLabel->setFont(settingsFont(theme, "text-font", "Arial, 18, 1, 0;"));
+    _nameLabel->setWordWrap(true);
+    _nameLabel->setMaximumWidth(textWidth);
     QPalette namePalette(textColour);
     namePalette.setColor(QPalette::Active, QPalette::WindowText, textColour);
     namePalette.setColor(QPalette::Inactive, QPalette::WindowText, textColour);
     _nameLabel->setPalette(namePalette);
 
     auto* descriptionContainer = new QWidget(this);
-    descriptionContainer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    descriptionContainer->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    descriptionContainer->setFixedWidth(textWidth);
     _descriptionBrowser = new FFTextBrowser(this);
-    _descriptionBrowser->setScaleMode(FFTextBrowser::FitWidth);
-    // Two units of the screen on every row: each control stands right after
-    // its text, and the controls of a page line up.
-    _descriptionBrowser->setFixedWidth(2 * ScreenGeometryUtils::getDefaultUnitWidth() +
-                                       ScreenGeometryUtils::getSpacerWidth());
+    _descriptionBrowser->setFixedWidth(textWidth);
     _descriptionBrowser->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _descriptionBrowser->verticalScrollBar()->setObjectName(QStringLiteral("SettingsBasicWidget-Description-VScroll"));
     _descriptionBrowser->horizontalScrollBar()->setObjectName(
@@ -80,6 +82,7 @@ void SettingsBasicWidget::initializeBaseLayout(QWidget* control)
     rowGrid->setContentsMargins(0, 0, 0, 0);
     rowGrid->setSpacing(0);
     rowGrid->setHorizontalSpacing(ScreenGeometryUtils::getDefaultUnitWidth() / 8);
+    rowGrid->setColumnMinimumWidth(0, textWidth);
     rowGrid->addLayout(textGrid, 0, 0, Qt::AlignLeft | Qt::AlignTop);
     rowGrid->addWidget(control, 0, 1, Qt::AlignLeft | Qt::AlignVCenter);
     rowGrid->addWidget(spacer, 0, 2, Qt::AlignCenter);
