@@ -28,13 +28,12 @@ void SettingsBasicWidget::initializeBaseLayout(QWidget* control)
     const QColor textColour = settingsColor(theme, "text-font-color", "CCCCCC");
     setFocusProxy(control);
 
-    // Two units of the screen for the text of every row: each control
-    // stands right after its text, and the controls of a page line up.
+    // Two units of the screen for the text of every row (more only for a
+    // name longer than that): each control stands right after its text,
+    // and the controls of a page line up.
     const int textWidth = 2 * ScreenGeometryUtils::getDefaultUnitWidth() + ScreenGeometryUtils::getSpacerWidth();
     _nameLabel = new QLabel(option->getName());
     _nameLabel->setFont(settingsFont(theme, "text-font", "Arial, 18, 1, 0;"));
-    _nameLabel->setWordWrap(true);
-    _nameLabel->setMaximumWidth(textWidth);
     QPalette namePalette(textColour);
     namePalette.setColor(QPalette::Active, QPalette::WindowText, textColour);
     namePalette.setColor(QPalette::Inactive, QPalette::WindowText, textColour);
