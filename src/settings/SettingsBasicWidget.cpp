@@ -28,6 +28,10 @@ void SettingsBasicWidget::initializeBaseLayout(QWidget* control)
     const QColor textColour = settingsColor(theme, "text-font-color", "CCCCCC");
     setFocusProxy(control);
 
+    // Two units of the screen for the text of every row (more only for a
+    // name longer than that): each control stands right after its text,
+    // and the controls of a page line up.
+    const int textWidth = 2 * ScreenGeometryUtils::getDefaultUnitWidth() + ScreenGeometryUtils::getSpacerWidth();
     _nameLabel = new QLabel(option->getName());
     _nameLabel->setFont(settingsFont(theme, "text-font", "Arial, 18, 1, 0;"));
     QPalette namePalette(textColour);
@@ -36,13 +40,10 @@ void SettingsBasicWidget::initializeBaseLayout(QWidget* control)
     _nameLabel->setPalette(namePalette);
 
     auto* descriptionContainer = new QWidget(this);
-    descriptionContainer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    descriptionContainer->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    descriptionContainer->setFixedWidth(textWidth);
     _descriptionBrowser = new FFTextBrowser(this);
-    _descriptionBrowser->setScaleMode(FFTextBrowser::FitWidth);
-    // Two units of the screen on every row: each control stands right after
-    // its text, and the controls of a page line up.
-    _descriptionBrowser->setFixedWidth(2 * ScreenGeometryUtils::getDefaultUnitWidth() +
-                                       ScreenGeometryUtils::getSpacerWidth());
+    _descriptionBrowser->setFixedWidth(textWidth);
     _descriptionBrowser->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _descriptionBrowser->verticalScrollBar()->setObjectName(QStringLiteral("SettingsBasicWidget-Description-VScroll"));
     _descriptionBrowser->horizontalScrollBar()->setObjectName(
@@ -80,6 +81,7 @@ void SettingsBasicWidget::initializeBaseLayout(QWidget* control)
     rowGrid->setContentsMargins(0, 0, 0, 0);
     rowGrid->setSpacing(0);
     rowGrid->setHorizontalSpacing(ScreenGeometryUtils::getDefaultUnitWidth() / 8);
+    rowGrid->setColumnMinimumWidth(0, textWidth);
     rowGrid->addLayout(textGrid, 0, 0, Qt::AlignLeft | Qt::AlignTop);
     rowGrid->addWidget(control, 0, 1, Qt::AlignLeft | Qt::AlignVCenter);
     rowGrid->addWidget(spacer, 0, 2, Qt::AlignCenter);

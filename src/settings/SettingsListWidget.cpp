@@ -9,11 +9,15 @@
 #include "SettingsTheme.h"
 #include "UIOption.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHash>
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
+#include <QScrollBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -55,6 +59,7 @@ void SettingsListWidget::initialize(UIOption* option)
     else
         fillOption(option);
     _scroller->setScrollable(_list);
+    fitRows();
 
     _containerLayout = new QGridLayout(_container);
     _containerLayout->setContentsMargins(0, 0, 0, 0);
@@ -64,6 +69,21 @@ void SettingsListWidget::initialize(UIOption* option)
     initializeBaseLayout(_container);
     connect(_list, &QListWidget::currentRowChanged, this, &SettingsListWidget::slot_currentRowChanged);
     update();
+}
+
+// The list is as wide as its longest row, up to two units of the screen,
+// so that a row is shortened only when the screen has no room for it.
+void SettingsListWidget::fitRows()
+{
+    const QFontMetrics metrics(_itemFont);
+    int widest = 0;
+    for (int row = 0; row < _list->count(); ++row)
+        widest = std::max(widest, metrics.horizontalAdvance(_list->item(row)->text()));
+    const int needed = widest + 2 * _list->frameWidth() + _list->verticalScrollBar()->sizeHint().width() +
+                       metrics.averageCharWidth() * 2;
+    const int most = 2 * ScreenGeometryUtils::getDefaultUnitWidth();
+    if (needed > _list->sizeHint().width())
+        _list->setMinimumWidth(std::min(needed, most));
 }
 
 void SettingsListWidget::fillOption(UIOption* option)

@@ -33,6 +33,7 @@ private slots:
 
 private:
     void fillOption(UIOption* option);
+    void fitRows();
     void fillLanguageOption(UIOption* option);
     void showCurrent(QListWidgetItem* item, bool centre);
 

@@ -8,7 +8,7 @@
 namespace {
 
 const double kNotPlayableOpacity = 0.17;
-const int kTextFlags = Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextWordWrap | Qt::TextWrapAnywhere;
+const int kTextFlags = Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextWordWrap;
 
 // A label in a solid black box.
 void drawLabel(QPainter* painter, const QRect& box, const QString& text)
@@ -114,7 +114,16 @@ void MediaObjectBarDelegate::paint(QPainter* painter, const QStyleOptionViewItem
         painter->setPen(pen);
         painter->setOpacity(playable ? 1.0 : kNotPlayableOpacity);
         // Titles come from the broadcast: drawn as plain text, never as markup.
-        painter->drawText(textRect, kTextFlags, title);
+        // Wrapped at word boundaries where the lines fit under the logo, else
+        // one line shortened with "…".
+        const QRect room = logo.isNull() ? r : QRect(QPoint(r.left(), y1 + 1), r.bottomRight());
+        const QRect wrapped = painter->boundingRect(room, kTextFlags, title);
+        if (wrapped.height() <= room.height() && wrapped.width() <= room.width()) {
+            painter->drawText(textRect, kTextFlags, title);
+        } else {
+            const QString line = painter->fontMetrics().elidedText(title, Qt::ElideRight, room.width());
+            painter->drawText(room, Qt::AlignHCenter | Qt::AlignVCenter, line);
+        }
         painter->setOpacity(1.0);
     }
 

@@ -333,21 +333,29 @@ protected:
             bridgetest::processEvents();
     }
 
-    // Channels with a programme on air and the evening's after it.
+    // Channels from the afternoon to the small hours, one programme after
+    // another, each with the one on air at the fixed time as current.
     void fillGuide()
     {
+        const std::time_t now = CeClock::now();
         for (size_t c = 0; c < std::size(kChannels); ++c) {
             FakeService* service = guide.addService(kChannels[c]);
-            for (int h = 14; h < 30; ++h) {
-                const std::time_t start = at(2026, 5, 4, 0) + std::time_t(h) * 3600 + std::time_t(c) * 600;
-                FakeProgram* program = guide.addProgram(service, start, start + 3600 + 1200 * (h % 2),
-                                                        kTitles[(c + size_t(h)) % std::size(kTitles)]);
+            std::time_t start = at(2026, 5, 4, 14) + std::time_t(c) * 600;
+            for (size_t n = 0; start < at(2026, 5, 5, 6); ++n) {
+                const std::time_t end = start + 3600 + 1200 * std::time_t(n % 2);
+                FakeProgram* program =
+                    guide.addProgram(service, start, end, kTitles[(c + n) % std::size(kTitles)]);
                 program->setDescription("Notícias da manhã com previsão do tempo e trânsito em todo o estado.");
-                if (start <= at(2026, 5, 4, 20, 30) && at(2026, 5, 4, 20, 30) < start + 3600)
+                if (start <= now && now < end)
                     service->current = program;
+                start = end;
             }
         }
         guide.publish();
+        // The channel model takes the engine's programme on air at its next
+        // merge, as the broadcast handler's refresh brings it.
+        guide.model.updateCurrentPrograms();
+        bridgetest::processEvents();
     }
 
     void lookAtStartScreen();
@@ -477,7 +485,9 @@ void LookTest::lookAtLiveTv()
 
 void LookTest::lookAtPlayback()
 {
-    RecorderLists recordings(MediaObject::OBJECT_TYPE_RECORDINGS_GROUP);
+    // The playback view plays from the collection of playlists, as the
+    // controller leaves it when a playlist plays.
+    RecorderLists recordings(MediaObject::OBJECT_TYPE_PLAYLIST_GROUP);
     recordings.build({{"recordings.playlist.weeks.this", 3}}, false);
     MediaList* list = recordings.group.getMediaListAt(0);
     ASSERT_NE(list, nullptr);
