@@ -105,18 +105,18 @@ void CtxProgramInfoArea::initializeLayout()
 
     connect(&_refreshTimer, &QTimer::timeout, this, &CtxProgramInfoArea::slot_timeout, Qt::UniqueConnection);
     _refreshTimer.setInterval(1000);
-    _refreshTimer.setSingleShot(false);
+    _refreshTimer.setSingleShot(true);
+    _laidOut = true;
     if (isVisible())
-        _refreshTimer.start();
+        slot_timeout();
 }
 
 QVariant CtxProgramInfoArea::itemChange(GraphicsItemChange change, const QVariant& value)
 {
     // Laid out (initializeLayout sets the interval) before it refreshes.
-    if (change == ItemVisibleHasChanged && _refreshTimer.interval() > 0) {
+    if (change == ItemVisibleHasChanged && _laidOut) {
         if (value.toBool()) {
             slot_timeout();
-            _refreshTimer.start();
         } else {
             _refreshTimer.stop();
         }
@@ -213,6 +213,8 @@ void CtxProgramInfoArea::setProgressBarStatus(FFProgram* program)
     const QDateTime now = MediaObject::currentDateTime();
     const QDateTime start = static_cast<MediaObject*>(program)->getStartDateTime();
     const QDateTime end = static_cast<MediaObject*>(program)->getEndDateTime();
+    if (_laidOut && isVisible())
+        _refreshTimer.start(msUntilProgressChanges(now, start, end));
     bool current = false;
     bool ended = false;
     int seconds = 0;
@@ -246,6 +248,28 @@ void CtxProgramInfoArea::setProgressBarStatus(FFProgram* program)
     if (ended)
         _progress->setText(tr("program.info.ended"));
 }
+int CtxProgramInfoArea::msUntilProgressChanges(const QDateTime& now, const QDateTime& start, const QDateTime& end)
+{
+    // A little past the change, so that the tick finds it made.
+    const qint64 kPast = 20;
+    const qint64 kLongest = 60000;
+    if (end <= now)
+        return kLongest;
+    const bool current = start <= now;
+    const qint64 left = now.msecsTo(current ? end : start);
+    // The text counts seconds in the last minute, whole minutes before.
+    qint64 next = left < 60000 ? left % 1000 : left % 60000;
+    if (current) {
+        // The bar moves by whole percents of the programme's run.
+        const qint64 total = start.msecsTo(end);
+        const qint64 run = start.msecsTo(now);
+        const qint64 percent = run * 100 / total;
+        const qint64 nextPercentAt = ((percent + 1) * total + 99) / 100;
+        next = qMin(next, nextPercentAt - run);
+    }
+    return int(qBound(qint64(1), next + kPast, kLongest));
+}
+
 void CtxProgramInfoArea::slot_timeout()
 {
     if (!isVisible())

@@ -3,6 +3,7 @@
 #include "CtxCardMediaWidget.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QMutex>
@@ -19,7 +20,8 @@ class UITextArea;
 // The info area of the programme cards: the title fitted into two lines
 // (whole words, then an elided rest), the start and end times with the
 // duration, and a bar of how far the programme has run, or how long until it
-// starts. The bar is refreshed every second while the area is visible. A
+// starts. While the area is visible the bar is refreshed when what it shows
+// changes (a minute, a second in the last minute, a percent). A
 // click turns the card over; a swipe over it moves the card.
 class CtxProgramInfoArea : public CtxCardMediaWidget {
     Q_OBJECT
@@ -35,6 +37,9 @@ public:
 
     void setTimeAreaStatus(FFProgram* program);
     void setProgressBarStatus(FFProgram* program);
+
+    // How long until the progress shows something else, at `now`.
+    static int msUntilProgressChanges(const QDateTime& now, const QDateTime& start, const QDateTime& end);
 
     // The title as the area fits it into the given width with its font.
     static QString fitTitle(const QString& title, const QFontMetricsF& metrics, int width);
@@ -76,7 +81,8 @@ private:
     int _progressHeight = 26;
     int _componentGap = 4;
     int _nameHeight = 50;
-    QTimer _refreshTimer;
+    QTimer _refreshTimer; // single shot, to the next change of the progress
+    bool _laidOut = false;
     // What the progress shows (mode, time text, percent): a tick that would
     // show the same leaves the area alone.
     QString _shownProgress;

@@ -509,6 +509,29 @@ TEST(CardProgramInfoArea, ProgressRunsWhileTheProgrammeIsOn)
     EXPECT_EQ(stage.progress()->getBar()->value(), 26);
 }
 
+TEST(CardProgramInfoArea, RefreshWaitsForTheNextChangeShown)
+{
+    const QDateTime start = QDateTime::fromSecsSinceEpoch(localTime(20, 0));
+    const QDateTime end = start.addSecs(6030); // a percent is 60.3 s
+    auto at = [&](qint64 ms) { return start.addMSecs(ms); };
+    const struct {
+        const char* name;
+        QDateTime now;
+        int expected;
+    } rows[] = {
+        {"on, the minute left changes first", at(10 * 1000), 20 * 1000 + 20},
+        {"on, the percent changes first", at(60 * 1000), 300 + 20},
+        {"in the last minute, each second", end.addMSecs(-30400), 400 + 20},
+        {"an hour before the start", start.addSecs(-3600).addMSecs(-15000), 15000 + 20},
+        {"seconds before the start", start.addMSecs(-5250), 250 + 20},
+        {"over", end.addSecs(5), 60000},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(CtxProgramInfoArea::msUntilProgressChanges(row.now, start, end), row.expected);
+    }
+}
+
 TEST(CardProgramInfoArea, LongTitlesBreakAfterTheLastWholeWord)
 {
     const QFontMetricsF metrics(QFont(QStringLiteral("DejaVu Sans"), 12));

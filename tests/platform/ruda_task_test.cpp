@@ -13,6 +13,7 @@
 
 #include "ruda_mem.h"
 #include "ruda_msg.h"
+#include "ruda_msg_hold.h"
 #include "ruda_task.h"
 #include "ruda_time.h"
 #include "ruda_timeout.h"
@@ -201,6 +202,36 @@ TEST(RudaMsg, ABoundedPostDropsTheOldestOfItsIdAndCountsThem)
     EXPECT_EQ(ruda_msg_dropped(kQueue), before + 7);
     EXPECT_EQ(ruda_msg_post_bounded(kQueue, nullptr, 3), RUDA_ERROR_INVALID_ARGUMENT);
     ruda_msg_queue_purge(kQueue);
+}
+
+// A burst posted with its wake-ups held is queued at once and wakes a
+// receiver blocked without a time limit when released.
+TEST(RudaMsg, HeldWakeUpsAreGivenOnRelease)
+{
+    constexpr int kQueue = 903;
+    ruda_msg_queue_purge(kQueue);
+    std::vector<int> taken;
+    std::thread receiver([&] {
+        for (int i = 0; i < 3; ++i) {
+            ruda_message* message = nullptr;
+            if (ruda_msg_recv_with_task_id(&message, 0, kQueue) != RUDA_OK)
+                return;
+            taken.push_back(reinterpret_cast<velk_msg_value*>(message)->value);
+            ruda_mem_free(message);
+        }
+    });
+    ruda_msg_hold_wakeups();
+    for (int value = 1; value <= 3; ++value)
+        post(kPing, value, kQueue);
+    ruda_msg_release_wakeups();
+    receiver.join();
+    EXPECT_EQ(taken, (std::vector<int>{1, 2, 3}));
+    // Released, posts wake at once again.
+    ruda_msg_release_wakeups();
+    post(kOther, 4, kQueue);
+    ruda_message* message = nullptr;
+    ASSERT_EQ(ruda_msg_recv_with_task_id(&message, 0, kQueue), RUDA_OK);
+    ruda_mem_free(message);
 }
 
 TEST(RudaMsg, APrivateQueueGoesWithItsThread)

@@ -751,7 +751,11 @@ void Playback::pictureLoop()
     std::unique_lock<std::mutex> lock(_mutex);
     for (;;) {
         auto ready = [&] { return _stopping || (!_pictures.empty() && (!_paused || !_shownSinceFlush)); };
-        if (!_pictureWake.wait_for(lock, kHeldRedraw, ready)) {
+        // Only a paused picture is redrawn on a timer; else sleep until woken
+        // (a pause wakes this loop).
+        if (!(_paused && _shown && _windowOut)) {
+            _pictureWake.wait(lock, ready);
+        } else if (!_pictureWake.wait_for(lock, kHeldRedraw, ready)) {
             if (_paused && _shown && _windowOut) {
                 AVFrame* held = av_frame_clone(_shown);
                 lock.unlock();

@@ -1,5 +1,7 @@
 #include "ruda_msg.h"
+#include "ruda_msg_hold.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -7,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "ruda_debug.h"
 #include "ruda_mem.h"
@@ -22,6 +25,10 @@ struct Queue {
     std::unordered_map<int32_t, size_t> counts;
     uint64_t dropped = 0;
 };
+
+// Tasks whose wake-up the calling thread holds back (see
+// ruda_msg_hold_wakeups); not holding while null.
+thread_local std::vector<int>* t_heldWakeups = nullptr;
 
 // One lock for every queue: posts are short and queues are few.
 class Queues {
@@ -51,9 +58,21 @@ public:
             }
             queue->messages.push_back(message);
             waiting++;
-            queue->changed.notify_all();
+            if (!t_heldWakeups)
+                queue->changed.notify_all();
+            else if (std::find(t_heldWakeups->begin(), t_heldWakeups->end(), taskId) == t_heldWakeups->end())
+                t_heldWakeups->push_back(taskId);
         }
         return RUDA_OK;
+    }
+
+    // Wakes the receivers of the task's queue to look at what came.
+    void notify(int taskId)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto found = m_queues.find(taskId);
+        if (found != m_queues.end())
+            found->second->changed.notify_all();
     }
 
     uint64_t dropped(int taskId)
@@ -259,6 +278,24 @@ int ruda_msg_post_bounded(int task_id, ruda_message* message, int limit)
     if (dropped)
         ruda_mem_free(dropped);
     return result;
+}
+
+void ruda_msg_hold_wakeups(void)
+{
+    thread_local std::vector<int> held;
+    held.clear();
+    t_heldWakeups = &held;
+}
+
+void ruda_msg_release_wakeups(void)
+{
+    std::vector<int>* held = t_heldWakeups;
+    t_heldWakeups = nullptr;
+    if (!held)
+        return;
+    for (int taskId : *held)
+        queues().notify(taskId);
+    held->clear();
 }
 
 uint64_t ruda_msg_dropped(int task_id)

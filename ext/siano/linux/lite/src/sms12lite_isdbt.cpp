@@ -9,6 +9,7 @@
 #include "ruda_debug.h"
 #include "ruda_manager.h"
 #include "ruda_mem.h"
+#include "ruda_msg_hold.h"
 #include "ruda_string.h"
 #include "ruda_task.h"
 #include "ruda_time.h"
@@ -146,8 +147,12 @@ void _sms_ctrl_callback(uint32_t code, uint32_t status, const uint8_t* data, uin
 void _sms_data_callback(uint32_t, const uint8_t* bytes, uint32_t length)
 {
     isdbt_context* context = g_isdbt;
-    if (context && context->data_on == 1 && context->no_signal == 0)
+    if (context && context->data_on == 1 && context->no_signal == 0) {
+        // The block's sections wake the provider's task once.
+        ruda_msg_hold_wakeups();
         ruda_mpeg2_ts_handle_buffer(0, bytes, static_cast<int>(length));
+        ruda_msg_release_wakeups();
+    }
 }
 
 // Data thread, under the demultiplexer's section lock.
