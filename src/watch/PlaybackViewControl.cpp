@@ -50,16 +50,9 @@ const qreal kBackdropZ = -100;
 } // namespace
 
 PlaybackViewControl::PlaybackViewControl(QObject* parent)
-    : AbstractViewControl(parent)
-    , _toastCtrl(new ToastCtrl())
-    , _wheelFilter(new MouseWheelFilter(this))
-    , _swipeRecognizer(new SwipeGestureRecognizer(this))
-    , _mouseHider(new MouseHider(this))
+    : VideoViewControl(parent)
 {
     Properties* theme = ThemeHandler::getInstance()->getPropertiesFile(kGeneralProperties);
-    _maskMode = theme->getInt("composite_rendering", 0) != 1;
-    _tapAndHold = theme->getInt("use_tap_and_hold_trigger", 0) == 1;
-    _showBarsWithCursor = theme->getInt("show_bars_with_cursor", 0) == 1;
     _initialHideMs = theme->getInt("initial_hide_timeout", 5) * 1000;
     if (_maskMode) {
         _visibilityTimer.setInterval(kMaskRecheckMs);
@@ -71,30 +64,9 @@ PlaybackViewControl::PlaybackViewControl(QObject* parent)
 
 PlaybackViewControl::~PlaybackViewControl()
 {
-    _mouseHider->stopLimits();
-    if (_playbackWidget) {
-        disconnect(_playbackWidget, nullptr, this, nullptr);
-        _playbackWidget->removeEventFilter(_swipeRecognizer);
-    }
-    if (_backdrop)
-        _backdrop->removeEventFilter(_swipeRecognizer);
-    disconnect(_swipeRecognizer, nullptr, this, nullptr);
-    if (_scene) {
-        for (QGraphicsItem* item : _scene->items()) {
-            if (!item->parentItem())
-                _scene->removeItem(item);
-        }
-    }
-    delete _cardControl;
+    destroyOverlays();
     delete _relatedCtrl;
-    delete _toastCtrl;
     delete _clipBar;
-    delete _playerControlBar;
-    delete _viewBar;
-    delete _volumeBar;
-    delete _infoDialog;
-    delete _backdrop;
-    delete _scene;
 }
 
 void PlaybackViewControl::buildMenuCards()
@@ -118,11 +90,6 @@ void PlaybackViewControl::initView()
     _toastCtrl->initialize(!_maskMode);
 
     _backdrop = new BackGroundGraphicsWidget(nullptr);
-    _backdrop->setAcceptTouchEvents(true);
-    _mouseHider->setListenedObject(_backdrop);
-    _mouseHider->sendMessageOnLimits(_showBarsWithCursor, 10, 10);
-    connect(_mouseHider, &MouseHider::signal_mouseIdleTimeout, this, &PlaybackViewControl::slot_mouseIdleTimeout);
-    connect(_mouseHider, &MouseHider::signal_mouseInLimit, this, &PlaybackViewControl::slot_mouseInLimit);
 
     _relatedCtrl = new CtxRelatedContentCardCtrl();
     _relatedCtrl->initialize();
@@ -153,7 +120,7 @@ void PlaybackViewControl::initView()
     _overlays.append(_viewBar);
     _overlays.append(_volumeBar);
 
-    connect(_playerControlBar, &PlayerControlBar::signal_handleAction, this, &PlaybackViewControl::slot_handle_action);
+    connectOverlays();
     connect(this, &PlaybackViewControl::signal_playbackStarted, _playerControlBar,
             &PlayerControlBar::slot_playbackStarted);
     setButtons();
@@ -161,23 +128,10 @@ void PlaybackViewControl::initView()
     connect(_clipBar, &MediaObjectBar::signal_itemSelected, this, &PlaybackViewControl::slot_itemSelected);
     connect(_clipBar, &MediaObjectBar::signal_selectedItemClicked, this,
             &PlaybackViewControl::slot_selectedItemClicked);
-    connect(_volumeBar, &VolumeBarView::signal_volumeChanged, this, &PlaybackViewControl::slot_volumeSliderChanged);
-    connect(_volumeBar, &VolumeBarView::signal_mute, this, &PlaybackViewControl::slot_mute);
-    connect(_volumeBar, &VolumeBarView::signal_handleAction, this, &PlaybackViewControl::slot_actionReceived);
-    connect(_backdrop, &BackGroundGraphicsWidget::signal_mousePressEvent, this,
-            &PlaybackViewControl::slot_mousePressSceneEvent);
-    connect(_backdrop, &BackGroundGraphicsWidget::signal_mouseReleaseEvent, this,
-            &PlaybackViewControl::slot_mouseReleaseSceneEvent);
-    connect(_backdrop, &BackGroundGraphicsWidget::signal_mouseMoveEvent, this,
-            &PlaybackViewControl::slot_mouseMoveSceneEvent);
-    connect(_backdrop, &BackGroundGraphicsWidget::signal_wheelEvent, this, &PlaybackViewControl::slot_wheelEvent);
-    connect(_cardControl, &CtxMainCardControl::signal_handleAction, this, &PlaybackViewControl::slot_actionReceived);
     connect(_cardControl, &CtxMainCardControl::signal_selectionChanged, this,
             &PlaybackViewControl::slot_cardSelectionChanged);
     connect(_cardControl, &CtxMainCardControl::signal_extrasButtonPressed, this,
             &PlaybackViewControl::slot_extrasButtonPressed);
-    connect(_cardControl, &CtxMainCardControl::signal_notificationResponse, this,
-            &PlaybackViewControl::slot_notificationResponse);
     connect(_cardControl, &CtxMainCardControl::signal_visibilityChanged, this,
             &PlaybackViewControl::slot_visibilityChanged);
     connect(_relatedCtrl, &CtxRelatedContentCardCtrl::signal_clipClicked, this,
@@ -185,9 +139,6 @@ void PlaybackViewControl::initView()
     connect(_relatedCtrl, &CtxBaseCardControl::signal_visibilityChanged, this,
             &PlaybackViewControl::slot_visibilityChanged);
     connect(_toastCtrl, &ToastCtrl::signal_visibilityChanged, this, &PlaybackViewControl::slot_visibilityChanged);
-    connect(_wheelFilter, &MouseWheelFilter::signal_swipeTriggered, this, &PlaybackViewControl::slot_swipeEvent);
-    connect(_swipeRecognizer, &SwipeGestureRecognizer::signal_swipeTriggered, this,
-            &PlaybackViewControl::slot_swipeEvent);
 
     _scene->addItem(_infoDialog);
     if (QGraphicsWidget* related = _relatedCtrl->getCardWidget())
@@ -199,7 +150,6 @@ void PlaybackViewControl::initView()
     }
     if (_toastCtrl->getView())
         _scene->addItem(_toastCtrl->getView());
-    _backdrop->installEventFilter(_swipeRecognizer);
     showWindow(dynamic_cast<View*>(_cardControl->getCardView(CtxMainCardControl::CARD_MENU_INFO)), false);
 }
 
@@ -236,13 +186,6 @@ void PlaybackViewControl::setButtons()
     _viewBar->setButtons(buttons);
 }
 
-void PlaybackViewControl::emitAction(int code, QVariant param, MediaObject* object)
-{
-    auto* action = new Action(this, Action::Actions(code), param);
-    action->setMediaObject(object);
-    emit signal_handleAction(action);
-}
-
 void PlaybackViewControl::slot_handle_action(Action* action) { emit signal_handleAction(action); }
 void PlaybackViewControl::slot_actionReceived(Action* action) { emit signal_handleAction(action); }
 
@@ -251,39 +194,10 @@ void PlaybackViewControl::slot_modeButtonClicked(bool)
     emitAction(Action::PLAY_LAST_CONTENT, QVariant(int(Action::CONTENT_BROADCAST)));
 }
 
-void PlaybackViewControl::slot_launchAppButtonClicked(bool)
-{
-    emitAction(Action::OPEN_URL, QVariant(QUrl::fromLocalFile(_externalAppUrl)));
-}
-
-void PlaybackViewControl::slot_esgButtonClicked(bool) { emitAction(Action::SHOW_ESG); }
-
 void PlaybackViewControl::slot_searchButtonClicked(bool)
 {
     if (_playlistGroup)
         emitAction(Action::SHOW_SEARCH);
-}
-
-void PlaybackViewControl::slot_recordingsButtonClicked(bool) { emitAction(Action::SHOW_RECORDINGS); }
-void PlaybackViewControl::slot_settingsButtonClicked(bool) { emitAction(Action::SHOW_SETTINGS); }
-void PlaybackViewControl::slot_windowButtonClicked(bool) { emitAction(Action::SET_WINDOWED); }
-void PlaybackViewControl::slot_exitButtonClicked(bool) { emitAction(Action::CLOSE_ORVIK); }
-
-void PlaybackViewControl::slot_volumeButtonClicked(bool)
-{
-    if (_volumeBar->isVisible())
-        showWindow(_volumeBar, false);
-    else
-        showVolumeBar(QPoint(0, 0));
-}
-
-void PlaybackViewControl::showVolumeBar(QPoint position)
-{
-    if (_volumeBar->isVisible())
-        return;
-    hideViews();
-    _volumeBar->setTapAndHoldPos(position);
-    showWindow(_volumeBar, true);
 }
 
 void PlaybackViewControl::initContent(QList<MediaListGroup*>* groups)
@@ -322,16 +236,6 @@ MediaObject* PlaybackViewControl::currentClip() const
     return playlist ? playlist->getCurrentObject() : nullptr;
 }
 
-bool PlaybackViewControl::connectOnce(AbstractNotifier* notifier)
-{
-    for (const QPointer<AbstractNotifier>& known : std::as_const(_connectedNotifiers)) {
-        if (known == notifier)
-            return false;
-    }
-    _connectedNotifiers.append(notifier);
-    return true;
-}
-
 void PlaybackViewControl::configurationUpdated(QList<AbstractPluginCfgObject*>* configurations)
 {
     _streamingAvailable = false;
@@ -345,28 +249,14 @@ void PlaybackViewControl::configurationUpdated(QList<AbstractPluginCfgObject*>* 
                 continue;
             const bool broadcast = type == AbstractPluginCfgObject::PLUGIN_TYPE_BROADCAST;
             if (broadcast) {
-                if (auto* scan = qobject_cast<NtfScan*>(configuration->getNotifier(AbstractNotifier::NOTIFIER_SCAN));
-                    scan && connectOnce(scan))
-                    connect(scan, &NtfScan::signal_scanStatusUpdate, this, &PlaybackViewControl::slot_scanStatusUpdate);
+                connectScan(configuration);
             } else if (auto* streaming = qobject_cast<NtfStreaming*>(
                            configuration->getNotifier(AbstractNotifier::NOTIFIER_STREAMING))) {
                 _relatedCtrl->setNotifier(streaming);
                 _streamingNotifier = streaming;
                 _streamingAvailable = true;
             }
-            if (auto* player = qobject_cast<NtfPlayerStatus*>(
-                    configuration->getNotifier(AbstractNotifier::NOTIFIER_PLAYER_STATUS));
-                player && connectOnce(player)) {
-                connect(player, &NtfPlayerStatus::signal_muteStatusChanged, this,
-                        &PlaybackViewControl::slot_mutedStatusChanged);
-                connect(player, &NtfPlayerStatus::signal_playbackStarted, this,
-                        &PlaybackViewControl::slot_playbackStarted);
-                if (broadcast)
-                    connect(player, &NtfPlayerStatus::signal_pauseStateChanged, _playerControlBar,
-                            &PlayerControlBar::slot_pauseStateChanged);
-                connect(player, &NtfPlayerStatus::signal_playbackStatus, _playerControlBar,
-                        &PlayerControlBar::slot_updatePlayerControl);
-            }
+            connectPlayerStatus(configuration, broadcast);
         }
     }
     _toastCtrl->configurationUpdated(configurations);
@@ -375,7 +265,7 @@ void PlaybackViewControl::configurationUpdated(QList<AbstractPluginCfgObject*>* 
     buildMenuCards();
 }
 
-void PlaybackViewControl::applyMask()
+void PlaybackViewControl::refreshMask()
 {
     if (!_maskMode || !_view)
         return;
@@ -386,40 +276,12 @@ void PlaybackViewControl::applyMask()
 void PlaybackViewControl::slot_visibilityChanged()
 {
     _scene->update();
-    applyMask();
-}
-
-bool PlaybackViewControl::showWindow(View* view, bool show)
-{
-    if (!view)
-        return true;
-    if (show)
-        view->show();
-    else
-        view->hide();
-    if (view->scene() != _scene && !view->parent() && !view->parentItem())
-        _scene->addItem(view);
-    applyMask();
-    return true;
-}
-
-void PlaybackViewControl::hideViews()
-{
-    showWindow(_volumeBar, false);
-    showWindow(_viewBar, false);
-    showWindow(_clipBar, false);
-    showWindow(_playerControlBar, false);
-    _cardControl->hideCards();
-    if (_view)
-        _view->update();
+    refreshMask();
 }
 
 void PlaybackViewControl::slot_mouseIdleTimeout()
 {
-    showWindow(_volumeBar, false);
-    showWindow(_viewBar, false);
-    showWindow(_clipBar, false);
-    showWindow(_playerControlBar, false);
+    hideBars();
     if (_playbackWidget)
         _playbackWidget->update();
 }
@@ -445,15 +307,7 @@ void PlaybackViewControl::toggleClipBar()
         if (!wasVisible)
             showWindow(_clipBar, true);
     }
-    applyMask();
-}
-
-void PlaybackViewControl::toggleViewBar()
-{
-    const bool wasVisible = _viewBar->isVisible();
-    hideViews();
-    if (!wasVisible)
-        showWindow(_viewBar, true);
+    refreshMask();
 }
 
 bool PlaybackViewControl::anyOverlayVisible() const
@@ -467,46 +321,21 @@ bool PlaybackViewControl::anyOverlayVisible() const
 
 void PlaybackViewControl::toggleViewsAndCard()
 {
-    for (QGraphicsObject* overlay : std::as_const(_overlays)) {
-        if (overlay && overlay->isVisible()) {
-            hideViews();
-            return;
-        }
-    }
+    if (hideIfAnyOverlayVisible())
+        return;
     _cardControl->hideCard(CtxMainCardControl::CARD_NOTIFICATION);
     _cardControl->showCard(CtxMainCardControl::CARD_MENU_INFO, -1);
     if (_view)
         _view->update();
-    applyMask();
-}
-
-void PlaybackViewControl::slot_mouseInLimit(bool atTop)
-{
-    if (atTop) {
-        if (!_viewBar->isVisible()) {
-            hideViews();
-            showWindow(_viewBar, true);
-        }
-    } else if (!_clipBar->isVisible() && !_playerControlBar->isVisible()) {
-        toggleClipBar();
-    }
+    refreshMask();
 }
 
 void PlaybackViewControl::handleAction(Action* action)
 {
     if (!action)
         return;
-    _mouseHider->reset();
     const bool own = action->getSender() == this;
-    if (_viewBar->isVisible())
-        _viewBar->handleAction(action);
-    if (_clipBar->isVisible() && !own) {
-        QGraphicsWidget* menuCard = _cardControl->getCardView(CtxMainCardControl::CARD_MENU_INFO);
-        if (!menuCard || !menuCard->focusWidget())
-            _clipBar->handleAction(action);
-    }
-    if (_playerControlBar->isVisible() && !own)
-        _playerControlBar->handleAction(action);
+    passToBars(action, !own);
     if (QGraphicsWidget* related = _relatedCtrl->getCardWidget(); related && related->isVisible())
         _relatedCtrl->handleAction(action);
     if (_cardControl->isAnyCardVisible())
@@ -598,28 +427,6 @@ void PlaybackViewControl::pointerReleased(Qt::MouseButton button, QPoint positio
     }
 }
 
-void PlaybackViewControl::slot_mouseReleaseSceneEvent(QGraphicsSceneMouseEvent* event)
-{
-    if (event)
-        pointerReleased(event->button(), event->pos().toPoint());
-}
-
-void PlaybackViewControl::slot_mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event)
-        pointerReleased(event->button(), event->position().toPoint());
-}
-
-void PlaybackViewControl::slot_wheelEvent(QWheelEvent* event, QObject* target)
-{
-    _wheelFilter->filterMouseWheelEvent(event, target);
-}
-
-void PlaybackViewControl::slot_touchEvent(QTouchEvent* event, QObject* target)
-{
-    _wheelFilter->registerTouchEvent(event, target);
-}
-
 void PlaybackViewControl::slot_swipeEvent(SwipeGesture* gesture, QObject*)
 {
     swipeTriggered(gesture);
@@ -702,69 +509,6 @@ void PlaybackViewControl::slot_relatedClipClicked(ClipObject* clip)
         emitAction(Action::PLAY, QVariant(), clip);
 }
 
-void PlaybackViewControl::slot_volumeSliderChanged(int volume)
-{
-    emitAction(Action::SET_VOLUME, QVariant(volume));
-    _volumeBar->setVolume(volume, false);
-}
-
-void PlaybackViewControl::slot_mute(bool)
-{
-    emitAction(Action::MUTE);
-}
-
-void PlaybackViewControl::slot_mutedStatusChanged(bool muted)
-{
-    _volumeBar->setMuteVolume(muted);
-}
-
-void PlaybackViewControl::setUpdateNotifier(NtfUpdate* notifier)
-{
-    if (_updateNotifier)
-        disconnect(_updateNotifier, nullptr, this, nullptr);
-    _updateNotifier = notifier;
-    if (_updateNotifier)
-        connect(_updateNotifier, &NtfUpdate::signal_stateChanged, this, &PlaybackViewControl::slot_updateStateChanged);
-}
-
-void PlaybackViewControl::slot_updateStateChanged()
-{
-    if (!_active || !_updateNotifier)
-        return;
-    if (_updateNotifier->currentState() == NtfUpdate::UPDATE_AVAILABLE)
-        _cardControl->notify(tr("update.title"), tr("update.available"), tr("update.info.available"), -1, true, true,
-                             false, QString(), tr("update.action.download"));
-    if (_updateNotifier->currentState() == NtfUpdate::UPDATE_READY)
-        _cardControl->notify(tr("update.title"), tr("update.ready"), tr("update.info.updateok"), -1, true, true,
-                             false, QString(), tr("update.action.install"));
-    if (_updateNotifier->currentState() == NtfUpdate::UPDATE_DOWNLOAD_FAILED)
-        _cardControl->notify(tr("update.title"), tr("update.error"), tr("update.info.downloadfailure"), 0, false,
-                             false, true, QString(), QString());
-}
-
-void PlaybackViewControl::slot_notificationResponse(bool accepted)
-{
-    _cardControl->hideCard(CtxMainCardControl::CARD_NOTIFICATION);
-    if (!accepted || !_updateNotifier)
-        return;
-    if (_updateNotifier->currentState() == NtfUpdate::UPDATE_AVAILABLE)
-        _updateNotifier->downloadAvailableUpdate();
-    else if (_updateNotifier->currentState() == NtfUpdate::UPDATE_READY)
-        _updateNotifier->launchInstaller();
-}
-
-void PlaybackViewControl::slot_scanStatusUpdate(bool isFinished, bool isSuccessful, quint32, quint32 channelCount,
-                                                quint32, QStringList)
-{
-    if (!isFinished || !isSuccessful)
-        return;
-    const QString text = channelCount > 0 ? tr("channelsearch.foundchannels%n", "", int(channelCount))
-                                          : tr("channelsearch.failed.info");
-    _cardControl->notify(tr("channelsearch.complete.card.title"), tr("channelsearch.complete"), text, 0, false, false,
-                         false, QString(), QString());
-    applyMask();
-}
-
 void PlaybackViewControl::start(QGraphicsView* view, bool playing)
 {
     _playing = playing;
@@ -786,7 +530,7 @@ void PlaybackViewControl::start(QGraphicsView* view, bool playing)
         }
         if (_maskMode) {
             _scene->removeItem(_backdrop);
-            applyMask();
+            refreshMask();
             _visibilityTimer.start();
         }
     } else {
@@ -795,7 +539,7 @@ void PlaybackViewControl::start(QGraphicsView* view, bool playing)
             _cardControl->notify(tr("videocatalog.noclip.header"), tr("videocatalog.noclip.title"),
                                  tr("videocatalog.noclip.text"), -1, false, false, true, QString(), QString());
         }
-        applyMask();
+        refreshMask();
         _backdrop->setDefaultBackground();
         _backdrop->update();
         if (auto* playlist = qobject_cast<PlaylistObject*>(currentList())) {
@@ -844,31 +588,6 @@ void PlaybackViewControl::stop()
     _toastCtrl->stop();
 }
 
-void PlaybackViewControl::setPlaybackWidget(PlaybackWidget* widget)
-{
-    if (!widget) {
-        _playbackWidget = nullptr;
-        return;
-    }
-    if (_playbackWidget && _playbackWidget != widget) {
-        disconnect(_playbackWidget, nullptr, this, nullptr);
-        _playbackWidget->removeEventFilter(_swipeRecognizer);
-    }
-    _playbackWidget = widget;
-    connect(widget, &PlaybackWidget::signal_mousePressEvent, this, &PlaybackViewControl::slot_mousePressEvent,
-            Qt::UniqueConnection);
-    connect(widget, &PlaybackWidget::signal_mouseReleaseEvent, this, &PlaybackViewControl::slot_mouseReleaseEvent,
-            Qt::UniqueConnection);
-    connect(widget, &PlaybackWidget::signal_mouseMoveEvent, this, &PlaybackViewControl::slot_mouseMoveEvent,
-            Qt::UniqueConnection);
-    connect(widget, &PlaybackWidget::signal_wheelEvent, this, &PlaybackViewControl::slot_wheelEvent,
-            Qt::UniqueConnection);
-    widget->installEventFilter(_swipeRecognizer);
-    if (_view)
-        _mouseHider->setListenedObject(_view);
-    _mouseHider->setListenedObject(widget);
-}
-
 void PlaybackViewControl::handlePlaybackStart(MediaObject*, int volume)
 {
     _playing = true;
@@ -888,11 +607,11 @@ void PlaybackViewControl::handlePlaybackStart(MediaObject*, int volume)
     if (_maskMode) {
         if (_backdrop->scene() == _scene)
             _scene->removeItem(_backdrop);
-        applyMask();
+        refreshMask();
         _visibilityTimer.start();
     }
     _volumeBar->setVolume(volume, true);
-    applyMask();
+    refreshMask();
     if (_view) {
         // Above the main window the controller raised with the new video
         // widget, also where no window manager keeps it there.
@@ -905,7 +624,7 @@ void PlaybackViewControl::slot_playbackStarted(bool started)
 {
     if (started) {
         _playing = true;
-        applyMask();
+        refreshMask();
         _visibilityTimer.start();
         if (_active) {
             _mouseHider->stop();
@@ -931,12 +650,4 @@ void PlaybackViewControl::resize(QSize size)
     _cardControl->updatePositions();
     _backdrop->initializeLayout();
     _backdrop->updateLayout();
-}
-
-void PlaybackViewControl::retranslate()
-{
-    // The bars' buttons; cards and notices are made in the language of
-    // their day.
-    ViewBarButtonFactory::retranslate(_viewBar);
-    _playerControlBar->retranslate();
 }

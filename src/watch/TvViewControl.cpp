@@ -56,18 +56,16 @@ const qreal kBackdropZ = -100;
 } // namespace
 
 TvViewControl::TvViewControl(QObject* parent)
-    : AbstractViewControl(parent)
-    , _backdrop(new BackGroundGraphicsWidget(nullptr))
-    , _cardControl(new CtxMainCardControl())
+    : VideoViewControl(parent)
     , _channelBar(new MediaObjectBar(nullptr))
-    , _viewBar(new ViewBarView(nullptr))
-    , _volumeBar(new VolumeBarView(nullptr))
-    , _infoDialog(new InformationDialogView(nullptr))
-    , _mouseHider(new MouseHider())
-    , _toastCtrl(new ToastCtrl())
-    , _scene(new QGraphicsScene())
-    , _playerControlBar(new PlayerControlBar(nullptr))
 {
+    _backdrop = new BackGroundGraphicsWidget(nullptr);
+    _cardControl = new CtxMainCardControl();
+    _viewBar = new ViewBarView(nullptr);
+    _volumeBar = new VolumeBarView(nullptr);
+    _infoDialog = new InformationDialogView(nullptr);
+    _scene = new QGraphicsScene();
+    _playerControlBar = new PlayerControlBar(nullptr);
     _visibilityTimer.setInterval(kMaskRecheckMs);
     _visibilityTimer.setSingleShot(true);
     connect(&_visibilityTimer, &QTimer::timeout, this, &TvViewControl::slot_visibilityChanged);
@@ -93,9 +91,6 @@ TvViewControl::TvViewControl(QObject* parent)
     _channelBar->initializeLayout();
 
     Properties* theme = ThemeHandler::getInstance()->getPropertiesFile(kGeneralProperties);
-    _maskMode = theme->getInt("composite_rendering", 0) != 1;
-    _tapAndHold = theme->getInt("use_tap_and_hold_trigger", 0) == 1;
-    _showBarsWithCursor = theme->getInt("show_bars_with_cursor", 0) == 1;
     _batteryWarningLevel = quint32(theme->getInt("battery_warning_level", 7));
     _signalWarningLevel = quint32(theme->getInt("signal_warning_level", 70));
     _initialHideMs = theme->getInt("initial_hide_timeout", 30) * 1000;
@@ -106,8 +101,6 @@ TvViewControl::TvViewControl(QObject* parent)
     _repeatInterval = kWarningIntervalSeconds;
 
     _numberEntry = new DelayedInputHandler(unsigned(qMax(0, _numberInputTimeout)), _maximumDigits, this);
-    _wheelFilter = new MouseWheelFilter(this);
-    _swipeRecognizer = new SwipeGestureRecognizer(this);
     _scene->setItemIndexMethod(QGraphicsScene::NoIndex);
     _scene->setSceneRect(QRectF(QPointF(0, 0), QSizeF(ScreenGeometryUtils::getScreenSize())));
     setObjectName(QStringLiteral("orvik-broadcast-playback-view-control"));
@@ -115,39 +108,17 @@ TvViewControl::TvViewControl(QObject* parent)
 
 TvViewControl::~TvViewControl()
 {
-    _mouseHider->stopLimits();
     _channelBar->stop();
-    if (_playbackWidget) {
-        disconnect(_playbackWidget, nullptr, this, nullptr);
-        _playbackWidget->removeEventFilter(_swipeRecognizer);
-    }
-    _backdrop->removeEventFilter(_swipeRecognizer);
-    // The scene deletes what it holds; the overlays are deleted here once.
-    for (QGraphicsItem* item : _scene->items()) {
-        if (!item->parentItem())
-            _scene->removeItem(item);
-    }
-    delete _cardControl;
-    delete _toastCtrl;
+    destroyOverlays();
     delete _channelBar;
-    delete _viewBar;
-    delete _volumeBar;
-    delete _infoDialog;
-    delete _playerControlBar;
-    delete _backdrop;
-    delete _mouseHider;
-    delete _scene;
 }
 
 void TvViewControl::initView()
 {
-    _backdrop->setAcceptTouchEvents(true);
     _cardControl->initialize(!_maskMode);
     _toastCtrl->initialize(!_maskMode);
     buildMenuCards();
     _volumeBar->initLayout();
-    _mouseHider->setListenedObject(_backdrop);
-    _mouseHider->sendMessageOnLimits(_showBarsWithCursor, 10, 10);
     if (!_maskMode) {
         _channelBar->enableAnimations(true);
         _viewBar->enableAnimations(true);
@@ -160,39 +131,22 @@ void TvViewControl::initView()
             Qt::QueuedConnection);
     connect(_numberEntry, &DelayedInputHandler::signal_inputEnded_Number, this,
             &TvViewControl::slot_inputEnded_Number, Qt::QueuedConnection);
+    connectOverlays();
     if (auto* menuCard = qobject_cast<CtxContextCard*>(_cardControl->getCardView(CtxMainCardControl::CARD_MENU_INFO))) {
         connect(menuCard, &CtxContextCard::signal_wheelEvent, this, &TvViewControl::slot_wheelEvent);
         connect(menuCard, &CtxContextCard::signal_touchEvent, this, &TvViewControl::slot_touchEvent);
     }
-    connect(_playerControlBar, &PlayerControlBar::signal_handleAction, this, &TvViewControl::slot_actionReceived);
-    connect(_mouseHider, &MouseHider::signal_mouseIdleTimeout, this, &TvViewControl::slot_mouseIdleTimeout);
-    connect(_mouseHider, &MouseHider::signal_mouseInLimit, this, &TvViewControl::slot_mouseInLimit);
     connect(_mouseHider, &MouseHider::signal_mouseMovedOut, this, &TvViewControl::slot_mouseMovedOut);
     connect(_channelBar, &MediaObjectBar::signal_itemSelected, this, &TvViewControl::slot_itemSelected);
     connect(_channelBar, &MediaObjectBar::signal_selectedItemClicked, this, &TvViewControl::slot_selectedItemClicked);
-    connect(_volumeBar, &VolumeBarView::signal_volumeChanged, this, &TvViewControl::slot_volumeSliderChanged);
-    connect(_volumeBar, &VolumeBarView::signal_mute, this, &TvViewControl::slot_mute);
-    connect(_volumeBar, &VolumeBarView::signal_handleAction, this, &TvViewControl::slot_actionReceived);
-    connect(_backdrop, &BackGroundGraphicsWidget::signal_mousePressEvent, this,
-            &TvViewControl::slot_mousePressSceneEvent);
-    connect(_backdrop, &BackGroundGraphicsWidget::signal_mouseReleaseEvent, this,
-            &TvViewControl::slot_mouseReleaseSceneEvent);
-    connect(_backdrop, &BackGroundGraphicsWidget::signal_mouseMoveEvent, this,
-            &TvViewControl::slot_mouseMoveSceneEvent);
-    connect(_backdrop, &BackGroundGraphicsWidget::signal_wheelEvent, this, &TvViewControl::slot_wheelEvent);
     connect(_cardControl, &CtxMainCardControl::signal_visibilityChanged, this, &TvViewControl::slot_visibilityChanged);
     connect(_infoDialog, &InformationDialogView::signal_visibilityChanged, this,
             &TvViewControl::slot_visibilityChanged);
     connect(_toastCtrl, &ToastCtrl::signal_visibilityChanged, this, &TvViewControl::slot_visibilityChanged);
-    connect(_cardControl, &CtxMainCardControl::signal_notificationResponse, this,
-            &TvViewControl::slot_notificationResponse);
-    connect(_cardControl, &CtxMainCardControl::signal_handleAction, this, &TvViewControl::slot_actionReceived);
     connect(_cardControl, &CtxMainCardControl::signal_extrasButtonPressed, this,
             &TvViewControl::slot_menucard_extras_btn_pressed);
     connect(_cardControl, &CtxMainCardControl::signal_selectionChanged, this,
             &TvViewControl::slot_cardSelectionChanged);
-    connect(_swipeRecognizer, &SwipeGestureRecognizer::signal_swipeTriggered, this, &TvViewControl::slot_swipeEvent);
-    connect(_wheelFilter, &MouseWheelFilter::signal_swipeTriggered, this, &TvViewControl::slot_swipeEvent);
 
     _overlays = {_channelBar, _viewBar, _volumeBar, _playerControlBar};
     for (int card : {CtxMainCardControl::CARD_MENU_INFO, CtxMainCardControl::CARD_RECOMMENDATION,
@@ -204,7 +158,6 @@ void TvViewControl::initView()
 
     _backdrop->disableBusyWheel();
     _backdrop->clearBackGround();
-    _backdrop->installEventFilter(_swipeRecognizer);
 
     for (int card : {CtxMainCardControl::CARD_MENU_INFO, CtxMainCardControl::CARD_RECOMMENDATION,
                      CtxMainCardControl::CARD_NOTIFICATION}) {
@@ -244,16 +197,6 @@ void TvViewControl::initContent(QList<MediaListGroup*>* groups)
     _cardControl->setCurrentMediaListGroup(found);
 }
 
-bool TvViewControl::connectOnce(AbstractNotifier* notifier)
-{
-    for (const QPointer<AbstractNotifier>& known : std::as_const(_connectedNotifiers)) {
-        if (known == notifier)
-            return false;
-    }
-    _connectedNotifiers.append(notifier);
-    return true;
-}
-
 void TvViewControl::configurationUpdated(QList<AbstractPluginCfgObject*>* configurations)
 {
     bool recorder = false;
@@ -263,9 +206,7 @@ void TvViewControl::configurationUpdated(QList<AbstractPluginCfgObject*>* config
                 continue;
             switch (configuration->getPluginType()) {
             case AbstractPluginCfgObject::PLUGIN_TYPE_BROADCAST: {
-                if (auto* scan = qobject_cast<NtfScan*>(configuration->getNotifier(AbstractNotifier::NOTIFIER_SCAN));
-                    scan && connectOnce(scan))
-                    connect(scan, &NtfScan::signal_scanStatusUpdate, this, &TvViewControl::slot_scanStatusUpdate);
+                connectScan(configuration);
                 if (auto* recorderNotifier =
                         qobject_cast<NtfRecorder*>(configuration->getNotifier(AbstractNotifier::NOTIFIER_RECORDER))) {
                     recorder = true;
@@ -289,18 +230,7 @@ void TvViewControl::configurationUpdated(QList<AbstractPluginCfgObject*>* config
                     connect(statistics, &NtfBroadcastStatistics::signal_pluginStatusChange, this,
                             &TvViewControl::slot_pluginStatusChange);
                 }
-                if (auto* player = qobject_cast<NtfPlayerStatus*>(
-                        configuration->getNotifier(AbstractNotifier::NOTIFIER_PLAYER_STATUS));
-                    player && connectOnce(player)) {
-                    connect(player, &NtfPlayerStatus::signal_muteStatusChanged, this,
-                            &TvViewControl::slot_mutedStatusChanged);
-                    connect(player, &NtfPlayerStatus::signal_playbackStarted, this,
-                            &TvViewControl::slot_playbackStarted);
-                    connect(player, &NtfPlayerStatus::signal_pauseStateChanged, _playerControlBar,
-                            &PlayerControlBar::slot_pauseStateChanged);
-                    connect(player, &NtfPlayerStatus::signal_playbackStatus, _playerControlBar,
-                            &PlayerControlBar::slot_updatePlayerControl);
-                }
+                connectPlayerStatus(configuration, true);
                 break;
             }
             case AbstractPluginCfgObject::PLUGIN_TYPE_STREAMING:
@@ -357,22 +287,9 @@ void TvViewControl::setButtons()
     _viewBar->setButtons(buttons);
 }
 
-void TvViewControl::emitAction(int code, QVariant param, MediaObject* object, MediaObject* list)
-{
-    auto* action = new Action(this, Action::Actions(code), param);
-    action->setMediaObject(object);
-    action->setMediaList(list);
-    emit signal_handleAction(action);
-}
-
 void TvViewControl::slot_actionReceived(Action* action)
 {
     emit signal_handleAction(action);
-}
-
-void TvViewControl::slot_launchAppButtonClicked(bool)
-{
-    emitAction(Action::OPEN_URL, QVariant(QUrl::fromLocalFile(_externalAppUrl)));
 }
 
 void TvViewControl::slot_modeButtonClicked(bool)
@@ -380,34 +297,14 @@ void TvViewControl::slot_modeButtonClicked(bool)
     emitAction(Action::PLAY_LAST_CONTENT, QVariant(int(Action::CONTENT_STREAMING)));
 }
 
-void TvViewControl::slot_esgButtonClicked(bool) { emitAction(Action::SHOW_ESG); }
-void TvViewControl::slot_recordingsButtonClicked(bool) { emitAction(Action::SHOW_RECORDINGS); }
 void TvViewControl::slot_schedulingsButtonClicked(bool) { emitAction(Action::SHOW_SCHEDULINGS); }
-void TvViewControl::slot_settingsButtonClicked(bool) { emitAction(Action::SHOW_SETTINGS); }
-void TvViewControl::slot_windowButtonClicked(bool) { emitAction(Action::SET_WINDOWED); }
-void TvViewControl::slot_exitButtonClicked(bool) { emitAction(Action::CLOSE_ORVIK); }
-
-void TvViewControl::slot_volumeButtonClicked(bool)
-{
-    if (_volumeBar->isVisible())
-        showWindow(_volumeBar, false);
-    else
-        showVolumeBarAt(QPoint(0, 0));
-}
-
-void TvViewControl::showVolumeBarAt(QPoint position)
-{
-    hideViews();
-    _volumeBar->setTapAndHoldPos(position);
-    showWindow(_volumeBar, true);
-}
 
 void TvViewControl::refreshMask()
 {
     if (!_maskMode)
         return;
-    if (_fullScreenView)
-        _fullScreenView->slot_handleMask(_playing);
+    if (_view)
+        _view->slot_handleMask(_playing);
     if (_maskRecheck) {
         _maskRecheck = false;
     } else {
@@ -416,47 +313,24 @@ void TvViewControl::refreshMask()
     }
 }
 
+void TvViewControl::overlayToggled()
+{
+    refreshMask();
+    if (_maskMode)
+        _visibilityTimer.start();
+    _scene->update();
+}
+
 void TvViewControl::slot_visibilityChanged()
 {
     refreshMask();
 }
 
-bool TvViewControl::showWindow(View* view, bool show)
-{
-    if (!view)
-        return true;
-    if (show)
-        view->show();
-    else
-        view->hide();
-    if (view->scene() != _scene && !view->parent() && !view->parentItem())
-        _scene->addItem(view);
-    refreshMask();
-    if (_maskMode)
-        _visibilityTimer.start();
-    _scene->update();
-    return true;
-}
-
-void TvViewControl::hideViews()
-{
-    showWindow(_channelBar, false);
-    showWindow(_playerControlBar, false);
-    showWindow(_volumeBar, false);
-    showWindow(_viewBar, false);
-    _cardControl->hideCards();
-    if (_fullScreenView)
-        _fullScreenView->update();
-}
-
 void TvViewControl::slot_mouseIdleTimeout()
 {
-    showWindow(_channelBar, false);
-    showWindow(_volumeBar, false);
-    showWindow(_viewBar, false);
-    showWindow(_playerControlBar, false);
-    if (_fullScreenView)
-        _fullScreenView->update();
+    hideBars();
+    if (_view)
+        _view->update();
 }
 
 void TvViewControl::toggleChannelBar()
@@ -488,22 +362,10 @@ void TvViewControl::toggleChannelBar()
     refreshMask();
 }
 
-void TvViewControl::toggleViewBar()
-{
-    const bool wasVisible = _viewBar->isVisible();
-    hideViews();
-    if (!wasVisible)
-        showWindow(_viewBar, true);
-}
-
 void TvViewControl::toggleViewsAndCard()
 {
-    for (QGraphicsObject* overlay : std::as_const(_overlays)) {
-        if (overlay && overlay->isVisible()) {
-            hideViews();
-            return;
-        }
-    }
+    if (hideIfAnyOverlayVisible())
+        return;
     if (_channelList) {
         FFService* service = _channelList->getCurrentService();
         MediaObject* current = service ? service->getCurrentObject() : nullptr;
@@ -511,25 +373,16 @@ void TvViewControl::toggleViewsAndCard()
     }
     _cardControl->showCard(CtxMainCardControl::CARD_MENU_INFO, -1);
     refreshMask();
-    if (_fullScreenView)
-        _fullScreenView->update();
+    if (_view)
+        _view->update();
 }
 
 void TvViewControl::handleAction(Action* action)
 {
     if (!action)
         return;
-    _mouseHider->reset();
     const bool fromElsewhere = action->getSender() != this;
-    if (_viewBar->isVisible())
-        _viewBar->handleAction(action);
-    if (_channelBar->isVisible() && fromElsewhere) {
-        QGraphicsWidget* menuCard = _cardControl->getCardView(CtxMainCardControl::CARD_MENU_INFO);
-        if (!menuCard || !menuCard->focusWidget())
-            _channelBar->handleAction(action);
-    }
-    if (_playerControlBar->isVisible() && fromElsewhere)
-        _playerControlBar->handleAction(action);
+    passToBars(action, fromElsewhere);
     _cardControl->handleAction(action);
 
     switch (action->getAction()) {
@@ -558,7 +411,7 @@ void TvViewControl::handleAction(Action* action)
     case Action::VOLUME_UP:
     case Action::VOLUME_DOWN:
         if (fromElsewhere && !_volumeBar->isVisible())
-            showVolumeBarAt(QPoint(0, 0));
+            showVolumeBar(QPoint(0, 0));
         if (action->getAction() == Action::VOLUME_UP)
             _volumeBar->volumeUp();
         else
@@ -575,7 +428,7 @@ void TvViewControl::handleAction(Action* action)
         break;
     case Action::MUTE:
         if (fromElsewhere && !_volumeBar->isVisible())
-            showVolumeBarAt(QPoint(0, 0));
+            showVolumeBar(QPoint(0, 0));
         _volumeBar->setMuteVolume(action->getParam().toBool());
         break;
     case Action::SHOW_PLAYERCONTROLBAR:
@@ -757,32 +610,6 @@ void TvViewControl::slot_liveButtonClicked()
     emit signal_handleAction(action);
 }
 
-void TvViewControl::slot_volumeSliderChanged(int volume)
-{
-    emitAction(Action::SET_VOLUME, QVariant(volume));
-    _volumeBar->setVolume(volume, false);
-}
-
-void TvViewControl::slot_mute(bool)
-{
-    emitAction(Action::MUTE);
-}
-
-void TvViewControl::slot_mutedStatusChanged(bool muted)
-{
-    _volumeBar->setMuteVolume(muted);
-}
-
-void TvViewControl::slot_wheelEvent(QWheelEvent* event, QObject* target)
-{
-    _wheelFilter->filterMouseWheelEvent(event, target);
-}
-
-void TvViewControl::slot_touchEvent(QTouchEvent* event, QObject* target)
-{
-    _wheelFilter->registerTouchEvent(event, target);
-}
-
 void TvViewControl::pointerReleased(Qt::MouseButton button, QPoint position)
 {
     if (button == Qt::LeftButton) {
@@ -794,20 +621,8 @@ void TvViewControl::pointerReleased(Qt::MouseButton button, QPoint position)
         if (_tapAndHold)
             toggleViewsAndCard();
         else if (!_volumeBar->isVisible())
-            showVolumeBarAt(position);
+            showVolumeBar(position);
     }
-}
-
-void TvViewControl::slot_mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event)
-        pointerReleased(event->button(), event->position().toPoint());
-}
-
-void TvViewControl::slot_mouseReleaseSceneEvent(QGraphicsSceneMouseEvent* event)
-{
-    if (event)
-        pointerReleased(event->button(), event->pos().toPoint());
 }
 
 void TvViewControl::slot_swipeEvent(SwipeGesture* gesture, QObject* target)
@@ -855,18 +670,6 @@ void TvViewControl::swipeTriggered(SwipeGesture* gesture)
     }
 }
 
-void TvViewControl::slot_mouseInLimit(bool topLimit)
-{
-    if (topLimit) {
-        if (!_viewBar->isVisible()) {
-            hideViews();
-            showWindow(_viewBar, true);
-        }
-    } else if (!_playerControlBar->isVisible() && !_channelBar->isVisible()) {
-        toggleChannelBar();
-    }
-}
-
 void TvViewControl::addBackdropToScene()
 {
     if (_backdrop->scene() != _scene)
@@ -878,32 +681,6 @@ void TvViewControl::removeBackdropFromScene()
 {
     if (_backdrop->scene() == _scene)
         _scene->removeItem(_backdrop);
-}
-
-void TvViewControl::setPlaybackWidget(PlaybackWidget* widget)
-{
-    if (!widget) {
-        _playbackWidget = nullptr;
-        return;
-    }
-    if (_playbackWidget && _playbackWidget != widget) {
-        disconnect(_playbackWidget, nullptr, this, nullptr);
-        _playbackWidget->removeEventFilter(_swipeRecognizer);
-        _mouseHider->unsetListenedObject(_playbackWidget);
-    }
-    _playbackWidget = widget;
-    connect(widget, &PlaybackWidget::signal_mousePressEvent, this, &TvViewControl::slot_mousePressEvent,
-            Qt::UniqueConnection);
-    connect(widget, &PlaybackWidget::signal_mouseReleaseEvent, this, &TvViewControl::slot_mouseReleaseEvent,
-            Qt::UniqueConnection);
-    connect(widget, &PlaybackWidget::signal_mouseMoveEvent, this, &TvViewControl::slot_mouseMoveEvent,
-            Qt::UniqueConnection);
-    connect(widget, &PlaybackWidget::signal_wheelEvent, this, &TvViewControl::slot_wheelEvent, Qt::UniqueConnection);
-    connect(widget, &PlaybackWidget::signal_touchEvent, this, &TvViewControl::slot_touchEvent, Qt::UniqueConnection);
-    widget->installEventFilter(_swipeRecognizer);
-    if (_fullScreenView)
-        _mouseHider->setListenedObject(_fullScreenView);
-    _mouseHider->setListenedObject(widget);
 }
 
 void TvViewControl::handlePlaybackStart(MediaObject* media, int volume)
@@ -932,10 +709,10 @@ void TvViewControl::keepOverlayOnTop()
     // The controller raises the main window with the new video widget; where
     // no window manager keeps the overlay above it, the overlay would end up
     // under the picture, and its keys with it.
-    if (!_fullScreenView)
+    if (!_view)
         return;
-    _fullScreenView->raise();
-    _fullScreenView->activateWindow();
+    _view->raise();
+    _view->activateWindow();
 }
 
 void TvViewControl::slot_playbackStarted(bool status)
@@ -975,9 +752,9 @@ void TvViewControl::start(QGraphicsView* view, bool playing)
 {
     _playing = playing;
     _channelBar->start();
-    _fullScreenView = qobject_cast<FullScreenView*>(view);
-    if (_fullScreenView)
-        _mouseHider->setListenedObject(_fullScreenView);
+    _view = qobject_cast<FullScreenView*>(view);
+    if (_view)
+        _mouseHider->setListenedObject(_view);
     if (_playbackWidget)
         _mouseHider->setListenedObject(_playbackWidget);
     addBackdropToScene();
@@ -1029,15 +806,15 @@ void TvViewControl::stop()
     }
     if (_active) {
         _active = false;
-        if (_fullScreenView)
-            _mouseHider->unsetListenedObject(_fullScreenView);
+        if (_view)
+            _mouseHider->unsetListenedObject(_view);
         _playbackWidget = nullptr;
         toggleViewsAndCard();
         addBackdropToScene();
         _backdrop->disableBusyWheel();
         _backdrop->clearBackGround();
-        if (_maskMode && _fullScreenView) {
-            _fullScreenView->setMask(QRegion(0, 0, int(_backdrop->size().width()), int(_backdrop->size().height())));
+        if (_maskMode && _view) {
+            _view->setMask(QRegion(0, 0, int(_backdrop->size().width()), int(_backdrop->size().height())));
             refreshMask();
         }
         _visibilityTimer.stop();
@@ -1133,17 +910,6 @@ void TvViewControl::slot_reminderEvent(MediaObject* object)
     refreshMask();
 }
 
-void TvViewControl::slot_scanStatusUpdate(bool isFinished, bool isSuccessful, quint32, quint32 channelCount, quint32,
-                                          QStringList)
-{
-    if (!isFinished || !isSuccessful)
-        return;
-    const QString text = channelCount > 0 ? tr("channelsearch.foundchannels%n", "", int(channelCount))
-                                          : tr("channelsearch.failed.info");
-    notify(tr("channelsearch.complete.card.title"), tr("channelsearch.complete"), text, 0, false);
-    refreshMask();
-}
-
 void TvViewControl::slot_pluginStatusChange(int status)
 {
     if (status == Plugin::PLUGIN_FAILED)
@@ -1152,49 +918,6 @@ void TvViewControl::slot_pluginStatusChange(int status)
         notify(tr("receiver.unplugged.title"), tr("receiver.unplugged.subtitle"), tr("receiver.unplugged.info"), -2, true);
     else
         _cardControl->hideCards();
-}
-
-void TvViewControl::setUpdateNotifier(NtfUpdate* notifier)
-{
-    if (_updateNotifier)
-        disconnect(_updateNotifier, nullptr, this, nullptr);
-    _updateNotifier = notifier;
-    if (_updateNotifier)
-        connect(_updateNotifier, &NtfUpdate::signal_stateChanged, this, &TvViewControl::slot_updateStateChanged);
-}
-
-void TvViewControl::slot_updateStateChanged()
-{
-    if (!_active || !_updateNotifier)
-        return;
-    switch (_updateNotifier->currentState()) {
-    case NtfUpdate::UPDATE_AVAILABLE:
-        _cardControl->notify(tr("update.title"), tr("update.available"), tr("update.info.available"), -1, true, true,
-                             false, QString(), tr("update.action.download"));
-        break;
-    case NtfUpdate::UPDATE_READY:
-        _cardControl->notify(tr("update.title"), tr("update.ready"), tr("update.info.updateok"), -1, true, true,
-                             false, QString(), tr("update.action.install"));
-        break;
-    case NtfUpdate::UPDATE_DOWNLOAD_FAILED:
-        _cardControl->notify(tr("update.title"), tr("update.error"), tr("update.info.downloadfailure"), 0, false,
-                             false, true, QString(), QString());
-        break;
-    default:
-        break;
-    }
-}
-
-void TvViewControl::slot_notificationResponse(bool response)
-{
-    _cardControl->hideCard(CtxMainCardControl::CARD_NOTIFICATION);
-    if (!response || !_updateNotifier)
-        return;
-    const int state = _updateNotifier->currentState();
-    if (state == NtfUpdate::UPDATE_AVAILABLE)
-        _updateNotifier->downloadAvailableUpdate();
-    else if (state == NtfUpdate::UPDATE_READY)
-        _updateNotifier->launchInstaller();
 }
 
 void TvViewControl::showParentalControlCard()
@@ -1207,8 +930,8 @@ void TvViewControl::showParentalControlCard()
     _scene->update();
     _cardControl->notify(tr("parentalcontrol.info.heading"), QString(), tr("parentalcontrol.info.text"), 0, false,
                          false, true, QString(), QString());
-    if (_fullScreenView)
-        _fullScreenView->update();
+    if (_view)
+        _view->update();
 }
 
 void TvViewControl::slot_statisticsUpdate(quint32, quint32, bool isSignalLocked, quint32 signalQuality,
@@ -1255,12 +978,4 @@ void TvViewControl::slot_statisticsUpdate(quint32, quint32, bool isSignalLocked,
         _cardControl->hideCards();
         _signalWarningTime = QDateTime();
     }
-}
-
-void TvViewControl::retranslate()
-{
-    // The bars' buttons; cards and notices are made in the language of
-    // their day.
-    ViewBarButtonFactory::retranslate(_viewBar);
-    _playerControlBar->retranslate();
 }

@@ -16,6 +16,7 @@
 
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPointingDevice>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QWheelEvent>
@@ -440,6 +441,46 @@ TEST_F(PlaybackViewTest, RightClickOpensTheVolumeBarAtThePointer)
     EXPECT_FALSE(bar->isVisible());
     release(widget.get(), Qt::LeftButton, QPoint(600, 300));
     EXPECT_EQ(card(), list()) << "the playing clip's card";
+}
+
+// A swipe on the touch pad over the video reaches the view as the live
+// view's does: the touch sequence sums the wheel deltas between its begin
+// and end into one swipe.
+TEST_F(PlaybackViewTest, TouchPadSwipesOnTheVideoReachTheView)
+{
+    fill();
+    startPlaying();
+    QPointingDevice touchPad(QStringLiteral("pad"), 4711, QInputDevice::DeviceType::TouchPad,
+                             QPointingDevice::PointerType::Finger, QInputDevice::Capability::Position, 2, 0);
+    auto touchSwipe = [&](QPoint delta) {
+        QTouchEvent begin(QEvent::TouchBegin, &touchPad);
+        QCoreApplication::sendEvent(widget.get(), &begin);
+        for (int i = 0; i < 2; ++i) {
+            QWheelEvent wheel(QPointF(640, 360), widget->mapToGlobal(QPointF(640, 360)), QPoint(), delta,
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(widget.get(), &wheel);
+        }
+        QTouchEvent end(QEvent::TouchEnd, &touchPad);
+        QCoreApplication::sendEvent(widget.get(), &end);
+        bridgetest::processEvents();
+    };
+    const struct {
+        QPoint delta;
+        int expected;
+    } rows[] = {
+        {QPoint(40, 0), Action::NEXT_CHANNEL},
+        {QPoint(-40, 5), Action::PREV_CHANNEL},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.delta.x()));
+        seen.clear();
+        touchSwipe(row.delta);
+        EXPECT_EQ(codes(), (std::vector<int>{row.expected}));
+    }
+    seen.clear();
+    touchSwipe(QPoint(0, 40));
+    EXPECT_TRUE(view->getClipBar()->isVisible()) << "an upward swipe shows the clip bar";
+    EXPECT_TRUE(codes().empty());
 }
 
 // With the theme's tap-and-hold trigger the buttons change places: the
