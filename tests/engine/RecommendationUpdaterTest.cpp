@@ -1,8 +1,10 @@
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -106,6 +108,34 @@ TEST_F(RecommendationUpdaterTest, FullRefreshWithoutSocialPluginsClearsTheCounts
     EXPECT_TRUE(waitUntil([&] { return counts() == std::vector<int>{0, 0, 0, 0}; }));
     updater.Stop();
     EXPECT_FALSE(updater.updateContentRecommendations({}, nullptr));
+}
+
+// The programme updater and the scan's end may start the counter at once:
+// the second start finds it running and leaves its worker alone.
+TEST_F(RecommendationUpdaterTest, StartsFromTwoThreadsAtOnceLeaveOneWorker)
+{
+    startEngine();
+    makeBroadcastOwner();
+    CeRecommendationUpdater updater(&owner, AvContent::AV_TYPE_PROGRAM);
+    for (int round = 0; round < 200; ++round) {
+        std::atomic<int> ready{0};
+        auto start = [&] {
+            ++ready;
+            while (ready < 2) {
+            }
+            updater.Start();
+        };
+        std::thread first(start);
+        std::thread second(start);
+        first.join();
+        second.join();
+        ASSERT_TRUE(updater.IsStarted()) << "round " << round;
+        updater.Stop();
+    }
+    ASSERT_TRUE(updater.Start());
+    ASSERT_TRUE(updater.updateContentRecommendations({}, nullptr));
+    EXPECT_TRUE(waitUntil([&] { return counts() == std::vector<int>{0, 0, 0, 0}; }));
+    updater.Stop();
 }
 
 TEST_F(RecommendationUpdaterTest, FullRefreshSumsTheCountsOfEverySocialPlugin)

@@ -112,6 +112,7 @@ void CeRecommendationUpdater::wakeWorker()
 bool CeRecommendationUpdater::Start()
 {
     // A worker of an earlier Start ends once woken by the stop.
+    std::lock_guard<std::mutex> starting(_startMutex);
     if (_running)
         return true;
     join();

@@ -98,6 +98,9 @@ private:
 
     std::list<threadJob*> _jobs;
     CeCondition* _workCondition;
+    // Start's check, join and start as one step: two callers that both saw
+    // it stopped would otherwise both join, one of them the other's worker.
+    std::mutex _startMutex;
     std::mutex _wakeMutex;
     std::condition_variable _wake;
     bool _wakePending = false;
