@@ -801,61 +801,6 @@ Not set up</translation>
 <context>
     <name>PlaybackViewControl</name>
     <message>
-        <source>update.title</source>
-        <translation>Software update</translation>
-    </message>
-    <message>
-        <source>update.available</source>
-        <translation>Update available</translation>
-    </message>
-    <message>
-        <source>update.info.available</source>
-        <translation>A new version is available.</translation>
-    </message>
-    <message>
-        <source>update.action.download</source>
-        <translation>Download</translation>
-    </message>
-    <message>
-        <source>update.ready</source>
-        <translation>Update ready</translation>
-    </message>
-    <message>
-        <source>update.info.updateok</source>
-        <translation>The update is ready to install.</translation>
-    </message>
-    <message>
-        <source>update.action.install</source>
-        <translation>Install</translation>
-    </message>
-    <message>
-        <source>update.error</source>
-        <translation>Update failed</translation>
-    </message>
-    <message>
-        <source>update.info.downloadfailure</source>
-        <translation>The download failed.</translation>
-    </message>
-    <message>
-        <source>channelsearch.complete.card.title</source>
-        <translation>Channel search</translation>
-    </message>
-    <message>
-        <source>channelsearch.complete</source>
-        <translation>Search complete</translation>
-    </message>
-    <message numerus="yes">
-        <source>channelsearch.foundchannels%n</source>
-        <translation>
-            <numerusform>Found %n channel</numerusform>
-            <numerusform>Found %n channels</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>channelsearch.failed.info</source>
-        <translation>No channels were found. Check the antenna and the location, then search again.</translation>
-    </message>
-    <message>
         <source>videocatalog.noclip.header</source>
         <translation>Video</translation>
     </message>
@@ -1558,61 +1503,6 @@ Not set up</translation>
 <context>
     <name>TvViewControl</name>
     <message>
-        <source>update.title</source>
-        <translation>Software update</translation>
-    </message>
-    <message>
-        <source>update.available</source>
-        <translation>Update available</translation>
-    </message>
-    <message>
-        <source>update.info.available</source>
-        <translation>A new version is available.</translation>
-    </message>
-    <message>
-        <source>update.action.download</source>
-        <translation>Download</translation>
-    </message>
-    <message>
-        <source>update.ready</source>
-        <translation>Update ready</translation>
-    </message>
-    <message>
-        <source>update.info.updateok</source>
-        <translation>The update is ready to install.</translation>
-    </message>
-    <message>
-        <source>update.action.install</source>
-        <translation>Install</translation>
-    </message>
-    <message>
-        <source>update.error</source>
-        <translation>Update failed</translation>
-    </message>
-    <message>
-        <source>update.info.downloadfailure</source>
-        <translation>The download failed.</translation>
-    </message>
-    <message>
-        <source>channelsearch.complete.card.title</source>
-        <translation>Channel search</translation>
-    </message>
-    <message>
-        <source>channelsearch.complete</source>
-        <translation>Search complete</translation>
-    </message>
-    <message numerus="yes">
-        <source>channelsearch.foundchannels%n</source>
-        <translation>
-            <numerusform>Found %n channel</numerusform>
-            <numerusform>Found %n channels</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>channelsearch.failed.info</source>
-        <translation>No channels were found. Check the antenna and the location, then search again.</translation>
-    </message>
-    <message>
         <source>recording.starting.title</source>
         <translation>Recording starts</translation>
     </message>
@@ -2152,6 +2042,64 @@ Not set up</translation>
     <message>
         <source>settings.receiver.infra.failure</source>
         <translation>The receiver address could not be set.</translation>
+    </message>
+</context>
+<context>
+    <name>VideoViewControl</name>
+    <message>
+        <source>channelsearch.complete</source>
+        <translation>Search complete</translation>
+    </message>
+    <message>
+        <source>channelsearch.complete.card.title</source>
+        <translation>Channel search</translation>
+    </message>
+    <message>
+        <source>channelsearch.failed.info</source>
+        <translation>No channels were found. Check the antenna and the location, then search again.</translation>
+    </message>
+    <message numerus="yes">
+        <source>channelsearch.foundchannels%n</source>
+        <translation>
+            <numerusform>Found %n channel</numerusform>
+            <numerusform>Found %n channels</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>update.action.download</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>update.action.install</source>
+        <translation>Install</translation>
+    </message>
+    <message>
+        <source>update.available</source>
+        <translation>Update available</translation>
+    </message>
+    <message>
+        <source>update.error</source>
+        <translation>Update failed</translation>
+    </message>
+    <message>
+        <source>update.info.available</source>
+        <translation>A new version is available.</translation>
+    </message>
+    <message>
+        <source>update.info.downloadfailure</source>
+        <translation>The download failed.</translation>
+    </message>
+    <message>
+        <source>update.info.updateok</source>
+        <translation>The update is ready to install.</translation>
+    </message>
+    <message>
+        <source>update.ready</source>
+        <translation>Update ready</translation>
+    </message>
+    <message>
+        <source>update.title</source>
+        <translation>Software update</translation>
     </message>
 </context>
 </TS>

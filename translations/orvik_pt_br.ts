@@ -801,61 +801,6 @@ Não configurado</translation>
 <context>
     <name>PlaybackViewControl</name>
     <message>
-        <source>update.title</source>
-        <translation>Atualização do programa</translation>
-    </message>
-    <message>
-        <source>update.available</source>
-        <translation>Atualização disponível</translation>
-    </message>
-    <message>
-        <source>update.info.available</source>
-        <translation>Uma nova versão está disponível.</translation>
-    </message>
-    <message>
-        <source>update.action.download</source>
-        <translation>Baixar</translation>
-    </message>
-    <message>
-        <source>update.ready</source>
-        <translation>Atualização pronta</translation>
-    </message>
-    <message>
-        <source>update.info.updateok</source>
-        <translation>A atualização está pronta para instalar.</translation>
-    </message>
-    <message>
-        <source>update.action.install</source>
-        <translation>Instalar</translation>
-    </message>
-    <message>
-        <source>update.error</source>
-        <translation>Falha na atualização</translation>
-    </message>
-    <message>
-        <source>update.info.downloadfailure</source>
-        <translation>O download falhou.</translation>
-    </message>
-    <message>
-        <source>channelsearch.complete.card.title</source>
-        <translation>Busca de canais</translation>
-    </message>
-    <message>
-        <source>channelsearch.complete</source>
-        <translation>Busca concluída</translation>
-    </message>
-    <message numerus="yes">
-        <source>channelsearch.foundchannels%n</source>
-        <translation>
-            <numerusform>Encontrado %n canal</numerusform>
-            <numerusform>Encontrados %n canais</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>channelsearch.failed.info</source>
-        <translation>Nenhum canal foi encontrado. Verifique a antena e a localização e busque novamente.</translation>
-    </message>
-    <message>
         <source>videocatalog.noclip.header</source>
         <translation>Vídeo</translation>
     </message>
@@ -1558,61 +1503,6 @@ Não configurado</translation>
 <context>
     <name>TvViewControl</name>
     <message>
-        <source>update.title</source>
-        <translation>Atualização do programa</translation>
-    </message>
-    <message>
-        <source>update.available</source>
-        <translation>Atualização disponível</translation>
-    </message>
-    <message>
-        <source>update.info.available</source>
-        <translation>Uma nova versão está disponível.</translation>
-    </message>
-    <message>
-        <source>update.action.download</source>
-        <translation>Baixar</translation>
-    </message>
-    <message>
-        <source>update.ready</source>
-        <translation>Atualização pronta</translation>
-    </message>
-    <message>
-        <source>update.info.updateok</source>
-        <translation>A atualização está pronta para instalar.</translation>
-    </message>
-    <message>
-        <source>update.action.install</source>
-        <translation>Instalar</translation>
-    </message>
-    <message>
-        <source>update.error</source>
-        <translation>Falha na atualização</translation>
-    </message>
-    <message>
-        <source>update.info.downloadfailure</source>
-        <translation>O download falhou.</translation>
-    </message>
-    <message>
-        <source>channelsearch.complete.card.title</source>
-        <translation>Busca de canais</translation>
-    </message>
-    <message>
-        <source>channelsearch.complete</source>
-        <translation>Busca concluída</translation>
-    </message>
-    <message numerus="yes">
-        <source>channelsearch.foundchannels%n</source>
-        <translation>
-            <numerusform>Encontrado %n canal</numerusform>
-            <numerusform>Encontrados %n canais</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>channelsearch.failed.info</source>
-        <translation>Nenhum canal foi encontrado. Verifique a antena e a localização e busque novamente.</translation>
-    </message>
-    <message>
         <source>recording.starting.title</source>
         <translation>Gravação começando</translation>
     </message>
@@ -2152,6 +2042,64 @@ Não configurado</translation>
     <message>
         <source>settings.receiver.infra.failure</source>
         <translation>Não foi possível definir o endereço do receptor.</translation>
+    </message>
+</context>
+<context>
+    <name>VideoViewControl</name>
+    <message>
+        <source>channelsearch.complete</source>
+        <translation>Busca concluída</translation>
+    </message>
+    <message>
+        <source>channelsearch.complete.card.title</source>
+        <translation>Busca de canais</translation>
+    </message>
+    <message>
+        <source>channelsearch.failed.info</source>
+        <translation>Nenhum canal foi encontrado. Verifique a antena e a localização e busque novamente.</translation>
+    </message>
+    <message numerus="yes">
+        <source>channelsearch.foundchannels%n</source>
+        <translation>
+            <numerusform>Encontrado %n canal</numerusform>
+            <numerusform>Encontrados %n canais</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>update.action.download</source>
+        <translation>Baixar</translation>
+    </message>
+    <message>
+        <source>update.action.install</source>
+        <translation>Instalar</translation>
+    </message>
+    <message>
+        <source>update.available</source>
+        <translation>Atualização disponível</translation>
+    </message>
+    <message>
+        <source>update.error</source>
+        <translation>Falha na atualização</translation>
+    </message>
+    <message>
+        <source>update.info.available</source>
+        <translation>Uma nova versão está disponível.</translation>
+    </message>
+    <message>
+        <source>update.info.downloadfailure</source>
+        <translation>O download falhou.</translation>
+    </message>
+    <message>
+        <source>update.info.updateok</source>
+        <translation>A atualização está pronta para instalar.</translation>
+    </message>
+    <message>
+        <source>update.ready</source>
+        <translation>Atualização pronta</translation>
+    </message>
+    <message>
+        <source>update.title</source>
+        <translation>Atualização do programa</translation>
     </message>
 </context>
 </TS>

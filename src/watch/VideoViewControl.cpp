@@ -140,9 +140,9 @@ void VideoViewControl::slot_scanStatusUpdate(bool isFinished, bool isSuccessful,
 {
     if (!isFinished || !isSuccessful)
         return;
-    const QString text = channelCount > 0 ? viewText("channelsearch.foundchannels%n", int(channelCount))
-                                          : viewText("channelsearch.failed.info");
-    _cardControl->notify(viewText("channelsearch.complete.card.title"), viewText("channelsearch.complete"), text, 0,
+    const QString text = channelCount > 0 ? tr("channelsearch.foundchannels%n", "", int(channelCount))
+                                          : tr("channelsearch.failed.info");
+    _cardControl->notify(tr("channelsearch.complete.card.title"), tr("channelsearch.complete"), text, 0,
                          false, false, false, QString(), QString());
     refreshMask();
 }
@@ -333,28 +333,22 @@ void VideoViewControl::setUpdateNotifier(NtfUpdate* notifier)
         connect(_updateNotifier, &NtfUpdate::signal_stateChanged, this, &VideoViewControl::slot_updateStateChanged);
 }
 
-QString VideoViewControl::viewText(const char* id, int n) const
-{
-    // The texts stay in each view's own translation context.
-    return QCoreApplication::translate(metaObject()->className(), id, n < 0 ? nullptr : "", n);
-}
-
 void VideoViewControl::slot_updateStateChanged()
 {
     if (!_active || !_updateNotifier)
         return;
     switch (_updateNotifier->currentState()) {
     case NtfUpdate::UPDATE_AVAILABLE:
-        _cardControl->notify(viewText("update.title"), viewText("update.available"), viewText("update.info.available"),
-                             -1, true, true, false, QString(), viewText("update.action.download"));
+        _cardControl->notify(tr("update.title"), tr("update.available"), tr("update.info.available"),
+                             -1, true, true, false, QString(), tr("update.action.download"));
         break;
     case NtfUpdate::UPDATE_READY:
-        _cardControl->notify(viewText("update.title"), viewText("update.ready"), viewText("update.info.updateok"), -1,
-                             true, true, false, QString(), viewText("update.action.install"));
+        _cardControl->notify(tr("update.title"), tr("update.ready"), tr("update.info.updateok"), -1,
+                             true, true, false, QString(), tr("update.action.install"));
         break;
     case NtfUpdate::UPDATE_DOWNLOAD_FAILED:
-        _cardControl->notify(viewText("update.title"), viewText("update.error"),
-                             viewText("update.info.downloadfailure"), 0, false, false, true, QString(), QString());
+        _cardControl->notify(tr("update.title"), tr("update.error"),
+                             tr("update.info.downloadfailure"), 0, false, false, true, QString(), QString());
         break;
     default:
         break;

@@ -110,8 +110,6 @@ protected:
     void emitAction(int code, QVariant param = QVariant(), MediaObject* object = nullptr,
                     MediaObject* list = nullptr);
 
-    // A text of the concrete view's translation context.
-    QString viewText(const char* id, int n = -1) const;
     bool showWindow(View* view, bool show);
     void showVolumeBar(QPoint position);
     void toggleViewBar();

@@ -28,6 +28,7 @@ using viewtest::BroadcastNotifiers;
 using viewtest::cardButton;
 using viewtest::sorted;
 using viewtest::UpdateNotifier;
+using viewtest::videoText;
 
 // A text as the playback view shows it.
 QString playback(const char* id)
@@ -330,8 +331,8 @@ TEST_F(PlaybackViewTest, ScanAndUpdateCardsThroughTheNotifiers)
     UpdateNotifier update;
     view->setUpdateNotifier(&update.notifier);
     startPlaying();
-    const QStringList found{playback("channelsearch.complete.card.title"), playback("channelsearch.complete"),
-                            QCoreApplication::translate("PlaybackViewControl", "channelsearch.foundchannels%n", "", 6)};
+    const QStringList found{videoText("channelsearch.complete.card.title"), videoText("channelsearch.complete"),
+                            videoText("channelsearch.foundchannels%n", 6)};
     const struct {
         const char* name;
         bool finished;
@@ -341,8 +342,8 @@ TEST_F(PlaybackViewTest, ScanAndUpdateCardsThroughTheNotifiers)
     } scans[] = {
         {"six channels", true, true, 6, found},
         {"no channel", true, true, 0,
-         {playback("channelsearch.complete.card.title"), playback("channelsearch.complete"),
-          playback("channelsearch.failed.info")}},
+         {videoText("channelsearch.complete.card.title"), videoText("channelsearch.complete"),
+          videoText("channelsearch.failed.info")}},
         {"still running", false, true, 3, {}},
         {"unsuccessful", true, false, 0, {}},
     };
@@ -361,13 +362,13 @@ TEST_F(PlaybackViewTest, ScanAndUpdateCardsThroughTheNotifiers)
     // the download starts and, with no package to fetch, fails: a card
     // without buttons says so.
     const QString cancel = cardButton("notificationcard.button.cancel");
-    const QStringList available{playback("update.title"), playback("update.available"),
-                                playback("update.info.available")};
+    const QStringList available{videoText("update.title"), videoText("update.available"),
+                                videoText("update.info.available")};
     view->getCardControl()->hideCards();
     update.updateFound();
     viewtest::Notice card = notice();
     EXPECT_EQ(card.lines, available);
-    EXPECT_EQ(sorted(card.buttons), sorted({playback("update.action.download"), cancel}));
+    EXPECT_EQ(sorted(card.buttons), sorted({videoText("update.action.download"), cancel}));
     keep(view->getScene(), QStringLiteral("watch_playback_update_available"));
     ASSERT_TRUE(press(cancel));
     EXPECT_TRUE(notice().lines.isEmpty());
@@ -376,11 +377,11 @@ TEST_F(PlaybackViewTest, ScanAndUpdateCardsThroughTheNotifiers)
     update.updateFound();
     ASSERT_EQ(notice().lines, available);
     update.states.clear();
-    ASSERT_TRUE(press(playback("update.action.download")));
+    ASSERT_TRUE(press(videoText("update.action.download")));
     EXPECT_EQ(update.states, (QList<int>{NtfUpdate::UPDATE_DOWNLOADING, NtfUpdate::UPDATE_DOWNLOAD_FAILED}));
     card = notice();
     EXPECT_EQ(card.lines,
-              (QStringList{playback("update.title"), playback("update.error"), playback("update.info.downloadfailure")}));
+              (QStringList{videoText("update.title"), videoText("update.error"), videoText("update.info.downloadfailure")}));
     EXPECT_TRUE(card.buttons.isEmpty());
     EXPECT_TRUE(card.icon);
 
@@ -389,8 +390,8 @@ TEST_F(PlaybackViewTest, ScanAndUpdateCardsThroughTheNotifiers)
     QSignalSpy actions(&update.notifier, &NtfUpdate::signal_handleAction);
     const QString package = update.packageArrived();
     card = notice();
-    EXPECT_EQ(card.lines, (QStringList{playback("update.title"), playback("update.ready"), playback("update.info.updateok")}));
-    ASSERT_TRUE(press(playback("update.action.install")));
+    EXPECT_EQ(card.lines, (QStringList{videoText("update.title"), videoText("update.ready"), videoText("update.info.updateok")}));
+    ASSERT_TRUE(press(videoText("update.action.install")));
     ASSERT_EQ(actions.count(), 1);
     std::unique_ptr<Action> install(actions.at(0).at(0).value<Action*>());
     EXPECT_EQ(install->getAction(), Action::CLOSE_ORVIK);

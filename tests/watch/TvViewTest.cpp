@@ -21,6 +21,7 @@ using viewtest::BroadcastNotifiers;
 using viewtest::cardButton;
 using viewtest::sorted;
 using viewtest::UpdateNotifier;
+using viewtest::videoText;
 
 // A text as the live view shows it.
 QString tv(const char* id)
@@ -389,7 +390,7 @@ TEST_F(TvViewTest, EngineEventsBecomeNotificationCards)
         QString header; // empty: no card
     } rows[] = {
         {"scan found channels", [&] { view->slot_scanStatusUpdate(true, true, 100, 5, 0, {}); },
-         tv("channelsearch.complete.card.title")},
+         videoText("channelsearch.complete.card.title")},
         {"scan still running", [&] { view->slot_scanStatusUpdate(false, true, 50, 2, 0, {}); }, QString()},
         {"scan failed", [&] { view->slot_scanStatusUpdate(true, false, 100, 0, 0, {}); }, QString()},
         {"receiver offline", [&] { view->slot_pluginStatusChange(Plugin::PLUGIN_OFFLINE); },
@@ -437,11 +438,11 @@ TEST_F(TvViewTest, EngineEventsReachTheirCardsThroughTheNotifiers)
         {"scheduling removed", [&] { notifiers.recorder.output_schedulingRemoved(programme); },
          {tv("scheduling.removed.title"), title, tv("scheduling.removed.description")}, false},
         {"scan found channels", [&] { notifiers.scan.outputScanStatus(true, true, 100, 5, 0, {}); },
-         {tv("channelsearch.complete.card.title"), tv("channelsearch.complete"),
-          QCoreApplication::translate("TvViewControl", "channelsearch.foundchannels%n", "", 5)},
+         {videoText("channelsearch.complete.card.title"), videoText("channelsearch.complete"),
+          videoText("channelsearch.foundchannels%n", 5)},
          false},
         {"scan found no channel", [&] { notifiers.scan.outputScanStatus(true, true, 100, 0, 0, {}); },
-         {tv("channelsearch.complete.card.title"), tv("channelsearch.complete"), tv("channelsearch.failed.info")},
+         {videoText("channelsearch.complete.card.title"), videoText("channelsearch.complete"), videoText("channelsearch.failed.info")},
          false},
         {"scan still running", [&] { notifiers.scan.outputScanStatus(false, true, 50, 2, 0, {}); }, {}, false},
         {"scan failed", [&] { notifiers.scan.outputScanStatus(true, false, 100, 0, 0, {}); }, {}, false},
@@ -487,14 +488,14 @@ TEST_F(TvViewTest, UpdateCardsAndTheUsersAnswer)
     startPlaying();
     QSignalSpy actions(&update.notifier, &NtfUpdate::signal_handleAction);
     const QString cancel = cardButton("notificationcard.button.cancel");
-    const QStringList availableCard{tv("update.title"), tv("update.available"), tv("update.info.available")};
-    const QStringList readyCard{tv("update.title"), tv("update.ready"), tv("update.info.updateok")};
+    const QStringList availableCard{videoText("update.title"), videoText("update.available"), videoText("update.info.available")};
+    const QStringList readyCard{videoText("update.title"), videoText("update.ready"), videoText("update.info.updateok")};
 
     // Available, declined: the card goes and the notifier is asked nothing.
     update.updateFound();
     viewtest::Notice card = notice();
     EXPECT_EQ(card.lines, availableCard);
-    EXPECT_EQ(sorted(card.buttons), sorted({tv("update.action.download"), cancel}));
+    EXPECT_EQ(sorted(card.buttons), sorted({videoText("update.action.download"), cancel}));
     EXPECT_FALSE(card.icon);
     keep(view->getScene(), QStringLiteral("watch_tv_update_available"));
     ASSERT_TRUE(press(cancel));
@@ -507,10 +508,10 @@ TEST_F(TvViewTest, UpdateCardsAndTheUsersAnswer)
     update.updateFound();
     ASSERT_EQ(notice().lines, availableCard);
     update.states.clear();
-    ASSERT_TRUE(press(tv("update.action.download")));
+    ASSERT_TRUE(press(videoText("update.action.download")));
     EXPECT_EQ(update.states, (QList<int>{NtfUpdate::UPDATE_DOWNLOADING, NtfUpdate::UPDATE_DOWNLOAD_FAILED}));
     card = notice();
-    EXPECT_EQ(card.lines, (QStringList{tv("update.title"), tv("update.error"), tv("update.info.downloadfailure")}));
+    EXPECT_EQ(card.lines, (QStringList{videoText("update.title"), videoText("update.error"), videoText("update.info.downloadfailure")}));
     EXPECT_TRUE(card.buttons.isEmpty());
     EXPECT_TRUE(card.icon);
 
@@ -521,14 +522,14 @@ TEST_F(TvViewTest, UpdateCardsAndTheUsersAnswer)
     ASSERT_EQ(update.notifier.currentState(), NtfUpdate::UPDATE_READY);
     card = notice();
     EXPECT_EQ(card.lines, readyCard);
-    EXPECT_EQ(sorted(card.buttons), sorted({tv("update.action.install"), cancel}));
+    EXPECT_EQ(sorted(card.buttons), sorted({videoText("update.action.install"), cancel}));
     ASSERT_TRUE(press(cancel));
     EXPECT_EQ(actions.count(), 0);
     EXPECT_EQ(update.notifier.currentState(), NtfUpdate::UPDATE_READY);
     update.notifier.setState(NtfUpdate::UPDATE_IDLE);
     update.notifier.provideSettings(&update.settings);
     ASSERT_EQ(notice().lines, readyCard) << "the package kept in the settings is ready again";
-    ASSERT_TRUE(press(tv("update.action.install")));
+    ASSERT_TRUE(press(videoText("update.action.install")));
     ASSERT_EQ(actions.count(), 1);
     std::unique_ptr<Action> install(actions.at(0).at(0).value<Action*>());
     EXPECT_EQ(install->getAction(), Action::CLOSE_ORVIK);
@@ -550,7 +551,7 @@ TEST_F(TvViewTest, AnUpdateWhileAnotherViewIsCurrentShowsNoCard)
     view->start(overlay.get(), true);
     EXPECT_TRUE(notice().lines.isEmpty());
     update.packageArrived();
-    EXPECT_EQ(notice().lines, (QStringList{tv("update.title"), tv("update.ready"), tv("update.info.updateok")}));
+    EXPECT_EQ(notice().lines, (QStringList{videoText("update.title"), videoText("update.ready"), videoText("update.info.updateok")}));
     view->setUpdateNotifier(nullptr);
 }
 

@@ -51,6 +51,12 @@ QList<T*> findItems(QGraphicsItem* root)
     return found;
 }
 
+// A text both video views show: channel search and update cards.
+inline QString videoText(const char* id, int n = -1)
+{
+    return QCoreApplication::translate("VideoViewControl", id, n < 0 ? nullptr : "", n);
+}
+
 inline QString cardButton(const char* id)
 {
     return QCoreApplication::translate("CtxNotificationCard", id);
