@@ -483,9 +483,12 @@ void ESGView::slot_servicesListUpdated(MediaList*)
     _updatePending = true;
 }
 
+// A channel's new programmes: the stopped refresh tick starts again.
 void ESGView::slot_containedListUpdated(MediaListGroup*, MediaList*)
 {
     _updatePending = true;
+    if (_services && !_tableRefreshTimer->isActive())
+        _tableRefreshTimer->start();
 }
 
 void ESGView::slot_programStateChanged(FFService* service, FFProgram*)

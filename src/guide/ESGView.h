@@ -93,6 +93,7 @@ public:
     QTableWidget* getTable() const { return _table; }
     ESGServiceHeaderSection* getHeader() const { return _header; }
     ESGTableProcessThread* getBuilder() const { return _builder; }
+    QTimer* getTableRefreshTimer() const { return _tableRefreshTimer; }
     ESGProgramItemDelegate* getDelegate() const { return _delegate; }
     AdvancedKineticScroller* getScroller() const { return _scroller; }
     GraphicsWidgetBar* getTopBar() const { return _topBar; }

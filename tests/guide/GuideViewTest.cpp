@@ -79,7 +79,7 @@ TEST_F(GuideViewTest, FillsTheRowsInViewAtOnceAndTheRestAPageAtATime)
     ASSERT_EQ(table()->rowCount(), 48);
     EXPECT_EQ(view->getColumnWidth(), 256);
     EXPECT_EQ(view->getVisibleColumns(), 5);
-    EXPECT_TRUE(written(0, 0)) << table()->rowAt(5) << " " << table()->columnAt(5) << " " << table()->viewport()->width() << "x" << table()->viewport()->height() << " " << table()->isVisible() << " item " << (table()->item(0, 0) ? table()->item(0, 0)->data(ITEM_ROLE_TITLE).toString().toStdString() : std::string("none")) << " rows " << table()->rowHeight(0);
+    EXPECT_TRUE(written(0, 0));
     EXPECT_TRUE(written(0, 4));
     EXPECT_FALSE(written(0, 5)) << "columns out of view wait";
     EXPECT_FALSE(written(table()->rowCount() - 1, 0));
@@ -99,12 +99,19 @@ TEST_F(GuideViewTest, FillsTheRowsInViewAtOnceAndTheRestAPageAtATime)
     view->slot_tptTimerTimeout();
     view->slot_tptTimerTimeout();
     EXPECT_EQ(passes.count(), 1);
+    EXPECT_FALSE(view->getTableRefreshTimer()->isActive()) << "a tick with nothing new stops the ticking";
+    // A channel's own programmes arriving start it again.
+    guide.addProgram(guide.services[1].get(), at(2026, 2, 2, 7), at(2026, 2, 2, 8), "Later");
+    emit guide.model.signal_containedListUpdated(&guide.model, guide.model.getService(1));
+    EXPECT_TRUE(view->getTableRefreshTimer()->isActive());
+    view->slot_tptTimerTimeout();
+    EXPECT_EQ(passes.count(), 2);
 
     // Without services nothing follows the old list.
     view->setServices(nullptr);
     emit guide.model.signal_listUpdated(&guide.model);
     view->slot_tptTimerTimeout();
-    EXPECT_EQ(passes.count(), 1);
+    EXPECT_EQ(passes.count(), 2);
     keep(QStringLiteral("guide-view-filled"));
 }
 
