@@ -205,6 +205,8 @@ def live_card(road):
 # The programme's times on the live card ("12:15 - 13:30 (1 h 15 min)"): a
 # card without a programme leaves the line empty.
 LIVE_CARD_TIMES_BOX = (787, 336, 1100, 356)
+# A notice's card ("Reminder", its programme, "starts soon").
+REMINDER_CARD_BOX = (780, 510, 1220, 605)
 
 
 def card_shows_programme(road):
@@ -412,16 +414,18 @@ def set_reminder(road):
     return starts[0][0] - local_offset(road)
 
 
-def first_window(road, program):
-    """The program's first window, then its first page (the window can be
-    mapped black for a while before it)."""
-    x = road.x
-
+def window_shown(road, program):
+    """The program's first window (it can be mapped black for a while)."""
     def shown():
         if program.poll() is not None:
             raise Failure("the program ended with status %d before its first window" % program.returncode)
-        return colours(x.grab(), (0, 0, walk.WIDTH, walk.HEIGHT)) > 4
+        return colours(road.x.grab(), (0, 0, walk.WIDTH, walk.HEIGHT)) > 4
     wait_for(shown, "the first window", START_TIMEOUT)
+
+
+def first_window(road, program):
+    """The program's first window, then its first page."""
+    window_shown(road, program)
     return wait_for(lambda: (lambda still: still if colours(still, (0, 0, walk.WIDTH, walk.HEIGHT)) > 4 else None)(
         road.settled()), "the first page")
 
@@ -646,11 +650,14 @@ def reminder_after_a_restart(road, program):
     reminder, stored through the restart, fires at once and is then gone
     from the engine's database."""
     x = road.x
-    first_window(road, program)
+    # The last channel plays again at once: the screen never stands still.
+    window_shown(road, program)
     wait_for(lambda: road.query("ce_db.dat", "select count(*) from avcontent where reminder = 1") == [(0,)],
              "the reminder to come", START_TIMEOUT)
-    # Its card is not checked: on the start screen of a second start none
-    # shows yet (a fault still open); the screen is kept.
+    # Its card over the picture: a dark box at the bottom right, lower than
+    # the live card's (which the start may show first).
+    wait_for(lambda: (lambda rgb: dark_share(rgb, REMINDER_CARD_BOX) > 0.6 and dark_share(rgb, LIVE_CARD_BOX) < 0.3)(
+        x.grab()), "the reminder's card")
     road.shot("reminder-fired")
     x.key("Escape")
     try:
