@@ -119,6 +119,41 @@ TEST_F(ChannelModelTest, NewServiceGetsItsProgrammesInTheSamePass)
     EXPECT_EQ(model.getCurrentService(), object);
 }
 
+// The programme on now moves on when it ends, not at the next update pass
+// minutes later: the timer runs to the soonest end of the channels' programmes.
+TEST_F(ChannelModelTest, TheProgrammeOnNowMovesOnWhenItEnds)
+{
+    const std::time_t now = localTime(12, 0);
+    CeClock::setTestClock(now, 1000000);
+    FakeService* news = addService(1);
+    FakeService* films = addService(2);
+    FakeProgram* first = addProgram(news, now - 600, now + 300);
+    FakeProgram* second = addProgram(news, now + 300, now + 3600);
+    FakeProgram* film = addProgram(films, now - 600, now + 5400);
+    news->current = first;
+    films->current = film;
+    model.updateContent(list({news, films}), nullptr, 0);
+    model.startListUpdates();
+    FFService* channel = model.getService(0);
+    ASSERT_EQ(channel->getCurrentObject()->getAvContent(), first);
+    ASSERT_TRUE(model.onAirTimer()->isActive());
+    EXPECT_EQ(model.onAirTimer()->interval(), 301 * 1000) << "the news ends first, counted to the second after";
+
+    QSignalSpy moved(channel, &MediaList::signal_currentObjectChanged);
+    CeClock::setTestClock(now + 301, 1000000);
+    news->current = second;
+    QMetaObject::invokeMethod(const_cast<QTimer*>(model.onAirTimer()), "timeout");
+    EXPECT_EQ(channel->getCurrentObject()->getAvContent(), second);
+    EXPECT_EQ(moved.count(), 1);
+    EXPECT_EQ(model.onAirTimer()->interval(), 3300 * 1000) << "to the end of the next news";
+
+    // Once the updates stop the timer touches no channel.
+    model.waitForUpdaterStop();
+    news->current = first;
+    QMetaObject::invokeMethod(const_cast<QTimer*>(model.onAirTimer()), "timeout");
+    EXPECT_EQ(channel->getCurrentObject()->getAvContent(), second);
+}
+
 // A programme from 23:30 to 00:30 lasts an hour and plays until it ends.
 TEST_F(ChannelModelTest, ProgrammeAcrossMidnight)
 {

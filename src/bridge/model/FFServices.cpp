@@ -1,5 +1,7 @@
 #include "FFServices.h"
 
+#include <algorithm>
+
 #include "FFProgram.h"
 #include "FFService.h"
 #include "Logging.h"
@@ -16,6 +18,19 @@ FFServices::FFServices(QObject* parent) : MediaListGroup(parent)
     setTitle(QStringLiteral("FFServices"));
     connect(this, &FFServices::signal_setLogo, this, &FFServices::slot_setLogo);
     connect(this, &FFServices::signal_setDefaultLogos, this, &FFServices::slot_setDefaultLogos);
+    _onAirTimer.setSingleShot(true);
+    // A channel's new programmes may hold the one on now.
+    connect(this, &MediaListGroup::signal_containedListUpdated, this, [this](MediaListGroup*, MediaList* list) {
+        if (auto* service = qobject_cast<FFService*>(list)) {
+            service->updateCurrentProgram();
+            armOnAirTimer();
+        }
+    });
+    // Only while the updates run: once stopped, the engine's services may be gone.
+    connect(&_onAirTimer, &QTimer::timeout, this, [this] {
+        if (isUpdateTaskRunning())
+            updateCurrentPrograms();
+    });
 }
 
 FFServices::~FFServices()
@@ -135,13 +150,45 @@ void FFServices::clearSelectedPrograms()
 
 void FFServices::updateCurrentPrograms()
 {
-    QMutexLocker locker(_mutex);
-    for (MediaObject* object : std::as_const(_objects)) {
-        if (object->getType() != OBJECT_TYPE_SERVICE)
-            continue;
-        if (auto* service = qobject_cast<FFService*>(object))
-            service->updateCurrentProgram();
+    {
+        QMutexLocker locker(_mutex);
+        for (MediaObject* object : std::as_const(_objects)) {
+            if (object->getType() != OBJECT_TYPE_SERVICE)
+                continue;
+            if (auto* service = qobject_cast<FFService*>(object))
+                service->updateCurrentProgram();
+        }
     }
+    armOnAirTimer();
+}
+
+// A programme on air counts until the second after its end; the update pass
+// runs far less often than programmes end.
+void FFServices::armOnAirTimer()
+{
+    const QDateTime now = MediaObject::currentDateTime();
+    qint64 soonest = -1;
+    {
+        QMutexLocker locker(_mutex);
+        for (MediaObject* object : std::as_const(_objects)) {
+            auto* service = qobject_cast<FFService*>(object);
+            MediaObject* onAir = service ? service->MediaList::getCurrentObject() : nullptr;
+            if (!onAir)
+                continue;
+            const QDateTime end = onAir->getEndDateTime();
+            if (!end.isValid() || end < now)
+                continue;
+            const qint64 left = now.secsTo(end);
+            if (soonest < 0 || left < soonest)
+                soonest = left;
+        }
+    }
+    if (soonest < 0) {
+        _onAirTimer.stop();
+        return;
+    }
+    // A long wait is split: the clock may be set meanwhile.
+    _onAirTimer.start(int(std::min<qint64>(soonest + 1, 3600) * 1000));
 }
 
 QList<FFProgram*> FFServices::getFFPrograms(std::vector<Program*> programs)

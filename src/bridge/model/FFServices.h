@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QPixmap>
+#include <QTimer>
 
 #include <vector>
 
@@ -18,7 +19,8 @@ class Service;
 // plug-in, in channel order (video by channel number, then audio). The
 // update task creates the missing services from the lists the engine handler
 // hands over, refreshes the programmes of services marked changed and tracks
-// each service's programme on air. Nothing is removed by a refresh. GUI thread.
+// each service's programme on air, which also moves on when the soonest of
+// them ends. Nothing is removed by a refresh. GUI thread.
 class FFServices : public MediaListGroup {
     Q_OBJECT
 
@@ -34,6 +36,8 @@ public:
     using MediaList::getDefaultLogo;
 
     virtual void updateCurrentPrograms();
+    // Runs until the soonest end of a programme on air.
+    const QTimer* onAirTimer() const { return &_onAirTimer; }
 
     // Keeps a copy of the plug-in's complete service list; always 0.
     int updateContent(std::vector<Service*> services, std::vector<Service*>* notified, int pluginIndex);
@@ -57,9 +61,11 @@ private slots:
 
 private:
     FFService* createService(Service* service, int pluginIndex);
+    void armOnAirTimer();
 
     QHash<int, std::vector<Service*>*> servicesHash;
     bool _defaultLogosLoaded = false;
     QPixmap _defaultVideoLogo;
     QPixmap _defaultAudioLogo;
+    QTimer _onAirTimer;
 };
