@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <ctime>
 #include <sys/stat.h>
@@ -35,6 +36,17 @@ QByteArray fileText(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The end of a program's log, or its sanitizer report whole when it has one.
+std::string logTail(const QByteArray& text)
+{
+    for (const char* mark : {"ERROR: AddressSanitizer", "runtime error:", "ERROR: LeakSanitizer"}) {
+        const int at = text.indexOf(mark);
+        if (at >= 0)
+            return text.mid(std::max(0, at - 200), 12000).toStdString();
+    }
+    return text.right(4000).toStdString();
 }
 
 struct RecordingRow {
@@ -94,7 +106,7 @@ protected:
                 QStringLiteral(ORVIK_RUN_THEME_DIR)};
     }
     QString data() const { return home + QStringLiteral("/orvik-data"); }
-    QString log() const { return QString::fromUtf8(fileText(home + QStringLiteral("/orvik.log")).right(4000)); }
+    std::string log() const { return logTail(fileText(home + QStringLiteral("/orvik.log"))); }
 
     TempDir dir;
     QString home;
@@ -112,7 +124,7 @@ TEST_F(ShellRecordingTest, SigtermWhileRecordingQuitsInOrderAndClosesTheRecordin
                    QStringList{"Orvik HD", QString::number(kRecordingDelaySeconds)} + arguments());
     ASSERT_TRUE(schedule.waitForFinished(kScanMs));
     const QByteArray scheduled = schedule.readAllStandardOutput();
-    ASSERT_EQ(schedule.exitCode(), 0) << fileText(home + QStringLiteral("/schedule.log")).right(4000).toStdString();
+    ASSERT_EQ(schedule.exitCode(), 0) << logTail(fileText(home + QStringLiteral("/schedule.log")));
     const int prefix = scheduled.indexOf("scheduled=");
     ASSERT_GE(prefix, 0) << scheduled.toStdString();
     const QString stream = QString::fromUtf8(scheduled.mid(prefix + 10).split('\n').first());
@@ -130,14 +142,14 @@ TEST_F(ShellRecordingTest, SigtermWhileRecordingQuitsInOrderAndClosesTheRecordin
            program.state() == QProcess::Running)
         QThread::msleep(100);
     ASSERT_GE(QFileInfo(stream).size(), 188 * kPacketsBeforeSignal) << stream.toStdString() << "\n"
-                                                                    << log().toStdString();
+                                                                    << log();
 
     const int signalled = int(std::time(nullptr));
     ::kill(pid_t(program.processId()), SIGTERM);
-    ASSERT_TRUE(program.waitForFinished(kQuitMs)) << "the quit waits on something: " << log().toStdString();
+    ASSERT_TRUE(program.waitForFinished(kQuitMs)) << "the quit waits on something: " << log();
     const int ended = int(std::time(nullptr));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0) << log().toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << log();
 
     // Closed: whole packets only, and the file no longer grows.
     const QByteArray bytes = fileText(stream);
