@@ -58,8 +58,12 @@ CeRecommendationUpdater::CeRecommendationUpdater(Plugin* owner, AvContent::AvTyp
 
 CeRecommendationUpdater::~CeRecommendationUpdater()
 {
-    Stop();
-    join();
+    {
+        // A start under way finishes first, so that its worker is joined.
+        std::lock_guard<std::mutex> starting(_startMutex);
+        Stop();
+        join();
+    }
     {
         CeMutexLocker lock(_lock);
         dropAll();
