@@ -7,14 +7,9 @@
 
 #include <QResizeEvent>
 
-#include <algorithm>
-
 BroadCastPlayerControl::BroadCastPlayerControl()
     : _listener(new BroadCastPlayerListener(this))
-    , _notifier(new NtfPlayerStatus)
 {
-    _statusTimer.setInterval(500);
-    _statusTimer.setSingleShot(false);
     connect(&_statusTimer, &QTimer::timeout, this, &BroadCastPlayerControl::slot_playbackStatusUpdate);
 }
 
@@ -27,7 +22,6 @@ BroadCastPlayerControl::~BroadCastPlayerControl()
         delete _widget.data();
     }
     delete _listener;
-    delete _notifier;
 }
 
 PlaybackWidget* BroadCastPlayerControl::getWidget()
@@ -44,12 +38,8 @@ PlaybackWidget* BroadCastPlayerControl::getWidget()
 void BroadCastPlayerControl::play(MediaObject* object)
 {
     AvContent* content = object ? object->getAvContent() : nullptr;
-    if (_player)
-        stop();
-    if (!content)
+    if (!prepareToPlay(content))
         return;
-    if (!_widget)
-        getWidget();
 
     QMutexLocker widgetLock(&_widgetMutex);
     _statusTimer.stop();
@@ -136,10 +126,7 @@ void BroadCastPlayerControl::seek(int value, SeekType type)
             this, [this, playback = int(_playback)] { recordingEnded(playback); }, Qt::QueuedConnection);
         return;
     }
-    if (type == SEEK_DRAGGING)
-        _player->drag(position);
-    else
-        _player->seek(position);
+    moveTo(position, type);
 }
 
 void BroadCastPlayerControl::setVolume(int volume)
@@ -150,23 +137,7 @@ void BroadCastPlayerControl::setVolume(int volume)
     _player->setMute(_muted);
 }
 
-int BroadCastPlayerControl::getVolume()
-{
-    return _player ? _player->getVolume() : 0;
-}
-
-void BroadCastPlayerControl::mute(bool)
-{
-    _muted = !_muted;
-    if (_player)
-        _player->setMute(_muted);
-    _notifier->outputMuteStatusChanged(_muted);
-}
-
-bool BroadCastPlayerControl::isMuted() { return _muted; }
-bool BroadCastPlayerControl::isStarted() { return _started; }
 int BroadCastPlayerControl::getPlayerType() const { return PLAYER_TYPE_BROADCAST; }
-NtfPlayerStatus* BroadCastPlayerControl::getPlayerNotifier() { return _notifier; }
 
 unsigned int BroadCastPlayerControl::timeShiftLength(unsigned int bufferEnd)
 {
@@ -190,15 +161,10 @@ void BroadCastPlayerControl::slot_playbackStatusUpdate()
     if (!_player || !_started)
         return;
     QMutexLocker controlLock(&_controlMutex);
-    // The player reports seconds; negative answers mean none.
-    const auto seconds = [](int value) { return static_cast<unsigned int>(std::max(0, value)); };
-    const unsigned int position = seconds(_player->getCurrentPos());
-    const unsigned int duration = seconds(_player->getDuration());
-    const unsigned int bufferBegin = seconds(_player->getBufferBegin());
-    const unsigned int bufferEnd = seconds(_player->getBufferEnd());
-    _length = _timeShift ? timeShiftLength(bufferEnd) : duration;
-    _position = position;
-    _notifier->outputPlaybackStatus(_position, _length, bufferBegin, bufferEnd);
+    const PlayerStatus status = readStatus();
+    _length = _timeShift ? timeShiftLength(status.bufferEnd) : status.duration;
+    _position = status.position;
+    _notifier->outputPlaybackStatus(_position, _length, status.bufferBegin, status.bufferEnd);
 }
 
 void BroadCastPlayerControl::recordingEnded(int playback)

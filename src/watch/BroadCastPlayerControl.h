@@ -1,17 +1,12 @@
 #pragma once
 
 #include <QMutex>
-#include <QPointer>
-#include <QTimer>
 
 #include <atomic>
 
-#include "AbstractPlayerControl.h"
-#include "PlaybackWidget.h"
-#include "PlayerListener.h"
+#include "EnginePlayerControl.h"
 
 class MediaObject;
-class Player;
 class QResizeEvent;
 
 // The player control of broadcast content: live services, finished
@@ -23,7 +18,7 @@ class QResizeEvent;
 //
 // Lock order: the widget mutex (play, resize) before the control mutex (stop,
 // pause, resume, seek, the status poll); never the other way round.
-class BroadCastPlayerControl : public AbstractPlayerControl {
+class BroadCastPlayerControl : public EnginePlayerControl {
     Q_OBJECT
 
 public:
@@ -37,12 +32,7 @@ public:
     void stop() override;
     void seek(int value, SeekType type) override;
     void setVolume(int volume) override;
-    int getVolume() override;
-    void mute(bool on) override;
-    bool isMuted() override;
-    bool isStarted() override;
     int getPlayerType() const override;
-    NtfPlayerStatus* getPlayerNotifier() override;
 
     // The time-shift buffer is shown on a scale of 120, 600, 3600 or 7200 s,
     // the smallest that holds the buffer end, or the buffer end beyond that.
@@ -54,18 +44,14 @@ public slots:
 
 private:
     // Called by the engine player on its own threads.
-    class BroadCastPlayerListener : public PlayerListener {
+    class BroadCastPlayerListener : public ControlListener<BroadCastPlayerControl> {
     public:
-        explicit BroadCastPlayerListener(BroadCastPlayerControl* control) : _control(control) {}
-        void pictureReceived(FFPic*) override {}
+        using ControlListener::ControlListener;
         void playerStarted() override;
         void playerError() override;
         void playerStopped() override;
         void playerBlocked() override;
         void playerUnblocked() override;
-
-    private:
-        BroadCastPlayerControl* _control;
     };
 
     // GUI thread: sizes the player's picture to the widget.
@@ -74,21 +60,12 @@ private:
     void recordingEnded(int playback);
 
     BroadCastPlayerListener* _listener;
-    Player* _player = nullptr;
-    NtfPlayerStatus* _notifier;
-    // The main window holds it while it plays, and may delete it first.
-    QPointer<PlaybackWidget> _widget;
-    bool _active = false;
-    bool _muted = false;
-    // Written by the listener on engine threads.
-    std::atomic<bool> _started{false};
     // Counts the playbacks: a late report of an earlier one is told apart.
     std::atomic<int> _playback{0};
     bool _timeShift = false;
     bool _recording = false;
     unsigned int _length = 0;
     unsigned int _position = 0;
-    QTimer _statusTimer;
     QMutex _widgetMutex;
     QMutex _controlMutex;
 };

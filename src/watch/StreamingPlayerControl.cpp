@@ -10,17 +10,12 @@
 #include <QGridLayout>
 #include <QWidget>
 
-#include <algorithm>
-
 StreamingPlayerControl::StreamingPlayerControl()
     : _firstWidget(new PlaybackWidget())
-    , _notifier(new NtfPlayerStatus)
     , _listener(new StreamingPlayerListener(this))
 {
     _widget = _firstWidget;
     _firstWidget->hide();
-    _statusTimer.setInterval(500);
-    _statusTimer.setSingleShot(false);
     connect(&_statusTimer, &QTimer::timeout, this, &StreamingPlayerControl::slot_playbackStatusUpdate);
 }
 
@@ -39,7 +34,6 @@ StreamingPlayerControl::~StreamingPlayerControl()
     }
     delete _firstWidget;
     delete _listener;
-    delete _notifier;
 }
 
 PlaybackWidget* StreamingPlayerControl::getWidget()
@@ -56,12 +50,8 @@ void StreamingPlayerControl::play(MediaObject* object)
 {
     AvContent* content = object ? object->getAvContent() : nullptr;
     QCoreApplication::processEvents();
-    if (_player)
-        stop();
-    if (!content)
+    if (!prepareToPlay(content))
         return;
-    if (!_widget)
-        getWidget();
 
     QMutexLocker guard(&_guard);
     _player = Player::createPlayer(content, reinterpret_cast<void*>(_widget->winId()), _listener);
@@ -118,10 +108,7 @@ void StreamingPlayerControl::seek(int value, SeekType type)
     unsigned int position = 0;
     if (!seekTarget(value, type, duration, _player->getCurrentPos(), duration, &position))
         return;
-    if (type == SEEK_DRAGGING)
-        _player->drag(position);
-    else
-        _player->seek(position);
+    moveTo(position, type);
 }
 
 void StreamingPlayerControl::setVolume(int volume)
@@ -130,23 +117,7 @@ void StreamingPlayerControl::setVolume(int volume)
         _player->setVolume(static_cast<unsigned char>(volume));
 }
 
-int StreamingPlayerControl::getVolume()
-{
-    return _player ? _player->getVolume() : 0;
-}
-
-void StreamingPlayerControl::mute(bool)
-{
-    _muted = !_muted;
-    if (_player)
-        _player->setMute(_muted);
-    _notifier->outputMuteStatusChanged(_muted);
-}
-
-bool StreamingPlayerControl::isMuted() { return _muted; }
-bool StreamingPlayerControl::isStarted() { return _started; }
 int StreamingPlayerControl::getPlayerType() const { return PLAYER_TYPE_STREAMING; }
-NtfPlayerStatus* StreamingPlayerControl::getPlayerNotifier() { return _notifier; }
 
 QWidget* StreamingPlayerControl::getFlashWidget() const
 {
@@ -182,12 +153,8 @@ void StreamingPlayerControl::slot_playbackStatusUpdate()
 {
     if (!_player)
         return;
-    const auto seconds = [](int value) { return static_cast<uint>(std::max(0, value)); };
-    const uint position = seconds(_player->getCurrentPos());
-    const uint duration = seconds(_player->getDuration());
-    const uint bufferBegin = seconds(_player->getBufferBegin());
-    const uint bufferEnd = seconds(_player->getBufferEnd());
-    _notifier->outputPlaybackStatus(position, duration, bufferBegin, bufferEnd);
+    const PlayerStatus status = readStatus();
+    _notifier->outputPlaybackStatus(status.position, status.duration, status.bufferBegin, status.bufferEnd);
 }
 
 // The player's thread.

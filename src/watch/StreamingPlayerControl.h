@@ -1,17 +1,10 @@
 #pragma once
 
 #include <QMutex>
-#include <QPointer>
-#include <QTimer>
 
-#include <atomic>
-
-#include "AbstractPlayerControl.h"
-#include "PlaybackWidget.h"
-#include "PlayerListener.h"
+#include "EnginePlayerControl.h"
 
 class MediaObject;
-class Player;
 class QWidget;
 
 // The player control of a streaming plug-in's clips. It wraps one engine
@@ -20,7 +13,7 @@ class QWidget;
 // and lays the streaming player's own window (its canvas) into the playback
 // widget, which filters that window's events into its own signals. Made and
 // owned by the streaming plug-in handler.
-class StreamingPlayerControl : public AbstractPlayerControl {
+class StreamingPlayerControl : public EnginePlayerControl {
     Q_OBJECT
 
 public:
@@ -35,12 +28,7 @@ public:
     void stop() override;
     void seek(int value, SeekType type) override;
     void setVolume(int volume) override;
-    int getVolume() override;
-    void mute(bool on) override;
-    bool isMuted() override;
-    bool isStarted() override;
     int getPlayerType() const override;
-    NtfPlayerStatus* getPlayerNotifier() override;
 
     // The player's canvas window as a widget; null without one.
     QWidget* getFlashWidget() const;
@@ -52,30 +40,17 @@ private slots:
 
 private:
     // Called by the streaming plug-in's player, on its threads.
-    class StreamingPlayerListener : public PlayerListener {
+    class StreamingPlayerListener : public ControlListener<StreamingPlayerControl> {
     public:
-        explicit StreamingPlayerListener(StreamingPlayerControl* control) : _control(control) {}
-        void pictureReceived(FFPic*) override {}
+        using ControlListener::ControlListener;
         void playerStarted() override;
         void playerError() override {}
         void playerStopped() override;
-
-    private:
-        StreamingPlayerControl* _control;
     };
 
-    Player* _player = nullptr;
-    bool _active = false;
-    bool _muted = false;
-    // Written by the listener on the player's threads.
-    std::atomic<bool> _started{false};
     int _volume = 100;
-    // The widget the control made last; the main window owns it once placed.
-    QPointer<PlaybackWidget> _widget;
     // Made by the constructor and never placed: the control deletes it.
     PlaybackWidget* _firstWidget;
     QMutex _guard;
-    NtfPlayerStatus* _notifier;
     StreamingPlayerListener* _listener;
-    QTimer _statusTimer;
 };

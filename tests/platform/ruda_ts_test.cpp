@@ -112,3 +112,52 @@ TEST(RudaTsFields, PcrOfTheAdaptationField)
             EXPECT_EQ(static_cast<int64_t>(base * 300 + extension), pcr) << c.name;
     }
 }
+
+namespace {
+
+// Units of the given size, each a sync byte and filler.
+Bytes syncedUnits(size_t unit, int count)
+{
+    Bytes bytes(unit * static_cast<size_t>(count), 0x11);
+    for (int i = 0; i < count; ++i)
+        bytes[unit * static_cast<size_t>(i)] = RUDA_TS_SYNC_BYTE;
+    return bytes;
+}
+
+Bytes join(Bytes head, const Bytes& tail)
+{
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
+
+}
+
+// Where the sync search settles, or from where it is still waiting.
+TEST(RudaTsSync, FindsTheFirstConfirmedRun)
+{
+    Bytes falseSync(50, 0x22);
+    falseSync[3] = RUDA_TS_SYNC_BYTE; // nothing 188, 192 or 204 bytes after it
+    const struct {
+        const char* name;
+        Bytes bytes;
+        int found;
+        size_t at;
+        size_t unit;
+    } cases[] = {
+        {"sync at 0", syncedUnits(188, 6), 1, 0, 188},
+        {"after garbage", join(Bytes(7, 0x00), syncedUnits(188, 5)), 1, 7, 188},
+        {"a false sync byte before the packets", join(falseSync, syncedUnits(188, 5)), 1, 50, 188},
+        {"time-coded units", join(Bytes(4, 0x00), syncedUnits(192, 5)), 1, 4, 192},
+        {"Reed-Solomon units", syncedUnits(204, 5), 1, 0, 204},
+        {"none found", Bytes(1000, 0x00), 0, 1000, 0},
+        {"a run cut short waits at its start", join(Bytes(9, 0x00), syncedUnits(188, 3)), 0, 9, 0},
+        {"empty", Bytes(), 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        size_t at = 99;
+        size_t unit = 99;
+        EXPECT_EQ(ruda_ts_find_sync(c.bytes.data(), c.bytes.size(), &at, &unit), c.found) << c.name;
+        EXPECT_EQ(at, c.at) << c.name;
+        EXPECT_EQ(unit, c.unit) << c.name;
+    }
+}

@@ -24,23 +24,28 @@ size_t TsReader::take(const uint8_t* bytes, size_t length)
     size_t at = 0;
     while (_carry.size() - at >= kPacketSize) {
         const uint8_t* candidate = _carry.data() + at;
-        size_t left = _carry.size() - at;
-        if (candidate[0] == RUDA_TS_SYNC_BYTE && !_inSync && left <= kPacketSize)
-            break; // the next sync byte decides
-        // In step, a sync byte is enough; out of step, the next packet's must follow.
-        if (candidate[0] == RUDA_TS_SYNC_BYTE && (_inSync || candidate[kPacketSize] == RUDA_TS_SYNC_BYTE)) {
+        // In step, a sync byte is enough.
+        if (_inSync && candidate[0] == RUDA_TS_SYNC_BYTE) {
             packet(candidate);
             deliver(candidate);
-            _inSync = true;
             _garbageRun = 0;
             at += kPacketSize;
             ++found;
             continue;
         }
+        // Out of step, the sync bytes of the packets that follow must confirm it.
         _inSync = false;
-        ++at;
-        ++_skipped;
-        ++_garbageRun;
+        size_t sync = 0;
+        size_t unit = 0;
+        const bool synced = ruda_ts_find_sync(candidate, _carry.size() - at, &sync, &unit);
+        // Only 188-byte packets are split here: a run of another unit size is passed over.
+        const size_t skipped = synced && unit != kPacketSize ? sync + 1 : sync;
+        at += skipped;
+        _skipped += skipped;
+        _garbageRun += skipped;
+        if (!synced)
+            break; // the bytes still to come decide
+        _inSync = unit == kPacketSize;
     }
     _carry.erase(_carry.begin(), _carry.begin() + static_cast<std::ptrdiff_t>(at));
     return found;

@@ -10,6 +10,8 @@
 // Splits transport-stream bytes, however they are chunked, into 188-byte
 // packets, counts them per PID and follows the stream's clock (PCR, or PTS
 // when no PID carries a PCR). A decoder would take the packets from here.
+// Out of step, it takes up the stream where ruda_ts_find_sync finds sync
+// bytes 188 bytes apart; in step, a packet's sync byte is enough.
 class TsReader {
 public:
     static const size_t kPacketSize = 188;
