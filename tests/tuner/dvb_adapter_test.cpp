@@ -211,6 +211,12 @@ void onHeldData(uint32_t, const uint8_t* bytes, uint32_t length)
 // reaches the callback, in order.
 TEST(SmsTunerBackEnd, TheDeviceIsReadWhileTheDemultiplexerIsBusy)
 {
+    {
+        // Held again and empty: a repeated run starts as the first.
+        std::lock_guard<std::mutex> lock(g_held.mutex);
+        g_held.holding = true;
+        g_held.bytes.clear();
+    }
     TempDir root;
     FakeDvbAdapter adapter(root.path(), 0);
     auto script = std::make_shared<FrontendScript>();
