@@ -44,7 +44,7 @@ const QString tableStyleSheet = QStringLiteral(
 } // namespace
 
 ESGView::ESGView(QGraphicsObject* parent)
-    : View(QStringLiteral("RUDA_WINDOW_ESG"), parent)
+    : ProgrammeTableView(QStringLiteral("RUDA_WINDOW_ESG"), parent)
     , _properties(guideTheme(ESG_PROPERTIES_FILENAME))
 {
     setVisible(false);

@@ -11,7 +11,7 @@
 #include "FFProgram.h"
 #include "FFService.h"
 #include "PrimeTime.h"
-#include "View.h"
+#include "ProgrammeTableView.h"
 
 class AdvancedKineticScroller;
 class ButtonBase;
@@ -41,7 +41,7 @@ class TitleGraphicsWidget;
 // once, the rest of the visible columns a page of rows per 200 ms. The table
 // is rebuilt on the GUI thread at the next 5-second tick after the channel
 // model changed. Everything runs on the GUI thread.
-class ESGView : public View {
+class ESGView : public ProgrammeTableView {
     Q_OBJECT
 
 public:
@@ -54,12 +54,12 @@ public:
 
     // Filling.
     void setServices(FFServices* services);
-    void clearContent();
+    void clearContent() override;
     // The prime-time text follows the table only while the guide is on
     // screen (its view control started); off screen it does not tick.
     void setOnScreen(bool onScreen);
     void updateLayout();
-    void updateVisibleColumnsDirectly();
+    void updateVisibleColumnsDirectly() override;
     void setPrimeTime(const QDateTime& time);
     void setDataForTableWidgetItem(QTableWidgetItem* item);
     void setDataForTableWidgetItemIndex(int row, int column);
@@ -67,20 +67,20 @@ public:
 
     // Navigation and find.
     void handleAction(Action* action, bool cardVisible);
-    void moveFocus(Action::Actions action);
+    void moveFocus(Action::Actions action) override;
     void focusTableWidgetItem(int row, int column);
-    void playFocused();
+    void playFocused() override;
     void playService(int column);
-    void showFocused();
+    void showFocused() override;
     void showInfoCard(QTableWidgetItem* item);
-    void closeView();
-    void toggleView();
+    void closeView() override;
+    void toggleView() override;
     void toggleTimeSelector();
     // Titles, buttons, the day and the cells' times in the language just set.
-    void retranslate();
-    void setAllowButtonClicks(bool allow);
+    void retranslate() override;
+    void setAllowButtonClicks(bool allow) override;
     void setAllowMouseClicks(bool allow);
-    void stopScrolling();
+    void stopScrolling() override;
     bool isScrolling() const;
     void scrollToCurrentService();
     void scrollToCurrentlyPlayingProgram();
@@ -134,7 +134,7 @@ public slots:
     void slot_primeTimeDateChanged();
     void slot_pageMoved();
     void slot_autoScrollFinished();
-    void slot_swipeEvent(SwipeGesture* gesture, QObject* target);
+    void slot_swipeEvent(SwipeGesture* gesture, QObject* target) override;
 
     void slot_listViewButtonClicked(bool checked = false);
     void slot_findButtonClicked(bool checked = false);

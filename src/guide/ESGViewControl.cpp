@@ -13,42 +13,28 @@
 #include "FFProgram.h"
 #include "FFService.h"
 #include "FFServices.h"
-#include "GuideTheme.h"
 #include "MediaListGroup.h"
 #include "NtfBroadcastFind.h"
-#include "SwipeGestureRecognizer.h"
+#include "ThemeFiles.h"
 #include "TimeSelectorView.h"
 
 ESGViewControl::ESGViewControl(QObject* parent)
-    : AbstractViewControl(parent)
-    , _cardControl(new CtxMainCardControl())
-    , _properties(guideTheme(ESG_PROPERTIES_FILENAME))
-    , _esgView(new ESGView(nullptr))
-    , _scene(new QGraphicsScene())
-    , _swipeRecognizer(new SwipeGestureRecognizer(this))
+    : ProgrammeTableControl(new ESGView(nullptr), ESG_PROPERTIES_FILENAME,
+                            QStringLiteral("orvik-program-guide-view-control"), parent)
+    , _esgView(static_cast<ESGView*>(tableView()))
     , _playTimer(new QTimer(this))
 {
-    _scene->setItemIndexMethod(QGraphicsScene::NoIndex);
-    _scene->setSceneRect(QRectF(QPointF(0, 0), QSizeF(ScreenGeometryUtils::getScreenSize())));
-    _compositeRendering = guideInt(guideTheme(GUIDE_GENERAL_PROPERTIES_FILENAME), "composite_rendering", 0) != 0;
     // One pending play: a second request within the delay replaces the first.
     _playTimer->setSingleShot(true);
     _playTimer->setInterval(500);
     connect(_playTimer, &QTimer::timeout, this, &ESGViewControl::slot_esgCardControlHideTimeOut);
-    setObjectName(QStringLiteral("orvik-program-guide-view-control"));
 }
 
 ESGViewControl::~ESGViewControl()
 {
-    _esgView->removeEventFilter(_swipeRecognizer);
-    disconnect(_swipeRecognizer, nullptr, nullptr, nullptr);
-    for (QGraphicsItem* item : _scene->items())
-        if (!item->parentItem())
-            _scene->removeItem(item);
-    delete _esgView;
+    if (_timeSelector)
+        disconnect(_timeSelector, nullptr, this, nullptr);
     delete _timeSelector;
-    delete _cardControl;
-    delete _scene;
 }
 
 void ESGViewControl::setMenuCardButtons()
@@ -63,12 +49,9 @@ void ESGViewControl::setMenuCardButtons()
 void ESGViewControl::initView()
 {
     _timeSelector = new TimeSelectorView();
-    _cardControl->initialize(_compositeRendering);
+    _cardControl->initialize(_animations);
     setMenuCardButtons();
-    _scene->addItem(_esgView);
-    for (int card : {CtxMainCardControl::CardWidgets(4), CtxMainCardControl::CardWidgets(2), CtxMainCardControl::CardWidgets(1)})
-        if (QGraphicsWidget* widget = _cardControl->getCardView(card))
-            _scene->addItem(widget);
+    setUpScene();
     _scene->addItem(_timeSelector);
 
     connect(_esgView, &ESGView::signal_play, this, &ESGViewControl::slot_play);
@@ -82,16 +65,11 @@ void ESGViewControl::initView()
     connect(_esgView, &ESGView::signal_closeFindClicked, this, &ESGViewControl::slot_closeFind);
     connect(_esgView, &ESGView::signal_primeTimeDateChanged, this, &ESGViewControl::slot_primeTimeDateChanged);
     connect(_timeSelector, &TimeSelectorView::signal_timeSelected, this, &ESGViewControl::slot_timeSelected);
-    connect(_cardControl, &CtxMainCardControl::signal_extrasButtonPressed, this,
-            &ESGViewControl::slot_menucard_extras_btn_pressed);
-    connect(_cardControl, &CtxMainCardControl::signal_cardVisibilityStateChanged, this,
-            &ESGViewControl::slot_controlCardVisibilityStateChanged);
-    connect(_cardControl, &CtxMainCardControl::signal_handleAction, this, &ESGViewControl::slot_actionReceived);
+    connectCardHub();
 
     _esgView->scrollToCurrentService();
     _esgView->scrollToCurrentlyPlayingProgram();
-    _esgView->installEventFilter(_swipeRecognizer);
-    connect(_swipeRecognizer, &SwipeGestureRecognizer::signal_swipeTriggered, _esgView, &ESGView::slot_swipeEvent);
+    watchSwipes(true);
     _timeSelector->createLayout();
     _timeSelector->initLayout();
 }
@@ -145,78 +123,34 @@ void ESGViewControl::configurationUpdated(QList<AbstractPluginCfgObject*>* confi
     setMenuCardButtons();
 }
 
-void ESGViewControl::handleAction(Action* action)
+void ESGViewControl::passToView(Action* action)
 {
-    if (!action)
-        return;
-    _cardControl->handleAction(action);
     if (_timeSelector && _timeSelector->isVisible())
         _timeSelector->handleAction(action);
     _esgView->handleAction(action, _cardControl->isAnyCardVisible());
-    const bool own = action->getSender() == this;
-    const Action::Actions value = action->getAction();
+}
+
+bool ESGViewControl::takeScreenKey(Action::Actions value, bool own)
+{
     switch (value) {
     case Action::ACTION_1:
         if (!own)
             _esgView->toggleTimeSelector();
-        break;
-    case Action::ACTION_2:
-        if (!own)
-            _esgView->toggleView();
-        break;
+        return true;
     case Action::ACTION_3:
         if (!own)
             _esgView->findOpenByKeyboard();
-        break;
-    case Action::ACTION_4:
-        if (!own)
-            _esgView->playFocused();
-        break;
-    case Action::BACK:
-        if (!own) {
-            if (_cardControl->isAnyCardVisible())
-                slot_hideProgramInfoCard();
-            else
-                _esgView->closeView();
-        }
-        break;
-    case Action::UP:
-    case Action::DOWN:
-    case Action::LEFT:
-    case Action::RIGHT:
-    case Action::NEXT_CHANNEL:
-    case Action::PREV_CHANNEL:
-    case Action::NEXT_GROUP:
-    case Action::PREV_GROUP:
-        if (!own)
-            _esgView->moveFocus(value);
-        break;
-    case Action::SHOW_MMG:
-    case Action::SHOW_SETTINGS:
-        break;
-    case Action::ENTER:
-        if (!own)
-            _esgView->showFocused();
-        break;
+        return true;
     default:
-        return;
+        return false;
     }
-    action->setAction(Action::NO_ACTION);
 }
 
 void ESGViewControl::start(QGraphicsView* view, bool)
 {
-    _graphicsView = view;
-    _esgView->show();
+    showIn(view);
     _esgView->setOnScreen(true);
     _esgView->setFocus(Qt::OtherFocusReason);
-    _esgView->update();
-    if (view) {
-        view->update();
-        view->setScene(_scene);
-    }
-    if (!_cardControl->isAnyCardVisible())
-        setBlur(false);
     if (_timeSelector && _timeSelector->isVisible())
         _timeSelector->hide();
     _esgView->updateVisibleColumnsDirectly();
@@ -241,35 +175,10 @@ void ESGViewControl::stop()
     _esgView->setOnScreen(false);
 }
 
-void ESGViewControl::clearContent()
-{
-    _esgView->clearContent();
-    _cardControl->setCurrentMediaObject(nullptr, nullptr);
-    _cardControl->setCurrentMediaListGroup(nullptr);
-}
-
 void ESGViewControl::resize(QSize size)
 {
-    _scene->setSceneRect(QRectF(QPointF(0, 0), QSizeF(size)));
+    resizeScene(size);
     _esgView->resizeLayout(QSizeF(size));
-}
-
-void ESGViewControl::setBlur(bool on)
-{
-    if (guideInt(_properties, "enable-blur-effect", 0) == 0)
-        return;
-    if (on)
-        _esgView->enableBlurEffect();
-    else
-        _esgView->disableBlurEffect();
-}
-
-void ESGViewControl::emitAction(int code, MediaObject* object)
-{
-    auto* action = new Action(this, Action::Actions(code), QVariant());
-    if (object)
-        action->setMediaObject(object);
-    emit signal_handleAction(action);
 }
 
 void ESGViewControl::slot_play(FFService* service)
@@ -287,9 +196,8 @@ void ESGViewControl::slot_esgCardControlHideTimeOut()
 
 void ESGViewControl::slot_backButtonClicked()
 {
-    _cardControl->hideCards();
     _backFromExtras = false;
-    emitAction(Action::SHOW_PREVIOUS_VIEW);
+    ProgrammeTableControl::slot_backButtonClicked();
 }
 
 void ESGViewControl::slot_searchButtonClicked()
@@ -297,28 +205,19 @@ void ESGViewControl::slot_searchButtonClicked()
     emitAction(Action::SHOW_SEARCH);
 }
 
-void ESGViewControl::slot_menucard_extras_btn_pressed(MediaList*, MediaObject* object)
+void ESGViewControl::slot_menucard_extras_btn_pressed(MediaList* list, MediaObject* object)
 {
     _backFromExtras = true;
-    emitAction(Action::SHOW_EXTRAS, object);
+    ProgrammeTableControl::slot_menucard_extras_btn_pressed(list, object);
 }
 
 void ESGViewControl::slot_showProgramInfoCard(FFService* service, FFProgram* program, QRectF itemWidgetRect)
 {
     _cardControl->setCurrentMediaObject(service, program);
-    QGraphicsWidget* card = _cardControl->getCardView(CtxMainCardControl::CardWidgets(4));
-    const int cardWidth = card ? int(card->size().width()) : 0;
-    const int cardHeight = card ? int(card->size().height()) : 0;
-    const double viewWidth = _esgView->size().width();
-    const double viewHeight = _esgView->size().height();
-    const double offset = _esgView->getChannelsViewOffset();
-    const double right = itemWidgetRect.x() + itemWidgetRect.width();
-    const int x = int(viewWidth - 2 * offset) > right + cardWidth ? int(right + offset)
-                                                                  : int(itemWidgetRect.x() + offset - cardWidth);
-    const int y = int((viewHeight - cardHeight) / 2);
+    const QPoint position = menuCardPosition(itemWidgetRect, _esgView->getChannelsViewOffset());
     setBlur(true);
     _esgView->stopScrolling();
-    _cardControl->setCardPosition(x, y);
+    _cardControl->setCardPosition(position.x(), position.y());
     _cardControl->setCurrentMediaObject(service, program);
     _cardControl->showCard(CtxMainCardControl::CardWidgets(4), -1);
 }
@@ -365,17 +264,6 @@ void ESGViewControl::slot_primeTimeDateChanged()
 {
     if (_timeSelector)
         _timeSelector->reset();
-}
-
-void ESGViewControl::slot_controlCardVisibilityStateChanged()
-{
-    if (!_cardControl->getVisibilityState())
-        _esgView->setAllowButtonClicks(true);
-}
-
-void ESGViewControl::slot_actionReceived(Action* action)
-{
-    emit signal_handleAction(action);
 }
 
 // A request is counted only when it is sent, so that an answer is never
@@ -450,7 +338,7 @@ void ESGViewControl::slot_closeFind()
 
 void ESGViewControl::retranslate()
 {
-    _esgView->retranslate();
+    ProgrammeTableControl::retranslate();
     if (_timeSelector)
         _timeSelector->retranslate();
 }

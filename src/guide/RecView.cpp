@@ -38,7 +38,7 @@ const QString tableStyleSheet = QStringLiteral(
 } // namespace
 
 RecView::RecView(QGraphicsObject* parent)
-    : View(QStringLiteral("RUDA_WINDOW_ESG"), parent)
+    : ProgrammeTableView(QStringLiteral("RUDA_WINDOW_ESG"), parent)
     , _properties(guideTheme(RECVIEW_PROPERTIES_FILENAME))
 {
     setVisible(false);

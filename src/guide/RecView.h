@@ -7,7 +7,7 @@
 #include <QSizeF>
 
 #include "Action.h"
-#include "View.h"
+#include "ProgrammeTableView.h"
 
 class AdvancedKineticScroller;
 class ButtonBase;
@@ -32,7 +32,7 @@ class TitleGraphicsWidget;
 // recording per row. Columns of empty playlists are hidden. The view keeps
 // a focus cell moved by keys, selects recordings in the media model and
 // asks its control for the card of a recording. GUI thread only.
-class RecView : public View {
+class RecView : public ProgrammeTableView {
     Q_OBJECT
 
 public:
@@ -45,8 +45,8 @@ public:
     bool getRecordingViewMode() const { return _schedulingsMode; }
     void setYouTubePluginExists(bool present);
     void resizeLayout(QSize size);
-    void clearContent();
-    void updateVisibleColumnsDirectly();
+    void clearContent() override;
+    void updateVisibleColumnsDirectly() override;
     void updateRecTable();
     void updateTableDimensions();
     // Says so when the shown group holds nothing.
@@ -64,19 +64,19 @@ public:
 
     // Navigation.
     void handleAction(Action* action);
-    void moveFocus(Action::Actions action);
+    void moveFocus(Action::Actions action) override;
     void focusTableWidgetItem(int row, int column);
     void selectTablePosition(int row, int column, bool showCard);
-    void showFocused();
+    void showFocused() override;
     void showInfoCard(QTableWidgetItem* item);
-    void closeView();
-    void toggleView();
-    void playFocused() {}
+    void closeView() override;
+    void toggleView() override;
+    void playFocused() override {}
     // Title, buttons, column headings and cells in the language just set.
-    void retranslate();
-    void stopScrolling();
+    void retranslate() override;
+    void stopScrolling() override;
     int getViewOffset() const;
-    void setAllowButtonClicks(bool allowed);
+    void setAllowButtonClicks(bool allowed) override;
     void setAllowMouseClicks(bool allowed);
 
     // For the view control and the tests.
@@ -109,7 +109,7 @@ signals:
     void signal_play(MediaObject* mediaObject);
 
 public slots:
-    void slot_swipeEvent(SwipeGesture* gesture, QObject* target);
+    void slot_swipeEvent(SwipeGesture* gesture, QObject* target) override;
     void slot_listViewButtonClicked(bool checked = false);
     void slot_backButtonClicked(bool checked = false);
     void slot_schedulingsButtonClicked(bool checked = false);
