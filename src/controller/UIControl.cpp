@@ -1576,6 +1576,9 @@ void UIControl::slot_pluginConfigurationsUpdated()
 void UIControl::slot_pluginActiveNoDB()
 {
     _receiverWaitTimer.stop();
+    // A state change queued before the quit: the screens and their theme are gone.
+    if (_quitRequested)
+        return;
     if (_services && _services->getSize() == 0 && !introRunning())
         startScan();
 }

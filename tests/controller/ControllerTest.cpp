@@ -1008,6 +1008,11 @@ TEST_F(ControllerTest, QuitOrder)
     delay.start();
     waitFor([&] { return delay.elapsed() > control->getPlaybackStartDelay() + 100; }, 2000);
     EXPECT_FALSE(player->isStarted());
+    // A plug-in state change queued before the quit starts no channel search
+    // on screens whose theme is gone.
+    AbstractViewControl* shown = control->getCurrentViewControl();
+    emit control->getCeHandler()->signal_pluginActiveNoDB();
+    EXPECT_EQ(control->getCurrentViewControl(), shown);
 }
 
 // A recording plays through the broadcast player control, in the playback
