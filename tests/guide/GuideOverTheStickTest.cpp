@@ -110,8 +110,9 @@ TEST_F(GuideOverTheStick, TheGuideShowsTheSampleMultiplexes)
         for (int j = 0; j < shown->count(); ++j) {
             const QDateTime start = shown->getProgram(j)->getStartDateTime();
             if (start.date() >= QDateTime::fromSecsSinceEpoch(kGuideDay).date() &&
-                start.date() < QDateTime::fromSecsSinceEpoch(kGuideDay).date().addDays(7))
+                start.date() < QDateTime::fromSecsSinceEpoch(kGuideDay).date().addDays(7)) {
                 EXPECT_TRUE(titles.contains(shown->getProgram(j)->getTitle())) << j;
+            }
         }
     }
 

@@ -505,8 +505,9 @@ TEST_F(RecCellPainterTest, TheTitleIsElidedToItsColumn)
         EXPECT_NEAR(title.width(), QFontMetrics(titleFont).tightBoundingRect(row.shown).width(), 2);
         EXPECT_NEAR(title.left(), kTextX, 2);
         EXPECT_LE(title.right(), kTextX + kTextWidth) << "within the title column";
-        if (row.blocked)
+        if (row.blocked) {
             EXPECT_TRUE(ink(cell, shadeOf(red)).isNull()) << "no title of the programme";
+        }
     }
 
     const QImage cell = paintCell(recording(false, false, longTitle), 1, QStringLiteral("recording-cell-title-long"));
@@ -556,8 +557,9 @@ TEST_F(RecCellPainterTest, TheListModeShowsTheFirstLineOnly)
         EXPECT_EQ(!ink(cell, shadeOf(blue)).isNull(), row.timeLine) << "the when line";
         const QRect lock = ink(cell, notBlack, descriptionArea);
         EXPECT_EQ(!lock.isNull() && !row.description, row.lock);
-        if (row.lock)
+        if (row.lock) {
             EXPECT_NEAR(lock.center().x(), (2 + 288) / 2, 2) << "centred in its box";
+        }
         EXPECT_FALSE(ink(cell, row.blocked ? std::function<bool(QColor)>([](QColor c) {
                                  return c.red() == c.green() && c.green() == c.blue() && c.red() > 30;
                              })
@@ -618,8 +620,9 @@ TEST_F(RecCellPainterTest, FillsAndGridLines)
         EXPECT_EQ(cell.pixelColor(kWidth - 1, 75) == vertical, row.right);
         EXPECT_EQ(cell.pixelColor(150, 0) == horizontal, row.lines);
         EXPECT_EQ(cell.pixelColor(150, kHeight - 1) == horizontal, row.lines);
-        if (row.empty)
+        if (row.empty) {
             EXPECT_TRUE(ink(cell, notBlack, QRect(2, 2, kWidth - 4, kHeight - 4)).isNull()) << "nothing inside";
+        }
     }
 }
 

@@ -80,10 +80,12 @@ TEST(RudaTsFields, PesTimeStampsCountOnlyWhenTheHeaderHoldsThem)
     for (const Case& c : cases) {
         uint64_t gotPts = 0, gotDts = 0;
         EXPECT_EQ(ruda_ts_pes_times(c.pes.data(), c.pes.size(), &gotPts, &gotDts), c.found) << c.name;
-        if (c.found & RUDA_TS_PTS)
+        if (c.found & RUDA_TS_PTS) {
             EXPECT_EQ(gotPts, pts) << c.name;
-        if (c.found & RUDA_TS_DTS)
+        }
+        if (c.found & RUDA_TS_DTS) {
             EXPECT_EQ(gotDts, dts) << c.name;
+        }
     }
 }
 
@@ -108,8 +110,9 @@ TEST(RudaTsFields, PcrOfTheAdaptationField)
         uint16_t extension = 0;
         ASSERT_EQ(ruda_ts_pcr(c.packet.data(), &base, &extension), c.found ? 1 : 0) << c.name;
         EXPECT_EQ(ruda_ts_pid(c.packet.data()), 0x1FF) << c.name;
-        if (c.found)
+        if (c.found) {
             EXPECT_EQ(static_cast<int64_t>(base * 300 + extension), pcr) << c.name;
+        }
     }
 }
 

@@ -552,8 +552,9 @@ TEST_F(DvbAdapterDriver, TheLockWaitFollowsTheFrontendsStatus)
         script->set([&](FrontendScript& s) { s.statusSteps[kEmptyFrequency] = c.steps; });
         ASSERT_NE(tune(kEmptyFrequency), nullptr);
         EXPECT_TRUE(receiverEvent(c.indication));
-        if (c.reads)
+        if (c.reads) {
             EXPECT_EQ(script->readsSince(), c.reads);
+        }
     }
 }
 

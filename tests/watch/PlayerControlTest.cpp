@@ -487,8 +487,9 @@ TEST(PlaybackWidgetEvents, EventsFlag)
         EXPECT_EQ(presses.count(), on ? 1 : 0);
         EXPECT_EQ(releases.count(), on ? 1 : 0);
         EXPECT_EQ(wheels.count(), on ? 1 : 0);
-        if (on)
+        if (on) {
             EXPECT_EQ(wheels.at(0).at(1).value<QObject*>(), &widget);
+        }
         EXPECT_GE(resizes.count(), 1);
     }
 }
