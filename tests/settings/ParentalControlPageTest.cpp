@@ -131,8 +131,13 @@ TEST_F(ParentalControlPageTest, ApplyWritesTheSwitchAndTheAgeAndKeysEditTheSlide
 {
     type(page->getPinEdit(), ParentalControlPin::DEFAULT_PIN);
     page->getCheckBox()->setChecked(true);
+    // The slider shows its focus, as every control the keys walk to does.
+    page->getPinEdit()->clearFocus();
+    const QRect slider(page->getSlider()->mapTo(page, QPoint(0, 0)), page->getSlider()->size());
+    const QImage unfocused = host->keep(QStringLiteral("parental-control-slider")).copy(slider);
     page->getSlider()->setFocus();
     ASSERT_TRUE(page->getSlider()->hasFocus());
+    EXPECT_NE(host->keep(QStringLiteral("parental-control-slider-focused")).copy(slider), unfocused);
     page->getSlider()->setValue(1);
     struct Step {
         Action::Actions key;
