@@ -1526,9 +1526,13 @@ void UIControl::slot_pluginConfigurationsUpdated()
             auto* status = qobject_cast<NtfPlayerStatus*>(
                 configuration->getNotifier(AbstractNotifier::NOTIFIER_PLAYER_STATUS));
             if (fresh(status)) {
-                connect(status, &NtfPlayerStatus::signal_playbackBlocked, this, &UIControl::slot_playbackBlocked);
+                // Queued also from the GUI thread: a player tells its block
+                // while the settings apply parental control, and the views
+                // change only after that dispatch.
+                connect(status, &NtfPlayerStatus::signal_playbackBlocked, this, &UIControl::slot_playbackBlocked,
+                        Qt::QueuedConnection);
                 connect(status, &NtfPlayerStatus::signal_playbackUnblocked, this,
-                        &UIControl::slot_playbackUnblocked);
+                        &UIControl::slot_playbackUnblocked, Qt::QueuedConnection);
                 connect(status, &NtfPlayerStatus::signal_playbackStarted, this,
                         &UIControl::slot_bcastPlaybackStarted);
                 connect(status, &NtfPlayerStatus::signal_playbackEnded, this, &UIControl::slot_bcastPlaybackEnded);

@@ -33,10 +33,14 @@ void SettingsPage::handleAction(Action* action)
     QWidget* focused = window()->focusWidget();
     if (!focused || (focused != this && !isAncestorOf(focused)) || !focused->hasFocus())
         return;
-    if (stepFocus(focused, next))
+    if (stepFocus(focused, next)) {
         action->setAction(Action::NO_ACTION);
-    else
+    } else {
+        // A widget in the scene's proxy gets no focus-out event when its
+        // focus is cleared: it is drawn again without its focus look.
         focused->clearFocus();
+        focused->update();
+    }
 }
 
 void SettingsPage::focusEnd(bool first)

@@ -162,15 +162,18 @@ void SettingsParentalControlWidget::applyValue()
     auto* group = qobject_cast<UIOptionGroup*>(getOption());
     if (!group)
         return;
-    const bool checked = _checkBox->isChecked();
-    for (UIOption* child : group->getChildren()) {
-        Option* option = child->getOption();
-        if (!option)
-            continue;
-        if (option->getId() == kEnabledOptionId)
-            option->setValue(checked);
-        else if (option->getId() == kAgeOptionId)
-            option->setValue(_slider->value());
+    // The age first: each write tells the listeners, and the switch turned
+    // on must never meet the old age limit.
+    for (const char* id : {kAgeOptionId, kEnabledOptionId}) {
+        for (UIOption* child : group->getChildren()) {
+            Option* option = child->getOption();
+            if (!option || option->getId() != id)
+                continue;
+            if (option->getId() == kEnabledOptionId)
+                option->setValue(_checkBox->isChecked());
+            else
+                option->setValue(_slider->value());
+        }
     }
 }
 

@@ -787,6 +787,9 @@ void TvViewControl::start(QGraphicsView* view, bool playing)
     }
     _mouseHider->startLimits();
     _toastCtrl->start();
+    // A channel search ends on the start screen, before the first channel.
+    if (!getScanResult().isEmpty())
+        showScanResult(getScanResult());
     if (view)
         view->update();
     keepOverlayOnTop();

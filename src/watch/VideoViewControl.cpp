@@ -142,6 +142,17 @@ void VideoViewControl::slot_scanStatusUpdate(bool isFinished, bool isSuccessful,
         return;
     const QString text = channelCount > 0 ? tr("channelsearch.foundchannels%n", "", int(channelCount))
                                           : tr("channelsearch.failed.info");
+    // A search runs on the start screen: the result waits for the view.
+    if (!_active) {
+        _scanResult = text;
+        return;
+    }
+    showScanResult(text);
+}
+
+void VideoViewControl::showScanResult(QString text)
+{
+    _scanResult.clear();
     _cardControl->notify(tr("channelsearch.complete.card.title"), tr("channelsearch.complete"), text, 0,
                          false, false, false, QString(), QString());
     refreshMask();

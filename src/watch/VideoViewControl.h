@@ -104,6 +104,9 @@ protected:
     bool connectOnce(AbstractNotifier* notifier);
     // The end of a channel search as a notification card.
     void connectScan(AbstractPluginCfgObject* configuration);
+    // The result of a search that ended while the view was not on screen.
+    const QString& getScanResult() const { return _scanResult; }
+    void showScanResult(QString text);
     // The player's mute, start and status reports; the pause state where
     // the player can pause (a broadcast's time shift).
     void connectPlayerStatus(AbstractPluginCfgObject* configuration, bool pauseState);
@@ -140,6 +143,7 @@ protected:
     bool _playerBarLast = false;
     bool _streamingAvailable = false;
     QString _externalAppUrl;
+    QString _scanResult;
 
     QGraphicsScene* _scene = nullptr;
     BackGroundGraphicsWidget* _backdrop = nullptr;

@@ -24,6 +24,7 @@
 #include "NtfStreaming.h"
 #include "NtfUpdateImpl.h"
 #include "OptionGroup.h"
+#include "OptionListener.h"
 #include "OrvikMainWindow.h"
 #include "PlaybackViewControl.h"
 #include "PlaylistGroup.h"
@@ -31,6 +32,7 @@
 #include "Properties.h"
 #include "RecViewControl.h"
 #include "RecorderHandler.h"
+#include "SettingsParentalControlWidget.h"
 #include "SettingsView.h"
 #include "SettingsViewControl.h"
 #include "TabGraphicsWidget.h"
@@ -46,14 +48,17 @@
 #include "ViewBarView.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGraphicsProxyWidget>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSettings>
+#include <QSlider>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QUrl>
@@ -693,6 +698,65 @@ TEST_F(ControllerTest, ThePictureComesBackOnAChannelParentalControlDoesNotBlock)
     control->slot_startPlayback();
     EXPECT_EQ(control->getPlayingObject(), channel(0)) << "unblocked, the last one shown";
     control->stop();
+}
+
+// Parental control switched on in the settings while a channel plays: the
+// player tells its block on the GUI thread, inside the settings' apply. OK
+// still leaves the settings for live TV, which shows why the picture went.
+TEST_F(ControllerTest, ParentalControlAppliedInTheSettingsLeavesThemForTheBlockedChannel)
+{
+    start({&broadcast});
+    goActive();
+    playNow(channel(0));
+    AbstractViewControl* live = control->getTvViewControl();
+    ASSERT_EQ(control->getCurrentViewControl(), live);
+    send(action(Action::SHOW_SETTINGS));
+    auto* settings = static_cast<SettingsViewControl*>(control->getSettingsViewControl());
+    ASSERT_EQ(control->getCurrentViewControl(), settings);
+
+    // As the broadcast player does: it blocks once parental control is on.
+    struct BlockingPlayer : OptionListener {
+        void optionChanged(Option*) override
+        {
+            int limit = 0;
+            if (!blocked && ContentEngine::getInstance()->getParentalControlStatus(&limit) && listener) {
+                blocked = true;
+                listener->playerBlocked();
+            }
+        }
+        PlayerListener* listener = nullptr;
+        bool blocked = false;
+    } player;
+    player.listener = broadcast.lastListener;
+    Option* parental = nullptr;
+    for (OptionGroup* group : *ContentEngine::getInstance()->getOptions()) {
+        if (Option* found = group->getOption("contentengine.option.parentalcontrol.id"))
+            parental = found;
+    }
+    ASSERT_NE(parental, nullptr);
+    parental->addOptionListener(&player);
+    SettingsParentalControlWidget* page = nullptr;
+    for (SettingsWidget* widget : settings->getView()->getOptionWidgets()) {
+        if (auto* found = qobject_cast<SettingsParentalControlWidget*>(widget))
+            page = found;
+    }
+    ASSERT_NE(page, nullptr);
+    page->getPinEdit()->setText(QStringLiteral("0000"));
+    page->getCheckBox()->setChecked(true);
+    page->getSlider()->setValue(12);
+    settings->getView()->getApplyButton()->click();
+    processEvents();
+    parental->removeOptionListener(&player);
+
+    EXPECT_EQ(control->getCurrentViewControl(), live);
+    EXPECT_FALSE(control->getViewHistory().contains(settings)) << "back would lead to the settings again";
+    const QStringList blocked{QCoreApplication::translate("TvViewControl", "parentalcontrol.info.heading")};
+    auto* tv = static_cast<TvViewControl*>(live);
+    EXPECT_TRUE(waitFor([&] { return notice(tv->getCardControl()).mid(0, 1) == blocked; }))
+        << notice(tv->getCardControl()).join(QLatin1String(", ")).toStdString();
+    int limit = 0;
+    EXPECT_TRUE(ContentEngine::getInstance()->getParentalControlStatus(&limit));
+    EXPECT_EQ(limit, 12);
 }
 
 TEST_F(ControllerTest, StreamingOnlyShowsThePlaybackView)

@@ -11,11 +11,12 @@ the real list of locations (its last row and back, "Full Scan"), the scan,
 the first channel's picture, live TV paused and resumed with one press each,
 a channel change, the guide, a reminder set from a programme's card in the
 guide, back to the picture, recording the programme on now from its card,
-stopping it, playing it from the recordings view to its end and back, the
-power-off key; then a second start at the reminder's time, where the
-reminder fires at once, and the power-off key again. Exit status 77 (skipped)
-when Xvfb, the X libraries or libfaketime are missing, except where CI=true:
-there they must be installed.
+stopping it, playing it from the recordings view to its end and back,
+parental control switched on in the settings and a new channel search from
+them, the power-off key; then a second start at the reminder's time, where
+the reminder fires at once, and the power-off key again. Exit status 77
+(skipped) when Xvfb, tesseract, the X libraries or libfaketime are missing,
+except where CI=true: there they must be installed.
 
 The program's clock is set with libfaketime, as the tests inside the program
 set the engine's: the first start at a fixed time of the sample multiplexes'
@@ -24,6 +25,7 @@ within the reminder's lead time before its programme.
 """
 import datetime
 import os
+import re
 import shutil
 import sqlite3
 import subprocess
@@ -57,7 +59,7 @@ def faketime_library():
 
 
 def missing_tools():
-    missing = [tool for tool in ("Xvfb",) if not shutil.which(tool)]
+    missing = [tool for tool in ("Xvfb", "tesseract") if not shutil.which(tool)]
     for library in ("X11", "Xtst"):
         try:
             walk.ctypes.CDLL(walk.ctypes.util.find_library(library) or "lib%s.so.6" % library)
@@ -536,6 +538,179 @@ def recording_to_its_end(road):
     road.shot("live-after-recordings")
 
 
+def screen_text(road, box, line=False):
+    """The text in a box of the screen as tesseract reads it: light text on
+    the dark screens, turned dark on light and doubled in size."""
+    x0, y0, x1, y1 = box
+    rgb = road.x.grab()
+    rows = []
+    for y in range(y0, y1):
+        row = bytearray()
+        for x in range(x0, x1):
+            at = (y * walk.WIDTH + x) * 3
+            row += bytes([255 - max(rgb[at:at + 3])]) * 2
+        rows += [bytes(row)] * 2
+    image = b"P5\n%d %d\n255\n" % ((x1 - x0) * 2, (y1 - y0) * 2) + b"".join(rows)
+    answer = subprocess.run(["tesseract", "stdin", "stdout", "--psm", "7" if line else "6"], input=image,
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=STEP_TIMEOUT)
+    return answer.stdout.decode(errors="replace").strip()
+
+
+def accent_share(rgb, box):
+    """The share of the box in the theme's accent (focused fields' frames,
+    the focused slider's handle)."""
+    x0, y0, x1, y1 = box
+    pixels = [rgb[(y * walk.WIDTH + x) * 3:(y * walk.WIDTH + x) * 3 + 3] for y in range(y0, y1) for x in range(x0, x1)]
+    return sum(1 for r, g, b in pixels if abs(r - 46) < 20 and abs(g - 166) < 20 and abs(b - 214) < 20) / len(pixels)
+
+
+def text_end(rgb, box):
+    """Where the light text in a field ends (its left edge when empty)."""
+    x0, y0, x1, y1 = box
+    return max([x for y in range(y0, y1) for x in range(x0, x1) if min(rgb[(y * walk.WIDTH + x) * 3:][:3]) > 120],
+               default=x0)
+
+
+# The settings screen at 1280 x 720: the title, the bar's buttons, the tab
+# titles, and the general and television tabs' controls.
+SETTINGS_TITLE_BOX = (40, 5, 300, 55)
+OK_BOX = (1004, 0, 1114, 58)
+CANCEL_BOX = (1146, 0, 1256, 58)
+TAB_TITLES_BOX = (0, 100, 1280, 150)
+OVERLAYS_CHECK_BOX = (540, 181, 575, 215)
+PIN_BOX = (699, 249, 840, 276)
+PIN_TEXT_BOX = (704, 254, 835, 271)
+PARENTAL_CHECK_BOX = (699, 277, 729, 307)
+SLIDER_BOX = (695, 322, 910, 350)
+AGE_BOX = (990, 322, 1070, 350)
+NEW_PIN_BOX = (699, 365, 840, 391)
+REPEAT_PIN_BOX = (699, 393, 840, 419)
+CHANGE_PIN_BOX = (905, 393, 1044, 430)
+FIND_CHANNELS_BOX = (812, 530, 940, 578)
+# A notification card's texts (header, sub-header, text), bottom right.
+NOTICE_TEXT_BOX = (770, 505, 1228, 611)
+
+
+def press(road, key, box, what):
+    """One key, then its effect in the box: the box drawn otherwise."""
+    before = box_pixels(road.x.grab(), box)
+    road.x.key(key)
+    wait_for(lambda: box_pixels(road.x.grab(), box) != before, what)
+
+
+def settings_option(road, option_id):
+    rows = road.query("options.dat", "select strvalue, intvalue from options where id = '%s'" % option_id)
+    return rows[0] if rows else None
+
+
+def open_settings(road):
+    x = road.x
+    x.key("s")
+    wait_for(lambda: screen_text(road, SETTINGS_TITLE_BOX, line=True) == "Settings", "the settings")
+    return road.settled()
+
+
+def parental_control_on(road, age):
+    """The settings' general tab with the keys: Down to OK, to Cancel and on
+    into the page (its first control, then the PIN field); the PIN, which
+    opens the switch and the age slider; the switch on; the slider to the
+    age (each Right only once the slider shows its focus, or it would change
+    the tab); on down past the PIN-change fields to OK, which stores it all
+    and leaves the settings for the picture."""
+    x = road.x
+    open_settings(road)
+    road.shot("settings")
+    press(road, "Down", OK_BOX, "OK focused")
+    press(road, "Down", CANCEL_BOX, "Cancel focused")
+    press(road, "Down", OVERLAYS_CHECK_BOX, "the page's first control focused")
+    x.key("Down")
+    wait_for(lambda: accent_share(x.grab(), PIN_BOX) > 0.04, "the PIN field focused")
+    # The default PIN, one digit at a time, each shown while it is typed
+    # (the blinking cursor moves less than a digit's width).
+    for _ in range(4):
+        end = text_end(x.grab(), PIN_TEXT_BOX)
+        x.key("0")
+        wait_for(lambda: text_end(x.grab(), PIN_TEXT_BOX) > end + 4, "the digit in the PIN field")
+    road.shot("settings-pin")
+    press(road, "Down", PARENTAL_CHECK_BOX, "the switch focused")
+    press(road, "Return", PARENTAL_CHECK_BOX, "the switch on")
+    road.shot("settings-parental-control-on")
+    press(road, "Down", SLIDER_BOX, "the age slider focused")
+    # Nothing stored yet: the slider stands at its least age, 1.
+    stored = settings_option(road, "contentengine.option.parentalcontrol.age.id")
+    for _ in range(age - max(1, (stored[1] if stored else 0) or 0)):
+        press(road, "Right", AGE_BOX, "the age one up")
+    shown = screen_text(road, AGE_BOX, line=True)
+    if shown != str(age):
+        raise Failure("the age slider shows %r, not %d" % (shown, age))
+    road.shot("settings-age")
+    for box, what in ((NEW_PIN_BOX, "the new PIN field"), (REPEAT_PIN_BOX, "the PIN repeated"),
+                      (CHANGE_PIN_BOX, "Change PIN"), (OK_BOX, "OK")):
+        press(road, "Down", box, what + " focused")
+    settings = x.grab()
+    road.shot("settings-ok")
+    x.key("Return")
+    wait_for(lambda: settings_option(road, "contentengine.option.parentalcontrol.age.id") == ("", age),
+             "the age limit in the options' database")
+    if settings_option(road, "contentengine.option.parentalcontrol.enabled.id") != ("", 1):
+        raise Failure("parental control is stored as %s" %
+                      (settings_option(road, "contentengine.option.parentalcontrol.enabled.id"),))
+    if settings_option(road, "settings.option.id.hide.protected") != ("", 1):
+        raise Failure("\"Hide blocked channels\" is stored as %s" %
+                      (settings_option(road, "settings.option.id.hide.protected"),))
+    # OK leaves the settings for the picture (the programme on now is rated
+    # under the limit).
+    wait_for(lambda: changed_share(x.grab(), settings) > 0.3 and colours(x.grab(), PICTURE_BOX) > 40,
+             "the picture after OK")
+    wait_for(lambda: moving_picture(road), "the picture moving after OK")
+    road.shot("live-after-settings")
+
+
+def channel_search(road, program):
+    """From the settings' television tab (two tabs to the right; Up from
+    nothing focused comes to "Find channels"), a new search: the start
+    screen shows it, live TV comes back with the first channel and the
+    search's result, the count of the services the provider's database
+    holds; the reminder set before stays."""
+    x = road.x
+    reminders = "select content_id from avcontent where reminder = 1"
+    before = road.query("ce_db.dat", reminders)
+    open_settings(road)
+    for _ in range(2):
+        press(road, "Right", TAB_TITLES_BOX, "the next tab")
+    road.settled()
+    road.shot("settings-television")
+    press(road, "Up", FIND_CHANNELS_BOX, "\"Find channels\" focused")
+    road.shot("settings-find-channels")
+    pictures = road.pictures()
+    settings = x.grab()
+    x.key("Return")
+    wait_for(lambda: changed_share(x.grab(), settings) > 0.3, "the search on the start screen")
+    road.shot("search")
+
+    def result():
+        if program.poll() is not None:
+            raise Failure("the program ended with status %d in the search" % program.returncode)
+        text = screen_text(road, NOTICE_TEXT_BOX)
+        found = re.search(r"Found (\d+) channels?", text)
+        return int(found.group(1)) if found and "Search complete" in text else None
+    found = wait_for(result, "the search's result over live TV", STEP_TIMEOUT * 2)
+    road.shot("search-result")
+    services = road.query("provider_1.dat", "select id from program")
+    if found != len(services) or found != 6:
+        raise Failure("the search says it found %d channels, the provider holds %d services" % (found, len(services)))
+    multiplexes = road.query("provider_1.dat", "select frequency from multiplex order by frequency")
+    if [m[0] for m in multiplexes] != [473142857, 521142857]:
+        raise Failure("the search stored the multiplexes %s" % multiplexes)
+    wait_for(lambda: road.pictures() > pictures, "a channel playing after the search", STEP_TIMEOUT * 2)
+    wait_for(lambda: moving_picture(road), "live television after the search")
+    road.shot("live-after-search")
+    if program.poll() is not None:
+        raise Failure("the program ended with status %d after the search" % program.returncode)
+    if road.query("ce_db.dat", reminders) != before:
+        raise Failure("the search changed the reminders from %s to %s" % (before, road.query("ce_db.dat", reminders)))
+
+
 def first_run_frame(rgb, x=1004):
     """The first-run pages' frame: the line between a page and its menu."""
     return sum(1 for y in range(100, 700, 10) if min(rgb[(y * walk.WIDTH + x) * 3:(y * walk.WIDTH + x) * 3 + 3]) > 90) > 50
@@ -633,6 +808,8 @@ def walk_road(road, program):
     record_programme(road)
     play_recording(road)
     recording_to_its_end(road)
+    parental_control_on(road, 12)
+    channel_search(road, program)
 
     # The power-off key ends the program, cleanly.
     x.key("Escape")

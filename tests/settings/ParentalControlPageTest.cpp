@@ -4,6 +4,7 @@
 #include "SettingsTestSupport.h"
 
 #include "Action.h"
+#include "OptionListener.h"
 #include "ParentalControlPin.h"
 #include "SettingsParentalControlWidget.h"
 #include "UIOptionGroup.h"
@@ -130,8 +131,13 @@ TEST_F(ParentalControlPageTest, ApplyWritesTheSwitchAndTheAgeAndKeysEditTheSlide
 {
     type(page->getPinEdit(), ParentalControlPin::DEFAULT_PIN);
     page->getCheckBox()->setChecked(true);
+    // The slider shows its focus, as every control the keys walk to does.
+    page->getPinEdit()->clearFocus();
+    const QRect slider(page->getSlider()->mapTo(page, QPoint(0, 0)), page->getSlider()->size());
+    const QImage unfocused = host->keep(QStringLiteral("parental-control-slider")).copy(slider);
     page->getSlider()->setFocus();
     ASSERT_TRUE(page->getSlider()->hasFocus());
+    EXPECT_NE(host->keep(QStringLiteral("parental-control-slider-focused")).copy(slider), unfocused);
     page->getSlider()->setValue(1);
     struct Step {
         Action::Actions key;
@@ -145,9 +151,24 @@ TEST_F(ParentalControlPageTest, ApplyWritesTheSwitchAndTheAgeAndKeysEditTheSlide
         EXPECT_EQ(page->getValueLabel()->text(), QString::number(step.value));
     }
     EXPECT_FALSE(enabled->getBooleanValue());
+    // The age is written before the switch: no listener finds parental
+    // control on with the old limit (a player would block for nothing).
+    struct Seen : OptionListener {
+        void optionChanged(Option*) override { states.append({enabled->getBooleanValue(), age->getIntegerValue()}); }
+        Option* enabled = nullptr;
+        Option* age = nullptr;
+        QList<QPair<bool, int>> states;
+    } seen;
+    seen.enabled = enabled;
+    seen.age = age;
+    group->addOptionListener(&seen);
     page->applyValue();
+    group->removeOptionListener(&seen);
     EXPECT_TRUE(enabled->getBooleanValue());
     EXPECT_EQ(age->getIntegerValue(), 2);
+    ASSERT_FALSE(seen.states.isEmpty());
+    for (const auto& state : seen.states)
+        EXPECT_TRUE(!state.first || state.second == 2) << "on with the age " << state.second;
 
     // Keys typed into a PIN field stay there; elsewhere they pass on.
     page->getPinEdit()->setFocus();

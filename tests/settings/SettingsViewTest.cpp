@@ -24,10 +24,13 @@
 #include "WifiReceiverWidget.h"
 
 #include <QCheckBox>
+#include <QGraphicsProxyWidget>
 #include <QGraphicsView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -344,6 +347,35 @@ TEST_F(SettingsViewTest, OneElementShowsTheFocusBetweenTheBarAndThePage)
     ASSERT_TRUE(onlyControl->hasFocus());
     EXPECT_FALSE(back->hasButtonFocus());
     EXPECT_EQ(keepView(QStringLiteral("settings-view-bar-left-down")).copy(bar), unfocused);
+}
+
+// On the screen, the page's element left for the bar loses its focus look:
+// inside the scene's proxy it gets no focus-out event of its own. The
+// offscreen platform keeps what the view painted, as a screen would.
+TEST_F(SettingsViewTest, TheElementLeftForTheBarLosesItsFocusLookOnTheScreen)
+{
+    QCheckBox* onlyControl = page<SettingsCheckBoxWidget>()->getCheckBox();
+    graphicsView.resize(view->size().toSize());
+    graphicsView.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&graphicsView));
+    QGraphicsProxyWidget* proxy = onlyControl->window()->graphicsProxyWidget();
+    ASSERT_NE(proxy, nullptr);
+    const QRect area = graphicsView
+                           .mapFromScene(proxy->mapRectToScene(
+                               QRectF(onlyControl->mapTo(onlyControl->window(), QPoint(0, 0)), onlyControl->size())))
+                           .boundingRect();
+    auto onScreen = [&] {
+        bridgetest::processEvents();
+        return graphicsView.screen()->grabWindow(graphicsView.winId()).toImage().copy(area);
+    };
+    const QImage never = onScreen();
+    for (Action::Actions key : {Action::UP, Action::DOWN}) {
+        onlyControl->setFocus();
+        ASSERT_NE(onScreen(), never) << "the focused element looks focused";
+        press(key);
+        ASSERT_FALSE(onlyControl->hasFocus()) << key;
+        EXPECT_EQ(onScreen(), never) << "the element keeps its focus look on the screen after " << key;
+    }
 }
 
 TEST_F(SettingsViewTest, TheControllerKeepsVolumeChannelsAndQuitOnly)

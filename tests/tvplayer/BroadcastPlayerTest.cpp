@@ -620,10 +620,18 @@ TEST_F(ParentalRoad, AProgrammeAtTheLimitIsBlockedUntilALowerRatingOrTheSwitchLe
     EXPECT_FALSE(hd->isPlaying());
     EXPECT_TRUE(eventually([] { return sessionShowing(0x92) == nullptr; })) << "the decoder goes with the playback";
 
+    // The age limit raised above the Cinema's rating lets it through; lowered
+    // again, it blocks it again.
+    setParentalControl(engine, true, 18);
+    EXPECT_EQ(second.count(Heard::Unblocked), 1);
+    setParentalControl(engine, true, 12);
+    EXPECT_EQ(second.count(Heard::Blocked), 2);
+    EXPECT_FALSE(hd->isPlaying());
+
     // Parental control switched off (the settings page allows it once the
     // PIN is typed): the player says it may play, and a new one does.
     setParentalControl(engine, false, 12);
-    EXPECT_EQ(second.count(Heard::Unblocked), 1);
+    EXPECT_EQ(second.count(Heard::Unblocked), 2);
     player.reset();
     Heard third;
     player.reset(Player::createPlayer(hd, reinterpret_cast<void*>(0x93), &third));

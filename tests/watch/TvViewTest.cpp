@@ -411,6 +411,29 @@ TEST_F(TvViewTest, EngineEventsBecomeNotificationCards)
     EXPECT_TRUE(notification().isEmpty());
 }
 
+// A channel search runs on the start screen and ends there, its plug-in
+// active again (which hides every card): its result shows once, when the
+// live view comes back with the first channel.
+TEST_F(TvViewTest, ASearchThatEndedOffScreenShowsItsResultWhenTheViewComesBack)
+{
+    startPlaying();
+    view->stop();
+    view->slot_scanStatusUpdate(true, true, 100, 6, 0, {});
+    view->slot_pluginStatusChange(Plugin::PLUGIN_ACTIVE);
+    EXPECT_TRUE(notice().lines.isEmpty());
+    view->start(overlay.get(), false);
+    view->handlePlaybackStart(channel(1), 50);
+    EXPECT_EQ(notice().lines, (QStringList{videoText("channelsearch.complete.card.title"),
+                                           videoText("channelsearch.complete"),
+                                           videoText("channelsearch.foundchannels%n", 6)}));
+    keep(view->getScene(), QStringLiteral("watch_tv_search_result"));
+
+    hideCards();
+    view->stop();
+    view->start(overlay.get(), true);
+    EXPECT_TRUE(notice().lines.isEmpty());
+}
+
 // The engine's events reach the view through the notifiers that the
 // configuration hands it (twice, as the controller may: each is connected
 // once), queued from an engine thread.

@@ -18,7 +18,6 @@ namespace {
 const char* const kVolumeProperty = "system.player_volume";
 const char* const kMuteProperty = "system.player_mute";
 const char* const kParentalControlId = "contentengine.option.parentalcontrol.id";
-const char* const kParentalControlEnabledId = "contentengine.option.parentalcontrol.enabled.id";
 const unsigned char kMaxVolume = 100;
 
 std::string property(const char* key)
@@ -527,18 +526,14 @@ void BroadcastPlayer::PlayerOptionListener::optionChanged(Option* option)
 
 void BroadcastPlayer::optionChanged(Option* option)
 {
-    if (!option || option->getId() != kParentalControlId)
-        return;
-    auto* group = dynamic_cast<OptionGroup*>(_parentalControl);
-    if (!group)
-        return;
-    for (Option* member : *group->getOptions()) {
-        if (member && member->getId() == kParentalControlEnabledId)
-            parentalControlChanged(member->getBooleanValue());
-    }
+    if (option && option->getId() == kParentalControlId)
+        parentalControlChanged();
 }
 
-void BroadcastPlayer::parentalControlChanged(bool enabled)
+// The switch or the age limit changed: the programme on now is blocked, or
+// let through again, by the setting as it is now. The settings write the
+// switch and the age one after the other, each telling its listeners.
+void BroadcastPlayer::parentalControlChanged()
 {
     if (!_content)
         return;
@@ -553,10 +548,16 @@ void BroadcastPlayer::parentalControlChanged(bool enabled)
     }
     if (!program)
         return;
-    if (enabled)
-        notifyProgramStarted(_plugin, service, program);
-    else
-        notifyProgramEnded(_plugin, service, program);
+    if (program->isBlockedByParentalControl()) {
+        if (!_blocked)
+            notifyProgramStarted(_plugin, service, program);
+        return;
+    }
+    if (!_blocked)
+        return;
+    _blocked = false;
+    if (PlayerListener* listener = listenerOf(_handle))
+        listener->playerUnblocked();
 }
 
 void BroadcastPlayer::notifyProgramStarted(Plugin*, Service* service, Program* program)

@@ -84,7 +84,7 @@ public:
                                         std::string language);
 
     void optionChanged(Option* option);
-    void parentalControlChanged(bool enabled);
+    void parentalControlChanged();
     void notifyProgramStarted(Plugin* plugin, Service* service, Program* program);
     void notifyProgramEnded(Plugin* plugin, Service* service, Program* program);
 
