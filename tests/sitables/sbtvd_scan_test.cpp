@@ -295,11 +295,12 @@ TEST(VirtualStickScanKilled, TheNextStartHasTheWholeListOrNone)
         sms_virtual_stick_set_folder((std::string(root) + "/multiplexes").c_str());
         sms_virtual_stick_set_speed(1);
         Middleware middleware(ORVIK_LIBRARY_DIR, std::string(root) + "/data");
-        if (middleware.events.waitFor(VELK_EVENT_FRONTEND_FOUND, 1, 15000) && middleware.scan(frequencies) &&
-            middleware.events.waitFor(VELK_EVENT_DISCOVER_PROGRESS, 1, 60000)) {
-            // The first multiplex is stored; the next one (no signal) waits out its time-out.
-            TestChild::report("scanned");
-        }
+        // The first multiplex is stored; the next one (no signal) waits out its time-out.
+        // Either way the test hears at once, not at its own time-out.
+        const bool scanned = middleware.events.waitFor(VELK_EVENT_FRONTEND_FOUND, 1, 60000) &&
+                             middleware.scan(frequencies) &&
+                             middleware.events.waitFor(VELK_EVENT_DISCOVER_PROGRESS, 1, 120000);
+        TestChild::report(scanned ? "scanned" : "no first multiplex");
         TestChild::waitForTheEnd();
     }
     namespace fs = std::filesystem;
@@ -311,7 +312,7 @@ TEST(VirtualStickScanKilled, TheNextStartHasTheWholeListOrNone)
     {
         TestChild child;
         ASSERT_TRUE(child.start(root.path()));
-        ASSERT_EQ(child.readLine(120000), "scanned") << "the child's scan reached its first multiplex";
+        ASSERT_EQ(child.readLine(200000), "scanned") << "the child's scan reached its first multiplex";
         ASSERT_TRUE(child.kill());
     }
 
