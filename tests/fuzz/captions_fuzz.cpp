@@ -32,14 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     decoder.take(data, size, 0.5);
     for (double time : {0.0, 0.5, 7.0, 20.0})
         decoder.advance(time);
-    decoder.draw(picture.data(), 64, 36, 64 * 4, 4);
+    decoder.draw(picture.data(), 64, 36, 64 * 4, PictureOverlay::Pixels::PremultipliedBgra);
 
     CaptionScreen screen;
     const std::vector<uint8_t> codes(data, data + size);
     double wait = 0;
     for (size_t at = 0; at < codes.size();)
         at = screen.run(codes, at, &wait);
-    renderer.draw(screen, picture.data(), 48, 27, 48 * 3, 3);
+    renderer.draw(screen, picture.data(), 48, 27, 48 * 3, PictureOverlay::Pixels::Rgb);
     (void)screen.text();
     return 0;
 }

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -96,4 +97,22 @@ TEST(RudaTime, TickIsMonotonicAndSleepWaits)
     EXPECT_GT(now, 1700000000);
 }
 
+}
+
+// The system time turns its second with the clock that timed waits use: a
+// wait until the next second finds that second come (no spinning until a
+// coarser clock catches up).
+TEST(RudaTime, SystemTimeTurnsWithTheClockOfTimedWaits)
+{
+    using std::chrono::system_clock;
+    ruda_time_set_offset(0);
+    const auto end = system_clock::now() + std::chrono::milliseconds(1100);
+    int behind = 0;
+    while (system_clock::now() < end) {
+        const time_t clock = system_clock::to_time_t(system_clock::now());
+        time_t now = 0;
+        ASSERT_EQ(ruda_time_get_system_time(&now), RUDA_OK);
+        behind += now < clock;
+    }
+    EXPECT_EQ(behind, 0);
 }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "CaptionBuilder.h"
+#include "CaptionFixture.h"
 #include "CaptionProbe.h"
 #include "CaptionStreams.h"
 #include "Eventually.h"
@@ -24,89 +25,9 @@
 #include "umc_session.h"
 
 using namespace tsbuilder;
+using namespace captionfixture;
 
 namespace {
-
-const uint16_t kCaptionPid = 0x130;
-const int kWidth = 640, kHeight = 360;
-const std::vector<uint8_t> kPictureColour{40, 60, 120};
-
-// Row 7 of the 960x540 plane from column 4, in middle size: on a 640x360
-// picture the cells' boxes span y 280..320 from x 53, 13.3 wide each; the
-// shorter text ends at x 280.
-struct Box {
-    int left, top, right, bottom;
-};
-const Box kCaptionRow{54, 281, 266, 319};
-
-Bytes statement(uint8_t id, int foreground, int background, const std::string& text)
-{
-    CaptionText codes;
-    codes.clearScreen().size(CaptionText::Middle).position(7, 4).foreground(foreground).background(background).text(text);
-    return captionDataGroup(id, captionStatementData(codes.unit()));
-}
-
-Bytes management()
-{
-    tsbuilder::CaptionLanguage portuguese;
-    tsbuilder::CaptionLanguage english;
-    english.tag = 1;
-    english.code = "eng";
-    return captionDataGroup(0x00, captionManagementData({portuguese, english}));
-}
-
-// Two seconds of a plain picture with captions in Portuguese (yellow on
-// blue) and English (cyan on red) from 0.2 s.
-std::vector<TimedCaption> bilingualCaptions()
-{
-    return {{0.0, management()},
-            {0.2, statement(0x01, 3, 4, "Legenda em português")},
-            {0.2, statement(0x02, 6, 1, "English subtitles")}};
-}
-
-std::vector<uint8_t> captionedStream(double seconds, const std::vector<TimedCaption>& captions)
-{
-    TestStream stream;
-    stream.width = kWidth;
-    stream.height = kHeight;
-    stream.red = kPictureColour[0];
-    stream.green = kPictureColour[1];
-    stream.blue = kPictureColour[2];
-    stream.seconds = seconds;
-    return withCaptions(stream.make(), kCaptionPid, captions);
-}
-
-struct Picture {
-    std::vector<uint8_t> rgb;
-    int width = 0, height = 0;
-    std::vector<uint8_t> at(int x, int y) const
-    {
-        size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
-        return {rgb[i], rgb[i + 1], rgb[i + 2]};
-    }
-    // The share of a box's pixels near a colour.
-    double share(const Box& box, const std::vector<uint8_t>& colour, int slack = 40) const
-    {
-        int near = 0, all = 0;
-        for (int y = box.top; y < box.bottom; ++y)
-            for (int x = box.left; x < box.right; ++x, ++all) {
-                std::vector<uint8_t> seen = at(x, y);
-                bool close = true;
-                for (size_t c = 0; c < 3; ++c)
-                    close = close && std::abs(int(seen[c]) - int(colour[c])) <= slack;
-                near += close;
-            }
-        return all ? double(near) / all : 0;
-    }
-};
-
-Picture pictureOf(const umc_session* session)
-{
-    Picture picture;
-    picture.rgb.resize(umc_probe_picture(session, nullptr, 0, nullptr, nullptr));
-    umc_probe_picture(session, picture.rgb.data(), picture.rgb.size(), &picture.width, &picture.height);
-    return picture;
-}
 
 // The pictures a person looks at: test-output/captions/<name>.png.
 void keep(const Picture& picture, const std::string& name)

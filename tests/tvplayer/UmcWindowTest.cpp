@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include "CaptionFixture.h"
 #include "Eventually.h"
 #include "PatternKind.h"
 #include "TempDir.h"
@@ -48,7 +49,7 @@ public:
                 int null = open("/dev/null", O_WRONLY);
                 dup2(null, 1);
                 dup2(null, 2);
-                execl(program.c_str(), "Xvfb", name.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+                execl(program.c_str(), "Xvfb", name.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp",
                       "-noreset", static_cast<char*>(nullptr));
                 _exit(127);
             }
@@ -185,15 +186,18 @@ protected:
     {
         umc_probe_set_file_speed(-1);
         umc_probe_set_audio_output("");
+        umc_probe_set_server_scaling(1);
     }
     // Plays a file into the window to its end.
-    umc_probe_playback play(const std::string& path, const Window& window, int x = 0, int y = 0, int w = 0, int h = 0)
+    umc_probe_playback play(const std::string& path, const Window& window, int x = 0, int y = 0, int w = 0, int h = 0,
+                            uint16_t subtitlePid = 0)
     {
         Reports reports;
         umc_session* session = nullptr;
         umc_session_create(&session);
         session->mode = UMC_MODE_FILE;
         session->file_path = path.c_str();
+        session->subtitle_pid = subtitlePid;
         session->display_target = window.id;
         session->status_report = Reports::record;
         session->status_user = &reports;
@@ -211,7 +215,8 @@ protected:
 };
 
 // A 16:9 picture in a 4:3 window fills its width, centred between black
-// bars; in a rectangle of the window it keeps to that rectangle.
+// bars; in a rectangle of the window it keeps to that rectangle. The same
+// whether the X server scales it or the session does.
 TEST_F(UmcWindow, PictureFillsTheWindowWithItsAspectKept)
 {
     ScopedEnv display("DISPLAY", _display.name().c_str());
@@ -225,32 +230,73 @@ TEST_F(UmcWindow, PictureFillsTheWindowWithItsAspectKept)
     stream.seconds = 1;
     std::string path = _dir.file("blue.ts");
     writeFile(path, stream.make());
-    Window window(_display.name(), 400, 300);
-    ASSERT_NE(window.id, 0u);
+    for (int serverScaling : {1, 0}) {
+        SCOPED_TRACE(serverScaling ? "scaled by the server" : "scaled by the session");
+        umc_probe_set_server_scaling(serverScaling);
+        Window window(_display.name(), 400, 300);
+        ASSERT_NE(window.id, 0u);
 
-    umc_probe_playback counts = play(path, window);
-    EXPECT_EQ(counts.window, 1);
-    EXPECT_EQ(counts.shared_memory, 1);
-    EXPECT_EQ(counts.pictures_shown, 25u);
-    std::vector<uint8_t> rgb = window.grab();
-    ASSERT_FALSE(rgb.empty());
-    writePng(std::string(ORVIK_TEST_OUTPUT_DIR) + "/umc_window_letterbox.png", rgb, 400, 300);
-    // 400 x 225 in the middle: rows 37 to 262.
-    const std::vector<int> colour{40, 160, 220};
-    EXPECT_TRUE(near(at(rgb, 400, 200, 150), colour));
-    EXPECT_TRUE(near(at(rgb, 400, 2, 40), colour));
-    EXPECT_TRUE(near(at(rgb, 400, 397, 259), colour));
-    EXPECT_TRUE(near(at(rgb, 400, 200, 10), {0, 0, 0}, 2));
-    EXPECT_TRUE(near(at(rgb, 400, 200, 290), {0, 0, 0}, 2));
+        umc_probe_playback counts = play(path, window);
+        EXPECT_EQ(counts.window, 1);
+        EXPECT_EQ(counts.shared_memory, 1);
+        EXPECT_EQ(counts.server_scaling, serverScaling);
+        EXPECT_EQ(counts.pictures_shown, 25u);
+        std::vector<uint8_t> rgb = window.grab();
+        ASSERT_FALSE(rgb.empty());
+        writePng(std::string(ORVIK_TEST_OUTPUT_DIR) + "/umc_window_letterbox" + (serverScaling ? "" : "_client") +
+                     ".png",
+                 rgb, 400, 300);
+        // 400 x 225 in the middle: rows 37 to 262.
+        const std::vector<int> colour{40, 160, 220};
+        EXPECT_TRUE(near(at(rgb, 400, 200, 150), colour));
+        EXPECT_TRUE(near(at(rgb, 400, 2, 40), colour));
+        EXPECT_TRUE(near(at(rgb, 400, 397, 259), colour));
+        EXPECT_TRUE(near(at(rgb, 400, 200, 10), {0, 0, 0}, 2));
+        EXPECT_TRUE(near(at(rgb, 400, 200, 290), {0, 0, 0}, 2));
 
-    // Into the top-left quarter (200 x 150): 200 x 112 from row 19.
-    Window second(_display.name(), 400, 300);
-    counts = play(path, second, 0, 0, 200, 150);
-    rgb = second.grab();
-    ASSERT_FALSE(rgb.empty());
-    EXPECT_TRUE(near(at(rgb, 400, 100, 75), colour));
-    EXPECT_TRUE(near(at(rgb, 400, 100, 5), {0, 0, 0}, 2));
-    EXPECT_TRUE(near(at(rgb, 400, 300, 200), {128, 128, 128}, 2)) << "outside the rectangle: untouched";
+        // Into the top-left quarter (200 x 150): 200 x 112 from row 19.
+        Window second(_display.name(), 400, 300);
+        counts = play(path, second, 0, 0, 200, 150);
+        rgb = second.grab();
+        ASSERT_FALSE(rgb.empty());
+        EXPECT_TRUE(near(at(rgb, 400, 100, 75), colour));
+        EXPECT_TRUE(near(at(rgb, 400, 100, 5), {0, 0, 0}, 2));
+        EXPECT_TRUE(near(at(rgb, 400, 300, 200), {128, 128, 128}, 2)) << "outside the rectangle: untouched";
+    }
+}
+
+// Captions lie over the picture in the window, in their colours on their
+// row, and the rest of the picture is its own: laid over by the server at
+// twice the picture's size, drawn in by the session when it scales.
+TEST_F(UmcWindow, CaptionsLieOverThePictureInTheWindow)
+{
+    using namespace captionfixture;
+    ScopedEnv display("DISPLAY", _display.name().c_str());
+    ScopedEnv platform("QT_QPA_PLATFORM", "xcb");
+    std::string path = _dir.file("captioned.ts");
+    writeFile(path, captionedStream(1.0, bilingualCaptions()));
+    const std::vector<uint8_t> yellow{255, 255, 0}, blue{0, 0, 255};
+    for (int serverScaling : {1, 0}) {
+        SCOPED_TRACE(serverScaling ? "laid over by the server" : "drawn by the session");
+        umc_probe_set_server_scaling(serverScaling);
+        Window window(_display.name(), 2 * kWidth, 2 * kHeight);
+        ASSERT_NE(window.id, 0u);
+        umc_probe_playback counts = play(path, window, 0, 0, 0, 0, kCaptionPid);
+        EXPECT_EQ(counts.server_scaling, serverScaling);
+        Picture picture;
+        picture.rgb = window.grab();
+        picture.width = window.width;
+        picture.height = window.height;
+        ASSERT_FALSE(picture.rgb.empty());
+        writePng(std::string(ORVIK_TEST_OUTPUT_DIR) + "/umc_window_captions" + (serverScaling ? "" : "_client") +
+                     ".png",
+                 picture.rgb, picture.width, picture.height);
+        const Box row{2 * kCaptionRow.left, 2 * kCaptionRow.top, 2 * kCaptionRow.right, 2 * kCaptionRow.bottom};
+        EXPECT_GT(picture.share(row, blue), 0.5) << "the row's box";
+        EXPECT_GT(picture.share(row, yellow), 0.08) << "the characters";
+        EXPECT_GT(picture.share({0, 0, 2 * kWidth, 500}, kPictureColour, 16), 0.99);
+        EXPECT_GT(picture.share({700, row.top, 2 * kWidth, row.bottom}, kPictureColour, 16), 0.95);
+    }
 }
 
 // A grab of the window shows the sample multiplex's pattern.

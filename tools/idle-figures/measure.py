@@ -7,12 +7,15 @@ channel (with a signal the program plays); besides, ffmpeg decoding the same
 service in real time (-re ... -f null -) as the yardstick of the playing
 figure. MEASURE_STATES picks states by words of their names. Each state is measured `rounds` times over
 `seconds`, the states in turn, and the medians printed with the machine's
-load; per thread wake-ups are printed for the last round.
+load; per thread wake-ups are printed for the last round. MEASURE_PERF=1 keeps a
+perf profile of each state's first round in test-output/idle-figures (its
+figures then include perf's own cost).
 
     tools/idle-figures/measure.py <build directory> [rounds] [seconds]
 
 Wake-ups are context switches (voluntary and not) of every thread, CPU the
-threads' run time from /proc/<pid>/task/*/schedstat.
+threads' run time from /proc/<pid>/task/*/schedstat; the X server's CPU over
+the same time is printed beside (it scales the pictures).
 """
 import os
 import shutil
@@ -49,13 +52,18 @@ def threads(pid):
     return out
 
 
-def sample(pid, seconds):
-    """Wake-ups a second, per cent of a core and the per-thread wake-ups."""
+def sample(pid, seconds, server=None):
+    """Wake-ups a second, per cent of a core, the per-thread wake-ups and the
+    X server's per cent of a core over the same time."""
     before = threads(pid)
+    server_before = threads(server) if server else {}
     start = time.monotonic()
     time.sleep(seconds)
     after = threads(pid)
+    server_after = threads(server) if server else {}
     elapsed = time.monotonic() - start
+    server_run = sum(r - server_before.get(tid, (0, 0, 0))[2] for tid, (_, _, r) in server_after.items())
+    server_cpu = server_run / elapsed / 1e7
     per = {}
     switches = run = 0
     for tid, (name, s, r) in after.items():
@@ -64,7 +72,7 @@ def sample(pid, seconds):
         run += r - r0
         wakes, cpu = per.get(name, (0, 0))
         per[name] = (wakes + (s - s0) / elapsed, cpu + (r - r0) / elapsed / 1e7)
-    return switches / elapsed, run / elapsed / 1e7, per
+    return switches / elapsed, run / elapsed / 1e7, per, server_cpu
 
 
 class Program:
@@ -167,18 +175,27 @@ def main():
                 if hasattr(program, "log"):
                     x.screenshot(out / ("%s.png" % name.replace(" ", "-").replace(",", "")))
                 load = os.getloadavg()[0]
-                wakeups, cpu, per = sample(program.process.pid, seconds)
+                profile = None
+                if os.environ.get("MEASURE_PERF") and turn == 0:
+                    # Where the time goes: a profile of the first round's program.
+                    profile = subprocess.Popen(["perf", "record", "-q", "-e", "cpu-clock", "-F", "1000", "-o",
+                                                str(out / ("%s.perf.data" % name.split(",")[0].replace(" ", "-"))),
+                                                "-p", str(program.process.pid), "--", "sleep", str(seconds)],
+                                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                wakeups, cpu, per, server = sample(program.process.pid, seconds, xvfb.pid)
+                if profile:
+                    profile.wait()
                 program.stop()
-                figures.setdefault(name, []).append((wakeups, cpu, load))
+                figures.setdefault(name, []).append((wakeups, cpu, load, server))
                 last[name] = per
-                print("%-22s round %d: %7.1f wake-ups/s %6.2f %% CPU (load %.1f)" % (name, turn + 1, wakeups, cpu,
-                                                                                   load), flush=True)
+                print("%-22s round %d: %7.1f wake-ups/s %6.2f %% CPU, X server %5.2f %% (load %.1f)" % (
+                    name, turn + 1, wakeups, cpu, server, load), flush=True)
         print()
         for name, _ in states:
             runs = figures[name]
-            print("%-22s median of %d: %7.1f wake-ups/s %6.2f %% CPU; load %.1f to %.1f" % (
+            print("%-22s median of %d: %7.1f wake-ups/s %6.2f %% CPU, X server %5.2f %%; load %.1f to %.1f" % (
                 name, len(runs), statistics.median(r[0] for r in runs), statistics.median(r[1] for r in runs),
-                min(r[2] for r in runs), max(r[2] for r in runs)))
+                statistics.median(r[3] for r in runs), min(r[2] for r in runs), max(r[2] for r in runs)))
         print("\nper thread in the last round (wake-ups/s, % CPU):")
         for name, per in last.items():
             busy = sorted(per.items(), key=lambda item: -item[1][0])[:8]

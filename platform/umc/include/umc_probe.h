@@ -59,6 +59,10 @@ void umc_probe_end_input_wait(umc_session* session);
  * environment's ORVIK_UMC_AUDIO) the first that answers. */
 void umc_probe_set_audio_output(const char* choice);
 
+/* Whether windows opened from now on may leave the scaling of pictures to
+ * the X server (its render extension); 1 by default. */
+void umc_probe_set_server_scaling(int allowed);
+
 /* What a started session decoded and presented. */
 typedef struct umc_probe_playback {
     uint64_t units;            /* elementary-stream units taken for decoding */
@@ -73,6 +77,7 @@ typedef struct umc_probe_playback {
     int sound_rate;            /* of the sound output; 0 none yet */
     int window;                /* 1: pictures go to the window */
     int shared_memory;         /* 1: through the X server's shared memory */
+    int server_scaling;        /* 1: the X server scales the pictures */
     char sound_output[16];     /* "pulse", "alsa", "null" or "" */
 } umc_probe_playback;
 int umc_probe_get_playback(const umc_session* session, umc_probe_playback* out);

@@ -92,6 +92,7 @@ void CaptionDecoder::management(const CaptionDataGroup& group)
         av_log(nullptr, AV_LOG_ERROR, "captions: language %s is in UCS, which is not drawn\n", chosen->code.c_str());
     _screen.reset(chosen ? chosen->format : 7, chosen && chosen->rollup == 1);
     _pending.clear();
+    ++_version;
 }
 
 int CaptionDecoder::chosenTag() const
@@ -120,6 +121,7 @@ void CaptionDecoder::reset()
     std::lock_guard<std::mutex> lock(_mutex);
     _screen.clear();
     _pending.clear();
+    ++_version;
 }
 
 void CaptionDecoder::advance(double time)
@@ -134,17 +136,30 @@ void CaptionDecoder::advance(double time)
         size_t stop = _screen.run(*pending.codes, pending.at, &wait);
         if (stop < pending.codes->size())
             queue({(std::isnan(pending.time) ? time : pending.time) + wait, pending.codes, stop, false});
+        ++_version;
     }
 }
 
-void CaptionDecoder::draw(uint8_t* pixels, int width, int height, int stride, int bytesPerPixel)
+void CaptionDecoder::draw(uint8_t* pixels, int width, int height, int stride, Pixels layout)
 {
     std::lock_guard<std::mutex> lock(_mutex);
     if (_screen.cells().empty())
         return;
     if (!_renderer)
         _renderer = std::make_unique<CaptionRenderer>();
-    _renderer->draw(_screen, pixels, width, height, stride, bytesPerPixel);
+    _renderer->draw(_screen, pixels, width, height, stride, layout);
+}
+
+uint64_t CaptionDecoder::version() const
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _version;
+}
+
+bool CaptionDecoder::empty() const
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _screen.cells().empty();
 }
 
 std::string CaptionDecoder::text() const

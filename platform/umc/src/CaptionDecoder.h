@@ -43,9 +43,10 @@ public:
     void reset();
     // Runs what is due by time.
     void advance(double time) override;
-    // Draws the screen over 32-bit (B, G, R, X) or 24-bit (R, G, B) pixels
-    // of a picture as shown.
-    void draw(uint8_t* pixels, int width, int height, int stride, int bytesPerPixel) override;
+    // Draws the screen over the pixels of a picture as shown.
+    void draw(uint8_t* pixels, int width, int height, int stride, Pixels layout) override;
+    uint64_t version() const override;
+    bool empty() const override;
     // What is on the screen (CaptionScreen::text).
     std::string text() const;
     // Data groups dropped as damaged or of no caption.
@@ -70,4 +71,5 @@ private:
     std::deque<Pending> _pending;
     std::unique_ptr<CaptionRenderer> _renderer;
     uint64_t _dropped = 0;
+    uint64_t _version = 0;
 };

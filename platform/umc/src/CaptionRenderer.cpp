@@ -58,26 +58,31 @@ const std::string& fontFile(int* index)
 
 struct Target {
     uint8_t* pixels;
-    int width, height, stride, bytesPerPixel;
+    int width, height, stride;
+    PictureOverlay::Pixels layout;
 
     void blend(int x, int y, const CaptionColour& colour, int coverage) const
     {
         int alpha = colour.alpha * coverage / 255;
         if (alpha <= 0 || x < 0 || y < 0 || x >= width || y >= height)
             return;
-        uint8_t* at = pixels + static_cast<ptrdiff_t>(y) * stride + static_cast<ptrdiff_t>(x) * bytesPerPixel;
+        const bool rgb = layout == PictureOverlay::Pixels::Rgb;
+        uint8_t* at = pixels + static_cast<ptrdiff_t>(y) * stride + static_cast<ptrdiff_t>(x) * (rgb ? 3 : 4);
         auto mix = [alpha](uint8_t& channel, uint8_t value) {
             channel = static_cast<uint8_t>(channel + (value - channel) * alpha / 255);
         };
-        if (bytesPerPixel == 4) {
-            mix(at[0], colour.blue);
-            mix(at[1], colour.green);
-            mix(at[2], colour.red);
-        } else {
+        if (rgb) {
             mix(at[0], colour.red);
             mix(at[1], colour.green);
             mix(at[2], colour.blue);
+            return;
         }
+        // Premultiplied, the same mix is "over" for the colours and the alpha.
+        mix(at[0], colour.blue);
+        mix(at[1], colour.green);
+        mix(at[2], colour.red);
+        if (layout == PictureOverlay::Pixels::PremultipliedBgra)
+            mix(at[3], 255);
     }
     void fill(int left, int top, int right, int bottom, const CaptionColour& colour) const
     {
@@ -168,11 +173,11 @@ const CaptionRenderer::Glyph* CaptionRenderer::glyph(char32_t character, int pix
 }
 
 void CaptionRenderer::draw(const CaptionScreen& screen, uint8_t* pixels, int width, int height, int stride,
-                           int bytesPerPixel)
+                           PictureOverlay::Pixels layout)
 {
-    if (!pixels || width <= 0 || height <= 0 || (bytesPerPixel != 3 && bytesPerPixel != 4))
+    if (!pixels || width <= 0 || height <= 0)
         return;
-    const Target target{pixels, width, height, stride, bytesPerPixel};
+    const Target target{pixels, width, height, stride, layout};
     const double sx = static_cast<double>(width) / screen.planeWidth();
     const double sy = static_cast<double>(height) / screen.planeHeight();
     struct Box {

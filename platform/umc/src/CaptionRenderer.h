@@ -6,6 +6,8 @@
 #include <tuple>
 #include <vector>
 
+#include "PictureOverlay.h"
+
 class CaptionScreen;
 
 // Draws a caption screen over the pixels of a picture as shown: its plane
@@ -19,8 +21,9 @@ public:
     CaptionRenderer(const CaptionRenderer&) = delete;
     CaptionRenderer& operator=(const CaptionRenderer&) = delete;
 
-    // Pixels of 4 bytes (B, G, R, X) or 3 (R, G, B), rows stride apart.
-    void draw(const CaptionScreen& screen, uint8_t* pixels, int width, int height, int stride, int bytesPerPixel);
+    // Pixels in the layout given, rows stride apart.
+    void draw(const CaptionScreen& screen, uint8_t* pixels, int width, int height, int stride,
+              PictureOverlay::Pixels layout);
 
 private:
     struct Glyph {

@@ -315,7 +315,8 @@ bool Playback::lastPicture(std::vector<uint8_t>* rgb, int* width, int* height) c
                            SWS_POINT))
         return false;
     if (_options.overlay)
-        _options.overlay->draw(rgb->data(), _shown->width, _shown->height, _shown->width * 3, 3);
+        _options.overlay->draw(rgb->data(), _shown->width, _shown->height, _shown->width * 3,
+                               PictureOverlay::Pixels::Rgb);
     return true;
 }
 
@@ -746,6 +747,7 @@ void Playback::pictureLoop()
         std::lock_guard<std::mutex> lock(_mutex);
         _counts.window = _windowOut != nullptr;
         _counts.sharedMemory = _windowOut && _windowOut->sharedMemory();
+        _counts.serverScaling = _windowOut && _windowOut->serverScaling();
         _areaChanged = true;
     }
     std::unique_lock<std::mutex> lock(_mutex);

@@ -79,6 +79,7 @@ public:
         int rate = 0;                 // of the sound output
         bool window = false;          // pictures go to a window
         bool sharedMemory = false;
+        bool serverScaling = false;
         std::string audioOutput;
     };
 

@@ -8,6 +8,10 @@
 #include <cstring>
 #include <vector>
 
+#include <atomic>
+#include <cmath>
+
+#include <xcb/render.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
@@ -18,36 +22,24 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-struct VideoWindow::Private {
+namespace {
+
+std::atomic<bool> g_serverScaling{true};
+
+// Pixels of 4 bytes the server reads: shared with it when it can, else sent
+// in requests.
+struct Image {
     xcb_connection_t* connection = nullptr;
-    xcb_window_t window = 0;
-    xcb_gcontext_t gc = 0;
-    uint8_t depth = 24;
-    int areaX = 0, areaY = 0, areaWidth = 0, areaHeight = 0;
-    // The window's size, as its configure notices tell it; gone once destroyed.
-    int windowWidth = 0, windowHeight = 0;
-    bool gone = false;
-    // The scaled picture: shared with the server, or sent in requests.
     bool useShm = false;
     xcb_shm_seg_t segment = 0;
     int shmId = -1;
     uint8_t* pixels = nullptr;
     std::vector<uint8_t> plain;
-    int imageWidth = 0, imageHeight = 0;
-    PictureConverter converter;
-    // Where the last picture went, so the bars are painted only on a change.
-    int lastX = -1, lastY = -1, lastWidth = -1, lastHeight = -1, lastWindowWidth = -1, lastWindowHeight = -1;
+    int width = 0, height = 0;
 
-    ~Private()
-    {
-        releaseImage();
-        if (connection) {
-            if (gc)
-                xcb_free_gc(connection, gc);
-            xcb_disconnect(connection);
-        }
-    }
-    void releaseImage()
+    ~Image() { release(); }
+    int stride() const { return width * 4; }
+    void release()
     {
         if (segment && connection)
             xcb_shm_detach(connection, segment);
@@ -57,14 +49,14 @@ struct VideoWindow::Private {
         pixels = nullptr;
         shmId = -1;
         plain.clear();
-        imageWidth = imageHeight = 0;
+        width = height = 0;
     }
-    bool makeImage(int width, int height)
+    void make(int w, int h)
     {
-        if (width == imageWidth && height == imageHeight)
-            return true;
-        releaseImage();
-        size_t size = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+        if (w == width && h == height)
+            return;
+        release();
+        size_t size = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
         if (useShm) {
             shmId = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
             if (shmId >= 0) {
@@ -74,7 +66,8 @@ struct VideoWindow::Private {
                 if (at != reinterpret_cast<void*>(-1)) {
                     pixels = static_cast<uint8_t*>(at);
                     segment = xcb_generate_id(connection);
-                    xcb_void_cookie_t cookie = xcb_shm_attach_checked(connection, segment, static_cast<uint32_t>(shmId), 0);
+                    xcb_void_cookie_t cookie =
+                        xcb_shm_attach_checked(connection, segment, static_cast<uint32_t>(shmId), 0);
                     if (xcb_generic_error_t* error = xcb_request_check(connection, cookie)) {
                         std::free(error);
                         segment = 0;
@@ -92,9 +85,122 @@ struct VideoWindow::Private {
             plain.assign(size, 0);
             pixels = plain.data();
         }
-        imageWidth = width;
-        imageHeight = height;
+        width = w;
+        height = h;
+    }
+    // The pixels to (x, y) of a drawable of that depth.
+    void put(xcb_drawable_t drawable, xcb_gcontext_t gc, uint8_t depth, int x, int y) const
+    {
+        if (useShm && segment) {
+            xcb_shm_put_image(connection, drawable, gc, static_cast<uint16_t>(width), static_cast<uint16_t>(height), 0,
+                              0, static_cast<uint16_t>(width), static_cast<uint16_t>(height), static_cast<int16_t>(x),
+                              static_cast<int16_t>(y), depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment, 0);
+            return;
+        }
+        // Rows in requests within the server's limit.
+        size_t limit = static_cast<size_t>(xcb_get_maximum_request_length(connection)) * 4;
+        size_t rowBytes = static_cast<size_t>(width) * 4;
+        int rows = static_cast<int>(std::max<size_t>(1, (limit - 64) / rowBytes));
+        for (int top = 0; top < height; top += rows) {
+            int count = std::min(rows, height - top);
+            xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, gc, static_cast<uint16_t>(width),
+                          static_cast<uint16_t>(count), static_cast<int16_t>(x), static_cast<int16_t>(y + top), 0,
+                          depth, static_cast<uint32_t>(rowBytes * static_cast<size_t>(count)),
+                          pixels + rowBytes * static_cast<size_t>(top));
+        }
+    }
+};
+
+// A pixmap of the server's with a picture on it, remade on a change of size.
+struct Surface {
+    xcb_pixmap_t pixmap = 0;
+    xcb_render_picture_t picture = 0;
+    xcb_gcontext_t gc = 0;
+    int width = 0, height = 0;
+
+    void release(xcb_connection_t* connection)
+    {
+        if (picture)
+            xcb_render_free_picture(connection, picture);
+        if (gc)
+            xcb_free_gc(connection, gc);
+        if (pixmap)
+            xcb_free_pixmap(connection, pixmap);
+        pixmap = picture = gc = 0;
+        width = height = 0;
+    }
+    // True when it was made anew.
+    bool make(xcb_connection_t* connection, xcb_drawable_t like, uint8_t depth, xcb_render_pictformat_t format, int w,
+              int h)
+    {
+        if (w == width && h == height)
+            return false;
+        release(connection);
+        pixmap = xcb_generate_id(connection);
+        xcb_create_pixmap(connection, depth, pixmap, like, static_cast<uint16_t>(w), static_cast<uint16_t>(h));
+        gc = xcb_generate_id(connection);
+        const uint32_t noExposures = 0;
+        xcb_create_gc(connection, gc, pixmap, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+        picture = xcb_generate_id(connection);
+        // Edge pixels stretch outwards, so a filtered edge does not fade.
+        const uint32_t repeat = XCB_RENDER_REPEAT_PAD;
+        xcb_render_create_picture(connection, picture, pixmap, format, XCB_RENDER_CP_REPEAT, &repeat);
+        width = w;
+        height = h;
         return true;
+    }
+};
+
+xcb_render_fixed_t fixedOf(double value)
+{
+    return static_cast<xcb_render_fixed_t>(std::lround(value * 65536.0));
+}
+
+}
+
+struct VideoWindow::Private {
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t window = 0;
+    xcb_gcontext_t gc = 0;
+    uint8_t depth = 24;
+    int areaX = 0, areaY = 0, areaWidth = 0, areaHeight = 0;
+    // The window's size, as its configure notices tell it; gone once destroyed.
+    int windowWidth = 0, windowHeight = 0;
+    bool gone = false;
+    // The picture as converted for the window; with the render extension
+    // at the picture's own size (the server scales it), else scaled here.
+    Image image;
+    PictureConverter converter;
+    // Where the last picture went, so the bars are painted only on a change.
+    int lastX = -1, lastY = -1, lastWidth = -1, lastHeight = -1, lastWindowWidth = -1, lastWindowHeight = -1;
+
+    // The render extension: the server scales the picture and lays the
+    // overlay over it.
+    bool render = false;
+    uint8_t renderErrors = 0;
+    xcb_render_pictformat_t rgbFormat = 0, argbFormat = 0;
+    xcb_render_picture_t windowPicture = 0;
+    Surface source;
+    int scaledWidth = 0, scaledHeight = 0;
+    // The overlay at the size shown, drawn again only when it changed.
+    Image layerImage;
+    Surface layer;
+    uint64_t layerVersion = 0;
+    bool layerDrawn = false;
+
+    ~Private()
+    {
+        image.release();
+        layerImage.release();
+        if (connection) {
+            source.release(connection);
+            layer.release(connection);
+            if (windowPicture)
+                xcb_render_free_picture(connection, windowPicture);
+            if (gc)
+                xcb_free_gc(connection, gc);
+            xcb_disconnect(connection);
+        }
     }
     // The events of our connection: the window's configure and destroy
     // notices, and errors (a window gone under us is not ours to report).
@@ -112,24 +218,107 @@ struct VideoWindow::Private {
                 gone = gone || reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window == window;
             } else if (type == 0) {
                 const uint8_t code = reinterpret_cast<xcb_generic_error_t*>(event)->error_code;
-                gone = gone || code == XCB_WINDOW || code == XCB_DRAWABLE;
+                gone = gone || code == XCB_WINDOW || code == XCB_DRAWABLE ||
+                       (render && code == renderErrors + XCB_RENDER_PICTURE);
             }
             std::free(event);
         }
     }
-    void putPlain(int x, int y)
+    // The render extension's formats for 24-bit pixmaps, 32-bit ones with
+    // alpha and the window's visual; false when one is missing.
+    bool startRender(xcb_visualid_t visual)
     {
-        // Rows in requests within the server's limit.
-        size_t limit = static_cast<size_t>(xcb_get_maximum_request_length(connection)) * 4;
-        size_t rowBytes = static_cast<size_t>(imageWidth) * 4;
-        int rows = static_cast<int>(std::max<size_t>(1, (limit - 64) / rowBytes));
-        for (int top = 0; top < imageHeight; top += rows) {
-            int count = std::min(rows, imageHeight - top);
-            xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc, static_cast<uint16_t>(imageWidth),
-                          static_cast<uint16_t>(count), static_cast<int16_t>(x), static_cast<int16_t>(y + top), 0,
-                          depth, static_cast<uint32_t>(rowBytes * static_cast<size_t>(count)),
-                          pixels + rowBytes * static_cast<size_t>(top));
+        const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_render_id);
+        if (!extension || !extension->present)
+            return false;
+        renderErrors = extension->first_error;
+        xcb_render_query_version_reply_t* version = xcb_render_query_version_reply(
+            connection, xcb_render_query_version(connection, XCB_RENDER_MAJOR_VERSION, XCB_RENDER_MINOR_VERSION),
+            nullptr);
+        // Transforms and filters came with 0.6.
+        bool recent = version && (version->major_version > 0 || version->minor_version >= 6);
+        std::free(version);
+        if (!recent)
+            return false;
+        xcb_render_query_pict_formats_reply_t* formats =
+            xcb_render_query_pict_formats_reply(connection, xcb_render_query_pict_formats(connection), nullptr);
+        if (!formats)
+            return false;
+        xcb_render_pictformat_t windowFormat = 0;
+        for (auto it = xcb_render_query_pict_formats_formats_iterator(formats); it.rem;
+             xcb_render_pictforminfo_next(&it)) {
+            const xcb_render_pictforminfo_t& info = *it.data;
+            const xcb_render_directformat_t& direct = info.direct;
+            if (info.type != XCB_RENDER_PICT_TYPE_DIRECT || direct.red_shift != 16 || direct.red_mask != 0xff ||
+                direct.green_shift != 8 || direct.green_mask != 0xff || direct.blue_shift != 0 ||
+                direct.blue_mask != 0xff)
+                continue;
+            if (info.depth == 24 && direct.alpha_mask == 0)
+                rgbFormat = info.id;
+            else if (info.depth == 32 && direct.alpha_shift == 24 && direct.alpha_mask == 0xff)
+                argbFormat = info.id;
         }
+        for (auto screen = xcb_render_query_pict_formats_screens_iterator(formats); screen.rem;
+             xcb_render_pictscreen_next(&screen)) {
+            for (auto depthAt = xcb_render_pictscreen_depths_iterator(screen.data); depthAt.rem;
+                 xcb_render_pictdepth_next(&depthAt)) {
+                for (auto v = xcb_render_pictdepth_visuals_iterator(depthAt.data); v.rem;
+                     xcb_render_pictvisual_next(&v)) {
+                    if (v.data->visual == visual)
+                        windowFormat = v.data->format;
+                }
+            }
+        }
+        std::free(formats);
+        if (!rgbFormat || !argbFormat || !windowFormat)
+            return false;
+        windowPicture = xcb_generate_id(connection);
+        xcb_render_create_picture(connection, windowPicture, window, windowFormat, 0, nullptr);
+        return true;
+    }
+    // The picture at its own size into the source pixmap, scaled by the
+    // server into (x, y, width, height) of the window.
+    void composePicture(int x, int y, int width, int height)
+    {
+        const bool made = source.make(connection, window, 24, rgbFormat, image.width, image.height);
+        image.put(source.pixmap, source.gc, 24, 0, 0);
+        if (made || width != scaledWidth || height != scaledHeight) {
+            // Maps the window's pixels to the picture's.
+            xcb_render_transform_t transform{fixedOf(static_cast<double>(image.width) / width), 0, 0, 0,
+                                             fixedOf(static_cast<double>(image.height) / height), 0, 0, 0,
+                                             fixedOf(1)};
+            xcb_render_set_picture_transform(connection, source.picture, transform);
+            static const char kFilter[] = "bilinear";
+            xcb_render_set_picture_filter(connection, source.picture, sizeof kFilter - 1, kFilter, 0, nullptr);
+            scaledWidth = width;
+            scaledHeight = height;
+        }
+        xcb_render_composite(connection, XCB_RENDER_PICT_OP_SRC, source.picture, 0, windowPicture, 0, 0, 0, 0,
+                             static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<uint16_t>(width),
+                             static_cast<uint16_t>(height));
+    }
+    // The overlay over the picture: drawn into a layer of the size shown
+    // when it changed, laid over by the server.
+    void composeOverlay(PictureOverlay* overlay, int x, int y, int width, int height)
+    {
+        if (!overlay || overlay->empty()) {
+            layerDrawn = false;
+            return;
+        }
+        const uint64_t version = overlay->version();
+        if (!layerDrawn || version != layerVersion || layerImage.width != width || layerImage.height != height) {
+            layerImage.make(width, height);
+            std::memset(layerImage.pixels, 0, static_cast<size_t>(layerImage.stride()) * static_cast<size_t>(height));
+            overlay->draw(layerImage.pixels, width, height, layerImage.stride(),
+                          PictureOverlay::Pixels::PremultipliedBgra);
+            layer.make(connection, window, 32, argbFormat, width, height);
+            layerImage.put(layer.pixmap, layer.gc, 32, 0, 0);
+            layerVersion = version;
+            layerDrawn = true;
+        }
+        xcb_render_composite(connection, XCB_RENDER_PICT_OP_OVER, layer.picture, 0, windowPicture, 0, 0, 0, 0,
+                             static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<uint16_t>(width),
+                             static_cast<uint16_t>(height));
     }
 };
 
@@ -162,6 +351,12 @@ std::unique_ptr<VideoWindow> VideoWindow::open(uint32_t window)
     }
     if (!thirtyTwoBits || setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST || (d->depth != 24 && d->depth != 32))
         return nullptr;
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(d->connection, xcb_get_window_attributes(d->connection, window), nullptr);
+    if (!attributes)
+        return nullptr;
+    const xcb_visualid_t visual = attributes->visual;
+    std::free(attributes);
     d->window = window;
     d->gc = xcb_generate_id(d->connection);
     const uint32_t values[] = {0 /* black */, 0 /* no exposure events */};
@@ -173,9 +368,11 @@ std::unique_ptr<VideoWindow> VideoWindow::open(uint32_t window)
     if (shm && shm->present) {
         xcb_shm_query_version_reply_t* version =
             xcb_shm_query_version_reply(d->connection, xcb_shm_query_version(d->connection), nullptr);
-        d->useShm = version != nullptr;
+        d->image.useShm = d->layerImage.useShm = version != nullptr;
         std::free(version);
     }
+    d->image.connection = d->layerImage.connection = d->connection;
+    d->render = g_serverScaling && d->startRender(visual);
     return std::unique_ptr<VideoWindow>(new VideoWindow(std::move(d)));
 }
 
@@ -193,7 +390,17 @@ void VideoWindow::setArea(int x, int y, int width, int height)
 
 bool VideoWindow::sharedMemory() const
 {
-    return d->useShm;
+    return d->image.useShm;
+}
+
+bool VideoWindow::serverScaling() const
+{
+    return d->render;
+}
+
+void VideoWindow::setServerScaling(bool allowed)
+{
+    g_serverScaling = allowed;
 }
 
 bool VideoWindow::show(const AVFrame* frame, PictureOverlay* overlay)
@@ -245,18 +452,23 @@ bool VideoWindow::show(const AVFrame* frame, PictureOverlay* overlay)
         d->lastWindowWidth = windowWidth;
         d->lastWindowHeight = windowHeight;
     }
-    if (!d->makeImage(width, height))
-        return true;
-    if (!d->converter.convert(frame, AV_PIX_FMT_BGR0, width, height, d->pixels, width * 4, SWS_BILINEAR))
-        return true;
-    if (overlay)
-        overlay->draw(d->pixels, width, height, width * 4, 4);
-    if (d->useShm && d->segment) {
-        xcb_shm_put_image(d->connection, d->window, d->gc, static_cast<uint16_t>(width), static_cast<uint16_t>(height),
-                          0, 0, static_cast<uint16_t>(width), static_cast<uint16_t>(height), static_cast<int16_t>(x),
-                          static_cast<int16_t>(y), d->depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, d->segment, 0);
+    // The server scales up and down to half; further down bilinear
+    // sampling would skip pixels, so the scaler here takes the picture.
+    if (d->render && 2 * width >= frame->width && 2 * height >= frame->height) {
+        d->image.make(frame->width, frame->height);
+        if (!d->converter.convert(frame, AV_PIX_FMT_BGR0, frame->width, frame->height, d->image.pixels,
+                                  d->image.stride(), SWS_BILINEAR))
+            return true;
+        d->composePicture(x, y, width, height);
+        d->composeOverlay(overlay, x, y, width, height);
     } else {
-        d->putPlain(x, y);
+        d->image.make(width, height);
+        if (!d->converter.convert(frame, AV_PIX_FMT_BGR0, width, height, d->image.pixels, d->image.stride(),
+                                  SWS_BILINEAR))
+            return true;
+        if (overlay)
+            overlay->draw(d->image.pixels, width, height, d->image.stride(), PictureOverlay::Pixels::Bgrx);
+        d->image.put(d->window, d->gc, d->depth, x, y);
     }
     // The server has read the shared pixels once it answers; the next
     // picture may then overwrite them.

@@ -22,6 +22,7 @@ extern "C" {
 #include "Playback.h"
 #include "Timeline.h"
 #include "TsReader.h"
+#include "VideoWindow.h"
 #include "ruda_ts.h"
 #include "umc_probe.h"
 #include "umc_session.h"
@@ -966,6 +967,11 @@ void umc_probe_set_audio_output(const char* choice)
     g_audioChosen = choice && *choice;
 }
 
+void umc_probe_set_server_scaling(int allowed)
+{
+    VideoWindow::setServerScaling(allowed != 0);
+}
+
 int umc_probe_get_playback(const umc_session* session, umc_probe_playback* out)
 {
     umc_session_state* state = stateOf(session);
@@ -988,6 +994,7 @@ int umc_probe_get_playback(const umc_session* session, umc_probe_playback* out)
     out->sound_rate = counts.rate;
     out->window = counts.window ? 1 : 0;
     out->shared_memory = counts.sharedMemory ? 1 : 0;
+    out->server_scaling = counts.serverScaling ? 1 : 0;
     std::snprintf(out->sound_output, sizeof out->sound_output, "%s", counts.audioOutput.c_str());
     return 1;
 }

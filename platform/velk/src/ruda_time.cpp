@@ -67,7 +67,11 @@ int ruda_time_get_system_time(time_t* now)
 {
     if (!now)
         return RUDA_ERROR_INVALID_ARGUMENT;
-    *now = time(nullptr) + static_cast<time_t>(g_systemTimeOffset.load());
+    // The clock timed waits are on: time() reads a coarser copy that turns
+    // a tick late, and a wait for the next second would return early.
+    timespec clock{};
+    clock_gettime(CLOCK_REALTIME, &clock);
+    *now = clock.tv_sec + static_cast<time_t>(g_systemTimeOffset.load());
     return RUDA_OK;
 }
 
