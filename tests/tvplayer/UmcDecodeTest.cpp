@@ -134,10 +134,41 @@ TEST_F(UmcDecode, PushedTransportStreamDecodesWhateverTheChunking)
         })) << counts.pictures << " pictures, " << counts.sound_frames << " sample frames";
         EXPECT_EQ(reports.firstPictures, 1);
         EXPECT_EQ(reports.all(), std::vector<int>{UMC_STATUS_STARTED});
+        EXPECT_EQ(counts.picture_threads, 1) << "a small picture decodes in one thread";
         std::vector<uint8_t> rgb(320 * 180 * 3);
         int width = 0, height = 0;
         ASSERT_EQ(umc_probe_picture(session, rgb.data(), rgb.size(), &width, &height), rgb.size());
         EXPECT_TRUE(near({rgb[0], rgb[1], rgb[2]}, {stream.red, stream.green, stream.blue}, 12));
+        umc_session_delete(session);
+    }
+}
+
+// A live picture larger than standard definition keeps the decoder's
+// threads (one per core, four at most); a smaller one goes on in one.
+TEST_F(UmcDecode, PushedPicturesLargerThanStandardDefinitionKeepTheirThreads)
+{
+    const int cores = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    struct Case {
+        int width, height, threads;
+    };
+    for (const Case& c : {Case{720, 576, 1}, Case{1024, 576, cores}}) {
+        SCOPED_TRACE(c.width);
+        TestStream stream;
+        stream.width = c.width;
+        stream.height = c.height;
+        stream.seconds = 1.0;
+        std::vector<uint8_t> bytes = stream.make();
+        Reports reports;
+        umc_session* session = makeSession(UMC_MODE_PUSH_TS, &reports);
+        umc_session_start(session);
+        umc_session_push_write(session, bytes.data(), bytes.size());
+        umc_probe_playback counts{};
+        EXPECT_TRUE(eventually([&] {
+            umc_probe_get_playback(session, &counts);
+            return counts.pictures >= 15;
+        })) << counts.pictures << " pictures";
+        EXPECT_EQ(counts.picture_threads, c.threads);
+        EXPECT_EQ(counts.decode_errors, 0u);
         umc_session_delete(session);
     }
 }

@@ -203,6 +203,8 @@ def main():
     finally:
         xvfb.terminate()
         xvfb.wait()
+        for log in work.glob("*.log"):
+            shutil.copy(log, out / log.name)
         shutil.rmtree(work, ignore_errors=True)
 
 

@@ -78,6 +78,7 @@ typedef struct umc_probe_playback {
     int window;                /* 1: pictures go to the window */
     int shared_memory;         /* 1: through the X server's shared memory */
     int server_scaling;        /* 1: the X server scales the pictures */
+    int picture_threads;       /* the picture decoder's threads at its last picture */
     char sound_output[16];     /* "pulse", "alsa", "null" or "" */
 } umc_probe_playback;
 int umc_probe_get_playback(const umc_session* session, umc_probe_playback* out);

@@ -67,13 +67,25 @@ bool ElementaryDecoder::open(AVCodecID codec, const std::vector<uint8_t>& config
     const AVCodec* decoder = avcodec_find_decoder(codec);
     if (!decoder)
         return false;
-    _context = avcodec_alloc_context3(decoder);
     _packet = av_packet_alloc();
     _frame = av_frame_alloc();
-    if (!_context || !_packet || !_frame) {
+    if (!_packet || !_frame || !openContext(decoder, config, pictureThreads)) {
         close();
         return false;
     }
+    // Units without their configuration apart are framed by the parser.
+    if (config.empty())
+        _parser = av_parser_init(codec);
+    _codec = codec;
+    _settleThreads = _parser && decoder->type == AVMEDIA_TYPE_VIDEO && pictureThreads != 1;
+    return true;
+}
+
+bool ElementaryDecoder::openContext(const AVCodec* decoder, const std::vector<uint8_t>& config, int pictureThreads)
+{
+    _context = avcodec_alloc_context3(decoder);
+    if (!_context)
+        return false;
     if (!config.empty()) {
         _context->extradata = static_cast<uint8_t*>(av_mallocz(config.size() + AV_INPUT_BUFFER_PADDING_SIZE));
         if (_context->extradata) {
@@ -87,14 +99,35 @@ bool ElementaryDecoder::open(AVCodecID codec, const std::vector<uint8_t>& config
         _context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     }
     if (avcodec_open2(_context, decoder, nullptr) < 0) {
-        close();
+        avcodec_free_context(&_context);
         return false;
     }
-    // Units without their configuration apart are framed by the parser.
-    if (config.empty())
-        _parser = av_parser_init(codec);
-    _codec = codec;
     return true;
+}
+
+// Pictures up to standard definition decode in one thread: handing each to a
+// thread of its own costs more than it saves, and holds the newest back.
+// Settled at the first key frame once the size is known; the frames the
+// threads hold go out first.
+void ElementaryDecoder::settleThreads(const std::function<void(AVFrame*)>& onFrame, int* made)
+{
+    _settleThreads = false;
+    const int64_t width = _parser->width > 0 ? _parser->width : _context->width;
+    const int64_t height = _parser->height > 0 ? _parser->height : _context->height;
+    if (width * height > kOneThreadPixels || _context->thread_count == 1)
+        return;
+    const AVCodec* decoder = _context->codec;
+    const int threads = _context->thread_count;
+    avcodec_send_packet(_context, nullptr);
+    *made += receive(onFrame);
+    avcodec_free_context(&_context);
+    if (!openContext(decoder, {}, 1))
+        openContext(decoder, {}, threads);
+}
+
+int ElementaryDecoder::threads() const
+{
+    return _context ? _context->thread_count : 0;
 }
 
 void ElementaryDecoder::close()
@@ -152,8 +185,14 @@ int ElementaryDecoder::decode(const uint8_t* data, size_t size, int64_t pts,
             std::copy(out, out + outSize, _packet->data);
             _packet->pts = _parser->pts;
             _packet->dts = _parser->dts;
-            if (_parser->key_frame == 1)
+            if (_parser->key_frame == 1) {
                 _packet->flags |= AV_PKT_FLAG_KEY;
+                if (_settleThreads && (_parser->width > 0 || _context->width > 0)) {
+                    settleThreads(onFrame, &made);
+                    if (!_context)
+                        break;
+                }
+            }
             if (corrupt)
                 _packet->flags |= AV_PKT_FLAG_CORRUPT;
             if (avcodec_send_packet(_context, _packet) < 0)

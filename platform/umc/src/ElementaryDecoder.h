@@ -28,7 +28,9 @@ public:
     // configuration (AAC's AudioSpecificConfig), when it travels apart.
     // A picture decoder decodes that many frames at once (0: one per core
     // and one more): each holds back the first picture by a frame when the
-    // units come at the stream's pace, so a live stream wants few.
+    // units come at the stream's pace, so a live stream wants few. Framed by
+    // the parser, a stream of pictures up to standard definition goes on in
+    // one thread from its first key frame.
     bool open(AVCodecID codec, const std::vector<uint8_t>& config = {}, int pictureThreads = 0);
     void close();
     bool isOpen() const { return _context != nullptr; }
@@ -46,8 +48,15 @@ public:
     void flush();
 
     uint64_t errors() const { return _errors; }
+    // The picture decoder's threads (0 while closed).
+    int threads() const;
+
+    // Pictures of at most this many pixels decode in one thread.
+    static constexpr int64_t kOneThreadPixels = 720 * 576;
 
 private:
+    bool openContext(const AVCodec* decoder, const std::vector<uint8_t>& config, int pictureThreads);
+    void settleThreads(const std::function<void(AVFrame*)>& onFrame, int* made);
     int receive(const std::function<void(AVFrame*)>& onFrame);
 
     AVCodecID _codec = AV_CODEC_ID_NONE;
@@ -57,4 +66,5 @@ private:
     AVFrame* _frame = nullptr;
     std::vector<uint8_t> _padded; // a unit with the padding the parser reads past its end
     uint64_t _errors = 0;
+    bool _settleThreads = false; // a picture decoder of several threads, its size not yet weighed
 };

@@ -576,6 +576,7 @@ void Playback::takePicture(AVFrame* decoded)
     uint64_t generation = _decodingGeneration;
     std::unique_lock<std::mutex> lock(_mutex);
     _counts.pictures++;
+    _counts.pictureThreads = slot.decoder.threads();
     _framesSeen++;
     _outputRoom.wait(lock, [&] { return stale(generation) || _pictures.size() < kMaxPictures; });
     if (stale(generation)) {

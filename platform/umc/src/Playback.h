@@ -70,6 +70,7 @@ public:
         uint64_t unitsDropped = 0;
         uint64_t pictures = 0;        // decoded
         uint64_t picturesShown = 0;
+        int pictureThreads = 0; // of the picture decoder at its last picture
         uint64_t picturesLate = 0;    // dropped for being late
         uint64_t soundFrames = 0;     // decoded sample frames
         uint64_t soundFramesOut = 0;  // sample frames handed to the output

@@ -995,6 +995,7 @@ int umc_probe_get_playback(const umc_session* session, umc_probe_playback* out)
     out->window = counts.window ? 1 : 0;
     out->shared_memory = counts.sharedMemory ? 1 : 0;
     out->server_scaling = counts.serverScaling ? 1 : 0;
+    out->picture_threads = counts.pictureThreads;
     std::snprintf(out->sound_output, sizeof out->sound_output, "%s", counts.audioOutput.c_str());
     return 1;
 }
