@@ -144,33 +144,38 @@ TEST_F(UmcDecode, PushedTransportStreamDecodesWhateverTheChunking)
 }
 
 // A live picture larger than standard definition keeps the decoder's
-// threads (one per core, four at most); a smaller one goes on in one.
+// threads (one per core, four at most); a smaller one goes on in one, and
+// a stream that grows gets its threads back at its next key picture.
 TEST_F(UmcDecode, PushedPicturesLargerThanStandardDefinitionKeepTheirThreads)
 {
     const int cores = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
-    struct Case {
+    auto made = [](int width, int height) {
+        TestStream stream;
+        stream.width = width;
+        stream.height = height;
+        stream.seconds = 1.0;
+        return stream.make();
+    };
+    Reports reports;
+    umc_session* session = makeSession(UMC_MODE_PUSH_TS, &reports);
+    umc_session_start(session);
+    umc_probe_playback counts{};
+    uint64_t before = 0;
+    struct Step {
         int width, height, threads;
     };
-    for (const Case& c : {Case{720, 576, 1}, Case{1024, 576, cores}}) {
-        SCOPED_TRACE(c.width);
-        TestStream stream;
-        stream.width = c.width;
-        stream.height = c.height;
-        stream.seconds = 1.0;
-        std::vector<uint8_t> bytes = stream.make();
-        Reports reports;
-        umc_session* session = makeSession(UMC_MODE_PUSH_TS, &reports);
-        umc_session_start(session);
+    for (const Step& step : {Step{720, 576, 1}, Step{1024, 576, cores}}) {
+        SCOPED_TRACE(step.width);
+        std::vector<uint8_t> bytes = made(step.width, step.height);
         umc_session_push_write(session, bytes.data(), bytes.size());
-        umc_probe_playback counts{};
         EXPECT_TRUE(eventually([&] {
             umc_probe_get_playback(session, &counts);
-            return counts.pictures >= 15;
-        })) << counts.pictures << " pictures";
-        EXPECT_EQ(counts.picture_threads, c.threads);
-        EXPECT_EQ(counts.decode_errors, 0u);
-        umc_session_delete(session);
+            return counts.pictures >= before + 15 && counts.picture_threads == step.threads;
+        })) << counts.pictures - before << " pictures, " << counts.picture_threads << " threads";
+        before = counts.pictures;
     }
+    EXPECT_EQ(counts.decode_errors, 0u);
+    umc_session_delete(session);
 }
 
 // Every picture stream of the sample multiplexes is one of the four test

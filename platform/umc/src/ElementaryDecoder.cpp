@@ -77,7 +77,9 @@ bool ElementaryDecoder::open(AVCodecID codec, const std::vector<uint8_t>& config
     if (config.empty())
         _parser = av_parser_init(codec);
     _codec = codec;
-    _settleThreads = _parser && decoder->type == AVMEDIA_TYPE_VIDEO && pictureThreads != 1;
+    _pictureThreads = pictureThreads;
+    _oneThread = false;
+    _weighThreads = _parser && decoder->type == AVMEDIA_TYPE_VIDEO && pictureThreads != 1;
     return true;
 }
 
@@ -107,21 +109,24 @@ bool ElementaryDecoder::openContext(const AVCodec* decoder, const std::vector<ui
 
 // Pictures up to standard definition decode in one thread: handing each to a
 // thread of its own costs more than it saves, and holds the newest back.
-// Settled at the first key frame once the size is known; the frames the
-// threads hold go out first.
-void ElementaryDecoder::settleThreads(const std::function<void(AVFrame*)>& onFrame, int* made)
+// Weighed at each key frame, so that a stream that grows to high definition
+// gets its threads back; the frames the old decoder holds go out first.
+void ElementaryDecoder::weighThreads(const std::function<void(AVFrame*)>& onFrame, int* made)
 {
-    _settleThreads = false;
     const int64_t width = _parser->width > 0 ? _parser->width : _context->width;
     const int64_t height = _parser->height > 0 ? _parser->height : _context->height;
-    if (width * height > kOneThreadPixels || _context->thread_count == 1)
+    if (width <= 0 || height <= 0)
         return;
+    const bool small = width * height <= kOneThreadPixels;
+    if (small == _oneThread)
+        return;
+    _oneThread = small;
     const AVCodec* decoder = _context->codec;
     const int threads = _context->thread_count;
     avcodec_send_packet(_context, nullptr);
     *made += receive(onFrame);
     avcodec_free_context(&_context);
-    if (!openContext(decoder, {}, 1))
+    if (!openContext(decoder, {}, small ? 1 : _pictureThreads))
         openContext(decoder, {}, threads);
 }
 
@@ -187,8 +192,8 @@ int ElementaryDecoder::decode(const uint8_t* data, size_t size, int64_t pts,
             _packet->dts = _parser->dts;
             if (_parser->key_frame == 1) {
                 _packet->flags |= AV_PKT_FLAG_KEY;
-                if (_settleThreads && (_parser->width > 0 || _context->width > 0)) {
-                    settleThreads(onFrame, &made);
+                if (_weighThreads) {
+                    weighThreads(onFrame, &made);
                     if (!_context)
                         break;
                 }

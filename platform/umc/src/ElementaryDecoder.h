@@ -29,8 +29,8 @@ public:
     // A picture decoder decodes that many frames at once (0: one per core
     // and one more): each holds back the first picture by a frame when the
     // units come at the stream's pace, so a live stream wants few. Framed by
-    // the parser, a stream of pictures up to standard definition goes on in
-    // one thread from its first key frame.
+    // the parser, pictures up to standard definition decode in one thread,
+    // weighed at each key frame.
     bool open(AVCodecID codec, const std::vector<uint8_t>& config = {}, int pictureThreads = 0);
     void close();
     bool isOpen() const { return _context != nullptr; }
@@ -56,7 +56,7 @@ public:
 
 private:
     bool openContext(const AVCodec* decoder, const std::vector<uint8_t>& config, int pictureThreads);
-    void settleThreads(const std::function<void(AVFrame*)>& onFrame, int* made);
+    void weighThreads(const std::function<void(AVFrame*)>& onFrame, int* made);
     int receive(const std::function<void(AVFrame*)>& onFrame);
 
     AVCodecID _codec = AV_CODEC_ID_NONE;
@@ -66,5 +66,7 @@ private:
     AVFrame* _frame = nullptr;
     std::vector<uint8_t> _padded; // a unit with the padding the parser reads past its end
     uint64_t _errors = 0;
-    bool _settleThreads = false; // a picture decoder of several threads, its size not yet weighed
+    int _pictureThreads = 0; // as asked
+    bool _oneThread = false;  // reopened in one thread for small pictures
+    bool _weighThreads = false; // a picture decoder whose threads follow the pictures' size
 };

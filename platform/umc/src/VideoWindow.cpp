@@ -4,12 +4,11 @@
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-
-#include <atomic>
-#include <cmath>
 
 #include <xcb/render.h>
 #include <xcb/shm.h>
