@@ -32,7 +32,7 @@ Toast::Toast(QGraphicsObject* parent)
     , _headerProxy(new QGraphicsProxyWidget(this))
     , _bodyProxy(new QGraphicsProxyWidget(this))
     , _layout(new QGraphicsGridLayout())
-    , _animation(new QPropertyAnimation(this, "opacity"))
+    , _animation(new QPropertyAnimation(this, "opacity", this))
 {
     Properties* theme = ThemeHandler::getInstance()->getPropertiesFile(QStringLiteral("toast.properties"));
     _margin = theme->getInt("margin", 24);

@@ -13,8 +13,8 @@ const char* const kSource = "src/catalogue/ProgramProgressMonitor";
 
 } // namespace
 
-ProgramProgressMonitor::ProgramProgressMonitor()
-    : QObject(nullptr)
+ProgramProgressMonitor::ProgramProgressMonitor(QObject* parent)
+    : QObject(parent)
     , _timer(new QTimer(this))
 {
     // One second of the engine's clock, so that a test clock speeds it up.

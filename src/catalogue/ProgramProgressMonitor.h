@@ -21,7 +21,7 @@ public:
     enum ProgramProgress { PROGRAM_ENDED = 0, PROGRAM_RUNNING = 1, PROGRAM_NOT_STARTED = 2 };
     Q_ENUM(ProgramProgress)
 
-    ProgramProgressMonitor();
+    explicit ProgramProgressMonitor(QObject* parent = nullptr);
 
     // The first report for the programme comes one tick later.
     void monitorProgram(FFProgram* program);

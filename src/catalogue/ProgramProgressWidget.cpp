@@ -17,7 +17,7 @@ const char* const kSource = "src/catalogue/ProgramProgressWidget";
 ProgramProgressWidget::ProgramProgressWidget(Properties* properties, QWidget* parent)
     : QWidget(parent)
     , _properties(properties)
-    , _monitor(new ProgramProgressMonitor())
+    , _monitor(new ProgramProgressMonitor(this))
     , _area(new ProgressInfoAreaLogic(QStringLiteral("progress"), nullptr))
     , _layout(new QVBoxLayout(this))
 {

@@ -59,6 +59,14 @@ ESGView::ESGView(QGraphicsObject* parent)
     _primeTimeTimer = new QTimer(this);
     _primeTimeTimer->setInterval(500);
     connect(_primeTimeTimer, &QTimer::timeout, this, &ESGView::slot_primeTimeUpdaterTimeout);
+    // A channel header's click plays the channel after a short delay.
+    _servicePlayTimer = new QTimer(this);
+    _servicePlayTimer->setObjectName(QStringLiteral("servicePlayDelay"));
+    _servicePlayTimer->setSingleShot(true);
+    connect(_servicePlayTimer, &QTimer::timeout, this, [this] {
+        if (_pendingPlayColumn >= 0)
+            playService(_pendingPlayColumn);
+    });
 
     createLayout();
     setCacheMode(QGraphicsItem::ItemCoordinateCache);
@@ -1236,10 +1244,7 @@ void ESGView::slot_esgTableServiceHeaderClicked(int column)
     _header->viewport()->update();
     _pendingPlayColumn = column;
     _lastShownItem = itemAtViewport(5, 5);
-    QTimer::singleShot(_servicePlayDelay, this, [this] {
-        if (_pendingPlayColumn >= 0)
-            playService(_pendingPlayColumn);
-    });
+    _servicePlayTimer->start(_servicePlayDelay);
 }
 
 void ESGView::slot_listViewButtonClicked(bool)

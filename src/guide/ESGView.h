@@ -244,6 +244,7 @@ private:
     int _savedFocusColumn = 0;
     QPointer<FFService> _selectedService;
     int _pendingPlayColumn = -1;
+    QTimer* _servicePlayTimer = nullptr;
     QTableWidgetItem* _lastShownItem = nullptr;
     int _matchCount = 0;
     QPointer<FFProgram> _currentMatchProgram;

@@ -1,5 +1,6 @@
 #include "CardNotifiers.h"
 #include "CardTestSupport.h"
+#include "ProgramTimers.h"
 
 #include "BasePluginCfgObject.h"
 #include "FFTextBrowser.h"
@@ -8,8 +9,8 @@
 #include "ToastCtrl.h"
 
 #include <QGraphicsScene>
+#include <QPropertyAnimation>
 #include <QSignalSpy>
-#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -181,15 +182,30 @@ TEST(Toast, GrowsUpwardFromTheCornerAndFades)
     toast->hide();
     EXPECT_EQ(finished.count(), 1) << "without animations at once, even when hidden";
 
+    // The fades, stepped: in from transparent, out from opaque.
     toast->enableAnimations(true);
     EXPECT_EQ(toast->getCornerRadius(), 12);
     toast->show();
     EXPECT_TRUE(toast->isVisible());
     EXPECT_EQ(toast->opacity(), 0.0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return toast->opacity() == 1.0; }, 10000));
+    auto* fade = toast->findChild<QPropertyAnimation*>();
+    ASSERT_NE(fade, nullptr);
+    ASSERT_EQ(fade->state(), QAbstractAnimation::Running);
+    fade->setCurrentTime(fade->duration() / 2);
+    EXPECT_GT(toast->opacity(), 0.0);
+    EXPECT_LT(toast->opacity(), 1.0);
+    finishAnimation(fade);
+    EXPECT_EQ(toast->opacity(), 1.0);
+    EXPECT_TRUE(toast->isVisible());
+
     toast->hide();
+    ASSERT_EQ(fade->state(), QAbstractAnimation::Running);
+    fade->setCurrentTime(fade->duration() / 2);
+    EXPECT_TRUE(toast->isVisible());
+    EXPECT_LT(toast->opacity(), 1.0);
     EXPECT_EQ(finished.count(), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return finished.count() == 2; }, 10000));
+    finishAnimation(fade);
+    EXPECT_EQ(finished.count(), 2);
     EXPECT_FALSE(toast->isVisible());
     EXPECT_EQ(toast->opacity(), 1.0);
 }

@@ -13,6 +13,7 @@
 #include "ExtrProgramInfoWidget.h"
 #include "HttpTestServer.h"
 #include "PreviewImageWidget.h"
+#include "ProgramTimers.h"
 #include "ProgramProgressMonitor.h"
 #include "ProgramProgressWidget.h"
 #include "ProgressBarLogic.h"
@@ -212,44 +213,69 @@ TEST_F(ExtrasBlocks, ProgressOfAProgrammeAtAGivenTime)
     }
 }
 
+// The monitor's tick of a widget that follows a programme.
+QTimer* progressTick(QWidget* widget)
+{
+    auto* monitor = widget->findChild<ProgramProgressMonitor*>();
+    return monitor ? monitor->findChild<QTimer*>() : nullptr;
+}
+
+// An engine second that lasts an hour: the clock stands where the test sets
+// it, and the test fires the ticks.
+constexpr unsigned kStillClock = 3600 * 1000;
+
 TEST_F(ExtrasBlocks, ProgressFollowsTheEngineClock)
 {
     TimedChannel channel;
     const std::time_t start = bridgetest::localTime(20, 0);
     FFProgram* running = channel.add(start, start + 3600);
     FFProgram* later = channel.add(start + 3600, start + 7200, "Novela");
-    // One engine second every 5 ms, from 20:15.
-    CeClock::setTestClock(start + 900, 5);
+    CeClock::setTestClock(start + 900, kStillClock);
     ProgramProgressWidget widget(extrasTheme(), nullptr);
     widget.resize(300, 40);
     ProgressInfoAreaLogic* area = widget.getProgressArea();
 
     ProgramProgressMonitor monitor;
+    QTimer* tick = monitor.findChild<QTimer*>();
+    ASSERT_NE(tick, nullptr);
     QSignalSpy reports(&monitor, &ProgramProgressMonitor::signal_programProgress);
     monitor.monitorProgram(running);
     monitor.monitorProgram(running);
     EXPECT_EQ(reports.count(), 0); // not before one tick
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reports.count() >= 4; }, 20000));
-    // Twice per tick, the same time for both, later times less remaining.
-    EXPECT_EQ(reports.at(0).at(2).toInt(), reports.at(1).at(2).toInt());
-    EXPECT_GT(reports.at(0).at(2).toInt(), reports.at(2).at(2).toInt());
-    EXPECT_LE(reports.at(0).at(2).toInt(), 2700);
+    EXPECT_TRUE(tick->isActive());
+    EXPECT_EQ(tick->interval(), int(kStillClock)) << "a second of the engine's clock";
+    // Twice per tick (followed twice), the time of the engine's clock.
+    fireTimer(tick);
+    ASSERT_EQ(reports.count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(reports.at(i).at(2).toInt(), 2700);
+        EXPECT_EQ(reports.at(i).at(3).toInt(), 25);
+    }
+    CeClock::setTestClock(start + 960, kStillClock);
+    fireTimer(tick);
+    ASSERT_EQ(reports.count(), 4);
+    EXPECT_EQ(reports.at(2).at(2).toInt(), 2640);
+    EXPECT_EQ(reports.at(3).at(3).toInt(), 26);
 
     widget.monitorProgram(running);
-    ASSERT_TRUE(uitest::processEventsUntil([&] { return !area->isStartsInMode() && area->getBar()->value() > 0; },
-                                           100000));
-    EXPECT_GE(area->getBar()->value(), 25);
+    ASSERT_NE(progressTick(&widget), nullptr);
+    fireTimer(progressTick(&widget));
+    EXPECT_FALSE(area->isStartsInMode());
+    EXPECT_EQ(area->getBar()->value(), 26);
     cataloguetest::keepWidget(&widget, QStringLiteral("catalogue_extras_progress_running"));
 
     // Another programme: reports for the one before no longer show.
     widget.reset();
     widget.monitorProgram(later);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return area->isStartsInMode(); }, 20000));
+    fireTimer(progressTick(&widget));
+    EXPECT_TRUE(area->isStartsInMode());
     cataloguetest::keepWidget(&widget, QStringLiteral("catalogue_extras_progress_waiting"));
 
+    // Reset: the tick stops, and one that came anyway finds nothing to report.
     monitor.reset();
     reports.clear();
-    QTest::qWait(50);
+    EXPECT_FALSE(tick->isActive());
+    fireTimer(tick);
     EXPECT_EQ(reports.count(), 0);
     CeClock::useSystemClock();
 }
@@ -319,7 +345,7 @@ TEST_F(ExtrasBlocks, ProgrammeBlockShowsChannelTimesAndProgress)
     channel.list.setLogo(tall);
     const std::time_t start = bridgetest::localTime(20, 0);
     FFProgram* program = channel.add(start, start + 5400, std::string(120, 'W'), "Notícias\ndo dia");
-    CeClock::setTestClock(start + 600, 5);
+    CeClock::setTestClock(start + 600, kStillClock);
 
     ExtrMediaInfoWidget block(extrasTheme(), nullptr);
     block.resize(500, 300);
@@ -332,7 +358,9 @@ TEST_F(ExtrasBlocks, ProgrammeBlockShowsChannelTimesAndProgress)
     EXPECT_TRUE(info->getProgramLabel()->text().endsWith(QChar(0x2026)));
     EXPECT_EQ(block.getDescriptionArea()->document()->blockCount(), 2);
     ProgressInfoAreaLogic* area = info->getProgressWidget()->getProgressArea();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return area->getBar()->value() > 0; }, 20000));
+    ASSERT_NE(progressTick(info->getProgressWidget()), nullptr);
+    fireTimer(progressTick(info->getProgressWidget()));
+    EXPECT_EQ(area->getBar()->value(), 11) << "10 of the 90 minutes gone";
     cataloguetest::keepWidget(&block, QStringLiteral("catalogue_extras_programme_block"));
 
     // A clip object leaves the programme block as it was, without programme.

@@ -29,6 +29,7 @@
 #include "PlaybackViewControl.h"
 #include "PlaylistGroup.h"
 #include "PlaylistObject.h"
+#include "ProgramTimers.h"
 #include "Properties.h"
 #include "RecViewControl.h"
 #include "RecorderHandler.h"
@@ -52,7 +53,6 @@
 #include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGraphicsProxyWidget>
 #include <QLineEdit>
@@ -1068,9 +1068,9 @@ TEST_F(ControllerTest, QuitOrder)
     send(late);
     EXPECT_TRUE(late.isNull());
     EXPECT_FALSE(control->getPlaybackStartTimer().isActive());
-    QElapsedTimer delay;
-    delay.start();
-    waitFor([&] { return delay.elapsed() > control->getPlaybackStartDelay() + 100; }, 2000);
+    // Its start, had it come all the same, starts nothing.
+    fireTimer(control->getPlaybackStartTimer());
+    processEvents();
     EXPECT_FALSE(player->isStarted());
     // A plug-in state change queued before the quit starts no channel search
     // on screens whose theme is gone.

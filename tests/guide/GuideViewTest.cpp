@@ -9,6 +9,7 @@
 #include "ESGView.h"
 #include "GraphicsWidgetBar.h"
 #include "ProgramItemRole.h"
+#include "ProgramTimers.h"
 #include "TextInputWidget.h"
 #include "TimeTexts.h"
 
@@ -312,16 +313,23 @@ TEST_F(GuideViewTest, AHeaderClickPlaysItsServiceOnceAfterTheDelay)
     fillHourly(3, 6, 12);
     view->setServices(&guide.model);
     QSignalSpy plays(view, &ESGView::signal_play);
+    auto* delay = view->findChild<QTimer*>(QStringLiteral("servicePlayDelay"));
+    ASSERT_NE(delay, nullptr);
     view->slot_esgTableServiceHeaderClicked(1);
     view->slot_esgTableServiceHeaderClicked(2);
     EXPECT_TRUE(guide.model.getService(1)->isSelected());
-    ASSERT_TRUE(plays.wait(5000));
+    EXPECT_TRUE(delay->isActive());
+    EXPECT_EQ(delay->interval(), 500) << "the theme's delay";
     bridgetest::processEvents();
+    EXPECT_EQ(plays.count(), 0) << "not before the delay";
+    fireTimer(delay);
     ASSERT_EQ(plays.count(), 1);
     EXPECT_EQ(plays.first().at(0).value<FFService*>(), guide.model.getService(1));
     // Clicks are taken again after the play.
     view->slot_esgTableServiceHeaderClicked(0);
-    ASSERT_TRUE(plays.wait(5000));
+    EXPECT_TRUE(delay->isActive());
+    fireTimer(delay);
+    ASSERT_EQ(plays.count(), 2);
     EXPECT_EQ(plays.last().at(0).value<FFService*>(), guide.model.getService(0));
 }
 

@@ -3,6 +3,7 @@
 #include "SettingsTestSupport.h"
 
 #include "Action.h"
+#include "ProgramTimers.h"
 #include "SettingsScanConfigurationWidget.h"
 #include "UIOption.h"
 
@@ -84,9 +85,10 @@ TEST_F(ScanConfigurationPageTest, PressesWithinTheDelayAskForOneScan)
     EXPECT_LE(page->getStartTimer().remainingTime(), remaining);
     EXPECT_EQ(requests.count(), 0);
 
-    ASSERT_TRUE(bridgetest::waitFor([&] { return requests.count() > 0; }, 3000));
+    fireTimer(page->getStartTimer());
     bridgetest::processEvents();
     EXPECT_EQ(requests.count(), 1);
+    EXPECT_FALSE(page->getStartTimer().isActive());
     EXPECT_TRUE(requests.at(0).at(0).toBool());
     EXPECT_EQ(scan.selected, std::vector<std::string>{"Sample multiplexes"});
 }
