@@ -241,7 +241,12 @@ TEST(DescriptionArea, PaintsOneParagraphCutToTheArea)
         return renderArea(stage, area);
     };
     EXPECT_EQ(render(withBreaks), render(asOneLine));
-    EXPECT_FALSE(uitest::isBlank(render(withBreaks)));
+    // One line of light text from the left edge, no second line.
+    const auto light = [](QColor c) { return c.red() > 150 && c.green() > 150 && c.blue() > 150; };
+    const QRect line = uitest::inkOf(render(withBreaks), light);
+    EXPECT_GT(line.width(), 150);
+    EXPECT_LT(line.left(), 25);
+    EXPECT_LT(line.height(), 25);
     const QImage notAvailable = render(nullptr);
     EXPECT_EQ(render(empty), notAvailable);
     area->reset();

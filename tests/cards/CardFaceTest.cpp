@@ -81,9 +81,15 @@ TEST(CardFace, PaintsTheSharedLookSquareOrRoundedByCompositeRendering)
 
 TEST(CardFace, DefaultThemeLook)
 {
+    // The default theme's outline ("3A4660") on the edge, its background
+    // ("151C2A", under its gradients) inside.
     const QImage image = renderFace(QStringLiteral("card-face-default-theme"));
     EXPECT_EQ(qAlpha(image.pixel(100, 50)), 255);
-    EXPECT_FALSE(uitest::isBlank(image));
+    EXPECT_EQ(image.pixel(0, 50), qRgb(0x3A, 0x46, 0x60));
+    const QColor inside = image.pixelColor(100, 50);
+    EXPECT_NEAR(inside.red(), 0x15, 12);
+    EXPECT_NEAR(inside.green(), 0x1C, 12);
+    EXPECT_NEAR(inside.blue(), 0x2A, 12);
 }
 
 // A press on a face stays there: the item below sees nothing and the face is

@@ -579,6 +579,11 @@ TEST(CardRecommendationBottomArea, RecommendersOrIndicators)
     EXPECT_FALSE(bottom->getBatteryIndicator()->isVisible());
 }
 
+// What each card must show, found in its picture at its items' places: the
+// card's name and the title in white, a programme's progress in the accent
+// blue along a third of its bar (20 of its 60 minutes gone), each menu
+// button's icon (the record button's red) and white label in its own box,
+// the info card's description and no buttons, the signal's green bars.
 TEST(CardFactoryRendering, MenuAndInfoCardsFromTheTheme)
 {
     uitest::ThemeStyleSheet styleSheet;
@@ -589,25 +594,82 @@ TEST(CardFactoryRendering, MenuAndInfoCardsFromTheTheme)
     stage.configure(true, true);
     InfoStage::clockAt(std::time_t(1700000000) + 20 * 3600 + 1200);
     emit stage.hub.signal_updateIndicators(83, 60, true);
+    const auto white = [](QColor c) { return c.red() > 200 && c.green() > 200 && c.blue() > 200; };
+    const auto light = [](QColor c) { return c.red() > 150 && c.green() > 150 && c.blue() > 150; };
+    const auto accent = [](QColor c) { return c.blue() - c.red() > 80 && c.blue() > 150; };
+    const auto red = [](QColor c) { return c.red() > 180 && c.green() < 90 && c.blue() < 90; };
+    const auto green = [](QColor c) { return c.green() > 150 && c.red() < 120 && c.blue() < 120; };
     const struct {
         Builder builder;
         bool programme;
         const char* name;
+        const char* title;
+        int buttons; // 0: an info card
     } rows[] = {
-        {&CtxCardFactory::createProgramMenuCard, true, "card-factory-programme-menu"},
-        {&CtxCardFactory::createProgramInfoCard, true, "card-factory-programme-info"},
-        {&CtxCardFactory::createClipMenuCard, false, "card-factory-clip-menu"},
-        {&CtxCardFactory::createSchedulingMenuCard, false, "card-factory-scheduling-menu"},
+        {&CtxCardFactory::createProgramMenuCard, true, "card-factory-programme-menu", "Jornal Nacional", 4},
+        {&CtxCardFactory::createProgramInfoCard, true, "card-factory-programme-info", "Jornal Nacional", 0},
+        {&CtxCardFactory::createClipMenuCard, false, "card-factory-clip-menu", "Gol", 3},
+        {&CtxCardFactory::createSchedulingMenuCard, false, "card-factory-scheduling-menu", "Gol", 2},
     };
     for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
         CtxMediaCard* card = stage.show(stage.build(row.builder),
                                         row.programme ? static_cast<MediaList*>(&stage.channel.list) : &stage.clips.list,
                                         row.programme ? static_cast<MediaObject*>(stage.program) : stage.clip);
-        const QImage image =
-            uitest::renderScene(stage.scene, stage.hub.getCardView(Hub::CARD_MENU_INFO)->sceneBoundingRect());
+        QGraphicsWidget* view = stage.hub.getCardView(Hub::CARD_MENU_INFO);
+        const QImage image = uitest::renderScene(stage.scene, view->sceneBoundingRect());
         uitest::keepImage(image, QString::fromLatin1(row.name));
-        EXPECT_FALSE(uitest::isBlank(image));
-        (void)card;
+        const auto box = [&](QGraphicsItem* item) {
+            return item->sceneBoundingRect().translated(-view->sceneBoundingRect().topLeft()).toAlignedRect();
+        };
+        const auto textItem = [&](const char* text) -> UITextArea* {
+            for (UITextArea* area : findItems<UITextArea>(card)) {
+                if (area->isVisible() && area->getText() == QLatin1String(text))
+                    return area;
+            }
+            return nullptr;
+        };
+
+        auto* name = findItem<CtxNameAreaWidget>(card);
+        ASSERT_NE(name, nullptr);
+        EXPECT_FALSE(uitest::inkOf(image, white, box(name)).isNull()) << "the card's name";
+        UITextArea* title = textItem(row.title);
+        ASSERT_NE(title, nullptr);
+        EXPECT_GT(uitest::inkOf(image, white, box(title)).width(), 20) << "the title";
+
+        if (row.programme) {
+            ProgressInfoArea* progress = findItem<CtxProgramInfoArea>(card)->getProgress();
+            const QWidget* bar = progress->getLogic()->getBar();
+            const QRect track(box(progress).topLeft() + bar->mapTo(progress->getLogic(), QPoint(0, 0)), bar->size());
+            const QRect gone = uitest::inkOf(image, accent, track);
+            ASSERT_FALSE(gone.isNull()) << "the progress";
+            EXPECT_NEAR(gone.left(), track.left(), 2);
+            EXPECT_NEAR(gone.width(), track.width() / 3.0, track.width() * 0.05);
+        }
+
+        auto* buttons = findItem<CtxButtonArea>(card);
+        QList<ButtonBase*> shown;
+        for (ButtonBase* button : buttons && buttons->isVisible() ? buttons->getButtons() : QList<ButtonBase*>()) {
+            if (button->isVisible())
+                shown.append(button);
+        }
+        EXPECT_EQ(shown.size(), row.buttons);
+        for (ButtonBase* button : shown) {
+            const QRect area = box(button);
+            const bool record = button->buttonType == ButtonBase::ButtonRecordStart;
+            SCOPED_TRACE(button->buttonType);
+            EXPECT_FALSE(uitest::inkOf(image, record ? red : accent, area).isNull()) << "the icon";
+            const QRect label = uitest::inkOf(image, white, area);
+            EXPECT_GT(label.width(), 25) << "the label";
+        }
+        if (row.buttons == 0) {
+            auto* description = findItem<CtxDescriptionArea>(card);
+            ASSERT_NE(description, nullptr);
+            EXPECT_GT(uitest::inkOf(image, light, box(description)).width(), 60) << "the description";
+        }
+        auto* bottom = findItem<CtxRecommendationBottomArea>(card);
+        ASSERT_NE(bottom, nullptr);
+        EXPECT_FALSE(uitest::inkOf(image, green, box(bottom->getSignalIndicator())).isNull()) << "the signal";
     }
     CeClock::useSystemClock();
 }

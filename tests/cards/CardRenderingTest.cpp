@@ -81,11 +81,25 @@ struct RenderStage {
     Hub hub;
 };
 
-void expectACard(const QImage& image)
+bool white(QColor c)
+{
+    return c.red() > 200 && c.green() > 200 && c.blue() > 200;
+}
+
+bool light(QColor c)
+{
+    return c.red() > 150 && c.green() > 150 && c.blue() > 150;
+}
+
+// A card of the theme's size, opaque, with its heading in white across its
+// top band (when it has one) and lines of text below it.
+void expectACard(const QImage& image, bool heading = true)
 {
     EXPECT_EQ(image.size(), QSize(460, 380));
-    EXPECT_FALSE(uitest::isBlank(image));
     EXPECT_EQ(qAlpha(image.pixel(5, 200)), 255);
+    if (heading)
+        EXPECT_GT(uitest::inkOf(image, white, QRect(0, 0, 460, 50)).width(), 40) << "the heading";
+    EXPECT_GT(uitest::inkOf(image, light, QRect(0, 50, 460, 270)).height(), 12) << "the text below";
 }
 
 TEST(CardRendering, MediaCardsForAProgrammeAClipAndARecording)
@@ -123,7 +137,12 @@ TEST(CardRendering, RelatedContentAndRecommendationCards)
     stage.clips.add<cardtest::ClipContent>(&stage.plugin, "Melhores momentos", "", "tv", 10, 60);
     stage.clips.add<cardtest::ClipContent>(&stage.plugin, "Entrevista coletiva", "", "tv", 3, 300);
     face->setPlaylist(&stage.clips.list);
-    expectACard(stage.render(related.getCard(), QStringLiteral("card-related-content")));
+    // Three rows of titles, each with its play icon in the accent blue.
+    const QImage relatedImage = stage.render(related.getCard(), QStringLiteral("card-related-content"));
+    expectACard(relatedImage, false);
+    const auto accent = [](QColor c) { return c.blue() - c.red() > 80 && c.blue() > 150; };
+    EXPECT_GT(uitest::inkOf(relatedImage, light, QRect(50, 60, 410, 180)).height(), 80) << "three titles";
+    EXPECT_GT(uitest::inkOf(relatedImage, accent, QRect(0, 60, 60, 180)).height(), 80) << "three play icons";
 
     cardtest::SocialNotifier social;
     int friends = 0;

@@ -80,8 +80,25 @@ TEST(MessageCard, Picture)
     auto* scene = card.getCard()->scene();
     ASSERT_NE(scene, nullptr);
     const QImage picture = uitest::renderScene(*scene, scene->sceneRect());
-    EXPECT_FALSE(uitest::isBlank(picture));
     uitest::keepImage(picture, QStringLiteral("card_message_card"));
+    // The alert icon in amber, the header in white right of it, the
+    // subheader in the accent blue below, the text in light grey below
+    // that, and the two buttons side by side in the bottom band.
+    const auto white = [](QColor c) { return c.red() > 200 && c.green() > 200 && c.blue() > 200; };
+    const auto amber = [](QColor c) { return c.red() > 200 && c.green() > 120 && c.blue() < 90; };
+    const auto accent = [](QColor c) { return c.blue() - c.red() > 80 && c.blue() > 150; };
+    const auto grey = [](QColor c) { return c.red() > 150 && c.red() < 220 && qAbs(c.red() - c.blue()) < 30; };
+    const int width = picture.width();
+    const QRect icon = uitest::inkOf(picture, amber, QRect(0, 0, 60, 60));
+    ASSERT_FALSE(icon.isNull()) << "the alert icon";
+    const QRect header = uitest::inkOf(picture, white, QRect(icon.right() + 1, 0, width, 60));
+    ASSERT_GT(header.width(), 200) << "the header";
+    const QRect subheader = uitest::inkOf(picture, accent, QRect(0, header.bottom() + 1, width, 40));
+    ASSERT_GT(subheader.width(), 200) << "the subheader";
+    EXPECT_FALSE(uitest::inkOf(picture, grey, QRect(0, subheader.bottom() + 1, width, 40)).isNull()) << "the text";
+    const QRect band(0, picture.height() - 80, width, 80);
+    EXPECT_FALSE(uitest::inkOf(picture, white, band.adjusted(0, 0, -width / 2, 0)).isNull()) << "the left button";
+    EXPECT_FALSE(uitest::inkOf(picture, white, band.adjusted(width / 2, 0, 0, 0)).isNull()) << "the right button";
 }
 
 } // namespace

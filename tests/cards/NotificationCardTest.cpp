@@ -326,20 +326,6 @@ TEST(NotificationCard, NotifyBeforeInitializeIsLogged)
     EXPECT_TRUE(log.contains(QStringLiteral("not initialised")));
 }
 
-// The smallest rectangle of the area holding the pixels the test picks.
-QRect inkOf(const QImage& image, const std::function<bool(QColor)>& picked, const QRect& area)
-{
-    QRect found;
-    const QRect pixels = area.intersected(image.rect());
-    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
-        for (int x = pixels.left(); x <= pixels.right(); ++x) {
-            if (picked(image.pixelColor(x, y)))
-                found |= QRect(x, y, 1, 1);
-        }
-    }
-    return found;
-}
-
 // The card as the program shows it, from the default theme, its style sheet
 // and the English texts, rendered for a person to look at.
 TEST(NotificationCard, RendersFromTheDefaultTheme)
@@ -377,22 +363,22 @@ TEST(NotificationCard, RendersFromTheDefaultTheme)
         const auto white = [](QColor c) { return c.red() > 200 && c.green() > 200 && c.blue() > 200; };
         const auto amber = [](QColor c) { return c.red() > 200 && c.green() > 120 && c.blue() < 90; };
         const auto accent = [](QColor c) { return c.blue() - c.red() > 80 && c.blue() > 150; };
-        const QRect icon = inkOf(image, amber, QRect(0, 0, 60, 50));
+        const QRect icon = uitest::inkOf(image, amber, QRect(0, 0, 60, 50));
         EXPECT_EQ(!icon.isNull(), row.buttons) << "the alert icon";
         const int headerFrom = icon.isNull() ? 0 : icon.right() + 1;
-        const QRect header = inkOf(image, white, QRect(headerFrom, 0, 460 - headerFrom, 50));
+        const QRect header = uitest::inkOf(image, white, QRect(headerFrom, 0, 460 - headerFrom, 50));
         ASSERT_FALSE(header.isNull());
         if (row.buttons)
             EXPECT_LT(header.left() - icon.right(), 15) << "the header just after the icon";
         else
             EXPECT_LT(header.left(), 25);
-        const QRect subheader = inkOf(image, accent, QRect(0, header.bottom() + 1, 460, 40));
+        const QRect subheader = uitest::inkOf(image, accent, QRect(0, header.bottom() + 1, 460, 40));
         ASSERT_FALSE(subheader.isNull());
         EXPECT_NEAR(subheader.left(), 16, 3);
         TextIconButton* ok = stage.button(QStringLiteral("OK"));
         ASSERT_NE(ok, nullptr);
         const QRect okArea = ok->sceneBoundingRect().translated(-stage.control->getCard()->sceneBoundingRect().topLeft()).toAlignedRect();
-        EXPECT_EQ(!inkOf(image, white, okArea).isNull(), row.buttons) << "the OK button's text";
+        EXPECT_EQ(!uitest::inkOf(image, white, okArea).isNull(), row.buttons) << "the OK button's text";
     }
     EXPECT_NE(stage.button(QStringLiteral("OK")), nullptr);
     EXPECT_NE(stage.button(QStringLiteral("Cancel")), nullptr);

@@ -116,7 +116,19 @@ TEST_F(ClipItemDelegateTest, RowsOfEveryKind)
         painter->setViewMode(PlaylistDelegate::PlaylistViewMode(mode));
         for (int row = 0; row < list.count(); ++row) {
             const QImage image = paintRow(list, row, row == 0, 240, heights[mode]);
-            EXPECT_FALSE(uitest::isBlank(image)) << mode << " " << row;
+            // Each clip's title and the last row's note; the load-more
+            // row's icon in the accent blue; the third clip's picture where
+            // previews show.
+            const auto light = [](QColor c) { return qGray(c.rgb()) > 170; };
+            const auto accent = [](QColor c) { return c.blue() - c.red() > 80 && c.blue() > 150; };
+            if (row == 3)
+                EXPECT_GT(uitest::inkOf(image, accent).width(), 20) << mode;
+            else
+                EXPECT_GT(uitest::inkOf(image, light).width(), 50) << mode << " " << row;
+            if (row == 2)
+                EXPECT_EQ(!uitest::inkOf(image, [](QColor c) { return c == QColor(0x80, 0x50, 0x30); }).isNull(),
+                          mode == 2)
+                    << mode;
             p.drawImage(mode * 250, row * 160, image);
         }
         // Only the preview rows without picture ask, with the clip id.

@@ -124,8 +124,14 @@ TEST_F(MMGViewTest, OneListPerCataloguePlaylist)
     }
     EXPECT_EQ(view->getCellHeight(), 158);
     const QImage image = uitest::renderScene(*control->getScene(), QRectF(0, 0, 1280, 720));
-    EXPECT_FALSE(uitest::isBlank(image));
     uitest::keepImage(image, QStringLiteral("catalogue_video_catalogue"));
+    // The title in the top bar; a column per playlist side by side, each
+    // with its load-more icon in the accent blue.
+    const auto white = [](QColor c) { return c.red() > 200 && c.green() > 200 && c.blue() > 200; };
+    const auto accent = [](QColor c) { return c.blue() - c.red() > 80 && c.blue() > 150; };
+    EXPECT_GT(uitest::inkOf(image, white, QRect(0, 0, 400, 50)).width(), 120) << "the title";
+    const int columns = int(view->getPlaylistWidgets().size());
+    EXPECT_GT(uitest::inkOf(image, accent, QRect(0, 60, 1280, 400)).width(), (columns - 1) * 100) << "a column each";
 }
 
 // The toggle steps every list to the next mode and names the one after; the

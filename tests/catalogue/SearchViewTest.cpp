@@ -99,8 +99,14 @@ TEST_F(SearchViewTest, SearchFillsTheResultList)
     EXPECT_EQ(result()->getList()->item(0)->data(Qt::UserRole + 1).toString(), QStringLiteral("novela 0"));
 
     const QImage image = uitest::renderScene(*control->getScene(), QRectF(0, 0, 1280, 720));
-    EXPECT_FALSE(uitest::isBlank(image));
     uitest::keepImage(image, QStringLiteral("catalogue_search_results"));
+    // The title and the query in the top bar; below it the result's column,
+    // three clips' titles one above the other.
+    const auto white = [](QColor c) { return c.red() > 200 && c.green() > 200 && c.blue() > 200; };
+    EXPECT_GT(uitest::inkOf(image, white, QRect(0, 0, 400, 50)).width(), 120) << "the title and the query";
+    const QRect titles = uitest::inkOf(image, white, QRect(0, 90, 400, 400));
+    EXPECT_GT(titles.height(), 150) << "three titles";
+    EXPECT_LT(titles.width(), 300) << "in one column";
 
     // A new search replaces the list.
     QPointer<PlaylistObject> first = result()->getPlaylist();

@@ -263,8 +263,16 @@ TEST_F(RecordingsOverTheStick, RecordScheduleBrowsePlayAndRemove)
     key(Action::UP);
     EXPECT_EQ(view->getFocusRow(), 0);
     const QImage image = snapshot();
-    EXPECT_FALSE(uitest::isBlank(image));
     uitest::keepImage(image, QStringLiteral("recordings-over-the-stick"));
+    // The title in the top bar; the focused recording's cell in the accent
+    // blue with its title in white.
+    const auto white = [](QColor c) { return c.red() > 200 && c.green() > 200 && c.blue() > 200; };
+    const auto accent = [](QColor c) { return c.blue() - c.red() > 80 && c.blue() > 150; };
+    EXPECT_GT(uitest::inkOf(image, white, QRect(0, 0, 400, 50)).width(), 120) << "the title";
+    const QRect focused = uitest::inkOf(image, accent, QRect(0, 50, image.width(), image.height() - 50));
+    EXPECT_GT(focused.width(), 150) << "the focused cell";
+    EXPECT_GT(focused.height(), 50) << "the focused cell";
+    EXPECT_GT(uitest::inkOf(image, white, focused).width(), 60) << "its title";
 
     // The scheduling in its day's column of the schedulings.
     ASSERT_NO_FATAL_FAILURE(reopen(Action::SHOW_SCHEDULINGS));

@@ -358,14 +358,24 @@ TEST_F(ShellProcessTest, PictureOfTheWindowsUnderXvfb)
     EXPECT_EQ(run(probe(), {"screenshot", output, "-p", "Xvfb", "-t", QStringLiteral(ORVIK_RUN_THEME_DIR)}, &errors), 0)
         << errors.toStdString();
 
+    // Full screen: the first start's terms page over the whole screen, its
+    // heading in white at the top left, the buttons at the bottom right.
     const QImage fullScreen(output + "/shell-fullscreen.png");
     ASSERT_EQ(fullScreen.size(), QSize(1280, 720));
-    EXPECT_FALSE(uitest::isBlank(fullScreen));
+    const auto white = [](QColor c) { return c.red() > 200 && c.green() > 200 && c.blue() > 200; };
+    EXPECT_GT(uitest::inkOf(fullScreen, white, QRect(0, 0, 640, 70)).width(), 120) << "the heading";
+    EXPECT_FALSE(uitest::inkOf(fullScreen, white, QRect(960, 620, 320, 100)).isNull()) << "the buttons";
+    // Windowed: the main window alone, at its default size in the corner,
+    // showing the theme's background; the X server's black root beside it.
     const QImage windowed(output + "/shell-windowed.png");
     ASSERT_EQ(windowed.size(), QSize(1280, 720));
-    // The main window alone, at its default windowed size in the corner.
-    EXPECT_FALSE(uitest::isBlank(windowed.copy(0, 0, 640, 480)));
-    EXPECT_NE(windowed.pixelColor(700, 600), fullScreen.pixelColor(700, 600));
+    const QImage background(QStringLiteral(ORVIK_RUN_THEME_DIR "images/velk_background.png"));
+    ASSERT_FALSE(background.isNull());
+    EXPECT_LT(uitest::meanDifference(windowed.copy(0, 0, 640, 480),
+                                     background.scaled(640, 480, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)),
+              3.0);
+    EXPECT_TRUE(uitest::isBlank(windowed.copy(640, 0, 640, 720)));
+    EXPECT_EQ(windowed.pixelColor(700, 600), QColor(Qt::black));
 }
 
 // The program on the engine and the build's plug-ins quits on the power-off
@@ -396,11 +406,17 @@ TEST_F(ShellProcessTest, StartsOnTheEngineUnderXvfbAndQuitsOnThePowerOffKey)
     const QMap<QString, QString> report = startAndPowerOff(QStringLiteral("XvfbPowerOff"), picture, &exitCode, &errors);
     EXPECT_EQ(exitCode, 0) << errors.toStdString();
     expectStartScreen(report);
-    // The start screen's backdrop fills the screen.
+    // The start screen's backdrop, the theme's background, fills the
+    // screen, with the logo in the accent blue at the top left.
     const QImage screen(picture);
     ASSERT_EQ(screen.size(), QSize(1280, 720));
-    EXPECT_FALSE(uitest::isBlank(screen));
-    EXPECT_FALSE(uitest::isBlank(screen.copy(900, 500, 300, 200)));
+    const QImage background(QStringLiteral(ORVIK_RUN_THEME_DIR "images/velk_background.png"));
+    ASSERT_FALSE(background.isNull());
+    const QImage filled = background.scaled(1280, 720, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    EXPECT_LT(uitest::meanDifference(screen.copy(900, 500, 300, 200), filled.copy(900, 500, 300, 200)), 3.0);
+    EXPECT_LT(uitest::meanDifference(screen.copy(0, 200, 300, 300), filled.copy(0, 200, 300, 300)), 3.0);
+    const auto accent = [](QColor c) { return c.blue() - c.red() > 80 && c.blue() > 150; };
+    EXPECT_GT(uitest::inkOf(screen, accent, QRect(0, 0, 400, 200)).width(), 30) << "the logo";
 }
 
 } // namespace

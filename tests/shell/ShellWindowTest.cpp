@@ -375,7 +375,11 @@ TEST(BackgroundWidget, ShowsTheThemesBackgroundOverBlack)
     EXPECT_EQ(widget.getPicture().size(), widget.size());
     const QImage drawn = widget.grab().toImage();
     uitest::keepImage(drawn, QStringLiteral("shell-background-widget"));
-    EXPECT_FALSE(uitest::isBlank(drawn));
+    // The theme's picture, stretched over the whole widget.
+    const QImage picture(widget.getDefaultBackground());
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_LT(uitest::meanDifference(drawn, picture.scaled(drawn.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)),
+              2.0);
 
     widget.setBackgroundUrl(QStringLiteral("/nonexistent.png"));
     EXPECT_TRUE(widget.getPicture().isNull());
@@ -433,7 +437,19 @@ TEST(UIControl, StartsWithItsWindowsAndQuitsWhenTheMainWindowCloses)
         uitest::keepImage(window->grab().toImage(), QStringLiteral("shell-main-window-offscreen"));
         const QImage drawn = overlay->grab().toImage();
         uitest::keepImage(drawn, QStringLiteral("shell-overlay-offscreen"));
-        EXPECT_FALSE(uitest::isBlank(drawn));
+        // The first start's terms page: its heading in white across the
+        // top, the terms' text in the left half and the list of pages,
+        // the terms' page chosen in the accent blue, in the right half.
+        const auto white = [](QColor c) { return c.red() > 200 && c.green() > 200 && c.blue() > 200; };
+        const auto accent = [](QColor c) { return c.blue() - c.red() > 80 && c.blue() > 150; };
+        const int width = drawn.width();
+        EXPECT_GT(uitest::inkOf(drawn, white, QRect(0, 0, width / 2, 70)).width(), 120) << "the heading";
+        EXPECT_GT(uitest::inkOf(drawn, [](QColor c) { return qGray(c.rgb()) > 150; },
+                                QRect(0, 80, width * 2 / 3, drawn.height() - 160))
+                      .height(),
+                  300)
+            << "the terms";
+        EXPECT_FALSE(uitest::inkOf(drawn, accent, QRect(width / 2, 70, width / 2, 100)).isNull()) << "the page chosen";
 
         EXPECT_TRUE(window->close());
         EXPECT_FALSE(window->isVisible());

@@ -10,6 +10,9 @@
 #include <QFileInfo>
 #include <QGraphicsScene>
 #include <QPainter>
+#include <QSvgRenderer>
+
+#include <cstdlib>
 
 #include <chrono>
 #include <thread>
@@ -63,6 +66,52 @@ bool isBlank(const QImage& image)
         }
     }
     return true;
+}
+
+QRect inkOf(const QImage& image, const std::function<bool(QColor)>& picked, const QRect& area)
+{
+    QRect found;
+    const QRect pixels = area.intersected(image.rect());
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+            if (picked(image.pixelColor(x, y)))
+                found |= QRect(x, y, 1, 1);
+        }
+    }
+    return found;
+}
+
+QRect inkOf(const QImage& image, const std::function<bool(QColor)>& picked)
+{
+    return inkOf(image, picked, image.rect());
+}
+
+double meanDifference(const QImage& shown, const QImage& expected)
+{
+    if (shown.size() != expected.size() || shown.isNull())
+        return 255;
+    const QImage a = shown.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = expected.convertToFormat(QImage::Format_ARGB32);
+    double total = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const QRgb* left = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const QRgb* right = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            total += std::abs(qRed(left[x]) - qRed(right[x])) + std::abs(qGreen(left[x]) - qGreen(right[x])) +
+                     std::abs(qBlue(left[x]) - qBlue(right[x])) + std::abs(qAlpha(left[x]) - qAlpha(right[x]));
+        }
+    }
+    return total / (4.0 * a.width() * a.height());
+}
+
+QImage svgElement(const QString& sheet, const QString& id, const QSize& size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QSvgRenderer renderer(sheet);
+    QPainter painter(&image);
+    renderer.render(&painter, id, QRectF(QPointF(0, 0), renderer.boundsOnElement(id).size()));
+    return image;
 }
 
 QImage renderScene(QGraphicsScene& scene, const QRectF& area)

@@ -3,7 +3,10 @@
 #include "QtLogCapture.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QImage>
+#include <QLocale>
+#include <QRect>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -36,6 +39,19 @@ void keepImage(const QImage& image, const QString& name);
 // True when every pixel of the image has the same colour.
 bool isBlank(const QImage& image);
 
+// The smallest rectangle of the area holding the pixels the test picks (a
+// text's colour, an icon's); a null rectangle when there is none.
+QRect inkOf(const QImage& image, const std::function<bool(QColor)>& picked, const QRect& area);
+QRect inkOf(const QImage& image, const std::function<bool(QColor)>& picked);
+
+// The mean difference of two images' pixels, per channel (0 to 255; 255
+// when their sizes differ): near 0 when one shows what the other does.
+double meanDifference(const QImage& shown, const QImage& expected);
+
+// An element of an SVG sheet as Qt's own renderer draws it, at its natural
+// size from the top-left corner, on a transparent image of the given size.
+QImage svgElement(const QString& sheet, const QString& id, const QSize& size);
+
 // Renders a scene rectangle onto a transparent image.
 QImage renderScene(QGraphicsScene& scene, const QRectF& area);
 
@@ -55,6 +71,20 @@ public:
     ~ThemeStyleSheet();
     ThemeStyleSheet(const ThemeStyleSheet&) = delete;
     ThemeStyleSheet& operator=(const ThemeStyleSheet&) = delete;
+};
+
+// Makes the locale Qt's default while it exists (dates, clocks and numbers
+// as that language writes them, whatever the machine's locale or an earlier
+// test left), then puts the one before back.
+class ScopedLocale {
+public:
+    explicit ScopedLocale(const QString& name) { QLocale::setDefault(QLocale(name)); }
+    ~ScopedLocale() { QLocale::setDefault(_before); }
+    ScopedLocale(const ScopedLocale&) = delete;
+    ScopedLocale& operator=(const ScopedLocale&) = delete;
+
+private:
+    QLocale _before;
 };
 
 } // namespace uitest

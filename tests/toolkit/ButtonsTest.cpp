@@ -37,6 +37,14 @@ QString sheetPath()
     return uitest::defaultThemeDir() + kSheet;
 }
 
+// The icon shows the default sheet's element of that id, as Qt draws it.
+void expectIcon(const QIcon& icon, const QString& id, QSize size)
+{
+    const QImage element = uitest::svgElement(sheetPath(), id, size);
+    ASSERT_FALSE(uitest::isBlank(element)) << "no element " << id.toStdString();
+    EXPECT_LT(uitest::meanDifference(icon.pixmap(size).toImage(), element), 1.0) << id.toStdString();
+}
+
 // A theme file of the given entries, read the way the views read theirs.
 class PropertiesFile {
 public:
@@ -85,7 +93,7 @@ TEST(ExtrWidgetFactory, ToolButtonLooks)
         EXPECT_EQ(button->parent(), nullptr);
         if (c.expectedIconSize.isValid()) {
             EXPECT_EQ(button->iconSize(), c.expectedIconSize);
-            EXPECT_FALSE(uitest::isBlank(button->icon().pixmap(c.expectedIconSize).toImage()));
+            expectIcon(button->icon(), c.iconId, c.expectedIconSize);
         } else {
             EXPECT_TRUE(button->icon().isNull());
         }
@@ -377,14 +385,13 @@ TEST_F(ButtonFactoryTest, TableOfButtonTypes)
         case Look::TextUnderIcon:
             EXPECT_EQ(tool->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
             EXPECT_EQ(tool->iconSize(), QSize(32, 32));
-            // The default theme has every icon the table names.
-            EXPECT_FALSE(uitest::isBlank(tool->icon().pixmap(QSize(32, 32)).toImage()));
+            expectIcon(tool->icon(), QLatin1String(row.iconId), QSize(32, 32));
             EXPECT_EQ(button->size(), QSizeF(110, 58));
             break;
         case Look::IconOnly:
             EXPECT_EQ(tool->toolButtonStyle(), Qt::ToolButtonIconOnly);
             EXPECT_EQ(tool->iconSize(), QSize(110, 58));
-            EXPECT_FALSE(uitest::isBlank(tool->icon().pixmap(QSize(110, 58)).toImage()));
+            expectIcon(tool->icon(), QLatin1String(row.iconId), QSize(110, 58));
             break;
         case Look::TextOnly:
             EXPECT_EQ(tool->toolButtonStyle(), Qt::ToolButtonTextOnly);

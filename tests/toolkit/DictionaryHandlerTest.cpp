@@ -3,12 +3,10 @@
 #include "UiTestSupport.h"
 
 #include <QCoreApplication>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSet>
 #include <QTranslator>
 #include <QXmlStreamReader>
@@ -144,35 +142,40 @@ QList<Message> messagesOf(const QString& path)
     return xml.hasError() ? QList<Message>() : messages;
 }
 
-// Every id the code translates has a finished translation in the English and
-// Brazilian Portuguese sources.
-TEST(DictionaryHandler, TranslationSourcesCarryEveryIdOfTheCode)
+// Every message the code translates, by its id and the context Qt looks it
+// up in (the class of a tr() call, the context named in translate() and
+// QT_TRANSLATE_NOOP), has a finished translation in the English and
+// Brazilian Portuguese sources: an id translated under another class shows
+// as the id. Qt's lupdate reads the calls, into a source of its own.
+TEST(DictionaryHandler, TranslationSourcesCarryEveryMessageOfTheCodeInItsContext)
 {
+    TempDir scratch;
+    const QString found = QString::fromStdString(scratch.file("found.ts"));
+    QProcess lupdate;
+    lupdate.start(QStringLiteral(ORVIK_LUPDATE), {QStringLiteral(ORVIK_SOURCE_DIR "/src"), "-extensions", "cpp,h",
+                                                  "-locations", "none", "-ts", found});
+    ASSERT_TRUE(lupdate.waitForFinished(30000));
+    ASSERT_EQ(lupdate.exitCode(), 0) << lupdate.readAllStandardError().toStdString();
+    // tr() in a class without Q_OBJECT looks up the base class's context,
+    // not the one lupdate files it under.
+    const QString warnings = QString::fromUtf8(lupdate.readAllStandardError());
+    EXPECT_FALSE(warnings.contains(QLatin1String("lacks Q_OBJECT"))) << warnings.toStdString();
+
     QSet<QString> used;
-    // tr("id") and, for tables of ids, QT_TRANSLATE_NOOP("Context", "id").
-    const QRegularExpression call(
-        QStringLiteral("\\b(?:tr\\(|QT_TRANSLATE_NOOP\\(\"[^\"]*\",\\s*)\"([^\"]+)\""));
-    QDirIterator sources(QStringLiteral(ORVIK_SOURCE_DIR "/src"), {"*.cpp", "*.h"}, QDir::Files,
-                         QDirIterator::Subdirectories);
-    while (sources.hasNext()) {
-        QFile file(sources.next());
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        auto matches = call.globalMatch(QString::fromUtf8(file.readAll()));
-        while (matches.hasNext())
-            used.insert(matches.next().captured(1));
-    }
-    EXPECT_GE(used.size(), 24);
+    for (const Message& message : messagesOf(found))
+        used.insert(message.context + QLatin1Char('|') + message.source);
+    EXPECT_GE(used.size(), 400);
 
     for (const char* name : {"orvik_en.ts", "orvik_pt_br.ts"}) {
         SCOPED_TRACE(name);
         QSet<QString> translated;
         for (const Message& message : messagesOf(QStringLiteral(ORVIK_SOURCE_DIR "/translations/") + QLatin1String(name))) {
             if (message.finished)
-                translated.insert(message.source);
+                translated.insert(message.context + QLatin1Char('|') + message.source);
         }
         ASSERT_FALSE(translated.isEmpty());
-        for (const QString& id : used)
-            EXPECT_TRUE(translated.contains(id)) << id.toStdString();
+        for (const QString& message : std::as_const(used))
+            EXPECT_TRUE(translated.contains(message)) << "context|id " << message.toStdString();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "LogoLookup.h"
 #include "SvgTool.h"
+#include "ThemeFiles.h"
 #include "ThemeHandler.h"
 #include "UiTestSupport.h"
 
@@ -94,30 +95,43 @@ TEST_F(SvgToolTest, MissingElementsAndSheetsGiveEmptyIconsAndOneLogLine)
     EXPECT_EQ(tool()->getRenderer(noSheet), broken);
 }
 
+// Each kind's placeholder is its element of the default sheet (as Qt draws
+// it at its natural size), scaled to the size asked for.
 TEST_F(SvgToolTest, PlaceholderLogosFromTheDefaultTheme)
 {
     struct Case {
         const char* name;
         QPixmap pixmap;
-        QSize expected; // invalid: a null pixmap
+        const char* element; // none: a null pixmap
+        QSize expected;
     };
     const Case cases[] = {
-        {"audio, width only", tool()->getDefaultChannelIconForStreamType(SvgTool::STREAM_TYPE_AUDIO, 32, 0), QSize(32, 32)},
-        {"video, both sizes", tool()->getDefaultChannelIconForStreamType(SvgTool::STREAM_TYPE_VIDEO, 80, 20), QSize(80, 20)},
-        {"video, natural size", tool()->getDefaultChannelIconForStreamType(SvgTool::STREAM_TYPE_VIDEO, 0, 0), QSize(64, 64)},
-        {"stream type not set", tool()->getDefaultChannelIconForStreamType(0, 64, 0), QSize()},
-        {"recording", tool()->getDefaultChannelIconForAvType(SvgTool::AV_TYPE_RECORDING, 0, 16), QSize(16, 16)},
-        {"programme", tool()->getDefaultChannelIconForAvType(SvgTool::AV_TYPE_PROGRAM, -1, 0), QSize(64, 64)},
-        {"service", tool()->getDefaultChannelIconForAvType(1, 64, 64), QSize()},
+        {"audio, width only", tool()->getDefaultChannelIconForStreamType(SvgTool::STREAM_TYPE_AUDIO, 32, 0),
+         "icon_default_audio", QSize(32, 32)},
+        {"video, both sizes", tool()->getDefaultChannelIconForStreamType(SvgTool::STREAM_TYPE_VIDEO, 80, 20),
+         "icon_default_video", QSize(80, 20)},
+        {"video, natural size", tool()->getDefaultChannelIconForStreamType(SvgTool::STREAM_TYPE_VIDEO, 0, 0),
+         "icon_default_video", QSize(64, 64)},
+        {"stream type not set", tool()->getDefaultChannelIconForStreamType(0, 64, 0), nullptr, QSize()},
+        {"recording", tool()->getDefaultChannelIconForAvType(SvgTool::AV_TYPE_RECORDING, 0, 16), "icon_mmg",
+         QSize(16, 16)},
+        {"programme", tool()->getDefaultChannelIconForAvType(SvgTool::AV_TYPE_PROGRAM, -1, 0), "icon_default_video",
+         QSize(64, 64)},
+        {"service", tool()->getDefaultChannelIconForAvType(1, 64, 64), nullptr, QSize()},
     };
+    const QString sheet = uitest::defaultThemeDir() + ESG_SVG_FILENAME;
+    QSvgRenderer renderer(sheet);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!c.expected.isValid()) {
+        if (!c.element) {
             EXPECT_TRUE(c.pixmap.isNull());
             continue;
         }
         EXPECT_EQ(c.pixmap.size(), c.expected);
-        EXPECT_FALSE(uitest::isBlank(c.pixmap.toImage()));
+        const QString id = QLatin1String(c.element);
+        const QImage element = uitest::svgElement(sheet, id, renderer.boundsOnElement(id).size().toSize());
+        ASSERT_FALSE(uitest::isBlank(element));
+        EXPECT_LT(uitest::meanDifference(c.pixmap.toImage(), element.scaled(c.expected)), 2.0);
     }
     uitest::keepImage(tool()->getDefaultChannelIconForAvType(SvgTool::AV_TYPE_RECORDING, 0, 0).toImage(), "icon_mmg");
 }

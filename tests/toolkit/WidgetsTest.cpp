@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using uitest::renderScene;
@@ -370,6 +372,9 @@ TEST(TitleGraphicsWidget, CentresTheTextRightOfTheMargin)
 
 TEST(ClockWidget, ShowsTheTimeInTheLanguagesOwnForm)
 {
+    // The form is the default locale's, which the dictionary sets: not the
+    // machine's, nor what an earlier test left.
+    uitest::ScopedLocale english(QStringLiteral("en_US"));
     QGraphicsScene scene;
     auto* clock = new ClockWidget(nullptr);
     scene.addItem(clock);
@@ -386,17 +391,15 @@ TEST(ClockWidget, ShowsTheTimeInTheLanguagesOwnForm)
     } cases[] = {{"en_US", QTime(15, 7), "3:07\u202fPM"}, {"en_US", QTime(0, 5), "12:05\u202fAM"},
                  {"pt_BR", QTime(15, 7), "15:07"},         {"pt_BR", QTime(0, 5), "00:05"}};
     clock->resize(200, 60);
-    const QLocale before;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
-        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        uitest::ScopedLocale language(QString::fromLatin1(c.locale));
         clock->setTimeSource([&c] { return c.time; });
         QMetaObject::invokeMethod(clock, "slot_updateClock");
         // Qt writes a narrow no-break space before AM and PM, or a blank.
         EXPECT_EQ(clock->getTextItem()->toPlainText().replace(QChar(0x202F), QLatin1Char(' ')),
                   QString::fromUtf8(c.shown).replace(QChar(0x202F), QLatin1Char(' ')));
     }
-    QLocale::setDefault(before);
     const QRectF b = clock->getTextItem()->boundingRect();
     EXPECT_EQ(clock->getTextItem()->pos(), QPointF(int(100 - b.width() / 2), int(30 - b.height() / 2)));
 
@@ -459,11 +462,18 @@ TEST(DefaultThemeRendering, EveryWidgetDrawsSomething)
     uitest::restoreDefaultTheme();
     QtLogCapture log;
     QGraphicsScene scene;
-    auto render = [&](QGraphicsItem* item, const QRectF& area, const char* name) {
+    // The pixels the test picks (a text's colour, anything drawn) spread at
+    // least as wide and as high as what the item shows.
+    const auto light = [](QColor c) { return c.alpha() > 200 && c.red() > 170 && c.green() > 170 && c.blue() > 170; };
+    const auto drawn = [](QColor c) { return c.alpha() > 100; };
+    auto render = [&](QGraphicsItem* item, const QRectF& area, const char* name,
+                      const std::function<bool(QColor)>& picked, QSize spread) {
         scene.addItem(item);
         const QImage image = renderScene(scene, area);
         uitest::keepImage(image, QLatin1String(name));
-        EXPECT_FALSE(uitest::isBlank(image)) << name;
+        const QRect ink = uitest::inkOf(image, picked);
+        EXPECT_GE(ink.width(), spread.width()) << name;
+        EXPECT_GE(ink.height(), spread.height()) << name;
         scene.removeItem(item);
         delete item;
     };
@@ -471,22 +481,24 @@ TEST(DefaultThemeRendering, EveryWidgetDrawsSomething)
     auto* view = new PlainView();
     view->resize(400, 200);
     view->setFocused(true);
-    render(view, QRectF(0, 0, 400, 200), "view");
+    render(view, QRectF(0, 0, 400, 200), "view", drawn, QSize(400, 200));
 
     auto* text = new TextArea(nullptr);
     text->resize(300, 10);
     text->setText(QStringLiteral("<b>Jornal Nacional</b><br>News and weather"));
-    render(text, QRectF(0, 0, 300, text->size().height()), "textarea");
+    // Two lines of text.
+    render(text, QRectF(0, 0, 300, text->size().height()), "textarea", drawn, QSize(100, 20));
 
     auto* plain = new UITextArea(nullptr);
     plain->setDefaultTextColor(QColor(0xE6, 0xEA, 0xF2));
     plain->setText(QStringLiteral("Channel search complete"));
     plain->resize(300, 40);
-    render(plain, QRectF(0, 0, 300, 40), "uitextarea");
+    render(plain, QRectF(0, 0, 300, 40), "uitextarea", light, QSize(150, 10));
 
     auto* separator = new Separator(true, QColor(0x2E, 0xA6, 0xD6), Qt::SolidLine, 2, nullptr);
     separator->resize(200, 10);
-    render(separator, QRectF(0, 0, 200, 10), "separator");
+    render(separator, QRectF(0, 0, 200, 10), "separator",
+           [](QColor c) { return c.alpha() > 200 && c.blue() - c.red() > 80; }, QSize(200, 2));
 
     for (const char* which : {"default", "scanning", "blocked"}) {
         auto* backdrop = new BackGroundGraphicsWidget(nullptr);
@@ -501,29 +513,29 @@ TEST(DefaultThemeRendering, EveryWidgetDrawsSomething)
             backdrop->setBlockedBackground();
             backdrop->enableBlocked();
         }
-        render(backdrop, QRectF(0, 0, 1280, 720), (QByteArray("backdrop_") + which).constData());
+        render(backdrop, QRectF(0, 0, 1280, 720), (QByteArray("backdrop_") + which).constData(), drawn, QSize(1280, 720));
     }
 
     auto* progress = new ProgressWheel(QStringLiteral("icon_progresswheel"), 13, ESG_SVG_FILENAME, QSize(96, 96), nullptr);
     progress->setProgress(75);
-    render(progress, QRectF(0, 0, 96, 96), "progresswheel");
+    render(progress, QRectF(0, 0, 96, 96), "progresswheel", drawn, QSize(60, 60));
 
     auto* busy = new BusyWheel(QStringLiteral("icon_endless_progresswheel"), 13, ESG_SVG_FILENAME, QSize(96, 96), nullptr);
     busy->start();
     busy->getLogic()->setCurrentTime(450);
-    render(busy, QRectF(0, 0, 96, 96), "busywheel");
+    render(busy, QRectF(0, 0, 96, 96), "busywheel", drawn, QSize(60, 60));
 
     auto* graphicsTitle = new TitleGraphicsWidget(nullptr);
     graphicsTitle->setTextColor(QColor(0xE6, 0xEA, 0xF2));
     graphicsTitle->setText(QStringLiteral("Programme guide"));
     graphicsTitle->setGeometry(QRectF(0, 0, 300, 40));
-    render(graphicsTitle, QRectF(0, 0, 300, 40), "titlegraphicswidget");
+    render(graphicsTitle, QRectF(0, 0, 300, 40), "titlegraphicswidget", light, QSize(90, 10));
 
     auto* clock = new ClockWidget(nullptr);
     clock->setTextColor(QColor(0xE6, 0xEA, 0xF2));
     clock->resize(120, 40);
     QMetaObject::invokeMethod(clock, "slot_updateClock");
-    render(clock, QRectF(0, 0, 120, 40), "clock");
+    render(clock, QRectF(0, 0, 120, 40), "clock", light, QSize(30, 8));
 
     TitleWidget title(nullptr);
     title.resize(300, 48);
@@ -532,7 +544,7 @@ TEST(DefaultThemeRendering, EveryWidgetDrawsSomething)
     title.showLoading(true);
     const QImage titleImage = title.grab().toImage();
     uitest::keepImage(titleImage, "titlewidget");
-    EXPECT_FALSE(uitest::isBlank(titleImage));
+    EXPECT_GE(uitest::inkOf(titleImage, light).width(), 100) << "the title";
 
     // The default theme is complete: nothing above logged a missing file or element.
     EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
