@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "FakeAvahiDaemon.h"
+#include "PrivateAvahiDaemon.h"
 #include "PrivateDbus.h"
 #include "mdns_fake_announcer.h"
 #include "mdnsadapter.h"
@@ -164,11 +165,27 @@ TEST_F(FakeAnnouncerTest, CallsOutOfOrderOrFromACallbackAreRefused)
     EXPECT_EQ(recorder.callsFromInsideResult, MDNS_ADAPTER_ERROR_STATE);
 }
 
-// The real daemon, when one answers: a service published through Avahi is
-// found by the adapter's browse with its name and port.
+// The real daemon, one of the test's own on a bus of its own: a service
+// published through Avahi is found by the adapter's browse with its name,
+// the loopback address it is announced on and its port. Without Debian's
+// avahi-daemon, or where no namespaces may be made, the case is skipped, and
+// fails where CI=true (tools/install-deps installs the daemon).
 TEST(MdnsAdapterAvahi, FindsAServicePublishedOnTheDaemon)
 {
     BusAddressesForgottenAtEnd forget;
+    PrivateDbus bus;
+    ASSERT_TRUE(bus.running());
+    PrivateAvahiDaemon avahi(bus.address());
+    if (!avahi.available()) {
+        if (std::getenv("CI") && std::string(std::getenv("CI")) == "true")
+            FAIL() << "no Avahi daemon of the test's own: " << avahi.why();
+        GTEST_SKIP() << "no Avahi daemon of the test's own: " << avahi.why();
+    }
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", bus.address().c_str(), 1);
+    struct BusVariableUnset {
+        ~BusVariableUnset() { unsetenv("DBUS_SYSTEM_BUS_ADDRESS"); }
+    } unset;
+
     AvahiThreadedPoll* poll = avahi_threaded_poll_new();
     ASSERT_NE(poll, nullptr);
     int error = 0;
@@ -176,10 +193,10 @@ TEST(MdnsAdapterAvahi, FindsAServicePublishedOnTheDaemon)
                                            nullptr, &error);
     if (!client) {
         avahi_threaded_poll_free(poll);
-        GTEST_SKIP() << "no Avahi daemon answers: " << avahi_strerror(error);
+        FAIL() << "the daemon does not answer: " << avahi_strerror(error) << "\n" << avahi.logText();
     }
-    const std::string type = "_orviktest" + std::to_string(getpid() % 10000) + "._tcp";
-    const std::string name = "orvik receiver " + std::to_string(getpid());
+    const std::string type = "_orviktest._tcp";
+    const std::string name = "Orvik receiver S\xC3\xA3o Paulo";
     avahi_threaded_poll_start(poll);
     avahi_threaded_poll_lock(poll);
     AvahiEntryGroup* group = avahi_entry_group_new(client, nullptr, nullptr);
@@ -194,13 +211,14 @@ TEST(MdnsAdapterAvahi, FindsAServicePublishedOnTheDaemon)
     Recorder recorder;
     ASSERT_EQ(initializemDNSAdapter(&Recorder::added, &Recorder::removed, &recorder), MDNS_ADAPTER_OK);
     ASSERT_EQ(startServiceDiscovery(type.c_str()), MDNS_ADAPTER_OK);
-    EXPECT_TRUE(recorder.waitFor(1, 10000));
+    EXPECT_TRUE(recorder.waitFor(1, 20000)) << avahi.logText();
     EXPECT_EQ(stopServiceDiscovery(), MDNS_ADAPTER_OK);
     EXPECT_EQ(deinitializemDNSAdapter(), MDNS_ADAPTER_OK);
     std::vector<Seen> seen = recorder.snapshot();
     ASSERT_FALSE(seen.empty());
     EXPECT_TRUE(seen[0].added);
     EXPECT_EQ(seen[0].name, name);
+    EXPECT_EQ(seen[0].address, "127.0.0.1");
     EXPECT_EQ(seen[0].port, 18080);
 
     avahi_threaded_poll_stop(poll);
