@@ -490,7 +490,10 @@ TEST_F(SiTables, BadSectionsAreSkippedWithALogLine)
     ruda_debug_set_level(level);
 }
 
-TEST_F(SiTables, EventsOfARealBroadcastDatedAfter2038)
+// A real broadcast's schedule (each section sent three times): every event
+// once, with its text, at the start and end its section gives (MJD and BCD,
+// UTC), on the night from 30 April to 1 May 2030.
+TEST_F(SiTables, EventsOfARealBroadcastKeepTheirTimes)
 {
     ORVIK_REQUIRE_SHARED_STREAMS();
     std::ifstream in(std::string(ORVIK_SHARED_TS_DIR) + "/test-182.1.eit.bin", std::ios::binary);
@@ -509,10 +512,24 @@ TEST_F(SiTables, EventsOfARealBroadcastDatedAfter2038)
             stored++;
         at += length;
     }
-    EXPECT_GT(stored, 0);
-    EXPECT_GT(db.rows("events"), 0);
-    EXPECT_EQ(db.rows("events"), db.number("SELECT count(DISTINCT fk_events_id) AS n FROM events_text;", "n"))
-        << "each event with its text, each once";
+    EXPECT_EQ(stored, 6) << "each section once, its repeats known";
+
+    // Service, event id, start and end in seconds since 1970 (UTC).
+    const char* const expected[] = {
+        "4164 20053 1903819200 1903823700", // 30 April 22:40, 1 h 15 min
+        "4287 18455 1903821900 1903828800", // 23:25, 1 h 55 min
+        "4544 26865 1903823100 1903824900", // 23:45, 30 min
+        "4164 19953 1903823700 1903824000", // 23:55, 5 min
+        "4544 26866 1903824900 1903826700", // 1 May 00:15, 30 min
+        "4287 18457 1903828800 1903845000", // 01:20, 4 h 30 min
+    };
+    EXPECT_EQ(db.texts("SELECT program.program_number || ' ' || events.event_id || ' ' || events.start_time || ' ' || "
+                       "events.end_time AS row FROM events JOIN program ON program.id = events.fk_program_id "
+                       "ORDER BY events.start_time;",
+                       "row"),
+              std::vector<std::string>(std::begin(expected), std::end(expected)));
+    EXPECT_EQ(db.rows("events_text"), 6) << "each event with its text, each once";
+    EXPECT_EQ(db.number("SELECT count(DISTINCT fk_events_id) AS n FROM events_text;", "n"), 6);
 }
 
 }
