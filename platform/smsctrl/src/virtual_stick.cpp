@@ -1,6 +1,7 @@
 // The virtual stick: plays transport-stream files (see sms_virtual_stick.h).
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -238,7 +239,12 @@ private:
         if (m_speedOverride >= 0)
             return m_speedOverride;
         const char* setting = std::getenv("ORVIK_VIRTUAL_STICK_SPEED");
-        return setting && *setting ? std::max(0.0, std::atof(setting)) : 1.0;
+        // Read as written ("0.5"), not by the locale's decimal mark, which a
+        // Qt program sets from the user's (a comma in Portuguese).
+        double factor = 1.0;
+        if (setting && *setting)
+            std::from_chars(setting, setting + std::strlen(setting), factor);
+        return std::max(0.0, factor);
     }
 
     void queue(Clock::time_point due, uint32_t code, uint32_t status, ControlQueue::Prepare prepare)

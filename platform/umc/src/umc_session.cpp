@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -55,7 +56,11 @@ double fileSpeed()
     double speed = g_fileSpeed.load();
     if (speed < 0) {
         const char* setting = std::getenv("ORVIK_UMC_FILE_SPEED");
-        speed = setting ? std::max(0.0, std::atof(setting)) : 1.0;
+        // As written ("0.5"), whatever the locale's decimal mark.
+        speed = 1.0;
+        if (setting)
+            std::from_chars(setting, setting + std::strlen(setting), speed);
+        speed = std::max(0.0, speed);
         g_fileSpeed = speed;
     }
     return speed;
