@@ -10,6 +10,7 @@
 #include "ClipObject.h"
 #include "CtxMainCardControl.h"
 #include "FFListWidget.h"
+#include "CardFades.h"
 #include "MMGView.h"
 #include "MMGViewControl.h"
 #include "NtfPlayerStatus.h"
@@ -193,12 +194,16 @@ TEST_F(MMGViewTest, ClipCardAndPlay)
     emit view->signal_play(static_cast<ClipObject*>(playlist->getObjectAt(0)));
     EXPECT_TRUE(requests->codes.isEmpty());
     // The card fades out.
-    EXPECT_TRUE(bridgetest::waitFor([&] { return !cards->isAnyCardVisible(); }));
+    bridgetest::processEvents();
+    finishCardFades(cards);
+    EXPECT_FALSE(cards->isAnyCardVisible());
 
     emit view->signal_showCard(playlist, playlist->getObjectAt(0), QRectF(0, 60, 240, 600));
     ASSERT_TRUE(cards->isAnyCardVisible());
     EXPECT_TRUE(send(Action::BACK));
-    EXPECT_TRUE(bridgetest::waitFor([&] { return !cards->isAnyCardVisible(); }));
+    bridgetest::processEvents();
+    finishCardFades(cards);
+    EXPECT_FALSE(cards->isAnyCardVisible());
     EXPECT_TRUE(requests->codes.isEmpty());
     EXPECT_TRUE(send(Action::BACK));
     EXPECT_EQ(requests->codes, QList<int>{Action::SHOW_PREVIOUS_VIEW});

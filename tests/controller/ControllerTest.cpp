@@ -7,6 +7,7 @@
 #include "CeHandler.h"
 #include "ClipObject.h"
 #include "ContentEngine.h"
+#include "CardFades.h"
 #include "CtxMainCardControl.h"
 #include "CtxNotificationCard.h"
 #include "DictionaryHandler.h"
@@ -1178,7 +1179,9 @@ TEST_F(ControllerTest, TheEndOfARecordingAndTheBackKeyLeadBackToTheRecordings)
     if (playback->getCardControl()->isAnyCardVisible()) {
         send(action(Action::BACK));
         EXPECT_TRUE(control->isPlaying());
-        ASSERT_TRUE(waitFor([&] { return !playback->getCardControl()->isAnyCardVisible(); }));
+        processEvents();
+        finishCardFades(playback->getCardControl());
+        ASSERT_FALSE(playback->getCardControl()->isAnyCardVisible());
     }
     send(action(Action::BACK));
     EXPECT_FALSE(control->isPlaying());

@@ -3,6 +3,7 @@
 // through the controller; the recordings view shows each in its group and
 // day's column, keys move its focus, its cards stop, play and remove them,
 // and the recorder's database and the recording's file follow.
+#include "CardFades.h"
 #include "ProgramOverTheStick.h"
 
 #include "AbstractPlayerControl.h"
@@ -146,9 +147,13 @@ protected:
     std::pair<MediaList*, MediaObject*> cardOf(const Found& item)
     {
         QSignalSpy cards(view, &RecView::signal_showProgramInfoCard);
-        // A card left open (a notice of the recorder) would take the key.
+        // A card left open (a notice of the recorder) would take the key:
+        // the cards are closed and their fades run to their end.
         recordings->slot_hideProgramInfoCard();
-        if (!waitFor([&] { return !recordings->getCardControl()->isAnyCardVisible(); }, kWaitMs))
+        recordings->getCardControl()->hideCards();
+        bridgetest::processEvents();
+        finishCardFades(recordings->getCardControl());
+        if (recordings->getCardControl()->isAnyCardVisible())
             return {nullptr, nullptr};
         view->focusTableWidgetItem(item.row, item.column);
         view->selectTablePosition(item.row, item.column, false);
@@ -162,7 +167,10 @@ protected:
     void reopen(Action::Actions show)
     {
         recordings->slot_hideProgramInfoCard();
-        ASSERT_TRUE(waitFor([&] { return !recordings->getCardControl()->isAnyCardVisible(); }, kWaitMs));
+        recordings->getCardControl()->hideCards();
+        bridgetest::processEvents();
+        finishCardFades(recordings->getCardControl());
+        ASSERT_FALSE(recordings->getCardControl()->isAnyCardVisible());
         send(Action::BACK);
         ASSERT_NE(control->getCurrentViewControl(), recordings);
         send(show);

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QAbstractAnimation>
+#include <QAnimationDriver>
 #include <QMetaObject>
+#include <QObject>
+#include <QTimeLine>
 #include <QTimer>
 
 // A program's timers and animations stepped by the test, never waited for
@@ -28,3 +31,31 @@ inline void finishAnimation(QAbstractAnimation* animation)
 {
     animation->setCurrentTime(animation->direction() == QAbstractAnimation::Forward ? animation->totalDuration() : 0);
 }
+
+// Runs every time line and animation running under the object (a card's
+// fade, a bar's slide) to its end.
+inline void finishTransitions(QObject* root)
+{
+    for (QTimeLine* line : root->findChildren<QTimeLine*>()) {
+        if (line->state() == QTimeLine::Running)
+            line->setCurrentTime(line->direction() == QTimeLine::Forward ? line->duration() : 0);
+    }
+    for (QAbstractAnimation* animation : root->findChildren<QAbstractAnimation*>()) {
+        if (animation->state() == QAbstractAnimation::Running)
+            finishAnimation(animation);
+    }
+}
+
+// While it exists, Qt's animations advance only as the test steps them
+// (setCurrentTime): their clock stands still however long the test runs
+// the event loop.
+class StillAnimations : public QAnimationDriver {
+public:
+    StillAnimations() { install(); }
+    ~StillAnimations() override { uninstall(); }
+    StillAnimations(const StillAnimations&) = delete;
+    StillAnimations& operator=(const StillAnimations&) = delete;
+
+protected:
+    qint64 elapsed() const override { return 0; }
+};

@@ -11,6 +11,7 @@
 #include "ViewBarButtonFactory.h"
 #include "ViewBarView.h"
 
+#include "ProgramTimers.h"
 #include "TempDir.h"
 
 #include <QApplication>
@@ -59,6 +60,8 @@ protected:
     }
 
     QSize savedScreen;
+    // The slides move only as a test steps them.
+    StillAnimations animations;
     QGraphicsScene scene;
 };
 
