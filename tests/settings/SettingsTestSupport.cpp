@@ -11,6 +11,8 @@
 #include "sms_virtual_stick.h"
 #include "UIOption.h"
 #include "UIOptionGroup.h"
+#include "UIOptionGroupHandler.h"
+#include "UIOptionList.h"
 
 #include <QDir>
 #include <QFile>
@@ -138,6 +140,14 @@ ControllerHost::ControllerHost(const QString& name, bool broadcastPlugin)
     if (!_control->init(_dictionary)) {
         ADD_FAILURE() << "the controller did not start";
         return;
+    }
+    // English, as a user's choice in the settings sets it: the program
+    // starts in the machine's language, and the tests read English texts.
+    for (UIOptionList* list : *_control->getCeHandler()->getOptionGroupHandler()->getCategoryOptions()) {
+        for (UIOption* option : list->options) {
+            if (option->getId() == QLatin1String("settings.option.id.ui.language"))
+                option->setValue(QStringLiteral("en_US"));
+        }
     }
     _control->slot_start();
 }

@@ -406,15 +406,16 @@ TEST_F(ShellProcessTest, StartsOnTheEngineUnderXvfbAndQuitsOnThePowerOffKey)
     const QMap<QString, QString> report = startAndPowerOff(QStringLiteral("XvfbPowerOff"), picture, &exitCode, &errors);
     EXPECT_EQ(exitCode, 0) << errors.toStdString();
     expectStartScreen(report);
-    // The start screen's backdrop, the theme's background, fills the
-    // screen, with the logo in the accent blue at the top left.
+    // The start screen's backdrop, the theme's background under the view's
+    // gradients, fills the screen, with the logo in the accent blue at the
+    // top left.
     const QImage screen(picture);
     ASSERT_EQ(screen.size(), QSize(1280, 720));
     const QImage background(QStringLiteral(ORVIK_RUN_THEME_DIR "images/velk_background.png"));
     ASSERT_FALSE(background.isNull());
     const QImage filled = background.scaled(1280, 720, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    EXPECT_LT(uitest::meanDifference(screen.copy(900, 500, 300, 200), filled.copy(900, 500, 300, 200)), 3.0);
-    EXPECT_LT(uitest::meanDifference(screen.copy(0, 200, 300, 300), filled.copy(0, 200, 300, 300)), 3.0);
+    EXPECT_LT(uitest::meanDifference(screen.copy(900, 500, 300, 200), filled.copy(900, 500, 300, 200)), 6.0);
+    EXPECT_LT(uitest::meanDifference(screen.copy(0, 200, 300, 300), filled.copy(0, 200, 300, 300)), 6.0);
     const auto accent = [](QColor c) { return c.blue() - c.red() > 80 && c.blue() > 150; };
     EXPECT_GT(uitest::inkOf(screen, accent, QRect(0, 0, 400, 200)).width(), 30) << "the logo";
 }
