@@ -1,7 +1,10 @@
 // The guide's data as the program takes it from the provider's database:
-// the broadcast plug-in's refresh pass over a guide that did not change and
-// over one where a service got a new schedule section, and the guide opened
-// on the plug-in's own channels up to its first full paint (1280 x 720).
+// the broadcast plug-in's refresh pass over a guide that did not change (its
+// version check) and over one where a service got a new schedule section;
+// the guide screen's own refresh pass on the GUI thread, its table of the
+// week built again after a service's programmes changed; and the guide
+// opened on the plug-in's own channels up to its first full paint
+// (1280 x 720, the picture kept in the build's test-output).
 // The database is the provider's, made by its table handlers from the sample
 // multiplexes and their copies (30 and 90 services, a week of guide each).
 // Each figure is the median of its rounds; the pass is timed by the wall
@@ -27,6 +30,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
@@ -34,6 +38,7 @@
 
 #include "BroadcastPluginImpl.h"
 #include "ContentEngine.h"
+#include "ESGTableProcessThread.h"
 #include "ESGView.h"
 #include "Eventually.h"
 #include "FFServices.h"
@@ -328,6 +333,67 @@ void BM_UpdaterPass(benchmark::State& state)
 }
 BENCHMARK(BM_UpdaterPass)->Arg(30)->Arg(90)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The guide screen on the plug-in's channels, as the refresh tick finds it:
+// after one service's schedule changed (the plug-in's pass and the channel
+// model's update done, untimed), the tick builds the week's table again and
+// writes the cells in view, on the GUI thread; with nothing new it only
+// stops. Both ticks are timed.
+void BM_GuideRefreshPass(benchmark::State& state)
+{
+    const int serviceCount = static_cast<int>(state.range(0));
+    auto guide = std::make_unique<Guide>(serviceCount);
+    if (!guide->error.empty()) {
+        state.SkipWithError(guide->error.c_str());
+        return;
+    }
+    FFServices model;
+    model.updateContent(guide->plugin->getServices(), nullptr, 0);
+    model.waitForUpdaterStop();
+    QCoreApplication::processEvents();
+    QGraphicsScene scene;
+    auto* view = new ESGView(nullptr);
+    scene.addItem(view);
+    view->show();
+    view->setServices(&model);
+    view->setPrimeTime(MediaObject::currentDateTime());
+    int passes = 0;
+    QObject::connect(view->getBuilder(), &ESGTableProcessThread::signal_finished, [&passes] { ++passes; });
+    std::vector<double> changed, nothingNew;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            guide->changeOneService(round);
+            guide->plugin->updatePrograms();
+            // As the engine's notice does: the service marked, the model's
+            // pass takes its new programme.
+            model.setContentUpdated(guide->plugin->getServices().front());
+            model.startListUpdates();
+            model.waitForUpdaterStop();
+            QCoreApplication::processEvents();
+            Clock::time_point start = Clock::now();
+            view->slot_tptTimerTimeout();
+            changed.push_back(msSince(start));
+            start = Clock::now();
+            view->slot_tptTimerTimeout();
+            nothingNew.push_back(msSince(start));
+        }
+    }
+    const int rows = view->getTable()->rowCount();
+    if (passes != kRounds)
+        state.SkipWithError(("the ticks built the table " + std::to_string(passes) + " times, not " +
+                             std::to_string(kRounds))
+                                .c_str());
+    scene.removeItem(view);
+    delete view;
+    model.waitForUpdaterStop();
+    model.clearList();
+    state.counters["services"] = guide->services;
+    state.counters["programmes"] = static_cast<double>(guide->programmes);
+    state.counters["rows"] = rows;
+    state.counters["tick, one changed ms"] = median(changed);
+    state.counters["tick, nothing new ms"] = median(nothingNew);
+}
+BENCHMARK(BM_GuideRefreshPass)->Arg(30)->Arg(90)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Opening the guide on the plug-in's channels: the table pass, the cells in
 // view written and the scene drawn.
 void BM_GuideFirstFullPaint(benchmark::State& state)
@@ -363,7 +429,9 @@ void BM_GuideFirstFullPaint(benchmark::State& state)
             delete view;
         }
     }
-    image.save(QStringLiteral("programme_data_bench-%1.png").arg(serviceCount));
+    const QString output = QStringLiteral(ORVIK_TEST_OUTPUT_DIR "/programme-data-bench");
+    QDir().mkpath(output);
+    image.save(output + QStringLiteral("/guide-%1.png").arg(serviceCount));
     model.waitForUpdaterStop();
     model.clearList();
     state.counters["services"] = guide->services;

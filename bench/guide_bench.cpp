@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
@@ -164,7 +165,9 @@ void BM_OpenToFirstFullPaint(benchmark::State& state)
         delete view;
         state.ResumeTiming();
     }
-    image.save(QStringLiteral("guide_bench.png"));
+    const QString output = QStringLiteral(ORVIK_TEST_OUTPUT_DIR "/guide-bench");
+    QDir().mkpath(output);
+    image.save(output + QStringLiteral("/guide.png"));
 }
 BENCHMARK(BM_OpenToFirstFullPaint)->Unit(benchmark::kMillisecond);
 

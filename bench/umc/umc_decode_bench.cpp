@@ -3,9 +3,11 @@
 // alternating from round to round, so that both sides meet the same load
 // and both pay a process start. A session plays its file to its end as fast
 // as it decodes (sound to no device, pictures to the probe); ffmpeg decodes
-// the same picture and sound stream to its null output. Reported: the
-// medians of user, system and wall time per picture, and the ratio of the
-// CPU medians.
+// the same picture and sound stream to its null output, with as many
+// decoding threads as the session's picture decoder used (one for pictures
+// up to standard definition, which the session decodes in one thread).
+// Reported: the medians of user, system and wall time per picture, and the
+// ratio of the CPU medians.
 //
 // Inputs: "oneseg", the sample multiplex's one-segment service (H.264 and
 // LATM AAC) looped to two minutes; "hd", a 1080p25 H.264 and AAC stream of
@@ -89,7 +91,8 @@ struct Ended {
     }
 };
 
-// The child's part: plays the file to its end and prints the pictures decoded.
+// The child's part: plays the file to its end and prints the pictures decoded
+// and the picture decoder's threads.
 int play(const char* path, unsigned videoPid, unsigned audioPid)
 {
     umc_probe_set_file_speed(0);
@@ -111,7 +114,7 @@ int play(const char* path, unsigned videoPid, unsigned audioPid)
     umc_probe_playback counts{};
     umc_probe_get_playback(session, &counts);
     umc_session_delete(session);
-    std::printf("%llu\n", static_cast<unsigned long long>(counts.pictures));
+    std::printf("%llu %d\n", static_cast<unsigned long long>(counts.pictures), counts.picture_threads);
     return counts.pictures > 0 ? 0 : 1;
 }
 
@@ -174,22 +177,35 @@ void compare(const std::string& self, const Input& input, int rounds)
 {
     std::vector<std::string> session = {self, "--play", input.path, std::to_string(input.videoPid),
                                         std::to_string(input.audioPid)};
-    std::vector<std::string> ffmpeg = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-i", input.path,
-                                       "-map", "0:i:" + hex(input.videoPid), "-map", "0:i:" + hex(input.audioPid),
-                                       "-f", "null", "-"};
+    // ffmpeg decodes with the session's picture threads, learnt from the
+    // session's run, which comes first in the first round.
+    auto ffmpeg = [&](int threads) {
+        return std::vector<std::string>{"ffmpeg", "-hide_banner", "-loglevel", "error", "-threads",
+                                        std::to_string(threads), "-i", input.path, "-map",
+                                        "0:i:" + hex(input.videoPid), "-map", "0:i:" + hex(input.audioPid),
+                                        "-f", "null", "-"};
+    };
     std::vector<Run> ours, theirs;
     unsigned long pictures = 0;
+    int threads = 0;
     std::string out;
     for (int round = 0; round < rounds; ++round) {
         for (int turn = 0; turn < 2; ++turn) {
             bool sessionTurn = (turn == 0) == (round % 2 == 0);
             Run run;
-            if (!measure(sessionTurn ? session : ffmpeg, &run, &out)) {
+            if (!measure(sessionTurn ? session : ffmpeg(threads), &run, &out)) {
                 std::fprintf(stderr, "%s failed on %s\n", sessionTurn ? "the session" : "ffmpeg", input.path.c_str());
                 return;
             }
-            if (sessionTurn)
-                pictures = std::strtoul(out.c_str(), nullptr, 10);
+            if (sessionTurn) {
+                char* end = nullptr;
+                pictures = std::strtoul(out.c_str(), &end, 10);
+                threads = static_cast<int>(std::strtol(end, nullptr, 10));
+                if (threads <= 0) {
+                    std::fprintf(stderr, "the session told no picture threads: \"%s\"\n", out.c_str());
+                    return;
+                }
+            }
             (sessionTurn ? ours : theirs).push_back(run);
         }
     }
@@ -204,8 +220,8 @@ void compare(const std::string& self, const Input& input, int rounds)
     auto cpu = [](const Run& r) { return r.cpu(); };
     auto wall = [](const Run& r) { return r.wall; };
     double per = pictures ? 1000.0 / static_cast<double>(pictures) : 0;
-    std::printf("%s: %lu pictures, medians of %d alternating runs (ms per picture)\n", input.name.c_str(), pictures,
-                rounds);
+    std::printf("%s: %lu pictures, %d decoding thread%s each side, medians of %d alternating runs (ms per picture)\n",
+                input.name.c_str(), pictures, threads, threads == 1 ? "" : "s", rounds);
     std::printf("  %-8s user %.3f  system %.3f  cpu %.3f  wall %.3f\n", "session", column(ours, user) * per,
                 column(ours, system) * per, column(ours, cpu) * per, column(ours, wall) * per);
     std::printf("  %-8s user %.3f  system %.3f  cpu %.3f  wall %.3f\n", "ffmpeg", column(theirs, user) * per,

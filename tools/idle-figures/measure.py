@@ -5,17 +5,27 @@ scanned once by a first start), then, in turns, the program idle without a
 signal (the virtual stick with no multiplexes) and playing the sample HD
 channel (with a signal the program plays); besides, ffmpeg decoding the same
 service in real time (-re ... -f null -) as the yardstick of the playing
-figure. MEASURE_STATES picks states by words of their names. Each state is measured `rounds` times over
-`seconds`, the states in turn, and the medians printed with the machine's
-load; per thread wake-ups are printed for the last round. MEASURE_PERF=1 keeps a
-perf profile of each state's first round in test-output/idle-figures (its
-figures then include perf's own cost).
+figure, and ffmpeg also scaling the pictures to the screen's size, as the
+program's pictures are shown. MEASURE_STATES picks states by words of their
+names. Each state is measured `rounds` times over `seconds`, the states in
+turn, and the medians printed with the machine's load; per thread wake-ups
+are printed for the last round. MEASURE_PERF=1 keeps a perf profile of each
+state's first round in test-output/idle-figures (its figures then include
+perf's own cost).
 
     tools/idle-figures/measure.py <build directory> [rounds] [seconds]
 
 Wake-ups are context switches (voluntary and not) of every thread, CPU the
 threads' run time from /proc/<pid>/task/*/schedstat; the X server's CPU over
-the same time is printed beside (it scales the pictures).
+the same time is printed beside, and added to the program's: the server
+scales the program's pictures, so playing costs both.
+
+The program is measured once it has settled: it ticks for about 40 s after a
+start (the guide's refresh, the first statistics), so the figures are taken
+from MEASURE_SETTLE seconds (60) after the start. It runs with a data,
+settings and runtime folder of its own (its single-instance channel lives in
+the runtime folder, so a program another user's session or helper started is
+not this one) and reaches none of the machine's buses.
 """
 import os
 import shutil
@@ -30,7 +40,9 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "xvfb-first-start"))
 from walk import Display, prepare_library, start_xvfb  # noqa: E402
 
-SETTLE = float(os.environ.get("MEASURE_SETTLE", "20"))
+SETTLE = float(os.environ.get("MEASURE_SETTLE", "60"))
+# ffmpeg has no start-up work to wait out.
+YARDSTICK_SETTLE = 5
 
 
 def threads(pid):
@@ -79,8 +91,10 @@ class Program:
     def __init__(self, build, work, display, stick, name, data=None, config=None):
         self.build, self.work, self.display = build, work, display
         env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_CONFIG_HOME=str(config or work / "config"),
+                   XDG_DATA_HOME=str(work / "share"), XDG_RUNTIME_DIR=str(work / "runtime"),
                    ORVIK_TUNER="virtual", ORVIK_VIRTUAL_STICK_DIR=str(stick), ORVIK_UMC_AUDIO="null")
         env.pop("WAYLAND_DISPLAY", None)
+        env["DBUS_SESSION_BUS_ADDRESS"] = env["DBUS_SYSTEM_BUS_ADDRESS"] = "unix:path=%s" % (work / "no-bus")
         self.log = open(work / ("%s.log" % name), "a")
         self.process = subprocess.Popen([str(build / "bin" / "orvik"), "-c", "Measure", "-p", "Idle", "-d",
                                          str(data or work / "data"), "-l", str(work / "lib"),
@@ -120,8 +134,9 @@ def main():
     samples = source / "data" / "multiplexes"
     work = Path(tempfile.mkdtemp(prefix="orvik-measure-"))
     prepare_library(build, work)
-    for name in ("data", "config", "empty"):
+    for name in ("data", "config", "empty", "share"):
         (work / name).mkdir()
+    (work / "runtime").mkdir(mode=0o700)
     out = build / "test-output" / "idle-figures"
     out.mkdir(parents=True, exist_ok=True)
     xvfb, display = start_xvfb()
@@ -144,10 +159,11 @@ def main():
             # The first channel plays; two channels on is the HD one.
             return Program(build, work, display, samples, "playing", warm()), ["Prior", "Prior"]
 
-        def ffmpeg():
+        def ffmpeg(scaled=False):
+            scale = ["-vf", "scale=1280:720,format=bgr0"] if scaled else []
             process = subprocess.Popen(["ffmpeg", "-hide_banner", "-loglevel", "error", "-re", "-stream_loop", "-1",
-                                        "-i", str(samples / "473142857.ts"), "-map", "0:p:1025:v", "-map", "0:p:1025:a:0",
-                                        "-f", "null", "-"],
+                                        "-i", str(samples / "473142857.ts"), "-map", "0:p:1025:v", "-map", "0:p:1025:a:0"]
+                                       + scale + ["-f", "null", "-"],
                                        stdin=subprocess.DEVNULL)
 
             class Yardstick:
@@ -159,7 +175,8 @@ def main():
                     process.wait()
             return Yardstick(), []
 
-        states = [("idle, no signal", idle_without_signal), ("playing", playing), ("ffmpeg -re -f null", ffmpeg)]
+        states = [("idle, no signal", idle_without_signal), ("playing", playing), ("ffmpeg -re -f null", ffmpeg),
+                  ("ffmpeg scaled to 1280x720", lambda: ffmpeg(True))]
         chosen = os.environ.get("MEASURE_STATES")
         if chosen:
             states = [state for state in states if any(word in state[0] for word in chosen.split(","))]
@@ -168,7 +185,7 @@ def main():
             order = states if turn % 2 == 0 else list(reversed(states))
             for name, start in order:
                 program, keys = start()
-                time.sleep(SETTLE)
+                time.sleep(SETTLE if hasattr(program, "log") else YARDSTICK_SETTLE)
                 for key in keys:
                     x.key(key)
                     time.sleep(3)
@@ -188,14 +205,24 @@ def main():
                 program.stop()
                 figures.setdefault(name, []).append((wakeups, cpu, load, server))
                 last[name] = per
-                print("%-22s round %d: %7.1f wake-ups/s %6.2f %% CPU, X server %5.2f %% (load %.1f)" % (
+                print("%-26s round %d: %7.1f wake-ups/s %6.2f %% CPU, X server %5.2f %% (load %.1f)" % (
                     name, turn + 1, wakeups, cpu, server, load), flush=True)
         print()
+        medians = {}
         for name, _ in states:
             runs = figures[name]
-            print("%-22s median of %d: %7.1f wake-ups/s %6.2f %% CPU, X server %5.2f %%; load %.1f to %.1f" % (
-                name, len(runs), statistics.median(r[0] for r in runs), statistics.median(r[1] for r in runs),
-                statistics.median(r[3] for r in runs), min(r[2] for r in runs), max(r[2] for r in runs)))
+            # The program's figure counts the X server's work for it: the
+            # median of each round's sum.
+            medians[name] = statistics.median(r[1] + r[3] for r in runs)
+            print("%-26s median of %d: %7.1f wake-ups/s %6.2f %% CPU, X server %5.2f %%, together %6.2f %%; "
+                  "load %.1f to %.1f" % (
+                      name, len(runs), statistics.median(r[0] for r in runs), statistics.median(r[1] for r in runs),
+                      statistics.median(r[3] for r in runs), medians[name], min(r[2] for r in runs),
+                      max(r[2] for r in runs)))
+        for yardstick in ("ffmpeg -re -f null", "ffmpeg scaled to 1280x720"):
+            if "playing" in medians and medians.get(yardstick):
+                print("playing, the X server counted, against %s: %.2fx" % (
+                    yardstick, medians["playing"] / medians[yardstick]))
         print("\nper thread in the last round (wake-ups/s, % CPU):")
         for name, per in last.items():
             busy = sorted(per.items(), key=lambda item: -item[1][0])[:8]
