@@ -19,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
@@ -39,6 +40,7 @@
 #include "BroadcastPluginImpl.h"
 #include "ContentEngine.h"
 #include "ESGTableProcessThread.h"
+#include "DictionaryHandler.h"
 #include "ESGView.h"
 #include "Eventually.h"
 #include "FFServices.h"
@@ -60,6 +62,15 @@
 extern char** environ;
 
 namespace {
+
+// The drawn guide goes to the build's test output, where a person looks.
+void savePicture(const QImage& image, const QString& name)
+{
+    QDir().mkpath(QStringLiteral(ORVIK_BENCH_OUTPUT_DIR));
+    const QString path = QStringLiteral(ORVIK_BENCH_OUTPUT_DIR "/") + name;
+    if (!image.save(path))
+        fprintf(stderr, "cannot write %s\n", qUtf8Printable(path));
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -429,9 +440,7 @@ void BM_GuideFirstFullPaint(benchmark::State& state)
             delete view;
         }
     }
-    const QString output = QStringLiteral(ORVIK_TEST_OUTPUT_DIR "/programme-data-bench");
-    QDir().mkpath(output);
-    image.save(output + QStringLiteral("/guide-%1.png").arg(serviceCount));
+    savePicture(image, QStringLiteral("programme_data_bench-%1.png").arg(serviceCount));
     model.waitForUpdaterStop();
     model.clearList();
     state.counters["services"] = guide->services;
@@ -452,6 +461,12 @@ int main(int argc, char** argv)
                                                 QStringLiteral(ORVIK_THEME_DIR), true);
     ScreenGeometryUtils::setScreenSize(QSize(1280, 720));
     ThemeResources::loadApplicationFonts();
+    // The texts the program shows, not their translation ids.
+    DictionaryHandler dictionary;
+    dictionary.loadTranslations();
+    if (!dictionary.getTranslations().contains(QStringLiteral("en_US")))
+        fprintf(stderr, "no English translation in %s: the pictures show ids\n", qUtf8Printable(QCoreApplication::applicationDirPath()));
+    dictionary.setLanguage(QStringLiteral("en_US"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
