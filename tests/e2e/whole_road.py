@@ -898,6 +898,11 @@ def program_environment(work, display):
     env.pop("WAYLAND_DISPLAY", None)
     # No test talks to the machine's own buses.
     env["DBUS_SESSION_BUS_ADDRESS"] = env["DBUS_SYSTEM_BUS_ADDRESS"] = "unix:path=%s" % (work / "no-bus")
+    # The road reads English texts off the screen: the program starts in the
+    # machine's language, so the machine's locale is set aside.
+    for variable in [name for name in env if name.startswith("LC_") or name == "LANGUAGE"]:
+        del env[variable]
+    env["LANG"] = "C.UTF-8"
     return env
 
 
