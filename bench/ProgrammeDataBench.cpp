@@ -311,14 +311,30 @@ struct Guide {
     }
 };
 
+// The guide of the bench's number of services; none when it could not be
+// made (the bench is skipped with the reason).
+std::unique_ptr<Guide> guideOf(benchmark::State& state)
+{
+    auto guide = std::make_unique<Guide>(static_cast<int>(state.range(0)));
+    if (guide->error.empty())
+        return guide;
+    state.SkipWithError(guide->error.c_str());
+    return nullptr;
+}
+
+// The channel model over the plug-in's services, as the program holds it.
+void holdServices(FFServices& model, Guide& guide)
+{
+    model.updateContent(guide.plugin->getServices(), nullptr, 0);
+    model.waitForUpdaterStop();
+    QCoreApplication::processEvents();
+}
+
 void BM_UpdaterPass(benchmark::State& state)
 {
-    const int serviceCount = static_cast<int>(state.range(0));
-    auto guide = std::make_unique<Guide>(serviceCount);
-    if (!guide->error.empty()) {
-        state.SkipWithError(guide->error.c_str());
+    auto guide = guideOf(state);
+    if (!guide)
         return;
-    }
     std::vector<double> unchanged, oneChanged;
     size_t before = guide->plugin->getPrograms().size();
     for (auto _ : state) {
@@ -351,16 +367,11 @@ BENCHMARK(BM_UpdaterPass)->Arg(30)->Arg(90)->Iterations(1)->Unit(benchmark::kMil
 // stops. Both ticks are timed.
 void BM_GuideRefreshPass(benchmark::State& state)
 {
-    const int serviceCount = static_cast<int>(state.range(0));
-    auto guide = std::make_unique<Guide>(serviceCount);
-    if (!guide->error.empty()) {
-        state.SkipWithError(guide->error.c_str());
+    auto guide = guideOf(state);
+    if (!guide)
         return;
-    }
     FFServices model;
-    model.updateContent(guide->plugin->getServices(), nullptr, 0);
-    model.waitForUpdaterStop();
-    QCoreApplication::processEvents();
+    holdServices(model, *guide);
     QGraphicsScene scene;
     auto* view = new ESGView(nullptr);
     scene.addItem(view);
@@ -410,15 +421,11 @@ BENCHMARK(BM_GuideRefreshPass)->Arg(30)->Arg(90)->Iterations(1)->Unit(benchmark:
 void BM_GuideFirstFullPaint(benchmark::State& state)
 {
     const int serviceCount = static_cast<int>(state.range(0));
-    auto guide = std::make_unique<Guide>(serviceCount);
-    if (!guide->error.empty()) {
-        state.SkipWithError(guide->error.c_str());
+    auto guide = guideOf(state);
+    if (!guide)
         return;
-    }
     FFServices model;
-    model.updateContent(guide->plugin->getServices(), nullptr, 0);
-    model.waitForUpdaterStop();
-    QCoreApplication::processEvents();
+    holdServices(model, *guide);
     QImage image(1280, 720, QImage::Format_ARGB32_Premultiplied);
     std::vector<double> paints;
     int rows = 0;
