@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPasswordDigestor>
 #include <QPushButton>
 #include <QSettings>
 #include <QSlider>
@@ -272,7 +273,12 @@ TEST_F(ParentalControlPageTest, ThePinIsStoredAsASaltedDigest)
     EXPECT_GE(parts[1].toInt(), 50000);
     EXPECT_EQ(parts[2].size(), 32);
     EXPECT_EQ(parts[3].size(), 64);
-    EXPECT_FALSE(first.contains(QStringLiteral("2580")));
+    // The digest is PBKDF2-HMAC-SHA256 of the PIN with the stored salt and
+    // rounds, as Qt's own implementation derives it.
+    EXPECT_EQ(parts[3].toLatin1(),
+              QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, "2580",
+                                                 QByteArray::fromHex(parts[2].toLatin1()), parts[1].toInt(), 32)
+                  .toHex());
     EXPECT_TRUE(pin.matches(QStringLiteral("2580")));
     EXPECT_FALSE(pin.matches(QStringLiteral("0000")));
 
