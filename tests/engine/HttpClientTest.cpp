@@ -312,6 +312,8 @@ TEST_F(HttpClientTest, AnswersLargerThanTheirBoundAreRefusedAtOnce)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.target) + (c.intoFile ? " into a file" : ""));
+        // The server's sending of the case before ends when it sees the close.
+        ASSERT_TRUE(waitUntil([&] { return server.openConnections() == 0; }));
         const long long sentBefore = server.bodyBytesSent();
         RecordingListener listener;
         CeHttpClient client;

@@ -112,6 +112,8 @@ public:
 
     // Body bytes the peers have taken so far, over all answers.
     long long bodyBytesSent() const { return m_bodyBytesSent; }
+    // Connections accepted and not yet closed by the server.
+    int openConnections() const { return m_open; }
 
 private:
     static constexpr size_t maxRequestBytes = 1 << 20;
@@ -130,10 +132,12 @@ private:
             if (connection < 0)
                 continue;
             ++served;
+            ++m_open;
             std::lock_guard<std::mutex> lock(m_mutex);
             m_connections.emplace_back([this, connection] {
                 serve(connection);
                 ::close(connection);
+                --m_open;
             });
         }
     }
@@ -272,6 +276,7 @@ private:
     std::chrono::steady_clock::time_point m_deadline;
     std::atomic<bool> m_stop{false};
     std::atomic<long long> m_bodyBytesSent{0};
+    std::atomic<int> m_open{0};
     int m_listen = -1;
     int m_port = 0;
     std::thread m_thread;
