@@ -282,6 +282,69 @@ TEST(VirtualStickAtFullSpeed, QueuesAndMemoryStayBoundedThroughAScanAndAWatchedF
     EXPECT_LT(memory.largestMb() - memory.beforeMb(), 1024) << "MB grown, " << memory.beforeMb() << " MB before";
 }
 
+// A search lists what the multiplexes list now. A service that an earlier
+// search or the watched channels left in the database and that no PAT names
+// (UHF 14's one-segment service stored on UHF 22, unnamed) was still present
+// for the next search, which counted seven services for six; a service whose
+// multiplex is no longer found goes as well.
+TEST(VirtualStickSearchAgain, CountsOnlyTheServicesThePatsListNow)
+{
+    namespace fs = std::filesystem;
+    TempDir folder;
+    fs::create_symlink(std::string(ORVIK_SAMPLE_MULTIPLEX_DIR) + "/473142857.ts", folder.file("473142857.ts"));
+    fs::create_symlink(std::string(ORVIK_SAMPLE_MULTIPLEX_DIR) + "/521142857.ts", folder.file("521142857.ts"));
+    sms_virtual_stick_reset();
+    sms_virtual_stick_set_folder(folder.path().c_str());
+    sms_virtual_stick_set_speed(4);
+    Middleware middleware(ORVIK_LIBRARY_DIR);
+    ASSERT_TRUE(middleware.events.waitFor(VELK_EVENT_FRONTEND_FOUND, 1, 15000));
+    const std::vector<std::pair<uint32_t, uint32_t>> both = {{473000000, 6000000}, {521000000, 6000000}};
+    auto search = [&](const std::vector<std::pair<uint32_t, uint32_t>>& frequencies) {
+        middleware.events.clear();
+        auto* reply = middleware.scan(frequencies);
+        EXPECT_TRUE(reply && reply->failed == 0);
+        EXPECT_TRUE(middleware.events.waitFor(VELK_EVENT_DISCOVER_FINISHED, 1, 60000));
+        std::vector<uint32_t> counts;
+        for (const velk_event_data& progress : middleware.events.of(VELK_EVENT_DISCOVER_PROGRESS))
+            counts.push_back(progress.u.discover.count);
+        return counts;
+    };
+    ASSERT_EQ(search(both), (std::vector<uint32_t>{4, 6})) << "the middleware's counts add up";
+
+    ruda_manager_provider* providers = nullptr;
+    int count = 0;
+    ruda_manager_get_providers(&providers, &count);
+    ASSERT_EQ(count, 1);
+    ruda_db_t* database = nullptr;
+    ASSERT_EQ(ruda_manager_get_provider(providers[0].id, nullptr, &database), RUDA_OK);
+    ruda_mem_free(providers);
+    auto run = [&](const char* sql) {
+        ruda_db_result_t* result = nullptr;
+        EXPECT_EQ(ruda_db_execute(database, sql, &result), RUDA_OK) << sql;
+        int rows = 0;
+        ruda_db_result_num_rows(result, &rows);
+        ruda_db_result_free(result);
+        return rows;
+    };
+    // The service as the last channel's bytes stored it: present, a TV service
+    // by its PMT, UHF 22's channel number, no name.
+    run("INSERT INTO program (fk_multiplex_id, program_number, pmt_pid, service_type, logical_channel_number, "
+        "pmt_version, present) SELECT id, '1049', '8136', '4', '5', '0', '1' FROM multiplex WHERE frequency = "
+        "'521142857';");
+    ASSERT_EQ(run("SELECT * FROM program WHERE present = '1';"), 7);
+
+    EXPECT_EQ(search(both), (std::vector<uint32_t>{4, 6}));
+    EXPECT_EQ(run("SELECT * FROM program WHERE present = '1';"), 6);
+    EXPECT_EQ(run("SELECT * FROM program WHERE present = '1' AND program_number = '1049';"), 1)
+        << "UHF 14's one-segment service, on its own multiplex";
+
+    // UHF 22 alone: UHF 14's services are no longer received.
+    EXPECT_EQ(search({{521000000, 6000000}}), (std::vector<uint32_t>{2}));
+    EXPECT_EQ(run("SELECT * FROM program WHERE present = '1';"), 2);
+    middleware.stop();
+    sms_virtual_stick_reset();
+}
+
 // A scan killed half-way (kill -9 after its first multiplex): the next start
 // finds no channel list rather than a half one, and a new scan makes the
 // whole list.
