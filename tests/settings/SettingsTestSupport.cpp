@@ -129,7 +129,8 @@ ControllerHost::ControllerHost(const QString& name, bool broadcastPlugin)
         for (const char* plugin : {"libtvplugin.so", "libsitables.so", "libtuner.so"})
             QFile::link(build + QLatin1Char('/') + QLatin1String(plugin), library + QLatin1Char('/') + QLatin1String(plugin));
         QDir().mkpath(library + QStringLiteral("/locations"));
-        for (const char* file : {"scan_conf.txt", "locations/fullscan.txt", "locations/sample-multiplexes.txt"})
+        for (const char* file : {"scan_conf.txt", "locations/fullscan.txt", "locations/sample-multiplexes.txt",
+                                 "locations/br-sp-SaoPaulo.txt"})
             QFile::copy(build + QLatin1Char('/') + QLatin1String(file), library + QLatin1Char('/') + QLatin1String(file));
     }
     _dictionary = new DictionaryHandler();
