@@ -538,11 +538,12 @@ def recording_to_its_end(road):
     road.shot("live-after-recordings")
 
 
-def screen_text(road, box, line=False):
-    """The text in a box of the screen as tesseract reads it: light text on
-    the dark screens, turned dark on light and doubled in size."""
+def screen_text(road, box, line=False, rgb=None):
+    """The text in a box of the screen (or of a grab of it) as tesseract reads
+    it: light text on the dark screens, turned dark on light and doubled in
+    size."""
     x0, y0, x1, y1 = box
-    rgb = road.x.grab()
+    rgb = rgb or road.x.grab()
     rows = []
     for y in range(y0, y1):
         row = bytearray()
@@ -676,8 +677,7 @@ def channel_search(road, program):
     reminders = "select content_id from avcontent where reminder = 1"
     before = road.query("ce_db.dat", reminders)
     open_settings(road)
-    for _ in range(2):
-        press(road, "Right", TAB_TITLES_BOX, "the next tab")
+    television_tab(road)
     road.settled()
     road.shot("settings-television")
     press(road, "Up", FIND_CHANNELS_BOX, "\"Find channels\" focused")
@@ -691,7 +691,12 @@ def channel_search(road, program):
     def result():
         if program.poll() is not None:
             raise Failure("the program ended with status %d in the search" % program.returncode)
-        text = screen_text(road, NOTICE_TEXT_BOX)
+        # The notice shows for a few seconds: the grab that holds a card is
+        # read, however long the reading takes on a loaded machine.
+        rgb = x.grab()
+        if dark_share(rgb, NOTICE_TEXT_BOX) < 0.5:
+            return None
+        text = screen_text(road, NOTICE_TEXT_BOX, rgb=rgb)
         found = re.search(r"Found (\d+) channels?", text)
         return int(found.group(1)) if found and "Search complete" in text else None
     found = wait_for(result, "the search's result over live TV", STEP_TIMEOUT * 2)
@@ -709,6 +714,102 @@ def channel_search(road, program):
         raise Failure("the program ended with status %d after the search" % program.returncode)
     if road.query("ce_db.dat", reminders) != before:
         raise Failure("the search changed the reminders from %s to %s" % (before, road.query("ce_db.dat", reminders)))
+
+
+# The channel strip along the bottom of the live view: its dark background
+# and, on one row through the tiles, the colour of each channel's tile.
+STRIP_ROW = 690
+STRIP_BACKGROUND = (17, 23, 34)
+
+
+def strip_tiles(rgb):
+    """The tiles of the channel strip, as (x0, x1), and whether each shows a
+    name (white letters): a run of pixels off the strip's background."""
+    def off(x):
+        at = (STRIP_ROW * walk.WIDTH + x) * 3
+        return any(abs(rgb[at + i] - STRIP_BACKGROUND[i]) > 12 for i in range(3))
+    tiles, start = [], None
+    for x in range(0, walk.WIDTH):
+        if off(x) and start is None:
+            start = x
+        elif not off(x) and start is not None:
+            if x - start >= 40:
+                tiles.append((start, x))
+            start = None
+    named = [bright_share(rgb, (x0, 655, x1, 705), 2) > 0.01 for x0, x1 in tiles]
+    return tiles, named
+
+
+def channel_strip(road, name):
+    """The channel strip (the up key, again to leave it): six tiles, each with
+    its channel's name; a search once left a blank tile, an unnamed service."""
+    x = road.x
+    hide_cards(road)
+    x.key("Up")
+    wait_for(lambda: len(strip_tiles(x.grab())[0]) >= 2, "the channel strip")
+    time.sleep(1)
+    rgb = road.shot(name)
+    tiles, named = strip_tiles(rgb)
+    if len(tiles) != 6 or not all(named):
+        raise Failure("the channel strip holds %d tiles, %d of them named" % (len(tiles), sum(named)))
+    x.key("Up")
+    wait_for(lambda: not strip_tiles(x.grab())[0], "the channel strip gone")
+
+
+# The settings' tabs: the chosen one is underlined in the accent colour.
+TAB_UNDERLINE_Y = 146
+TAB_WIDTH, FIRST_TAB_X = 210, 24
+
+
+def settings_tab(rgb):
+    """The index of the chosen tab of the settings, or None."""
+    row = [rgb[(TAB_UNDERLINE_Y * walk.WIDTH + x) * 3:(TAB_UNDERLINE_Y * walk.WIDTH + x) * 3 + 3]
+           for x in range(walk.WIDTH)]
+    underlined = [x for x, p in enumerate(row) if p[0] < 90 and p[1] > 130 and p[2] > 170]
+    if not underlined:
+        return None
+    return ((underlined[0] + underlined[-1]) // 2 - FIRST_TAB_X) // TAB_WIDTH
+
+
+def television_tab(road):
+    """The television tab, from whichever tab the settings open on (the one
+    left last time)."""
+    for _ in range(6):
+        wait_for(lambda: settings_tab(road.x.grab()) is not None, "a chosen tab")
+        tab = settings_tab(road.x.grab())
+        if tab == 2:
+            return
+        press(road, "Right" if tab < 2 else "Left", TAB_TITLES_BOX, "the next tab")
+    raise Failure("the television tab was not reached")
+
+
+def full_segment_first(road, first_channel):
+    """The first channel after the first search is the first broadcaster's
+    full-segment service, not its small one-segment copy."""
+    if first_channel != "Orvik HD":
+        raise Failure("the first channel after the search is %r" % first_channel)
+
+
+def searches_and_the_signal(road, program):
+    """Two more searches from the settings, one after the other, each saying
+    it found six channels with a strip of six named tiles after it; then the
+    signal lost (the stick's folder moved away) and back: the channel plays
+    again by itself."""
+    for search in (1, 2):
+        channel_search(road, program)
+        channel_strip(road, "strip-after-search-%d" % search)
+    x = road.x
+    hide_cards(road)
+    wait_for(lambda: moving_picture(road), "live television moving")
+    away = road.stick.with_name(road.stick.name + "-away")
+    road.stick.rename(away)
+    try:
+        wait_for(lambda: held_picture(road), "the picture stopping without a signal")
+        road.shot("signal-lost")
+    finally:
+        away.rename(road.stick)
+    wait_for(lambda: moving_picture(road), "the picture again once the signal is back", STEP_TIMEOUT)
+    road.shot("signal-back")
 
 
 def first_run_frame(rgb, x=1004):
@@ -771,6 +872,7 @@ def walk_road(road, program):
     first_channel = wait_for(lambda: road.query("ce_db.dat", "select value from system_string_property "
                                                 "where key = 'system.last_shown_service'"),
                              "the channel shown in the engine's database")[0][0]
+    full_segment_first(road, first_channel)
     pause_live(road)
 
     # Channel change: the next channel's own picture (the time shift ends).
@@ -810,6 +912,7 @@ def walk_road(road, program):
     recording_to_its_end(road)
     parental_control_on(road, 12)
     channel_search(road, program)
+    searches_and_the_signal(road, program)
 
     # The power-off key ends the program, cleanly.
     x.key("Escape")
@@ -914,13 +1017,19 @@ def main():
     (work / "data").mkdir()
     xvfb, display = walk.start_xvfb()
     env = program_environment(work, display)
-    env.update(ORVIK_VIRTUAL_STICK_DIR=str(multiplexes), TZ="UTC", LD_PRELOAD=faketime_library(),
+    # The stick plays a folder of the road's own, which a step moves away.
+    stick = work / "multiplexes"
+    stick.mkdir()
+    for sample in multiplexes.glob("*.ts"):
+        (stick / sample.name).symlink_to(sample)
+    env.update(ORVIK_VIRTUAL_STICK_DIR=str(stick), TZ="UTC", LD_PRELOAD=faketime_library(),
                FAKETIME_DONT_FAKE_MONOTONIC="1")
     # libfaketime is loaded ahead of the sanitizer's runtime.
     env["ASAN_OPTIONS"] += ":verify_asan_link_order=0"
     program = None
     status = 1
     road = Road(build, out, work, display)
+    road.stick = stick
     # The build's library directory: the real list of locations.
     road.library = build / "lib"
     try:
