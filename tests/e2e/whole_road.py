@@ -538,20 +538,24 @@ def recording_to_its_end(road):
     road.shot("live-after-recordings")
 
 
-def screen_text(road, box, line=False, rgb=None):
-    """The text in a box of the screen (or of a grab of it) as tesseract reads
-    it: light text on the dark screens, turned dark on light and doubled in
-    size."""
+def screen_text(road, box, line=False):
+    """The text in a box of the screen as tesseract reads it."""
+    return crop_text(box_pixels(road.x.grab(), box), box, line)
+
+
+def crop_text(crop, box, line=False):
+    """The text of a box's pixels (box_pixels) as tesseract reads it: light
+    text on the dark screens, turned dark on light and doubled in size."""
     x0, y0, x1, y1 = box
-    rgb = rgb or road.x.grab()
+    width = x1 - x0
     rows = []
-    for y in range(y0, y1):
+    for y in range(y1 - y0):
         row = bytearray()
-        for x in range(x0, x1):
-            at = (y * walk.WIDTH + x) * 3
-            row += bytes([255 - max(rgb[at:at + 3])]) * 2
+        for x in range(width):
+            at = (y * width + x) * 3
+            row += bytes([255 - max(crop[at:at + 3])]) * 2
         rows += [bytes(row)] * 2
-    image = b"P5\n%d %d\n255\n" % ((x1 - x0) * 2, (y1 - y0) * 2) + b"".join(rows)
+    image = b"P5\n%d %d\n255\n" % (width * 2, (y1 - y0) * 2) + b"".join(rows)
     answer = subprocess.run(["tesseract", "stdin", "stdout", "--psm", "7" if line else "6"], input=image,
                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=STEP_TIMEOUT)
     return answer.stdout.decode(errors="replace").strip()
@@ -680,7 +684,7 @@ def channel_search(road, program):
     television_tab(road)
     road.settled()
     road.shot("settings-television")
-    press(road, "Up", FIND_CHANNELS_BOX, "\"Find channels\" focused")
+    find_channels_focused(road)
     road.shot("settings-find-channels")
     pictures = road.pictures()
     settings = x.grab()
@@ -688,18 +692,33 @@ def channel_search(road, program):
     wait_for(lambda: changed_share(x.grab(), settings) > 0.3, "the search on the start screen")
     road.shot("search")
 
-    def result():
+    # The notice shows for a few seconds as live TV comes back, and reading
+    # a grab takes seconds on a loaded machine: the box is grabbed from the
+    # search on until live TV has shown for a while, and read afterwards.
+    crops, live_since = [], None
+    deadline = time.monotonic() + STEP_TIMEOUT * 2
+    while time.monotonic() < deadline:
         if program.poll() is not None:
             raise Failure("the program ended with status %d in the search" % program.returncode)
-        # The notice shows for a few seconds: the grab that holds a card is
-        # read, however long the reading takes on a loaded machine.
         rgb = x.grab()
-        if dark_share(rgb, NOTICE_TEXT_BOX) < 0.5:
-            return None
-        text = screen_text(road, NOTICE_TEXT_BOX, rgb=rgb)
-        found = re.search(r"Found (\d+) channels?", text)
-        return int(found.group(1)) if found and "Search complete" in text else None
-    found = wait_for(result, "the search's result over live TV", STEP_TIMEOUT * 2)
+        crop = box_pixels(rgb, NOTICE_TEXT_BOX)
+        dark = sum(1 for at in range(0, len(crop), 18) if max(crop[at:at + 3]) < 70) / (len(crop) // 18)
+        if dark > 0.5 and crop not in crops:
+            crops.append(crop)
+        if colours(rgb, PICTURE_BOX) > 40:
+            live_since = live_since or time.monotonic()
+            if time.monotonic() - live_since > 8:
+                break
+        time.sleep(0.25)
+    found = None
+    for crop in crops:
+        text = crop_text(crop, NOTICE_TEXT_BOX)
+        match = re.search(r"Found (\d+) channels?", text)
+        if match and "Search complete" in text:
+            found = int(match.group(1))
+            break
+    if found is None:
+        raise Failure("the search's result was not seen over live TV (%d notices read)" % len(crops))
     road.shot("search-result")
     services = road.query("provider_1.dat", "select id from program")
     if found != len(services) or found != 6:
@@ -740,20 +759,35 @@ def strip_tiles(rgb):
     return tiles, named
 
 
+def bottom_bar(rgb):
+    """A bar along the bottom (the strip or the player bar): its dark
+    background on much of the strip's row."""
+    row = [rgb[(STRIP_ROW * walk.WIDTH + x) * 3:(STRIP_ROW * walk.WIDTH + x) * 3 + 3] for x in range(0, walk.WIDTH, 4)]
+    background = sum(1 for p in row if all(abs(p[i] - STRIP_BACKGROUND[i]) <= 12 for i in range(3)))
+    return background / len(row) > 0.3
+
+
 def channel_strip(road, name):
-    """The channel strip (the up key, again to leave it): six tiles, each with
+    """The channel strip (the up key; back leaves it): six tiles, each with
     its channel's name; a search once left a blank tile, an unnamed service."""
     x = road.x
     hide_cards(road)
-    x.key("Up")
-    wait_for(lambda: len(strip_tiles(x.grab())[0]) >= 2, "the channel strip")
+    # The key shows the strip, or first the player bar when that was the
+    # last bar up (the pause shows it); the next press then shows the strip.
+    for attempt in range(3):
+        x.key("Up")
+        wait_for(lambda: bottom_bar(x.grab()), "a bar at the bottom", STEP_TIMEOUT // 3)
+        if len(strip_tiles(x.grab())[0]) >= 2:
+            break
+    else:
+        raise Failure("the up key shows no channel strip")
     time.sleep(1)
     rgb = road.shot(name)
     tiles, named = strip_tiles(rgb)
     if len(tiles) != 6 or not all(named):
         raise Failure("the channel strip holds %d tiles, %d of them named" % (len(tiles), sum(named)))
-    x.key("Up")
-    wait_for(lambda: not strip_tiles(x.grab())[0], "the channel strip gone")
+    x.key("BackSpace")
+    wait_for(lambda: not bottom_bar(x.grab()), "the channel strip gone")
 
 
 # The settings' tabs: the chosen one is underlined in the accent colour.
@@ -781,6 +815,31 @@ def television_tab(road):
             return
         press(road, "Right" if tab < 2 else "Left", TAB_TITLES_BOX, "the next tab")
     raise Failure("the television tab was not reached")
+
+
+def filled_share(rgb, box, step=2):
+    """The share of the box in a focused button's fill (dark blue)."""
+    x0, y0, x1, y1 = box
+    pixels = [rgb[(y * walk.WIDTH + x) * 3:(y * walk.WIDTH + x) * 3 + 3]
+              for y in range(y0, y1, step) for x in range(x0, x1, step)]
+    return sum(1 for p in pixels if p[0] < 60 and p[1] > 55 and p[2] > 80) / len(pixels)
+
+
+def find_channels_focused(road):
+    """"Find channels", the page's last control, focused with the up key: from
+    nothing focused the first presses go through Cancel and OK (the settings
+    keep which of their buttons had the focus last time), never through the
+    list of locations."""
+    x = road.x
+    for _ in range(4):
+        if filled_share(x.grab(), FIND_CHANNELS_BOX) > 0.4:
+            return
+        before = x.grab()
+        x.key("Up")
+        wait_for(lambda: x.grab() != before, "the focus moving")
+        time.sleep(0.3)
+    if filled_share(x.grab(), FIND_CHANNELS_BOX) <= 0.4:
+        raise Failure("\"Find channels\" was not focused")
 
 
 def full_segment_first(road, first_channel):
