@@ -862,17 +862,21 @@ def searches_and_the_signal(road, program):
     for search in (1, 2):
         channel_search(road, program)
         channel_strip(road, "strip-after-search-%d" % search)
-    x = road.x
+    # Any channel's picture, however few its colours (a test card's bars).
+    def picture_changes(quiet):
+        first = picture_area(road.x.grab())
+        time.sleep(quiet)
+        return picture_area(road.x.grab()) != first
     hide_cards(road)
-    wait_for(lambda: moving_picture(road), "live television moving")
+    wait_for(lambda: picture_changes(1.0), "live television moving")
     away = road.stick.with_name(road.stick.name + "-away")
     road.stick.rename(away)
     try:
-        wait_for(lambda: held_picture(road), "the picture stopping without a signal")
+        wait_for(lambda: not picture_changes(2.0), "the picture stopping without a signal")
         road.shot("signal-lost")
     finally:
         away.rename(road.stick)
-    wait_for(lambda: moving_picture(road), "the picture again once the signal is back", STEP_TIMEOUT)
+    wait_for(lambda: picture_changes(1.0), "the picture again once the signal is back", STEP_TIMEOUT)
     road.shot("signal-back")
 
 
