@@ -116,7 +116,9 @@ QImage SceneHost::keep(const QString& name)
 }
 
 ControllerHost::ControllerHost(const QString& name, bool broadcastPlugin)
+    : _lcAll(qgetenv("LC_ALL")), _hadLcAll(qEnvironmentVariableIsSet("LC_ALL"))
 {
+    qputenv("LC_ALL", "en_US.UTF-8");
     QSettings settings;
     settings.clear();
     settings.sync();
@@ -152,6 +154,10 @@ ControllerHost::~ControllerHost()
     delete _dictionary.data();
     QSettings settings;
     settings.clear();
+    if (_hadLcAll)
+        qputenv("LC_ALL", _lcAll);
+    else
+        qunsetenv("LC_ALL");
 }
 
 SettingsViewControl* ControllerHost::settings() const
