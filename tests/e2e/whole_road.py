@@ -884,6 +884,8 @@ def program_environment(work, display):
     env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_CONFIG_HOME=str(work / "config"),
                XDG_DATA_HOME=str(work / "share"), XDG_RUNTIME_DIR=str(work / "runtime"), ORVIK_TUNER="virtual",
                ORVIK_UMC_AUDIO="null", LSAN_OPTIONS="suppressions=%s" % (work / "lsan.supp"),
+               # The first picture of each start is an info line of the decoder.
+               QT_LOGGING_RULES="orvik.decoder.info=true",
                ASAN_OPTIONS=asan)
     env.pop("WAYLAND_DISPLAY", None)
     # No test talks to the machine's own buses.
