@@ -838,6 +838,29 @@ TEST(PlayerControlBar, FocusMovesRoundTheButtonsAndTheWheelSteps)
 
     stage.bar->show();
     EXPECT_EQ(focused(), -1) << "showing drops the focus";
+
+    // The play button waits for the time shift's buffer: the keys pass it
+    // over to the buttons beside it, both ways.
+    stage.bar->setPauseDisableDuration(3);
+    stage.bar->slot_pauseStateChanged(true);
+    stage.bar->slot_updatePlayerControl(0, 120, 0, 1);
+    ASSERT_FALSE(buttons[0]->isEnabled());
+    const struct {
+        Action::Actions key;
+        int focused;
+    } walk[] = {{Action::RIGHT, 1}, {Action::RIGHT, 2}, {Action::RIGHT, 3}, {Action::RIGHT, 1},
+                {Action::LEFT, 3}, {Action::LEFT, 2}, {Action::LEFT, 1}, {Action::LEFT, 3}};
+    for (const auto& step : walk) {
+        Action key(nullptr, step.key);
+        stage.bar->handleAction(&key);
+        EXPECT_EQ(focused(), step.focused) << int(step.key);
+    }
+    stage.actions.actions.clear();
+    Action back(nullptr, Action::LEFT);
+    stage.bar->handleAction(&back);
+    Action press(nullptr, Action::ENTER);
+    stage.bar->handleAction(&press);
+    EXPECT_EQ(stage.actions.actions, std::vector<int>{Action::FAST_FORWARD}) << "ENTER on the forward button";
 }
 
 TEST(PlayerControlBar, TwoButtonsLeaveTheLastSeparatorsOut)

@@ -267,6 +267,20 @@ int fileDuration(std::FILE* file, long long size, bool* packets)
     return static_cast<int>((span + 45000) / 90000);
 }
 
+// A file's size in bytes and its length in seconds, as it is now; false when
+// it cannot be opened.
+bool measureFile(const char* path, long long* size, int* duration, bool* packets)
+{
+    std::FILE* file = std::fopen(path ? path : "", "rb");
+    if (!file)
+        return false;
+    std::fseek(file, 0, SEEK_END);
+    *size = std::max(0L, std::ftell(file));
+    *duration = fileDuration(file, *size, packets);
+    std::fclose(file);
+    return true;
+}
+
 // Where the file mode's position stands: the last seek plus the time played
 // since; the duration once the file was played to its end.
 int filePosition(const umc_session_state* state)
@@ -536,12 +550,7 @@ int umc_session_start(umc_session* session)
         return 1;
     // The file's length is known before anyone asks; a file that cannot be
     // read is reported by the reading thread.
-    if (std::FILE* file = std::fopen(session->file_path ? session->file_path : "", "rb")) {
-        std::fseek(file, 0, SEEK_END);
-        state->fileSize = std::max(0L, std::ftell(file));
-        state->duration = fileDuration(file, state->fileSize, &state->filePackets);
-        std::fclose(file);
-    }
+    measureFile(session->file_path, &state->fileSize, &state->duration, &state->filePackets);
     if (session->start_position > 0) {
         int target = state->duration > 0 ? std::min(session->start_position, state->duration) : 0;
         state->seekBase = target;
@@ -709,7 +718,20 @@ int umc_session_setposition(umc_session* session, int position)
     umc_session_state* state = stateOf(session);
     if (!state)
         return 0;
+    // A file still being written (the time shift) reaches as far as it has
+    // grown by now, not as far as it had when it was opened: measured
+    // before the lock, which the reader and the playback wait for.
+    long long grownSize = 0;
+    int grownDuration = 0;
+    bool grownPackets = false;
+    const bool grown = session->mode == UMC_MODE_FILE && session->growing_file &&
+                       measureFile(session->file_path, &grownSize, &grownDuration, &grownPackets);
     std::lock_guard<std::mutex> lock(state->mutex);
+    if (grown && grownDuration > state->duration) {
+        state->duration = grownDuration;
+        state->fileSize = grownSize;
+        state->filePackets = state->filePackets || grownPackets;
+    }
     if (session->mode != UMC_MODE_FILE || !state->started) {
         state->position = position;
         return 1;
