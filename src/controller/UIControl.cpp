@@ -519,20 +519,6 @@ void UIControl::findContentPointers()
 
 // ---- Dispatch and view history ----
 
-bool UIControl::allowAction(Action* action)
-{
-    if (!_windowed)
-        return true;
-    const int value = action->getAction();
-    if (value <= Action::RIGHT || value == Action::STOP)
-        return false;
-    if (value >= Action::SHOW_ESG && value <= Action::SHOW_VIEWBAR)
-        return false;
-    if (value >= Action::START_SCAN && value <= Action::INFO)
-        return false;
-    return value != Action::PLAY_LAST_CONTENT;
-}
-
 void UIControl::handleAction(Action* action)
 {
     if (!action)
@@ -541,10 +527,6 @@ void UIControl::handleAction(Action* action)
     QPointer<Action> guard(action);
     auto release = [&guard]() { delete guard.data(); };
     if (_quitRequested) {
-        release();
-        return;
-    }
-    if (_windowed && !allowAction(action)) {
         release();
         return;
     }
@@ -915,11 +897,17 @@ void UIControl::updateViewContents()
     }
 }
 
-bool UIControl::eventFilter(QObject*, QEvent* event)
+bool UIControl::eventFilter(QObject* watched, QEvent* event)
 {
     if (!_fullScreenView)
         return false;
     switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+        // The views go along with the window.
+        if (_windowed && watched == _mainWindow)
+            placeOverlay();
+        break;
     case QEvent::KeyPress:
         QCoreApplication::sendEvent(_fullScreenView, event);
         break;
@@ -947,6 +935,8 @@ void UIControl::resume()
         return;
     if (_currentViewControl != _tvViewControl && _currentViewControl != _playbackViewControl)
         return;
+    // A pause still waiting for its channel's start is off.
+    _pendingTimeShift = nullptr;
     _playerControl->resume();
     _isPaused = false;
 }
@@ -1031,6 +1021,7 @@ void UIControl::startPlay(bool windowed)
     if (!object->isTimeShift() && _recorderHandler)
         _recorderHandler->stopTimeShifting();
     _isPaused = false;
+    _pendingTimeShift = nullptr;
     _playerControl = _ceHandler->getPlayerControl(object);
     if (!_playerControl)
         return;
@@ -1089,6 +1080,7 @@ void UIControl::startPlay(bool windowed)
             _playbackWidget->raise();
             _mainWindow->setVisible(true);
             _mainWindow->raise();
+            placeOverlay();
             connectPlaybackWidget();
         } else {
             if (_focusWindow && _focusWindow->isVisible())
@@ -1181,9 +1173,16 @@ void UIControl::pause()
 
 void UIControl::slot_timeShiftRequested(MediaObject* object)
 {
-    if (!object || object != _playingObject || !_recorderHandler || !_playerControl || !_isPlaying ||
-        !_playerControl->isStarted())
+    if (!object || object != _playingObject || !_recorderHandler || !_playerControl || !_isPlaying)
         return;
+    // The channel is still starting (its first packets can take seconds on
+    // a busy machine): the pause waits for its start instead of being lost
+    // while the controller counts it as paused.
+    if (!_playerControl->isStarted()) {
+        _pendingTimeShift = object;
+        return;
+    }
+    _pendingTimeShift = nullptr;
     _playingObject = _recorderHandler->timeshift(object);
     _playbackStartTimer.stop();
     _receiverWaitTimer.stop();
@@ -1356,8 +1355,10 @@ void UIControl::slot_playbackStarted(bool started)
     playNextChannel();
 }
 
-void UIControl::slot_bcastPlaybackStarted(bool)
+void UIControl::slot_bcastPlaybackStarted(bool started)
 {
+    if (started && _pendingTimeShift && _isPaused)
+        slot_timeShiftRequested(_pendingTimeShift);
     if (!_windowed || !_focusWindow)
         return;
     _focusWindow->setVisible(true);
@@ -1457,8 +1458,7 @@ void UIControl::setFullScreen()
     _mainWindow->setWindowState(Qt::WindowFullScreen | Qt::WindowActive);
     _mainWindow->showFullScreen();
     processEvents();
-    _fullScreenView->resize(size);
-    _fullScreenView->showFullScreen();
+    _fullScreenView->showOverScreen(size);
     _fullScreenView->raise();
     _fullScreenView->move(_mainWindow->pos());
     _fullScreenView->setVisible(true);
@@ -1467,13 +1467,14 @@ void UIControl::setFullScreen()
         control->resize(size);
         processEvents();
     }
-    if (_currentViewControl)
+    if (_currentViewControl) {
         _currentViewControl->start(_fullScreenView, _isPlaying);
+        _currentViewControl->screenModeChanged(false);
+    }
 }
 
 void UIControl::setWindowed()
 {
-    _fullScreenView->hide();
     if (_playbackWidget)
         _playbackWidget->enableEvents(false);
     _windowed = true;
@@ -1483,6 +1484,20 @@ void UIControl::setWindowed()
     _mainWindow->raise();
     if (_focusWindow && !_focusWindow->isVisible())
         _focusWindow->setVisible(true);
+    // The views, their bars, cards and guide, go on inside the window.
+    placeOverlay();
+    processEvents();
+    if (_currentViewControl) {
+        _currentViewControl->start(_fullScreenView, _isPlaying);
+        _currentViewControl->screenModeChanged(true);
+    }
+}
+
+void UIControl::placeOverlay()
+{
+    if (!_windowed || !_fullScreenView || !_mainWindow)
+        return;
+    _fullScreenView->showOver(QRect(_mainWindow->mapToGlobal(QPoint(0, 0)), _mainWindow->size()), screenSize());
 }
 
 void UIControl::slot_screenResolutionChanged(int)

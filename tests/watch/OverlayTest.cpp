@@ -206,6 +206,25 @@ TEST(NumberEntry, ADigitBetweenTheExpiryAndItsDeliveryWins)
     EXPECT_EQ(timer->interval(), 900);
 }
 
+// Pausing while a number is half typed drops it: no channel change follows,
+// also not from an expiry already on its way.
+TEST(NumberEntry, ACancelDropsTheDigitsAndAnExpiryOnItsWay)
+{
+    DelayedInputHandler handler(200, 3);
+    EntryLog log(handler);
+    auto* timer = handler.findChild<QTimer*>();
+    handler.numberInput(3);
+    EXPECT_TRUE(handler.isCollecting());
+    fire(timer);
+    handler.cancel();
+    EXPECT_FALSE(handler.isCollecting());
+    EXPECT_FALSE(timer->isActive());
+    settle();
+    EXPECT_TRUE(log.numbers.isEmpty());
+    handler.numberInput(2);
+    EXPECT_EQ(log.texts, (QStringList{"3", "2"}));
+}
+
 // --- Information dialog -------------------------------------------------
 
 TEST(InformationDialog, ShowsFitsAndHidesAfterItsTime)
