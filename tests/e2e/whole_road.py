@@ -305,6 +305,7 @@ def record_programme(road):
                      "the recording's file %s" % path)
     wait_for(lambda: path.stat().st_size > first, "the recording's file to grow")
     road.shot("recording")
+    recording_shown(road)
     print("recording %r into %s" % (name, path), flush=True)
 
     # Stop: the started recording's notice goes with the back key; the card
@@ -472,6 +473,8 @@ def location_page(road, previous):
 
 # Where the picture shows on the live view, clear of the card and the bars.
 PICTURE_BOX = (0, 0, 760, 600)
+# The digits of a channel number being typed, top left.
+NUMBER_BOX = (11, 11, 211, 71)
 
 
 def picture_area(rgb, box=PICTURE_BOX):
@@ -521,6 +524,94 @@ def pause_live(road):
     x.key("space")
     wait_for(lambda: moving_picture(road), "the picture going on after one more press")
     road.shot("live-resumed")
+
+
+def shown_service(road):
+    rows = road.query("ce_db.dat", "select value from system_string_property where key = 'system.last_shown_service'")
+    return rows[0][0] if rows else None
+
+
+def pause_from_every_state(road):
+    """Live television paused with one press of the space bar whatever shows
+    over it (the channel strip, the card, a channel number being typed,
+    which the pause drops), one more goes on; no channel changes."""
+    x = road.x
+    channel = None
+    states = [("strip", "Up", lambda rgb, before: changed_share(rgb, before) > 0.03),
+              ("card", "Return", lambda rgb, before: dark_share(rgb, LIVE_CARD_BOX) > 0.6),
+              ("number", "3", lambda rgb, before: box_pixels(rgb, NUMBER_BOX) != box_pixels(before, NUMBER_BOX))]
+    for name, key, shows in states:
+        # Live again: before the first channel the channel key starts the
+        # first one again (the time shift of the step before ends).
+        pictures = road.pictures()
+        x.key("Next")
+        wait_for(lambda: road.pictures() > pictures, "live television again before the %s" % name)
+        hide_cards(road)
+        wait_for(lambda: moving_picture(road), "live television moving before the %s" % name)
+        before = x.grab()
+        x.key(key)
+        wait_for(lambda: shows(x.grab(), before), "the %s over the picture" % name)
+        x.key("space")
+        wait_for(lambda: held_picture(road), "the picture held after one press of pause with the %s" % name)
+        road.shot("paused-with-%s" % name)
+        x.key("space")
+        wait_for(lambda: moving_picture(road), "the picture going on after one more press")
+        channel = channel or shown_service(road)
+        if shown_service(road) != channel:
+            raise Failure("pausing with the %s changed the channel to %s" % (name, shown_service(road)))
+
+
+# The main window alone at its windowed size (no window manager places it):
+# the picture in the top left corner, nothing of it below.
+WINDOW_BOX = (0, 0, 640, 480)
+BELOW_WINDOW_BOX = (0, 500, 640, 720)
+
+
+def window_mode_and_back(road):
+    """The full-screen key puts the picture into a window, with a notice of
+    how back; the menus go on inside the window (the view bar, the card);
+    the key again is full screen, with its bars."""
+    x = road.x
+    hide_cards(road)
+    x.key("f")
+    wait_for(lambda: colours(x.grab(), BELOW_WINDOW_BOX) <= 4 and colours(x.grab(), WINDOW_BOX) > 40,
+             "the picture in a window")
+    # The notice, scaled into the window (half the screen's size, the
+    # scene's 1280 x 720 drawn as 640 x 360 from y = 60).
+    wait_for(lambda: dark_share(x.grab(), (400, 320, 600, 355)) > 0.5, "the window mode's notice")
+    road.shot("window-mode")
+    hide_cards(road)
+    before = x.grab()
+    x.key("Down")
+    wait_for(lambda: changed_share(x.grab(), before) > 0.01 and colours(x.grab(), BELOW_WINDOW_BOX) <= 4,
+             "the view bar in the window")
+    road.shot("window-mode-view-bar")
+    x.key("BackSpace")
+    x.key("Return")
+    wait_for(lambda: dark_share(x.grab(), (400, 195, 600, 260)) > 0.6, "the card in the window")
+    road.shot("window-mode-card")
+    x.key("f")
+    wait_for(lambda: colours(x.grab(), BELOW_WINDOW_BOX) > 40, "full screen again")
+    hide_cards(road)
+    before = x.grab()
+    x.key("Up")
+    wait_for(lambda: changed_share(x.grab(), before) > 0.03, "a bar in full screen")
+    road.shot("window-mode-back")
+    x.key("BackSpace")
+
+
+# The mark of a running recording, top right.
+RECORDING_MARK_BOX = (1100, 16, 1264, 64)
+
+
+def recording_shown(road):
+    """While the recording runs a red mark at the top right says so."""
+    def red_share(rgb):
+        x0, y0, x1, y1 = RECORDING_MARK_BOX
+        pixels = [rgb[(y * walk.WIDTH + x) * 3:(y * walk.WIDTH + x) * 3 + 3] for y in range(y0, y1) for x in range(x0, x1)]
+        return sum(1 for r, g, b in pixels if r > 180 and g < 90 and b < 90) / len(pixels)
+    wait_for(lambda: red_share(road.x.grab()) > 0.01, "the mark of the running recording")
+    road.shot("recording-mark")
 
 
 def recording_to_its_end(road):
@@ -772,6 +863,8 @@ def walk_road(road, program):
                                                 "where key = 'system.last_shown_service'"),
                              "the channel shown in the engine's database")[0][0]
     pause_live(road)
+    pause_from_every_state(road)
+    window_mode_and_back(road)
 
     # Channel change: the next channel's own picture (the time shift ends).
     pictures = road.pictures()
