@@ -642,8 +642,11 @@ def screen_text(road, box, line=False):
             row += bytes([255 - max(rgb[at:at + 3])]) * 2
         rows += [bytes(row)] * 2
     image = b"P5\n%d %d\n255\n" % ((x1 - x0) * 2, (y1 - y0) * 2) + b"".join(rows)
+    # One thread: tesseract's OpenMP threads spin for a core each and, on a
+    # loaded machine, take minutes over a line of text.
     answer = subprocess.run(["tesseract", "stdin", "stdout", "--psm", "7" if line else "6"], input=image,
-                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=STEP_TIMEOUT)
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=STEP_TIMEOUT,
+                            env=dict(os.environ, OMP_THREAD_LIMIT="1"))
     return answer.stdout.decode(errors="replace").strip()
 
 
