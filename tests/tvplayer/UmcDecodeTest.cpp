@@ -389,8 +389,9 @@ TEST_F(UmcDecode, TimeShiftFollowsAGrowingFile)
 }
 
 // The time shift, paused where the user paused: its file goes on growing,
-// and a seek (the rewind and forward buttons) reaches as far as it has grown
-// by then, not only as far as it had when the playback began.
+// its length follows, and a seek (the rewind and forward buttons) reaches as
+// far as it has grown by then, not only as far as it had when the playback
+// began or as the paused reader got.
 TEST_F(UmcDecode, APausedTimeShiftSeeksIntoWhatTheFileGrewBy)
 {
     TestStream stream;
@@ -412,13 +413,15 @@ TEST_F(UmcDecode, APausedTimeShiftSeeksIntoWhatTheFileGrewBy)
         out.write(reinterpret_cast<const char*>(whole.data() + firstPart),
                   static_cast<std::streamsize>(whole.size() - firstPart));
     }
+    // Its length follows the file, though the paused reader stands still:
+    // the forward button goes as far as that.
+    int duration = 0;
+    umc_session_getduration(session, &duration);
+    EXPECT_GE(duration, 3);
     umc_session_setposition(session, 3);
     int position = 0;
     umc_session_getposition(session, &position);
     EXPECT_EQ(position, 3);
-    int duration = 0;
-    umc_session_getduration(session, &duration);
-    EXPECT_GE(duration, 3);
     umc_probe_playback counts{};
     EXPECT_TRUE(eventually([&] {
         umc_probe_get_playback(session, &counts);

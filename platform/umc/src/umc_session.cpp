@@ -201,6 +201,8 @@ struct umc_session_state {
     int seekBase = 0;
     long long seekOffset = -1;
     bool filePackets = false; // the file's head holds packets
+    // When a file still being written was last measured (its length asked).
+    std::chrono::steady_clock::time_point measured;
 };
 
 namespace {
@@ -713,25 +715,46 @@ int umc_session_set_fullscreen(umc_session* session, int flag)
     return 1;
 }
 
+namespace {
+
+// A file still being written (the time shift) reaches as far as it has grown
+// by now, not as far as it had when it was opened, nor only as far as its
+// reader got (a paused one stops at its picture): measured again, at most
+// once in the interval, before the lock, which the reader and the playback
+// wait for.
+void measureGrowth(umc_session* session, umc_session_state* state, std::chrono::milliseconds interval)
+{
+    if (session->mode != UMC_MODE_FILE || !session->growing_file)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        if (now - state->measured < interval)
+            return;
+        state->measured = now;
+    }
+    long long size = 0;
+    int duration = 0;
+    bool packets = false;
+    if (!measureFile(session->file_path, &size, &duration, &packets))
+        return;
+    std::lock_guard<std::mutex> lock(state->mutex);
+    if (duration > state->duration) {
+        state->duration = duration;
+        state->fileSize = size;
+        state->filePackets = state->filePackets || packets;
+    }
+}
+
+}
+
 int umc_session_setposition(umc_session* session, int position)
 {
     umc_session_state* state = stateOf(session);
     if (!state)
         return 0;
-    // A file still being written (the time shift) reaches as far as it has
-    // grown by now, not as far as it had when it was opened: measured
-    // before the lock, which the reader and the playback wait for.
-    long long grownSize = 0;
-    int grownDuration = 0;
-    bool grownPackets = false;
-    const bool grown = session->mode == UMC_MODE_FILE && session->growing_file &&
-                       measureFile(session->file_path, &grownSize, &grownDuration, &grownPackets);
+    measureGrowth(session, state, std::chrono::milliseconds(0));
     std::lock_guard<std::mutex> lock(state->mutex);
-    if (grown && grownDuration > state->duration) {
-        state->duration = grownDuration;
-        state->fileSize = grownSize;
-        state->filePackets = state->filePackets || grownPackets;
-    }
     if (session->mode != UMC_MODE_FILE || !state->started) {
         state->position = position;
         return 1;
@@ -787,6 +810,8 @@ int umc_session_getduration(umc_session* session, int* out)
     umc_session_state* state = stateOf(session);
     if (!state || !out)
         return 0;
+    // Asked twice a second while the time shift shows its bar.
+    measureGrowth(session, state, std::chrono::seconds(1));
     std::lock_guard<std::mutex> lock(state->mutex);
     if (session->mode != UMC_MODE_FILE)
         *out = static_cast<int>(state->reader.seconds());
