@@ -239,6 +239,11 @@ void MediaObjectBar::updateList()
     _updating = false;
     _listWidget->blockSignals(false);
     _listWidget->setCurrentRow(_selectedIndex);
+    // The tiles are new: the selection stays where it was, on its new tile
+    // (a programme or recording change rebuilds the strip while it is
+    // walked, and Return then played nothing).
+    if (_selectedIndex >= 0 && _selectedIndex < tileCount())
+        _selectedItem = _listWidget->item(_selectedIndex);
     update();
     _moreRequested = false;
 }

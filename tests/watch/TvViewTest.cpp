@@ -316,12 +316,14 @@ TEST_F(TvViewTest, ReturnOnTheChannelStripTunesTheSelectedChannel)
         const char* name;
         std::vector<Action::Actions> before;
         bool overlayActive;
+        bool rebuilt; // a recording's end marks the strip anew meanwhile
     } rows[] = {
-        {"a fresh strip", {}, true},
-        {"after the card's buttons had the focus", {Action::ENTER, Action::FOCUS_NEXT}, true},
+        {"a fresh strip", {}, true, false},
+        {"after the card's buttons had the focus", {Action::ENTER, Action::FOCUS_NEXT}, true, false},
         // The keys come through the main window (after a channel change
         // activated it, or in a window).
-        {"the overlay not the active window", {}, false},
+        {"the overlay not the active window", {}, false, false},
+        {"the strip rebuilt after the selection moved", {}, true, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -335,11 +337,15 @@ TEST_F(TvViewTest, ReturnOnTheChannelStripTunesTheSelectedChannel)
         send(*view, Action::UP);
         ASSERT_TRUE(view->getChannelBar()->isVisible());
         MediaObject* before = view->getChannelBar()->getSelectedObject();
-        send(*view, Action::RIGHT);
+        send(*view, before == channel(4) ? Action::LEFT : Action::RIGHT);
         MediaObject* selected = view->getChannelBar()->getSelectedObject();
         ASSERT_NE(selected, before) << "the selection moved";
         finishTransitions(view->getCardControl());
         ASSERT_EQ(card(), selected) << "the card of the selected channel";
+        if (row.rebuilt) {
+            view->slot_recordingDeactivating(channel(4));
+            ASSERT_EQ(view->getChannelBar()->getSelectedObject(), selected);
+        }
         seen.clear();
         EXPECT_TRUE(send(*view, Action::ENTER));
         ASSERT_EQ(codes(), (std::vector<int>{Action::PLAY}));
