@@ -533,23 +533,28 @@ def shown_service(road):
 
 def pause_from_every_state(road):
     """Live television paused with one press of the space bar whatever shows
-    over it (the channel strip, the card, a channel number being typed,
-    which the pause drops), one more goes on; no channel changes."""
+    over it (the channel strip, the card a channel change shows, a channel
+    number being typed, which the pause drops), one more goes on; no
+    channel changes."""
     x = road.x
     channel = None
-    states = [("strip", "Up", lambda rgb, before: changed_share(rgb, before) > 0.03),
-              ("card", "Return", lambda rgb, before: dark_share(rgb, LIVE_CARD_BOX) > 0.6),
-              ("number", "3", lambda rgb, before: box_pixels(rgb, NUMBER_BOX) != box_pixels(before, NUMBER_BOX))]
-    for name, key, shows in states:
+    # (name, key that brings it or None, whether it shows, hide what shows first)
+    states = [("strip", "Up", lambda rgb, before: changed_share(rgb, before) > 0.03, True),
+              ("card", None, lambda rgb, before: dark_share(rgb, LIVE_CARD_BOX) > 0.6, False),
+              ("number", "3", lambda rgb, before: box_pixels(rgb, NUMBER_BOX) != box_pixels(before, NUMBER_BOX), True)]
+    for name, key, shows, hide in states:
         # Live again: before the first channel the channel key starts the
-        # first one again (the time shift of the step before ends).
+        # first one again (the time shift of the step before ends), and
+        # shows its card (Return on a card turns it over: not pressed here).
         pictures = road.pictures()
         x.key("Next")
         wait_for(lambda: road.pictures() > pictures, "live television again before the %s" % name)
-        hide_cards(road)
+        if hide:
+            hide_cards(road)
         wait_for(lambda: moving_picture(road), "live television moving before the %s" % name)
         before = x.grab()
-        x.key(key)
+        if key:
+            x.key(key)
         wait_for(lambda: shows(x.grab(), before), "the %s over the picture" % name)
         x.key("space")
         wait_for(lambda: held_picture(road), "the picture held after one press of pause with the %s" % name)
@@ -562,34 +567,38 @@ def pause_from_every_state(road):
 
 
 # The main window alone at its windowed size (no window manager places it):
-# the picture in the top left corner, nothing of it below.
+# the picture in the top left corner, nothing of it below. The scene's
+# 1280 x 720 is drawn as 640 x 360 from y = 60: the live card and the
+# notice's boxes, scaled.
 WINDOW_BOX = (0, 0, 640, 480)
 BELOW_WINDOW_BOX = (0, 500, 640, 720)
+WINDOW_CARD_BOX = (400, 195, 600, 260)
+WINDOW_NOTICE_BOX = (400, 320, 600, 355)
 
 
 def window_mode_and_back(road):
-    """The full-screen key puts the picture into a window, with a notice of
-    how back; the menus go on inside the window (the view bar, the card);
-    the key again is full screen, with its bars."""
+    """The full-screen key puts the picture into a window, with the card of
+    the channel and a notice of how back; the menus go on inside the window
+    (the view bar); the key again is full screen, with its bars."""
     x = road.x
     hide_cards(road)
     x.key("f")
+    pressed = time.monotonic()
     wait_for(lambda: colours(x.grab(), BELOW_WINDOW_BOX) <= 4 and colours(x.grab(), WINDOW_BOX) > 40,
              "the picture in a window")
-    # The notice, scaled into the window (half the screen's size, the
-    # scene's 1280 x 720 drawn as 640 x 360 from y = 60).
-    wait_for(lambda: dark_share(x.grab(), (400, 320, 600, 355)) > 0.5, "the window mode's notice")
+    wait_for(lambda: (lambda rgb: dark_share(rgb, WINDOW_CARD_BOX) > 0.6 and dark_share(rgb, WINDOW_NOTICE_BOX) > 0.5)(
+        x.grab()), "the card and the window mode's notice in the window")
     road.shot("window-mode")
-    hide_cards(road)
+    x.key("BackSpace")
+    wait_for(lambda: dark_share(x.grab(), WINDOW_CARD_BOX) < 0.3, "the card gone from the window")
     before = x.grab()
     x.key("Down")
     wait_for(lambda: changed_share(x.grab(), before) > 0.01 and colours(x.grab(), BELOW_WINDOW_BOX) <= 4,
              "the view bar in the window")
     road.shot("window-mode-view-bar")
     x.key("BackSpace")
-    x.key("Return")
-    wait_for(lambda: dark_share(x.grab(), (400, 195, 600, 260)) > 0.6, "the card in the window")
-    road.shot("window-mode-card")
+    # The full-screen key switches once a second at most.
+    time.sleep(max(0.0, pressed + 1.5 - time.monotonic()))
     x.key("f")
     wait_for(lambda: colours(x.grab(), BELOW_WINDOW_BOX) > 40, "full screen again")
     hide_cards(road)
