@@ -93,7 +93,8 @@ void FullScreenView::showOver(const QRect& area, QSize sceneSize)
                                             : qMin(qreal(area.width()) / sceneSize.width(),
                                                    qreal(area.height()) / sceneSize.height());
     setTransform(QTransform::fromScale(scale, scale));
-    setWindowState(Qt::WindowNoState);
+    if (isWindow())
+        setWindowState(Qt::WindowNoState);
     setGeometry(area);
     setVisible(true);
     raise();
@@ -116,9 +117,26 @@ void FullScreenView::resizeEvent(QResizeEvent* event)
 void FullScreenView::showOverScreen(QSize screenSize)
 {
     resetTransform();
-    resize(screenSize);
-    showFullScreen();
+    if (isWindow()) {
+        resize(screenSize);
+        showFullScreen();
+    } else {
+        setGeometry(QRect(QPoint(0, 0), screenSize));
+    }
     remask();
+}
+
+void FullScreenView::embedInParent()
+{
+    if (_transparent) {
+        _transparent = false;
+        setAttribute(Qt::WA_TranslucentBackground, false);
+        setAttribute(Qt::WA_NoSystemBackground, false);
+        setStyleSheet(QStringLiteral("background: black"));
+    }
+    setWindowFlags(Qt::Widget);
+    // A window of its own that stacks over the video widget's.
+    setAttribute(Qt::WA_NativeWindow);
 }
 
 void FullScreenView::slot_handleMask(bool maskPartial)
