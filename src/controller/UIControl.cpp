@@ -172,7 +172,9 @@ QSize UIControl::screenSize() const
 
 void UIControl::processEvents()
 {
+    ++_eventDepth;
     QCoreApplication::processEvents();
+    --_eventDepth;
 }
 
 // As a tool window the overlay asks for full screen too, or a window manager
@@ -1693,6 +1695,12 @@ void UIControl::quit()
 {
     // The windows' close events below are this quit, not a request to ask.
     _quitRequested = true;
+    // A quit that arrives while a step lets events through (a SIGTERM during
+    // a channel change) waits for that step: it still uses the screens.
+    if (_eventDepth > 0) {
+        QTimer::singleShot(kBusyQuitRetryMs, this, &UIControl::quit);
+        return;
+    }
     // Nothing may start again while the quit processes pending events.
     _playbackStartTimer.stop();
     _receiverWaitTimer.stop();

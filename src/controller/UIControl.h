@@ -205,6 +205,8 @@ private:
     bool _clipStarted = false;
     bool _windowed = false;
     bool _uiBusy = true;
+    // Depth of the controller's own event processing inside a step.
+    int _eventDepth = 0;
     bool _isPaused = false;
     bool _contentUpdateDeferred = false;
     bool _eulaAccepted = false;

@@ -1485,6 +1485,20 @@ TEST_F(ControllerTest, ATerminationRequestDuringTheStartIsNotLost)
     EXPECT_TRUE(control->getCeHandler()->isClosing());
 }
 
+// A SIGTERM read while a step of the controller lets events through (the
+// stop before a channel search) waits for that step: the quit frees the
+// screens' theme, which the rest of the step still uses.
+TEST_F(ControllerTest, ATerminationInsideAStepWaitsForTheStepsEnd)
+{
+    start({&broadcast});
+    goActive();
+    QMetaObject::invokeMethod(control.get(), &UIControl::slot_terminate, Qt::QueuedConnection);
+    control->stop();
+    EXPECT_TRUE(control->isQuitRequested());
+    EXPECT_FALSE(control->getCeHandler()->isClosing());
+    EXPECT_TRUE(waitFor([&] { return control->getCeHandler()->isClosing(); }));
+}
+
 // The question names the running recordings as they are named: a name is
 // broadcast text, shown as it is and never read as markup.
 TEST_F(ControllerTest, QuitAsksBeforeStoppingRecordings)
