@@ -1002,6 +1002,13 @@ Not set up</translation>
     </message>
 </context>
 <context>
+    <name>RadioScreen</name>
+    <message>
+        <source>radio.service</source>
+        <translation>Radio</translation>
+    </message>
+</context>
+<context>
     <name>RecView</name>
     <message>
         <source>recordings.title</source>
@@ -1270,6 +1277,13 @@ Not set up</translation>
     <message>
         <source>recorder.error.recording</source>
         <translation>The recording failed.</translation>
+    </message>
+</context>
+<context>
+    <name>RecordingIndicator</name>
+    <message>
+        <source>recording.indicator</source>
+        <translation>Recording</translation>
     </message>
 </context>
 <context>
@@ -2100,6 +2114,14 @@ Not set up</translation>
     <message>
         <source>update.title</source>
         <translation>Software update</translation>
+    </message>
+    <message>
+        <source>windowmode.title</source>
+        <translation>Window mode</translation>
+    </message>
+    <message>
+        <source>windowmode.fullscreen.hint</source>
+        <translation>Press F to return to full screen.</translation>
     </message>
 </context>
 </TS>

@@ -1002,6 +1002,13 @@ Não configurado</translation>
     </message>
 </context>
 <context>
+    <name>RadioScreen</name>
+    <message>
+        <source>radio.service</source>
+        <translation>Rádio</translation>
+    </message>
+</context>
+<context>
     <name>RecView</name>
     <message>
         <source>recordings.title</source>
@@ -1270,6 +1277,13 @@ Não configurado</translation>
     <message>
         <source>recorder.error.recording</source>
         <translation>A gravação falhou.</translation>
+    </message>
+</context>
+<context>
+    <name>RecordingIndicator</name>
+    <message>
+        <source>recording.indicator</source>
+        <translation>Gravando</translation>
     </message>
 </context>
 <context>
@@ -2100,6 +2114,14 @@ Não configurado</translation>
     <message>
         <source>update.title</source>
         <translation>Atualização do programa</translation>
+    </message>
+    <message>
+        <source>windowmode.title</source>
+        <translation>Modo janela</translation>
+    </message>
+    <message>
+        <source>windowmode.fullscreen.hint</source>
+        <translation>Pressione F para voltar à tela cheia.</translation>
     </message>
 </context>
 </TS>
