@@ -104,7 +104,8 @@ TEST_F(SettingsOverTheStick, TheScanLocationPageStartsAScanOfItsLocation)
     const QList<QListWidgetItem*> rows =
         page->getList()->findItems(QStringLiteral("Sample multiplexes"), Qt::MatchExactly);
     ASSERT_EQ(rows.size(), 1);
-    page->getList()->setCurrentItem(rows.first());
+    // Chosen with a click on its row.
+    emit page->getList()->itemClicked(rows.first());
     settings->getView()->getTabs()->setPage(settings->getView()->getPages().at(2));
     uitest::keepImage(uitest::renderScene(*settings->getScene(), settings->getView()->geometry()),
                       QStringLiteral("settings-engine-scan-location"));
