@@ -30,6 +30,7 @@
 
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QKeyEvent>
 #include <QSettings>
 #include <QTableWidget>
 
@@ -314,7 +315,16 @@ TEST_F(FirstStartOverTheStick, TermsLocationAndScanLeadToTheFirstChannel)
     }
     EXPECT_TRUE(names.contains(QStringLiteral("Full Scan")));
     ASSERT_NE(sample, nullptr);
-    table->setCurrentItem(sample);
+    // Typed, as the overlay hands the keys to the scene whatever holds the
+    // focus there (the Continue button): the letters find the location, a
+    // space presses no button.
+    for (const QChar letter : QStringLiteral("sample m")) {
+        const int code = letter == QLatin1Char(' ') ? int(Qt::Key_Space) : int(letter.toUpper().unicode());
+        QKeyEvent key(QEvent::KeyPress, code, Qt::NoModifier, QString(letter));
+        QCoreApplication::sendEvent(start->getScene(), &key);
+    }
+    EXPECT_EQ(frame->getCurrentPage(), location);
+    EXPECT_EQ(table->currentItem(), sample);
     keepScreen(start, QStringLiteral("first-start-location"));
 
     // Continue: the choice goes into the option, the scan starts, the intro ends.
@@ -328,7 +338,8 @@ TEST_F(FirstStartOverTheStick, TermsLocationAndScanLeadToTheFirstChannel)
             keepScreen(start, QStringLiteral("first-start-scan-progress"));
         }
     });
-    frame->getRightButton()->click();
+    // Return continues, as the Continue button does.
+    host->send(Action::ENTER);
     EXPECT_FALSE(start->_introRunning);
     ASSERT_TRUE(waitFor([&] { return wheelShown; }, 20000));
     ASSERT_TRUE(waitFor([&] { return pluginState() == Plugin::PLUGIN_ACTIVE; }, 50000));
