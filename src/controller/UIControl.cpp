@@ -29,6 +29,7 @@
 #include "Properties.h"
 #include "RecViewControl.h"
 #include "RecorderHandler.h"
+#include "ReminderNotice.h"
 #include "ScreenGeometryUtils.h"
 #include "Service.h"
 #include "SearchViewControl.h"
@@ -1388,6 +1389,7 @@ void UIControl::leavePlayback()
         setPreviousView();
         return;
     }
+    QPointer<MediaObject> played = _playingObject;
     stop();
     // Back to the recordings view as it was: neither the playback nor the
     // view it came from stays twice in the history.
@@ -1404,9 +1406,7 @@ void UIControl::slot_reminderEvent(MediaObject* object)
 {
     if (!object || !_currentViewControl)
         return;
-    const QString title = object->getTitle();
-    _currentViewControl->showNotice(QCoreApplication::translate("CtxMainCardControl", "reminder.title"), title,
-                                    QCoreApplication::translate("CtxMainCardControl", "reminder.starts%1").arg(title),
+    _currentViewControl->showNotice(ReminderNotice::heading(), object->getTitle(), ReminderNotice::firedText(object),
                                     kReminderNoticeMs, false);
 }
 

@@ -38,6 +38,7 @@
 #include "TabGraphicsWidget.h"
 #include "Tag.h"
 #include "ThemeHandler.h"
+#include "TimeTexts.h"
 #include "TextIconButton.h"
 #include "TvViewControl.h"
 #include "UIControl.h"
@@ -1112,7 +1113,13 @@ TEST_F(ControllerTest, RemindersAndRecorderErrorsReachTheCurrentView)
     control->getCeHandler()->slot_notifyReminder(&broadcast, &film);
     ASSERT_EQ(view.notices.size(), 1);
     EXPECT_EQ(view.notices[0].at(1), QStringLiteral("Filme"));
-    EXPECT_TRUE(view.notices[0].at(2).contains(QStringLiteral("Filme")));
+    // It names the programme, its start in the interface language and its
+    // channel.
+    const QString text = view.notices[0].at(2);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Filme starts at "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(TimeTexts::clock(QDateTime::fromSecsSinceEpoch(film.getStartTimeT()))))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral(" on Canal 2."))) << text.toStdString();
     EXPECT_EQ(view.notices[0].at(3), QStringLiteral("60000"));
 
     ASSERT_NE(control->getRecorderNotifier(), nullptr);
