@@ -1397,7 +1397,10 @@ void UIControl::leavePlayback()
            (_viewHistory.last() == _playbackViewControl || _viewHistory.last() == _recViewControl))
         _viewHistory.removeLast();
     setNewViewControl(_recViewControl);
-    static_cast<RecViewControl*>(_recViewControl)->setRecordingViewMode(false);
+    auto* recordings = static_cast<RecViewControl*>(_recViewControl);
+    recordings->setRecordingViewMode(false);
+    // The keys go on from the recording just played.
+    recordings->focusObject(played);
 }
 
 // The views with a card hub show these over themselves; the others (the

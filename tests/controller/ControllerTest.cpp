@@ -30,6 +30,7 @@
 #include "PlaylistGroup.h"
 #include "PlaylistObject.h"
 #include "Properties.h"
+#include "RecView.h"
 #include "RecViewControl.h"
 #include "RecorderHandler.h"
 #include "SettingsParentalControlWidget.h"
@@ -65,6 +66,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 #include <tuple>
 
@@ -1139,16 +1141,36 @@ TEST_F(ControllerTest, RemindersAndRecorderErrorsReachTheCurrentView)
 TEST_F(ControllerTest, TheEndOfARecordingAndTheBackKeyLeadBackToTheRecordings)
 {
     start({&broadcast});
+    // The recorder's week, which the recordings view shows too.
+    FakePlaylist week(&broadcast, 1, "recordings.playlist.weeks.this");
+    recorder.recordingPlaylists = {&week};
     goActive();
     playNow(channel(1));
-    FakePlaylist week(&broadcast, 1, "recordings.playlist.weeks.this");
     auto* first = new FakeRecording(&broadcast, channels[0].get(), std::time(nullptr) - 7200, "Jornal");
     auto* second = new FakeRecording(&broadcast, channels[0].get(), std::time(nullptr) - 3600, "Novela");
     PlaylistObject playlist;
     playlist.init(&week, 0);
+    // The recordings' update pass (a timer of the group runs it) takes the
+    // week in: the recordings view hears of its clips too.
+    PlaylistGroup* recordingsGroup = control->getCeHandler()->getRecorderHandler()->getRecordingsPtr();
+    recordingsGroup->updateList();
+    ASSERT_EQ(recordingsGroup->getSize(), 1);
     week.addClip(first);
     week.addClip(second);
     processEvents();
+    // Whatever the end of the test, the lists let go of the week first.
+    struct Release {
+        ~Release() { work(); }
+        std::function<void()> work;
+    } release{[&] {
+        control->stop();
+        recorder.recordingPlaylists.clear();
+        if (MediaListGroup* group = static_cast<RecViewControl*>(control->getRecViewControl())->getView()->getCurrentGroup())
+            group->clearList();
+        playlist.clearList();
+        delete first;
+        delete second;
+    }};
     ASSERT_EQ(playlist.getSize(), 2);
     auto ended = [&] {
         onEngineThread([&] { broadcast.lastListener->playerStopped(); });
@@ -1169,6 +1191,12 @@ TEST_F(ControllerTest, TheEndOfARecordingAndTheBackKeyLeadBackToTheRecordings)
     ended();
     EXPECT_FALSE(control->isPlaying()) << playing();
     EXPECT_EQ(control->getCurrentViewControl(), control->getRecViewControl());
+    // The recordings view has its focus on the recording just played.
+    RecView* recordings = static_cast<RecViewControl*>(control->getRecViewControl())->getView();
+    ASSERT_GE(recordings->getFocusRow(), 0);
+    MediaList* column = recordings->getCurrentGroup()->getMediaListAt(recordings->getFocusColumn());
+    ASSERT_NE(column, nullptr);
+    EXPECT_EQ(column->at(recordings->getFocusRow())->getTitle(), QStringLiteral("Novela"));
     // Back from the recordings view goes where it came from, not to the
     // stopped playback, and the channel last watched plays again.
     send(action(Action::SHOW_PREVIOUS_VIEW));
@@ -1197,10 +1225,6 @@ TEST_F(ControllerTest, TheEndOfARecordingAndTheBackKeyLeadBackToTheRecordings)
     control->slot_startPlayback();
     EXPECT_EQ(control->getPlayingObject(), channel(2));
     EXPECT_EQ(control->getCurrentViewControl(), control->getTvViewControl());
-    control->stop();
-    playlist.clearList();
-    delete first;
-    delete second;
 }
 
 // The busy gate drops actions while the program starts, but a termination
