@@ -3,6 +3,8 @@
 #include "Action.h"
 #include "SettingsWidget.h"
 
+#include <QScrollArea>
+
 SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
@@ -70,6 +72,14 @@ bool SettingsPage::stepFocus(QWidget* focused, bool next)
         target = current + (next ? 1 : -1);
     if (target < 0 || target >= chain.size())
         return false;
-    chain.at(target)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    QWidget* focusedNow = chain.at(target);
+    focusedNow->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    // A control below the fold of the tab comes into sight with its focus.
+    for (QWidget* parent = parentWidget(); parent; parent = parent->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(parent)) {
+            area->ensureWidgetVisible(focusedNow, 0, 0);
+            break;
+        }
+    }
     return true;
 }

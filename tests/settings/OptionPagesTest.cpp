@@ -6,6 +6,7 @@
 #include "FFTextBrowser.h"
 #include "SettingsCheckBoxWidget.h"
 #include "SettingsListWidget.h"
+#include "SettingsPage.h"
 #include "SettingsParentalControlWidget.h"
 #include "SettingsScanConfigurationWidget.h"
 #include "SettingsWidgetFactory.h"
@@ -14,7 +15,10 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QApplication>
 #include <QListWidget>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QTest>
 
 namespace {
@@ -193,6 +197,39 @@ TEST_F(OptionPagesTest, KeysWalkAListAndOnlyEnterChooses)
     Action unfocused(nullptr, Action::ENTER);
     page->handleAction(&unfocused);
     EXPECT_EQ(unfocused.getAction(), Action::ENTER);
+}
+
+// A tab taller than the screen: the walk brings each control it focuses
+// into sight of the tab's scroll area.
+TEST_F(OptionPagesTest, TheFocusWalkKeepsTheFocusedControlInSight)
+{
+    auto* area = new QScrollArea();
+    area->setWidgetResizable(true);
+    auto* page = new SettingsPage();
+    auto* column = new QVBoxLayout(page);
+    for (int i = 0; i < 4; ++i) {
+        Option* language = options.add(Option::LANGUAGE, "settings.option.id.audio.language");
+        language->setPossibleStringValuesList({"por", "eng", "spa"});
+        language->setValue(std::string("por"));
+        auto* list = new SettingsListWidget(page);
+        list->initialize(options.wrap(language));
+        column->addWidget(list);
+        page->addWidget(list);
+    }
+    area->setWidget(page);
+    SceneHost host(area, QSize(1000, 300));
+    ASSERT_GT(page->height(), 2 * area->viewport()->height());
+    page->focusEnd(true);
+    for (int step = 0; step < 3; ++step) {
+        // Each list is entered on its chosen last row and left by one DOWN.
+        Action down(nullptr, Action::DOWN);
+        page->handleAction(&down);
+        QWidget* focused = page->window()->focusWidget();
+        ASSERT_NE(focused, nullptr);
+        const QRect shown(focused->mapTo(area->viewport(), QPoint(0, 0)), focused->size());
+        EXPECT_TRUE(area->viewport()->rect().intersects(shown)) << "step " << step;
+        EXPECT_GE(shown.top(), 0) << "step " << step;
+    }
 }
 
 TEST_F(OptionPagesTest, LanguageRowsAreNamedSortedAndKeyedByCode)
