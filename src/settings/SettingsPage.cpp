@@ -74,12 +74,15 @@ bool SettingsPage::stepFocus(QWidget* focused, bool next)
         return false;
     QWidget* focusedNow = chain.at(target);
     focusedNow->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    // A control below the fold of the tab comes into sight with its focus.
+    // A control below the fold of the tab comes into sight with its focus,
+    // whole (a list's own answer would be its current row only).
     for (QWidget* parent = parentWidget(); parent; parent = parent->parentWidget()) {
-        if (auto* area = qobject_cast<QScrollArea*>(parent)) {
-            area->ensureWidgetVisible(focusedNow, 0, 0);
-            break;
-        }
+        auto* area = qobject_cast<QScrollArea*>(parent);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(focusedNow))
+            continue;
+        const QRect box(focusedNow->mapTo(area->widget(), QPoint(0, 0)), focusedNow->size());
+        area->ensureVisible(box.center().x(), box.center().y(), box.width() / 2, box.height() / 2);
+        break;
     }
     return true;
 }

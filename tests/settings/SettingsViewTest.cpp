@@ -300,6 +300,60 @@ TEST_F(SettingsViewTest, WalkingThroughAListKeepsItsValue)
     EXPECT_EQ(QString::fromStdString(audio->getValue()), spanishOrEnglish);
 }
 
+// A tab taller than the screen (four language lists): walking down it,
+// every control the keys focus is on the screen, not below its edge.
+TEST_F(SettingsViewTest, TheFocusedControlOfATallTabIsOnTheScreen)
+{
+    OptionFixture more;
+    std::vector<Option*> languages;
+    for (const char* id : {"settings.option.id.audio.language", "settings.option.id.subtitle.language",
+                           "settings.option.id.esg.language", "settings.option.id.audio.language"}) {
+        Option* language = more.add(Option::LANGUAGE, id, "settings.option.description.audio.language",
+                                    Option::OPTION_CATEGORY_LANGUAGE);
+        language->setPossibleStringValuesList({"por", "eng", "spa"});
+        language->setValue(std::string("por"));
+        languages.push_back(language);
+    }
+    UIOptionGroupHandler tallHandler;
+    tallHandler.addUIOptionGroup(more.wrap(more.group("TALL", languages)));
+    NtfSettingsImpl tallNotifier;
+    tallNotifier.setOptionGroupHandler(&tallHandler);
+    BasePluginCfgObject tallApplication;
+    tallApplication.setPluginType(AbstractPluginCfgObject::PLUGIN_TYPE_APPLICATION);
+    tallApplication.addNotifier(&tallNotifier);
+    FakeUpdateNotifier tallUpdate;
+    tallApplication.addNotifier(&tallUpdate);
+    QList<AbstractPluginCfgObject*> tallConfigurations{&tallApplication};
+    SettingsViewControl tall;
+    tall.initView();
+    tall.configurationUpdated(&tallConfigurations);
+    tall.start(&graphicsView, false);
+    uitest::activateScene(*tall.getScene());
+    bridgetest::processEvents();
+    SettingsView* tallView = tall.getView();
+    ASSERT_FALSE(tallView->getPages().isEmpty());
+    tallView->getTabs()->setPage(tallView->getPages().first());
+    bridgetest::processEvents();
+    const QRectF screen = tallView->sceneBoundingRect();
+
+    tallView->getBackButton()->setFocus(Qt::TabFocusReason);
+    for (int step = 0; step < 4; ++step) {
+        Action down(nullptr, Action::DOWN);
+        tall.handleAction(&down);
+        bridgetest::processEvents();
+        QWidget* focused = tallView->getPages().first()->window()->focusWidget();
+        ASSERT_NE(focused, nullptr);
+        QGraphicsProxyWidget* proxy = focused->window()->graphicsProxyWidget();
+        ASSERT_NE(proxy, nullptr);
+        const QRectF onScreen =
+            proxy->mapRectToScene(QRectF(focused->mapTo(focused->window(), QPoint(0, 0)), focused->size()));
+        EXPECT_LE(onScreen.bottom(), screen.bottom() + 1) << "step " << step;
+        EXPECT_GE(onScreen.top(), screen.top()) << "step " << step;
+    }
+    uitest::keepImage(uitest::renderScene(*tall.getScene(), tallView->geometry()),
+                      QStringLiteral("settings-view-tall-tab-last-list"));
+}
+
 // UP and DOWN walk the page and, past its ends, the bar's apply and back
 // buttons, and from the bar straight into the page's first or last widget;
 // LEFT and RIGHT walk the bar and then the tabs.
