@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
@@ -27,6 +28,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
@@ -34,6 +36,7 @@
 
 #include "BroadcastPluginImpl.h"
 #include "ContentEngine.h"
+#include "DictionaryHandler.h"
 #include "ESGView.h"
 #include "Eventually.h"
 #include "FFServices.h"
@@ -55,6 +58,15 @@
 extern char** environ;
 
 namespace {
+
+// The drawn guide goes to the build's test output, where a person looks.
+void savePicture(const QImage& image, const QString& name)
+{
+    QDir().mkpath(QStringLiteral(ORVIK_BENCH_OUTPUT_DIR));
+    const QString path = QStringLiteral(ORVIK_BENCH_OUTPUT_DIR "/") + name;
+    if (!image.save(path))
+        fprintf(stderr, "cannot write %s\n", qUtf8Printable(path));
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -363,7 +375,7 @@ void BM_GuideFirstFullPaint(benchmark::State& state)
             delete view;
         }
     }
-    image.save(QStringLiteral("programme_data_bench-%1.png").arg(serviceCount));
+    savePicture(image, QStringLiteral("programme_data_bench-%1.png").arg(serviceCount));
     model.waitForUpdaterStop();
     model.clearList();
     state.counters["services"] = guide->services;
@@ -384,6 +396,12 @@ int main(int argc, char** argv)
                                                 QStringLiteral(ORVIK_THEME_DIR), true);
     ScreenGeometryUtils::setScreenSize(QSize(1280, 720));
     ThemeResources::loadApplicationFonts();
+    // The texts the program shows, not their translation ids.
+    DictionaryHandler dictionary;
+    dictionary.loadTranslations();
+    if (!dictionary.getTranslations().contains(QStringLiteral("en_US")))
+        fprintf(stderr, "no English translation in %s: the pictures show ids\n", qUtf8Printable(QCoreApplication::applicationDirPath()));
+    dictionary.setLanguage(QStringLiteral("en_US"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

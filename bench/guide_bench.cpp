@@ -6,18 +6,21 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
 #include <QTableWidget>
 
 #include <ctime>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "CeClock.h"
 #include "ESGTableProcessThread.h"
+#include "DictionaryHandler.h"
 #include "ESGView.h"
 #include "FFServices.h"
 #include "Plugin.h"
@@ -28,6 +31,15 @@
 #include "VariableHandler.h"
 
 namespace {
+
+// The drawn guide goes to the build's test output, where a person looks.
+void savePicture(const QImage& image, const QString& name)
+{
+    QDir().mkpath(QStringLiteral(ORVIK_BENCH_OUTPUT_DIR));
+    const QString path = QStringLiteral(ORVIK_BENCH_OUTPUT_DIR "/") + name;
+    if (!image.save(path))
+        fprintf(stderr, "cannot write %s\n", qUtf8Printable(path));
+}
 
 class BenchPlugin : public Plugin {
 public:
@@ -164,7 +176,7 @@ void BM_OpenToFirstFullPaint(benchmark::State& state)
         delete view;
         state.ResumeTiming();
     }
-    image.save(QStringLiteral("guide_bench.png"));
+    savePicture(image, QStringLiteral("guide_bench.png"));
 }
 BENCHMARK(BM_OpenToFirstFullPaint)->Unit(benchmark::kMillisecond);
 
@@ -179,6 +191,12 @@ int main(int argc, char** argv)
                                                 QStringLiteral(ORVIK_THEME_DIR), true);
     ScreenGeometryUtils::setScreenSize(QSize(1280, 720));
     ThemeResources::loadApplicationFonts();
+    // The texts the program shows, not their translation ids.
+    DictionaryHandler dictionary;
+    dictionary.loadTranslations();
+    if (!dictionary.getTranslations().contains(QStringLiteral("en_US")))
+        fprintf(stderr, "no English translation in %s: the pictures show ids\n", qUtf8Printable(QCoreApplication::applicationDirPath()));
+    dictionary.setLanguage(QStringLiteral("en_US"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -8,6 +8,7 @@
 #                                        multiplexes/ of the virtual stick
 #     <p>/share/applications/, share/icons/hicolor/scalable/apps/,
 #     share/metainfo/, share/man/man1/   desktop entry, icon, AppStream, manual
+#     <p>/share/doc/orvik/               copyright and changelog
 #   cpack -G DEB (in the build directory): the same files under /usr.
 #
 # The installed program and libraries find these folders relative to their
@@ -55,23 +56,42 @@ set(desktop ${PROJECT_SOURCE_DIR}/data/desktop)
 install(FILES ${desktop}/${ORVIK_DESKTOP_ID}.desktop DESTINATION share/applications)
 install(FILES ${desktop}/${ORVIK_DESKTOP_ID}.svg DESTINATION share/icons/hicolor/scalable/apps)
 install(FILES ${desktop}/${ORVIK_DESKTOP_ID}.metainfo.xml DESTINATION share/metainfo)
-install(FILES ${desktop}/orvik.1 DESTINATION share/man/man1)
+# The manual page and the changelog compressed as Debian keeps them: gzip -9,
+# without name and time, so that every build makes the same bytes.
+find_program(ORVIK_GZIP gzip REQUIRED)
+set(package_docs ${CMAKE_BINARY_DIR}/package-docs)
+add_custom_command(OUTPUT ${package_docs}/orvik.1.gz ${package_docs}/changelog.gz
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${package_docs}
+  COMMAND ${ORVIK_GZIP} -9nc ${desktop}/orvik.1 > ${package_docs}/orvik.1.gz
+  COMMAND ${ORVIK_GZIP} -9nc ${PROJECT_SOURCE_DIR}/data/package/changelog > ${package_docs}/changelog.gz
+  DEPENDS ${desktop}/orvik.1 ${PROJECT_SOURCE_DIR}/data/package/changelog
+  COMMENT "Compressing the manual page and the changelog")
+add_custom_target(orvik_package_docs ALL DEPENDS ${package_docs}/orvik.1.gz ${package_docs}/changelog.gz)
+add_dependencies(orvik_runtime orvik_package_docs)
+install(FILES ${package_docs}/orvik.1.gz DESTINATION share/man/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/data/package/copyright ${package_docs}/changelog.gz DESTINATION share/doc/orvik)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME orvik)
 set(CPACK_PACKAGE_VENDOR "Velk Technologies")
-set(CPACK_PACKAGE_CONTACT "Velk Technologies")
+set(CPACK_PACKAGE_CONTACT "Velk Technologies <orvik@velk.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "watch and record Brazilian digital terrestrial TV")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Orvik TV shows the free-to-air digital terrestrial television of Brazil (ISDB-T, SBTVD) from a USB tuner stick driven by the kernel's DVB interface: live channels, a programme guide with reminders, recordings, time-shift and playback. A virtual tuner stick plays sample channels when no stick is plugged in.")
+# Lines of the package's description as Debian shows them (80 columns at most).
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Orvik TV shows the free-to-air digital terrestrial television of Brazil"
+  "(ISDB-T, SBTVD) from a USB tuner stick driven by the kernel's DVB interface:"
+  "live channels, a programme guide with reminders, recordings, time-shift and"
+  "playback. A virtual tuner stick plays sample channels when no stick is"
+  "plugged in.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
-# Dependencies from the shared libraries the program and its libraries link.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Qt's platform plug-ins are loaded, not linked: no library names them.
+# Qt's platform plug-ins are loaded, not linked: no library names them. The
+# script adds what the program and its libraries link (dpkg-shlibdeps).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/OrvikPackageDepends.cmake)
+set(CPACK_ORVIK_LIBRARY_DIR ${ORVIK_INSTALL_LIBRARY_DIR})
 # Qt's own texts (dialog buttons) in the user's language.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 include(CPack)

@@ -17,6 +17,7 @@ const Writer kWriters[] = {
     {"engine:", lcEngine},
     {"BroadcastPlugin", lcTvPlugin},
     {"BroadcastRecorder", lcTvPlugin},
+    {"recorder:", lcRecorder},
     {"sitables:", lcSiTables},
     {"mpeg2 demux", lcSiTables},
     {"velk_player", lcDecoder},
@@ -24,7 +25,6 @@ const Writer kWriters[] = {
     {"mhcontrol", lcDecoder},
     {"mediahandler", lcDecoder},
     {"pipeline:", lcDecoder},
-    {"recorder:", lcDecoder},
     {"file reader:", lcDecoder},
     {"udp source:", lcDecoder},
     {"sdp element:", lcDecoder},
@@ -35,8 +35,8 @@ const Writer kWriters[] = {
     {"virtual stick", lcTuner},
 };
 
-const QLoggingCategory& (*const kCategories[])() = {lcEngine, lcTvPlugin, lcSiTables, lcDecoder, lcTuner,
-                                                      lcMiddleware};
+const QLoggingCategory& (*const kCategories[])() = {lcEngine,  lcTvPlugin, lcRecorder, lcSiTables,
+                                                      lcDecoder, lcTuner,    lcMiddleware};
 
 // Runs on the thread that writes the line.
 void forward(int level, const char* line, void*)

@@ -153,6 +153,7 @@ void UpdatePackageVerifier::verify(const QString& packagePath, int versionCode, 
     query->url = server + build->platform + "/" + build->buildId + "/update.xml?uuid=" +
                  installationId.toUtf8().toStdString();
     query->id = _request;
+    query->maxBodySize = Update::maxDescriptionSize;
     _client->httpQuery(query);
 }
 

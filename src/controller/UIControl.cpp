@@ -1269,7 +1269,9 @@ void UIControl::playLastContent(Action::ContentType type)
     stop();
     if (type == Action::CONTENT_STREAMING) {
         auto* first = _playlistGroups ? qobject_cast<PlaylistObject*>(_playlistGroups->getObjectAt(0)) : nullptr;
-        if (first && first->getSize() > 0) {
+        if (MediaObject* kept = lastClip()) {
+            play(kept);
+        } else if (first && first->getSize() > 0) {
             play(first->getObjectAt(0));
         } else {
             stopPlayback();
@@ -1289,6 +1291,16 @@ void UIControl::playLastContent(Action::ContentType type)
             setNewViewControl(_maintenanceViewControl);
         }
     }
+}
+
+// The clip started last from a playlist, while its playlist still holds it.
+MediaObject* UIControl::lastClip() const
+{
+    if (!_playlistGroups || _lastPlaylistId < 0 || _lastClipId < 0)
+        return nullptr;
+    auto* playlist = qobject_cast<MediaList*>(_playlistGroups->getObjectWithId(_lastPlaylistId));
+    MediaObject* clip = playlist ? playlist->getObjectWithId(_lastClipId) : nullptr;
+    return clip && clip->isPlayable() ? clip : nullptr;
 }
 
 void UIControl::switchToService(MediaObject* service)

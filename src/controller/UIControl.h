@@ -172,6 +172,8 @@ private:
     void startPlayer(MediaObject* object, bool blocked);
     // Makes the service the playing object at once, bypassing the delay.
     void switchToService(MediaObject* service);
+    // What CONTENT_STREAMING resumes: the kept clip of the kept playlist.
+    MediaObject* lastClip() const;
     // A recording played to its end: the next of its playlist, else back
     // to the recordings view.
     void recordingEnded();

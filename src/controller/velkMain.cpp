@@ -10,6 +10,7 @@
 #include "Logging.h"
 #include "MiddlewareLog.h"
 #include "OrvikStyle.h"
+#include "PlatformChoice.h"
 #include "Playlist.h"
 #include "ProgramFiles.h"
 #include "Properties.h"
@@ -26,6 +27,7 @@
 #include <QTextStream>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcessEnvironment>
 #include <QTimer>
 
 namespace {
@@ -68,31 +70,55 @@ bool canShowDialogs()
 }
 
 // A start that cannot go on: logged, and told in a box where a user can
-// see one.
-void reportStartFailure(const QString& organisation, int line, const QString& reason)
+// see one. SIGINT and SIGTERM close the box as they end the program: the
+// answer is then 0 (the end asked for), else -1.
+int reportStartFailure(TerminationSignals& termination, const QString& organisation, int line,
+                       const QString& reason)
 {
     errPrintfStyle(msSinceStart(), kSource, line, "%s", qUtf8Printable(QString(reason).replace(QLatin1Char('\n'), QLatin1Char(' '))));
-    if (canShowDialogs()) {
-        QMessageBox box;
-        box.setWindowTitle(organisation);
-        box.setText(QStringLiteral("Critical error has occured and application must be closed."));
-        box.setInformativeText(reason);
-        box.setIcon(QMessageBox::Critical);
-        box.exec();
-    }
+    if (!canShowDialogs())
+        return -1;
+    QMessageBox box;
+    box.setWindowTitle(organisation);
+    box.setText(QStringLiteral("Critical error has occured and application must be closed."));
+    box.setInformativeText(reason);
+    box.setIcon(QMessageBox::Critical);
+    bool terminated = false;
+    QObject::connect(&termination, &TerminationSignals::signal_terminationRequested, &box, [&box, &terminated]() {
+        terminated = true;
+        box.done(QMessageBox::Close);
+    });
+    // A request that came before the box waits in the pipe and closes it at once.
+    termination.startDelivery();
+    box.exec();
+    return terminated ? 0 : -1;
 }
 
-bool themeIsPresent(const QString& organisation)
+// Empty when the theme is there, else why the start cannot go on.
+QString themeProblem()
 {
     const QString themeFile =
         VariableHandler::getInstance()->getVariable(QStringLiteral("RUDA_SYS_VARIABLE_THEME_PATH"), true).toString()
         + QStringLiteral("theme.svg");
     if (QFileInfo::exists(themeFile))
-        return true;
-    reportStartFailure(organisation, __LINE__,
-                       QStringLiteral("Unknown or missing theme definition!") + QStringLiteral("\n")
-                           + QStringLiteral("File: ") + themeFile);
-    return false;
+        return QString();
+    return QStringLiteral("Unknown or missing theme definition!") + QStringLiteral("\n") + QStringLiteral("File: ")
+           + themeFile;
+}
+
+// The decoder layer reads the platform in use from QT_QPA_PLATFORM, and
+// draws the picture only on the X11 one.
+void reportPlatform(const PlatformChoice& choice)
+{
+    const QString name = QGuiApplication::platformName();
+    qputenv("QT_QPA_PLATFORM", name.toUtf8());
+    if (choice.reason == PlatformChoice::Reason::NoXServer) {
+        warnPrintfStyle(msSinceStart(), kSource, __LINE__,
+                        "a Wayland session without an X server (XWayland): the picture cannot be shown");
+    } else if (canShowDialogs() && name != QLatin1String("xcb")) {
+        warnPrintfStyle(msSinceStart(), kSource, __LINE__,
+                        "the picture is shown on the X11 platform (xcb) only, not on %s", qUtf8Printable(name));
+    }
 }
 
 QStringList argumentList(int argc, char** argv)
@@ -132,9 +158,15 @@ int velkMain(int argc, char** argv, const std::function<void(UIControl*)>& start
         return 2;
     }
 
+    // Before the application object, which takes the platform.
+    const PlatformChoice platform = PlatformChoice::choose(rawArguments, QProcessEnvironment::systemEnvironment());
+    if (!platform.platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platform.platform.toUtf8());
+
     QApplication::setDesktopSettingsAware(false);
     QApplication::setStyle(new OrvikStyle());
     SingleApplication app(argc, argv);
+    reportPlatform(platform);
     // From here on SIGINT and SIGTERM wait for the controller instead of
     // ending the program on the spot.
     TerminationSignals termination;
@@ -164,9 +196,9 @@ int velkMain(int argc, char** argv, const std::function<void(UIControl*)>& start
     const QString dataDirectory = VariableHandler::fullPath(options.dataDirectory);
     const QString dataProblem = DataDirectory::prepare(dataDirectory);
     if (!dataProblem.isEmpty()) {
-        reportStartFailure(options.organisation, __LINE__, dataProblem);
+        const int status = reportStartFailure(termination, options.organisation, __LINE__, dataProblem);
         ThemeHandler::cleanup();
-        return -1;
+        return status;
     }
     // One engine per data directory, whatever the names and the timing: the
     // instance holds the directory until it ends. A later start on it hands
@@ -179,12 +211,13 @@ int velkMain(int argc, char** argv, const std::function<void(UIControl*)>& start
             ThemeHandler::cleanup();
             return 0;
         }
-        reportStartFailure(options.organisation, __LINE__,
-                           QStringLiteral("The program is already running on the data directory %1 and does not "
-                                          "answer. Wait until it has started, or end it, and try again.")
-                               .arg(dataDirectory));
+        const int status = reportStartFailure(
+            termination, options.organisation, __LINE__,
+            QStringLiteral("The program is already running on the data directory %1 and does not "
+                           "answer. Wait until it has started, or end it, and try again.")
+                .arg(dataDirectory));
         ThemeHandler::cleanup();
-        return -1;
+        return status;
     }
     VariableHandler* variables = VariableHandler::getInstance();
     variables->setVariable(QStringLiteral("RUDA_SYS_VARIABLE_DATA_PATH"), dataDirectory, false);
@@ -195,9 +228,10 @@ int velkMain(int argc, char** argv, const std::function<void(UIControl*)>& start
     variables->setVariable(QStringLiteral("RUDA_SYS_VARIABLE_THEME_PATH"),
                            VariableHandler::fullPath(options.themeDirectory), true);
 
-    if (!themeIsPresent(options.organisation)) {
+    if (const QString problem = themeProblem(); !problem.isEmpty()) {
+        const int status = reportStartFailure(termination, options.organisation, __LINE__, problem);
         ThemeHandler::cleanup();
-        return -1;
+        return status;
     }
 
     // The controller deletes the dictionary when it quits.
@@ -224,11 +258,10 @@ int velkMain(int argc, char** argv, const std::function<void(UIControl*)>& start
             result = QApplication::exec();
         } else {
             // The controller has logged why (no translation could be loaded).
-            reportStartFailure(options.organisation, __LINE__,
-                               QStringLiteral("No translation of the program could be loaded from %1.")
-                                   .arg(ProgramFiles::translationsDirectory()));
+            result = reportStartFailure(termination, options.organisation, __LINE__,
+                                        QStringLiteral("No translation of the program could be loaded from %1.")
+                                            .arg(ProgramFiles::translationsDirectory()));
             ThemeHandler::cleanup();
-            result = -1;
         }
     }
     delete dictionary.data();

@@ -35,12 +35,13 @@
 #include "ViewBarButtonFactory.h"
 #include "ViewBarView.h"
 
-#include <QDateTime>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
 #include <QUrl>
 #include <QWheelEvent>
+
+#include <optional>
 
 namespace {
 
@@ -50,6 +51,22 @@ const int kEdgeZone = 10;
 const int kMaxScanNames = 5;
 const int kScanCardTimeoutMs = 10000;
 const int kLongTimeout = -1;
+
+const qint64 kWheelToggleMs = 1000;
+
+// The wheel's throttle is one for the whole program: its clock and the time
+// of its last toggle (none yet: the first turn counts).
+MaintenanceViewControl::Clock& wheelClock()
+{
+    static MaintenanceViewControl::Clock clock(&logClockMs);
+    return clock;
+}
+
+std::optional<qint64>& lastWheelToggle()
+{
+    static std::optional<qint64> last;
+    return last;
+}
 
 struct InstructionPage {
     const char* title;
@@ -382,15 +399,22 @@ void MaintenanceViewControl::slot_mouseInLimit(bool topLimit)
 
 void MaintenanceViewControl::slot_wheelEvent(QWheelEvent* event, QObject*)
 {
-    // One toggle a second at most, however fast the wheel turns.
-    static QDateTime lastToggle;
+    // One toggle a second at most, however fast the wheel turns; on a
+    // monotonic clock, so that a clock set back does not stop the wheel.
     if (!event || event->angleDelta().y() >= 0)
         return;
-    const QDateTime now = QDateTime::currentDateTime();
-    if (lastToggle.isValid() && lastToggle.secsTo(now) <= 0)
+    const qint64 now = wheelClock()();
+    std::optional<qint64>& last = lastWheelToggle();
+    if (last && now - *last < kWheelToggleMs)
         return;
-    lastToggle = now;
+    last = now;
     toggleViewBar();
+}
+
+void MaintenanceViewControl::setWheelClock(Clock clock)
+{
+    wheelClock() = clock ? std::move(clock) : Clock(&logClockMs);
+    lastWheelToggle().reset();
 }
 
 void MaintenanceViewControl::slot_swipeEvent(SwipeGesture* gesture, QObject* target)

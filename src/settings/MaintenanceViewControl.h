@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
+
 class AbstractNotifier;
 class BackGroundGraphicsWidget;
 class ContentPage;
@@ -41,6 +43,9 @@ class MaintenanceViewControl : public AbstractViewControl {
     Q_OBJECT
 
 public:
+    // Milliseconds of a monotonic clock.
+    using Clock = std::function<qint64()>;
+
     MaintenanceViewControl();
     ~MaintenanceViewControl() override;
 
@@ -81,6 +86,9 @@ public:
     LocationView* getLocationView() const;
     QList<ContentPage*> getPages() const;
     const QTimer& getReceiverWaitTimer() const { return _receiverWaitTimer; }
+    // Replaces the clock of the wheel's throttle (tests), which every start
+    // screen shares, and forgets its last toggle.
+    static void setWheelClock(Clock clock);
 
     // True from startIntroView until the intro ends; the controller reads it.
     bool _introRunning = false;
@@ -107,6 +115,8 @@ public slots:
     void slot_introview_prev();
     void slot_eula_accepted(bool isAccepted);
     void slot_quit();
+    void slot_wheelEvent(QWheelEvent* event, QObject* target);
+    void slot_swipeEvent(SwipeGesture* gesture, QObject* target);
 
 signals:
     void signal_introductionFinished();
@@ -116,8 +126,6 @@ private slots:
     void slot_mousePressSceneEvent(QGraphicsSceneMouseEvent*) {}
     void slot_mouseReleaseSceneEvent(QGraphicsSceneMouseEvent* event);
     void slot_mouseMoveSceneEvent(QGraphicsSceneMouseEvent*) {}
-    void slot_wheelEvent(QWheelEvent* event, QObject* target);
-    void slot_swipeEvent(SwipeGesture* gesture, QObject* target);
     void slot_launchAppButtonClicked(bool);
     void slot_modeButtonClicked(bool);
     void slot_esgButtonClicked(bool);

@@ -166,6 +166,13 @@ QString CommandLineOptions::helpText(const QString& program)
                           "      server, else the sound card)\n"
                           "  ORVIK_UMC_FILE_SPEED=<n>\n"
                           "      the pace of recordings played back: 1 real time (default), n times faster, 0 as\n"
-                          "      fast as possible\n")
+                          "      fast as possible\n"
+                          "  LANGUAGE=<list>, LC_ALL, LC_MESSAGES, LANG\n"
+                          "      the language of the texts: the first of LANGUAGE's list (such as es:pt_BR) that\n"
+                          "      the program has, else the locale's (LC_ALL, else LC_MESSAGES, else LANG); English\n"
+                          "      otherwise. LANGUAGE is ignored in the C locale\n"
+                          "  QT_QPA_PLATFORM=<name>\n"
+                          "      Qt's platform. The picture shows only on xcb (X11), which the program takes by\n"
+                          "      itself in a Wayland session (XWayland) unless this or -platform names another\n")
         .arg(program);
 }

@@ -51,7 +51,11 @@ FullScreenView::FullScreenView(QWidget* parent)
     setViewportUpdateMode(ScreenGeometryUtils::getFullScreenViewUpdateMode());
     setAutoFillBackground(true);
     setFrameShape(QFrame::NoFrame);
-    setWindowState(Qt::WindowFullScreen);
+    // No full-screen state here: set while the view is still a child widget it
+    // never reaches the native window, which then maps as a normal window
+    // below the full-screen main window where the window manager reads the
+    // state at the map (Weston's for XWayland). The controller shows it with
+    // showFullScreen().
     setAcceptDrops(false);
     setAttribute(Qt::WA_MouseTracking);
     setFocusPolicy(Qt::NoFocus);

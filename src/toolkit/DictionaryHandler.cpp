@@ -1,5 +1,6 @@
 #include "DictionaryHandler.h"
 
+#include "LanguagePreference.h"
 #include "ProgramFiles.h"
 
 #include <QCoreApplication>
@@ -60,19 +61,11 @@ bool DictionaryHandler::loadTranslation(QString file, QString localeName)
 
 QString DictionaryHandler::getDefaultLanguage()
 {
-    const QLocale system = QLocale::system();
-    defaultLanguage = system.name();
-    if (translators.contains(defaultLanguage))
-        return defaultLanguage;
-    // Another country's form of the language reads better than English:
+    // Another country's form of a language reads better than English:
     // Portuguese of Portugal gets the Brazilian texts.
-    for (const QString& loaded : loadedLanguages) {
-        if (QLocale(loaded).language() == system.language()) {
-            defaultLanguage = loaded;
-            return defaultLanguage;
-        }
-    }
-    defaultLanguage = QStringLiteral("en_US");
+    defaultLanguage = LanguagePreference(QProcessEnvironment::systemEnvironment()).pick(loadedLanguages);
+    if (defaultLanguage.isEmpty())
+        defaultLanguage = QStringLiteral("en_US");
     return defaultLanguage;
 }
 

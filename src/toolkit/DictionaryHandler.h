@@ -23,8 +23,9 @@ public:
     bool loadTranslation(QString file, QString localeName);
     QStringList getTranslations() const { return loadedLanguages; }
     QTranslator* getTranslator(QString localeName) const { return translators.value(localeName); }
-    // The system locale's name when its translation loaded, else the first
-    // loaded one of the same language, else "en_US".
+    // The first language of the user's environment (LANGUAGE, LC_ALL,
+    // LC_MESSAGES, LANG; see LanguagePreference) whose translation loaded,
+    // or one of the same language, else "en_US".
     QString getDefaultLanguage();
     // Installs the locale's translator, or the default language's, with
     // Qt's own translation of that language.

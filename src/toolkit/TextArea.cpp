@@ -101,6 +101,12 @@ void TextArea::adjustSize(bool fitWidth)
         _textItem->setY((size().height() - itemHeight) * 0.5);
 }
 
+void TextArea::adjustSizeToOneLine()
+{
+    _textItem->setTextWidth(-1);
+    adjustSize(true);
+}
+
 void TextArea::resizeEvent(QGraphicsSceneResizeEvent* event)
 {
     _textItem->setTextWidth(int(event->newSize().width()));

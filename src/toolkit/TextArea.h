@@ -30,6 +30,9 @@ public:
     // One Qt::AlignmentFlag; takes effect at the next adjustSize().
     void setVAlign(int alignment) { _vAlign = alignment; }
     void adjustSize(bool fitWidth);
+    // Fits the area to its text on one line (lines the text breaks itself
+    // kept): measured unwrapped, as the width it has would wrap a longer text.
+    void adjustSizeToOneLine();
 
     void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
 

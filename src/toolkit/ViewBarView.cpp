@@ -96,16 +96,11 @@ void ViewBarView::initLayout()
     _clockBox->setPreferredSize(buttonWidth, buttonHeight);
     _clockBox->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     _clockText->setFont(clockFont, clockColour);
-    _clockText->setText(time);
-    _clockText->adjustSize(true);
-    _clockText->setPreferredSize(_clockText->size());
-    _clockLayout->setContentsMargins((buttonWidth - _clockText->size().width()) / 2,
-                                     (buttonHeight - _clockText->size().height()) / 2, 0, 0);
     _clockLayout->setSpacing(0);
     if (_clockLayout->count() == 0)
         _clockLayout->addItem(_clockText, 0, 0, Qt::AlignTop);
     _clockBox->setLayout(_clockLayout);
-    _clockLayout->activate();
+    placeClock(time);
 
     QList<ButtonBase*> rest = _buttons;
     if (!rest.isEmpty()
@@ -152,10 +147,22 @@ void ViewBarView::timerTicked()
         return;
     }
     const QDateTime now = _now();
-    _clockText->setText(TimeTexts::format(now, _clockFormat));
-    _clockText->adjustSize(true);
+    placeClock(TimeTexts::format(now, _clockFormat));
     const int period = _clockFormat.contains(QLatin1Char('s')) ? 1000 : 60000;
     _clockTimer->start(period - now.time().msecsSinceStartOfDay() % period + kClockLateMs);
+}
+
+// A time of another width ("9:59 AM", "10:00 AM") is placed again: the box
+// keeps its text's size, or its layout would squeeze it onto two lines.
+void ViewBarView::placeClock(const QString& time)
+{
+    _clockText->setText(time);
+    _clockText->adjustSizeToOneLine();
+    const QSizeF text = _clockText->size();
+    _clockText->setPreferredSize(text);
+    _clockLayout->setContentsMargins((_clockBox->preferredWidth() - text.width()) / 2,
+                                     (_clockBox->preferredHeight() - text.height()) / 2, 0, 0);
+    _clockLayout->activate();
 }
 
 void ViewBarView::clearButtonFocuses()

@@ -72,6 +72,8 @@ private slots:
 private:
     void createLayout();
     void initLayout();
+    // The clock's text on one line, centred in its box.
+    void placeClock(const QString& time);
     void focusButton(int index);
     void applyInitialFocus(ButtonBase::ButtonType type);
     void stepFocusByWheel(int delta);

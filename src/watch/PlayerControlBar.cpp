@@ -242,9 +242,7 @@ void PlayerControlBar::initLayout()
 void PlayerControlBar::fitText(TextArea* text, const QString& value, double* width)
 {
     text->setText(value);
-    // Measured unwrapped: the old width would wrap the new text.
-    text->getTextItem()->setTextWidth(-1);
-    text->adjustSize(true);
+    text->adjustSizeToOneLine();
     if (text->size().width() != *width) {
         *width = text->size().width();
         text->setPreferredSize(text->size());

@@ -63,7 +63,7 @@ TEST(MiddlewareLog, LinesGoToTheirWritersCategory)
         {"sitables: sections of table 0x42 are not used", "orvik.sitables"},
         {"mpeg2 demux: lost sync", "orvik.sitables"},
         {"umc session: first picture", "orvik.decoder"},
-        {"recorder: cannot open", "orvik.decoder"},
+        {"recorder: cannot open", "orvik.recorder"},
         {"velk_player: no session", "orvik.decoder"},
         {"DVB adapter 0 was removed", "orvik.tuner"},
         {"virtual stick: firmware 1.0", "orvik.tuner"},

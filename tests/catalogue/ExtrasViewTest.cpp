@@ -19,10 +19,14 @@
 #include "ScmRecommenderListWidget.h"
 #include "SwipeGesture.h"
 #include "TabGraphicsWidget.h"
+#include "ThemeFiles.h"
+#include "ThemeHandler.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -317,6 +321,104 @@ TEST_F(ExtrasViewTest, NothingToDisplayLeavesTheControlStopped)
     EXPECT_TRUE(log.contains(QStringLiteral("start() - nothing to display")));
     EXPECT_FALSE(control->isStarted());
     EXPECT_FALSE(send(Action::BACK));
+}
+
+// The related-videos page by itself. A related playlist without clips yet
+// leaves it empty and says so in the log; a click on the empty picture asks
+// for nothing in particular; a drag to the left asks for the next clip, to
+// the right for the previous one, up and down for nothing. A clip without a
+// picture shows the empty frame with its play mark until the playlist
+// brings the picture. Without a streaming plug-in the page says the feature
+// is not there, and shows no recommenders.
+TEST_F(ExtrasViewTest, TheRelatedVideosPageByItself)
+{
+    Properties* properties = ThemeHandler::getInstance()->getPropertiesFile(EXTRAS_VIEW_PROPERTIES_FILENAME);
+    ExtrRelatedVideosPage page(properties, nullptr);
+    page.streamingServicesAvailable(true);
+    page.socialMediaAvailable(true);
+    page.resize(1100, 600);
+    page.show();
+    QSignalSpy clicked(&page, &ExtrRelatedVideosPage::signal_previewImageClicked);
+    QSignalSpy previous(&page, &ExtrRelatedVideosPage::signal_selectPrevious);
+    QSignalSpy next(&page, &ExtrRelatedVideosPage::signal_selectNext);
+
+    {
+        CriticalLog log;
+        page.setMediaContent(&related.list, nullptr);
+        EXPECT_TRUE(log.contains(QStringLiteral("setMediaContent() - invalid media object")));
+    }
+    EXPECT_FALSE(page.hasMediaContent());
+    emit page.getPreviewImage()->signal_clicked();
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked.at(0).at(0).value<MediaList*>(), &related.list) << "the list is kept";
+    EXPECT_EQ(clicked.at(0).at(1).value<MediaObject*>(), nullptr);
+    page.reset();
+    emit page.getPreviewImage()->signal_clicked();
+    EXPECT_EQ(clicked.at(1).at(0).value<MediaList*>(), nullptr);
+    EXPECT_EQ(clicked.at(1).at(1).value<MediaObject*>(), nullptr);
+
+    // Drags over the page, as the mouse makes them.
+    auto drag = [&](QPoint from, QPoint to) {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(from), page.mapToGlobal(QPointF(from)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&page, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(to), page.mapToGlobal(QPointF(to)), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&page, &release);
+    };
+    const struct {
+        QPoint from, to;
+        int previous, next;
+    } drags[] = {
+        {QPoint(800, 300), QPoint(200, 300), 0, 1},
+        {QPoint(200, 300), QPoint(800, 300), 1, 1},
+        {QPoint(500, 500), QPoint(500, 50), 1, 1},
+        {QPoint(500, 50), QPoint(500, 500), 1, 1},
+    };
+    for (const auto& row : drags) {
+        SCOPED_TRACE(std::to_string(row.to.x() - row.from.x()) + "," + std::to_string(row.to.y() - row.from.y()));
+        drag(row.from, row.to);
+        EXPECT_EQ(previous.count(), row.previous);
+        EXPECT_EQ(next.count(), row.next);
+    }
+
+    ClipObject* shown = static_cast<ClipObject*>(related.list.getObjectAt(1));
+    page.setMediaContent(&related.list, shown);
+    EXPECT_TRUE(page.hasMediaContent());
+    PreviewImageWidget* preview = page.getPreviewImage();
+    EXPECT_FALSE(preview->hasPicture());
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_TRUE(preview->playMarkOn);
+    uitest::keepImage(page.grab().toImage(), QStringLiteral("catalogue_related_page_waiting_for_the_picture"));
+    QPixmap picture(320, 180);
+    picture.fill(QColor(0xC0, 0x40, 0x20));
+    related.list.setLogo(related.list.getObjectAt(2), picture);
+    EXPECT_FALSE(preview->hasPicture()) << "another clip's picture";
+    related.list.setLogo(shown, picture);
+    EXPECT_TRUE(preview->hasPicture());
+    const QImage withPicture = page.grab().toImage();
+    uitest::keepImage(withPicture, QStringLiteral("catalogue_related_page_picture"));
+    const QPoint middle = preview->geometry().center();
+    EXPECT_EQ(withPicture.pixelColor(middle.x() - preview->width() / 4, middle.y()), QColor(0xC0, 0x40, 0x20));
+    emit preview->signal_clicked();
+    EXPECT_EQ(clicked.last().at(1).value<MediaObject*>(), shown);
+
+    ExtrRelatedVideosPage bare(properties, nullptr);
+    bare.socialMediaAvailable(true);
+    bare.streamingServicesAvailable(false);
+    bare.resize(1100, 600);
+    bare.show();
+    ASSERT_NE(bare.getFeaturePanel(), nullptr);
+    EXPECT_TRUE(bare.getFeaturePanel()->isVisible());
+    EXPECT_LT(bare.getFeaturePanel()->geometry().left(), 5) << "first in the row";
+    EXPECT_LT(bare.getFeaturePanel()->geometry().right(), 1100 - 100) << "empty space after it";
+    EXPECT_FALSE(bare.getRecommenders()->isVisible());
+    EXPECT_FALSE(bare.getPreviewImage()->isVisible());
+    QStringList texts;
+    for (QLabel* label : bare.getFeaturePanel()->findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Feature not available"))) << texts.join('|').toStdString();
+    uitest::keepImage(bare.grab().toImage(), QStringLiteral("catalogue_related_page_no_streaming"));
 }
 
 } // namespace

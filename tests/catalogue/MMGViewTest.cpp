@@ -10,6 +10,7 @@
 #include "ClipObject.h"
 #include "CtxMainCardControl.h"
 #include "FFListWidget.h"
+#include "GraphicsWidgetBar.h"
 #include "MMGView.h"
 #include "MMGViewControl.h"
 #include "NtfPlayerStatus.h"
@@ -21,6 +22,8 @@
 #include "ThemeConf.h"
 
 #include <QGraphicsScene>
+#include <QGraphicsSceneWheelEvent>
+#include <QListWidget>
 #include <QGraphicsView>
 #include <QSettings>
 #include <QSignalSpy>
@@ -254,6 +257,69 @@ TEST_F(MMGViewTest, PlayingClipIsMarked)
     CriticalLog log;
     emit status->signal_playbackStarted(true);
     EXPECT_TRUE(log.contains("slot_playbackStarted() - no content"));
+}
+
+// UP on the first row of a list takes the focus to the view-mode button,
+// DOWN from there back to the list. The wheel over a list moves in it, over
+// the margin it is taken and does nothing. A related-videos playlist is
+// never marked as playing. Without a list the mode button does nothing.
+TEST_F(MMGViewTest, KeysWheelAndTheBarAtTheEdges)
+{
+    PlaylistWidget* list = searchResultList();
+    ASSERT_NE(list, nullptr);
+    QListWidget* rows = list->getList();
+    rows->setCurrentRow(1);
+    view->getScrollArea()->setFocusToWidget(list, true);
+    EXPECT_TRUE(send(Action::UP));
+    EXPECT_EQ(rows->currentRow(), 0);
+    EXPECT_EQ(view->getBar()->getFocusedWidget(), nullptr);
+    EXPECT_TRUE(send(Action::UP));
+    EXPECT_EQ(view->getBar()->getFocusedWidget(), view->getToggleButton()) << "from the first row into the bar";
+    EXPECT_EQ(rows->currentRow(), 0);
+    uitest::keepImage(uitest::renderScene(*control->getScene(), QRectF(0, 0, 1280, 720)),
+                      QStringLiteral("catalogue_video_catalogue_bar_focus"));
+    EXPECT_TRUE(send(Action::DOWN));
+    EXPECT_EQ(view->getBar()->getFocusedWidget(), nullptr);
+    EXPECT_EQ(view->getScrollArea()->getFocusWidget(), list);
+    EXPECT_TRUE(send(Action::DOWN));
+    EXPECT_EQ(rows->currentRow(), 1) << "back in the list";
+
+    // The wheel, where the pointer is.
+    auto turn = [&](QPointF at, int delta) {
+        QGraphicsSceneWheelEvent wheel(QEvent::GraphicsSceneWheel);
+        wheel.setPos(at);
+        wheel.setScenePos(at);
+        wheel.setDelta(delta);
+        wheel.setOrientation(Qt::Vertical);
+        wheel.setAccepted(false);
+        return QCoreApplication::sendEvent(view, &wheel);
+    };
+    const QPointF overList = view->mapFromItem(view->getScrollArea(), QPointF(list->geometry().center()));
+    EXPECT_TRUE(turn(overList, -120));
+    EXPECT_EQ(rows->currentRow(), 2);
+    EXPECT_TRUE(turn(overList, 120));
+    EXPECT_EQ(rows->currentRow(), 1);
+    const QPointF margin(view->getMarginWidth() / 2.0, overList.y());
+    EXPECT_TRUE(turn(margin, -120)) << "taken";
+    EXPECT_EQ(rows->currentRow(), 1);
+    EXPECT_EQ(view->getScrollArea()->getFocusWidget(), list);
+
+    // The playing mark stays with its list when a related clip is reported.
+    PlaylistObject* playlist = list->getPlaylist();
+    view->setPlayingObject(playlist, static_cast<ClipObject*>(playlist->getObjectAt(2)));
+    PlaylistObject related;
+    related.role = PlaylistObject::ROLE_RELATED_VIDEOS;
+    view->setPlayingObject(&related, static_cast<ClipObject*>(playlist->getObjectAt(0)));
+    EXPECT_TRUE(rows->item(2)->data(ClipItemRole::ITEM_ROLE_PLAYING_NOW).toBool());
+
+    // No list: the mode button changes nothing.
+    const int mode = int(view->getViewMode());
+    const QString text = view->getToggleButton()->getText();
+    view->reset();
+    ASSERT_TRUE(view->getPlaylistWidgets().isEmpty());
+    view->getToggleButton()->click();
+    EXPECT_EQ(int(view->getViewMode()), mode);
+    EXPECT_EQ(view->getToggleButton()->getText(), text);
 }
 
 } // namespace

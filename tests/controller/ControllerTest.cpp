@@ -852,6 +852,62 @@ TEST_F(ControllerTest, APlaylistPlaysItsClipsInTurnAndWraps)
     processEvents();
 }
 
+// The controller keeps the clip started last and its playlist: the way back
+// to the videos (the live view's mode button) plays that clip again, in its
+// playlist, not the first clip of the first playlist. A playlist started
+// as a whole keeps its first clip.
+TEST_F(ControllerTest, TheWayBackToTheVideosResumesTheLastClip)
+{
+    youtube.clipsPerSearch = 3;
+    holdPlaybackStarts();
+    start({&youtube});
+    NtfStreaming* streaming = nullptr;
+    for (AbstractPluginCfgObject* configuration : *control->getCeHandler()->getPluginConfigurations()) {
+        if (configuration->getPluginType() == AbstractPluginCfgObject::PLUGIN_TYPE_STREAMING)
+            streaming = qobject_cast<NtfStreaming*>(configuration->getNotifier(AbstractNotifier::NOTIFIER_STREAMING));
+    }
+    ASSERT_NE(streaming, nullptr);
+    QPointer<PlaylistObject> playlist = streaming->searchClips({"novela"}, PlaylistObject::ROLE_LAST_SEARCH);
+    ASSERT_NE(playlist, nullptr);
+    ASSERT_TRUE(waitFor([&] { return playlist->getSize() == 3; }));
+    auto playLast = [&] {
+        send(action(Action::PLAY_LAST_CONTENT, int(Action::CONTENT_STREAMING)));
+        endPlaybackStartDelay();
+    };
+
+    const struct {
+        const char* name;
+        MediaObject* started; // a clip, or the playlist as a whole
+        MediaObject* resumed;
+    } rows[] = {
+        {"a clip of the playlist", playlist->getObjectAt(2), playlist->getObjectAt(2)},
+        {"the playlist as a whole", playlist.data(), playlist->getObjectAt(0)},
+        {"another clip", playlist->getObjectAt(1), playlist->getObjectAt(1)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Action* play = action(Action::PLAY);
+        play->setMediaObject(row.started);
+        send(play);
+        endPlaybackStartDelay();
+        EXPECT_EQ(control->getPlayingObject(), row.resumed);
+        control->stop();
+        processEvents();
+        playLast();
+        EXPECT_EQ(control->getPlayingObject(), row.resumed);
+        EXPECT_EQ(playlist->getCurrentObject(), row.resumed);
+        EXPECT_EQ(control->getCurrentViewControl(), control->getPlaybackViewControl());
+        EXPECT_TRUE(control->getPlayerControl()->isStarted());
+    }
+    // The next clip follows the resumed one.
+    onEngineThread([&] { youtube.lastListener->playerStopped(); });
+    processEvents();
+    endPlaybackStartDelay();
+    EXPECT_EQ(control->getPlayingObject(), playlist->getObjectAt(2));
+    control->stop();
+    processEvents();
+}
+
 // Recording a programme while a time shift plays ends the time shift; the
 // programme on air of another channel switches to that channel, live, and
 // a programme later on is only recorded.

@@ -3,13 +3,18 @@
 prefix, the installed files checked (by desktop-file-validate and
 appstreamcli where they are installed), and the installed program started
 from its desktop entry's Exec line with nothing but a data directory (-d),
-under Xvfb, to its terms page.
+in a Wayland session (Weston's headless back-end with XWayland) that leaves
+the platform to the program: through its terms and first-run pages and the
+scan of the sample multiplexes to the first channel's picture, which must
+show in what the compositor shows.
 
     installed.py <cmake> <build directory> <output directory>
 
-Exit status 77 (skipped) when Xvfb or the X libraries are missing, except
-where CI=true: there they, and the two validators, must be installed.
+Exit status 77 (skipped) when Weston, XWayland, ffmpeg or the X libraries
+are missing, except where CI=true: there they, and the two validators, must
+be installed.
 """
+import gzip
 import os
 import re
 import shlex
@@ -20,8 +25,10 @@ import sys
 import tempfile
 from pathlib import Path
 
+import wayland_session
 import whole_road
-from whole_road import Failure, Road, accept_terms, walk
+from whole_road import (PICTURE_BOX, STEP_TIMEOUT, Failure, Road, accept_terms, changed_share, colours,
+                        instruction_pages, wait_for, walk)
 
 DESKTOP_ID = "com.velk.orvik"
 DESKTOP_FILE = "share/applications/%s.desktop" % DESKTOP_ID
@@ -48,7 +55,9 @@ INSTALLED = [
     DESKTOP_FILE,
     "share/icons/hicolor/scalable/apps/%s.svg" % DESKTOP_ID,
     METAINFO_FILE,
-    "share/man/man1/orvik.1",
+    "share/man/man1/orvik.1.gz",
+    "share/doc/orvik/copyright",
+    "share/doc/orvik/changelog.gz",
 ]
 
 
@@ -86,10 +95,12 @@ def validate(tool, arguments, path):
 
 def check_texts(prefix, env):
     """The manual names every option and variable of --help; the AppStream
-    release is the program's version. Both answers need no display."""
+    release and the changelog's last entry are the program's version. Both
+    answers need no display."""
     program = str(prefix / "bin/orvik")
     help_text = subprocess.run([program, "--help"], env=env, stdout=subprocess.PIPE, text=True, check=True).stdout
-    manual = re.sub(r"\\f[BIRP]", "", (prefix / "share/man/man1/orvik.1").read_text()).replace("\\-", "-")
+    with gzip.open(prefix / "share/man/man1/orvik.1.gz", "rt") as page:
+        manual = re.sub(r"\\f[BIRP]", "", page.read()).replace("\\-", "-")
     names = re.findall(r"^  (-[-\w]+)", help_text, re.M) + re.findall(r"^  (ORVIK_\w+)", help_text, re.M)
     if len(names) < 20:
         raise Failure("--help lists only %s" % names)
@@ -101,6 +112,10 @@ def check_texts(prefix, env):
     metainfo = (prefix / METAINFO_FILE).read_text()
     if '<release version="%s"' % version not in metainfo:
         raise Failure("the AppStream file has no release %s" % version)
+    with gzip.open(prefix / "share/doc/orvik/changelog.gz", "rt") as changelog:
+        latest = changelog.readline()
+    if not latest.startswith("orvik (%s) " % version):
+        raise Failure("the changelog's last entry is %r, not version %s" % (latest, version))
 
 
 def exec_line(desktop_file):
@@ -111,9 +126,33 @@ def exec_line(desktop_file):
     raise Failure("%s has no Exec line" % desktop_file)
 
 
-def start_to_terms(prefix, out, work):
-    xvfb, display = walk.start_xvfb()
-    env = whole_road.program_environment(work, display)
+def first_picture(road, program):
+    """From the terms through the first-run pages to the location page, whose
+    "Full Scan" the next-channel key continues, and the scan of the sample
+    multiplexes to the first channel's moving picture on the screen."""
+    x = road.x
+    last_page = instruction_pages(road, accept_terms(road, program))
+    wait_for(lambda: changed_share(x.grab(), last_page) > 0.01, "the location page")
+    road.settled()
+    road.shot("location")
+    x.key("Prior")
+    wait_for(lambda: road.pictures() >= 1, "the first channel's first picture", STEP_TIMEOUT * 2)
+    # The sample's test pattern (many colours, where a view has few), moving,
+    # in the main window as XWayland holds it. Weston's desktop shell lays a
+    # black surface under every full-screen window, so under the translucent
+    # full-screen overlay its own screenshots show black there.
+    first = wait_for(lambda: (lambda rgb: rgb if rgb and colours(rgb, PICTURE_BOX) > 40 else None)(x.window_grab()),
+                     "the picture in the main window")
+    wait_for(lambda: changed_share(x.window_grab() or first, first) > 0.005, "a moving picture")
+    road.shots += 1
+    walk.write_png(road.out / ("%02d-live-picture-main-window.png" % road.shots), x.window_grab())
+    road.shot("live-compositor")
+
+
+def start_in_wayland_session(prefix, out, work):
+    env = whole_road.program_environment(work, "")
+    session = wayland_session.Session(work / "runtime", work, out / "weston.log")
+    env = session.program_environment(env)
     # Nothing points the program at its files: it finds them from its prefix.
     env.pop("ORVIK_VIRTUAL_STICK_DIR", None)
     env["PATH"] = "%s:%s" % (prefix / "bin", env.get("PATH", ""))
@@ -123,10 +162,11 @@ def start_to_terms(prefix, out, work):
     try:
         with open(out / "orvik.log", "w") as log:
             program = subprocess.Popen(command, env=env, stdout=log, stderr=subprocess.STDOUT)
-            road = Road(prefix, out, work, display)
-            accept_terms(road, program)
+            road = Road(prefix, out, work, session.x_display)
+            road.x = session
+            first_picture(road, program)
             program.send_signal(signal.SIGTERM)
-            status = program.wait(whole_road.STEP_TIMEOUT)
+            status = program.wait(STEP_TIMEOUT)
             if status != 0:
                 raise Failure("the program ended with status %d" % status)
         # What the plug-in and the virtual stick say when their files are
@@ -136,24 +176,27 @@ def start_to_terms(prefix, out, work):
                                                      "cannot read"))]
         if problems:
             raise Failure("the installed program misses its files:\n%s" % "\n".join(problems))
-    except (Failure, subprocess.TimeoutExpired):
+    except (Failure, wayland_session.Error, subprocess.TimeoutExpired):
         if road:
-            road.shot("failed")
+            try:
+                road.shot("failed")
+            except Exception:
+                pass
         print("the program's log:", out / "orvik.log", flush=True)
         raise
     finally:
         if program and program.poll() is None:
             program.kill()
             program.wait()
-        xvfb.terminate()
-        xvfb.wait()
+        session.close()
 
 
 def main():
     if len(sys.argv) != 4:
         sys.exit("usage: installed.py <cmake> <build directory> <output directory>")
     cmake, build, out = sys.argv[1], Path(sys.argv[2]).resolve(), Path(sys.argv[3]).resolve()
-    missing = whole_road.missing_tools()
+    missing = [tool for tool in whole_road.missing_tools() if tool in ("libX11", "libXtst")]
+    missing += wayland_session.missing_tools()
     if missing:
         message = "installed program: %s missing (tools/install-deps installs it)" % ", ".join(missing)
         print(("FAILED: " if ci() else "SKIPPED: ") + message, flush=True)
@@ -171,10 +214,10 @@ def main():
         validate("appstreamcli", ["validate", "--no-net"], prefix / METAINFO_FILE)
         check_texts(prefix, dict(os.environ))
         (work / "data").mkdir()
-        start_to_terms(prefix, out, work)
+        start_in_wayland_session(prefix, out, work)
         print("installed program: passed; screenshots in", out, flush=True)
         return 0
-    except (Failure, subprocess.CalledProcessError) as failure:
+    except (Failure, wayland_session.Error, subprocess.CalledProcessError) as failure:
         print("FAILED:", failure, flush=True)
         return 1
     finally:

@@ -552,8 +552,11 @@ def screen_text(road, box, line=False):
             row += bytes([255 - max(rgb[at:at + 3])]) * 2
         rows += [bytes(row)] * 2
     image = b"P5\n%d %d\n255\n" % ((x1 - x0) * 2, (y1 - y0) * 2) + b"".join(rows)
+    # One thread: tesseract's OpenMP threads spin for a core each and, on a
+    # loaded machine, take minutes over a line of text.
     answer = subprocess.run(["tesseract", "stdin", "stdout", "--psm", "7" if line else "6"], input=image,
-                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=STEP_TIMEOUT)
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=STEP_TIMEOUT,
+                            env=dict(os.environ, OMP_THREAD_LIMIT="1"))
     return answer.stdout.decode(errors="replace").strip()
 
 
@@ -674,7 +677,9 @@ def channel_search(road, program):
     search's result, the count of the services the provider's database
     holds; the reminder set before stays."""
     x = road.x
-    reminders = "select content_id from avcontent where reminder = 1"
+    # The reminder is its programme's service, start and title; the search's
+    # guide may number the programme anew.
+    reminders = "select service, start_time, title from avcontent where reminder = 1"
     before = road.query("ce_db.dat", reminders)
     open_settings(road)
     for _ in range(2):
@@ -897,16 +902,22 @@ def accept_terms(road, program):
     return terms
 
 
+def instruction_pages(road, terms):
+    """The about page and the five instruction pages after the accepted terms,
+    each a page of its own, each left with Return. Answers the last one's grab."""
+    previous = terms
+    for name in ["about"] + ["instructions-%d" % n for n in range(1, 6)]:
+        wait_for(lambda: changed_share(road.x.grab(), previous) > 0.01, "the %s page" % name)
+        previous = road.settled()
+        road.shot(name)
+        road.x.key("Return")
+    return previous
+
+
 def walk_road(road, program):
     x = road.x
     terms = accept_terms(road, program)
-    # The about page and the five instruction pages, each a page of its own.
-    previous = terms
-    for name in ["about"] + ["instructions-%d" % n for n in range(1, 6)]:
-        wait_for(lambda: changed_share(x.grab(), previous) > 0.01, "the %s page" % name)
-        previous = road.settled()
-        road.shot(name)
-        x.key("Return")
+    previous = instruction_pages(road, terms)
     location_by_keys(road, previous)
     location_page(road, previous)
 

@@ -147,6 +147,22 @@ TEST_F(ContentEngineTest, TruncatedDatabaseIsReplacedWithoutCrash)
     EXPECT_TRUE(std::filesystem::exists(db + ".damaged"));
 }
 
+// A database cut to nothing (a full disk, a failed copy) starts anew: the
+// log says which, since the user's settings and reminders are gone.
+TEST_F(ContentEngineTest, EmptyDatabasesAreNamedInTheLog)
+{
+    startEngine()->setProperty("esg_language", "por");
+    ContentEngine::getInstance()->close();
+    ContentEngine::freeInstance();
+    for (const char* name : {"ce_db.dat", "options.dat"})
+        std::filesystem::resize_file(dataDir.file(name), 0);
+    LogCapture log;
+    ContentEngine* engine = startEngine();
+    EXPECT_EQ(engine->getProperty("esg_language"), "fin");
+    for (const char* name : {"ce_db.dat", "options.dat"})
+        EXPECT_TRUE(log.contains(dataDir.file(name) + " was empty (0 bytes)")) << name;
+}
+
 TEST_F(ContentEngineTest, BareEngineBeforeTheFirstStartStaysBare)
 {
     ContentEngine* bare = ContentEngine::getInstance();

@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "CeHttpClient.h"
 #include "EngineTestSupport.h"
 #include "HttpTestServer.h"
+#include "LogCapture.h"
 #include "TempDir.h"
 
 namespace {
@@ -262,6 +264,86 @@ TEST_F(HttpClientTest, AnswersAndTheirFailures)
             EXPECT_EQ(event.text, cases[i].body);
         else
             EXPECT_FALSE(event.text.empty()); // libcurl's error text is kept in the query
+    }
+}
+
+// Each query says how much of a body its caller can use. An answer that
+// announces more is refused before its body comes; one that brings more
+// (no length announced) as soon as it has passed the bound, in memory or
+// into a file; the server is not read to its end. Header lines have a bound
+// of their own. The log says which answer was refused.
+TEST_F(HttpClientTest, AnswersLargerThanTheirBoundAreRefusedAtOnce)
+{
+    const long long kGiB = 1024LL * 1024 * 1024;
+    HttpTestServer server([&](const HttpTestServer::Request& request) {
+        HttpTestServer::Response response;
+        if (request.target == "/exact") {
+            response.body = std::string(1000, 'e');
+        } else if (request.target == "/announced") {
+            response.body = "x";
+            response.contentLength = 3 * kGiB;
+        } else if (request.target == "/streamed") {
+            response.generatedLength = 256LL * 1024 * 1024;
+            response.contentLength = -2;
+        } else if (request.target == "/headers") {
+            for (int i = 0; i < 3000; ++i)
+                response.headers.push_back("X-Filler-" + std::to_string(i) + ": " + std::string(200, 'h'));
+        } else if (request.target == "/resolved") {
+            // A HEAD answer announces the length of a body it does not send.
+            response.contentLength = 3 * kGiB;
+        }
+        return response;
+    });
+    TempDir dir;
+    struct Case {
+        const char* target;
+        bool intoFile;
+        bool resolve;
+        int code;
+        long long bodyBytesAtMost; // what the server may have sent of its body
+    };
+    const Case cases[] = {
+        {"/exact", false, false, 0, 1000},
+        {"/announced", false, false, CeHttpQuery::tooLarge, 1},
+        {"/streamed", false, false, CeHttpQuery::tooLarge, 32LL * 1024 * 1024},
+        {"/streamed", true, false, CeHttpQuery::tooLarge, 32LL * 1024 * 1024},
+        {"/headers", false, false, CeHttpQuery::tooLarge, 0},
+        {"/resolved", false, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.target) + (c.intoFile ? " into a file" : ""));
+        const long long sentBefore = server.bodyBytesSent();
+        RecordingListener listener;
+        CeHttpClient client;
+        client.setListener(&listener);
+        CeHttpQuery* query = makeQuery(server.url(c.target), 1);
+        query->maxBodySize = 1000;
+        const std::string path = dir.file("download");
+        if (c.intoFile)
+            query->file = std::fopen(path.c_str(), "wb");
+        LogCapture log;
+        if (c.resolve)
+            client.resolveUrl(query);
+        else
+            client.httpQuery(query);
+        ASSERT_TRUE(listener.waitForEvents(1, 60000));
+        RecordingListener::Event event = listener.events()[0];
+        EXPECT_EQ(event.code, c.code) << event.text;
+        if (c.code == 0) {
+            EXPECT_NE(event.kind, "queryError");
+            EXPECT_FALSE(log.contains("refused"));
+        } else {
+            EXPECT_EQ(event.kind, "queryError");
+            EXPECT_TRUE(log.contains("engine: answer of " + server.url(c.target) + " refused")) << event.text;
+        }
+        if (c.intoFile) {
+            std::fclose(query->file);
+            query->file = nullptr;
+            EXPECT_LE(std::filesystem::file_size(path), 1000u);
+        }
+        // Reading stops with the refusal: the server could not send it all.
+        ASSERT_TRUE(waitUntil([&] { return client.getQueueSize() == 0; }));
+        EXPECT_LE(server.bodyBytesSent() - sentBefore, c.bodyBytesAtMost);
     }
 }
 

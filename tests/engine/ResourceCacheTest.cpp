@@ -145,6 +145,13 @@ protected:
             } else if (target.find("/truncated") == 0) {
                 response.body = std::string(100, 'x');
                 response.contentLength = 400;
+            } else if (target.find("/huge") == 0) {
+                // More than a picture may be, its length not announced.
+                response.generatedLength = 64LL * 1024 * 1024;
+                response.contentLength = -2;
+            } else if (target.find("/announced") == 0) {
+                response.body = "x";
+                response.contentLength = 3LL * 1024 * 1024 * 1024;
             } else if (target.find("/slow") == 0) {
                 response.body = std::string(4000, 's');
                 response.chunkSize = 200;
@@ -271,7 +278,8 @@ TEST_F(ResourceCacheTest, FailedDownloadsTellTheListenersAndKeepNoFile)
 {
     Resource::setWorkingDirectory(resourceDir);
     LogCapture log;
-    const std::vector<std::string> paths = {"/error/a.jpg", "/empty/b.jpg", "/truncated/c.jpg"};
+    const std::vector<std::string> paths = {"/error/a.jpg", "/empty/b.jpg", "/truncated/c.jpg", "/huge/e.jpg",
+                                            "/announced/f.jpg"};
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         RecordingResourceListener listener;
@@ -291,6 +299,10 @@ TEST_F(ResourceCacheTest, FailedDownloadsTellTheListenersAndKeepNoFile)
     EXPECT_FALSE(refused.loaded()[0].ok);
     EXPECT_TRUE(log.contains("download of " + server->url("/error/a.jpg") + " answered HTTP 500"));
     EXPECT_TRUE(log.contains("download of http://127.0.0.1:1/d.jpg failed"));
+    // A picture is held to 16 MiB, announced or not.
+    for (const char* path : {"/huge/e.jpg", "/announced/f.jpg"})
+        EXPECT_TRUE(log.contains("answer of " + server->url(path) + " refused")) << path;
+    EXPECT_LT(server->bodyBytesSent(), 48LL * 1024 * 1024) << "the huge one is not read to its end";
     EXPECT_EQ(CeResourceLoader::getCurrentCacheSize(2, true), 0);
     EXPECT_TRUE(dbRows(resourceDir + "/cerl_db.dat", "SELECT url FROM resource;").empty());
 }

@@ -13,6 +13,7 @@
 #include "EngineTestSupport.h"
 #include "HttpTestServer.h"
 #include "LogCapture.h"
+#include "MemorySampler.h"
 #include "TestSigningKey.h"
 #include "Update.h"
 #include "UpdateListener.h"
@@ -115,7 +116,10 @@ protected:
         server = std::make_unique<HttpTestServer>([this](const HttpTestServer::Request& request) {
             HttpTestServer::Response response;
             std::lock_guard<std::mutex> lock(mutex);
-            if (request.target == checkPath) {
+            if (request.target == checkPath && checkLength > 0) {
+                response.generatedLength = checkLength;
+                response.contentLength = checkAnnounced ? checkLength : -2;
+            } else if (request.target == checkPath) {
                 response.status = checkStatus;
                 response.body = description;
             } else if (request.target.find("/pkg/") == 0 || request.target.find("/http2/") == 0) {
@@ -176,6 +180,9 @@ protected:
     std::mutex mutex;
     std::string description;
     int checkStatus = 200;
+    // An answer to the check of this many filler bytes, its length announced or not.
+    long long checkLength = 0;
+    bool checkAnnounced = false;
     long packageLength = -1;
     Updater* updater = nullptr;
     RecordingUpdateListener listener;
@@ -219,6 +226,44 @@ TEST_F(UpdaterTest, CheckReportsTheFirstPackageWithAVersionCode)
     EXPECT_FALSE(log.contains("install-1"));
     EXPECT_TRUE(log.contains("update description is not XML"));
     EXPECT_EQ(updater->getCurrentVersion(), 1336996085);
+}
+
+// Whoever answers the update address may send far more than a description:
+// the check reads at most its bound (64 KiB) and ends as "nothing found", so
+// the process grows by no more than a few megabytes, whether the answer
+// announces its length (refused before its body) or not (refused once past
+// the bound). Before, the whole body was kept, then copied twice.
+TEST_F(UpdaterTest, AnAnswerLargerThanADescriptionIsRefusedWithinItsBound)
+{
+    const long long kAnswer = 512LL * 1024 * 1024;
+    const long kGrowthMb = 48; // the stated bound of this test, on a 512 MiB answer
+    for (bool announced : {false, true}) {
+        SCOPED_TRACE(announced ? "length announced" : "no length");
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            checkLength = kAnswer;
+            checkAnnounced = announced;
+        }
+        const long long sentBefore = server->bodyBytesSent();
+        LogCapture log;
+        MemorySampler memory(0);
+        RecordingUpdateListener::Check result = check();
+        memory.stop();
+        EXPECT_FALSE(result.found);
+        RecordProperty(announced ? "growth_mb_announced" : "growth_mb_streamed",
+                       std::to_string(memory.largestMb() - memory.beforeMb()));
+        EXPECT_LT(memory.largestMb() - memory.beforeMb(), kGrowthMb)
+            << "from " << memory.beforeMb() << " MB to " << memory.largestMb() << " MB";
+        EXPECT_TRUE(log.contains("is larger than the 65536 bytes it may have")) << "the log says why";
+        EXPECT_LT(server->bodyBytesSent() - sentBefore, 32LL * 1024 * 1024) << "the answer is not read to its end";
+    }
+    // The next description within the bound is read as before.
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        checkLength = 0;
+    }
+    setDescription(package("id='a' versionCode='1400000000' link='x'"));
+    EXPECT_TRUE(check().found);
 }
 
 TEST_F(UpdaterTest, UnreachableServerEndsTheCheckAsNotFound)

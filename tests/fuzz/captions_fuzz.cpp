@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <vector>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 #include "CaptionDecoder.h"
 #include "CaptionParser.h"
 #include "CaptionRenderer.h"
@@ -13,6 +17,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // Damaged data is logged once per decoder, and each input has its own:
+    // a line per input would cost more than the input.
+    static bool quiet = [] {
+        av_log_set_level(AV_LOG_QUIET);
+        return true;
+    }();
+    (void)quiet;
     static CaptionRenderer renderer;
     std::vector<uint8_t> picture(64 * 36 * 4);
 

@@ -1,6 +1,8 @@
 // Writes the seed corpus of the caption fuzz target with the TS builder's
 // caption writer: management data, statements using each kind of control,
-// and damaged data. Run by hand after the builder changes:
+// whole caption PES of the sizes broadcasters send (a caption of two or
+// three lines, a live roll-up of many, a statement with a DRCS unit), and
+// damaged data. Run by hand after the builder changes:
 //
 //     make_caption_fuzz_corpus tests/fuzz/corpus/captions
 #include <cstdio>
@@ -53,6 +55,55 @@ int main(int argc, char** argv)
     write(folder, "statement-designations",
           statement(0x01, CaptionText().raw({0x1B, 0x24, 0x42, 0x30, 0x21, 0x1B, 0x28, 0x4A, 0x19, 0x63, 0x1D, 0x61,
                                              0x0E, 0x41, 0x0F, 0x1B, 0x7C, 0xE1, 0x95, 0x40, 0x41, 0x95, 0x4F})));
+    write(folder, "statement-special-characters",
+          statement(0x01, CaptionText().clearScreen().text("♪ ¤¦¨´¸¼½¾…█‘’“”•™⅛⅜⅝⅞ ÿ").invoke(CaptionText::LS3R)
+                              .text("♪").invoke(CaptionText::LS3).text("•").invoke(CaptionText::LS0)
+                              .designate(1, CaptionText::kSpecial).invoke(CaptionText::LS1).text("♪")));
+    write(folder, "statement-sizes-palettes",
+          statement(0x01, CaptionText().size(CaptionText::Small).text("a").size(CaptionText::Tiny).text("b")
+                              .size(CaptionText::DoubleHeight).text("c").size(CaptionText::DoubleWidth).text("d")
+                              .size(CaptionText::DoubleSize).text("e").palette(3).foreground(12).background(5)
+                              .palette(7).foreground(15).text("f")));
+
+    // Whole PES as a broadcaster sends them.
+    write(folder, "pes-caption-three-lines",
+          statement(0x01, CaptionText().clearScreen().foreground(7).background(8).palette(0).position(7, 8)
+                              .text("♪ Eu sei que vou te amar ♪").position(8, 8).foreground(3)
+                              .text("- Você não vai dizer nada?").position(9, 8).foreground(6)
+                              .text("[MÚSICA SUAVE] Está tudo bem, ação!")));
+    CaptionText rollup;
+    rollup.displayArea(80, 300, 800, 208).position(0, 0);
+    for (int line = 0; line < 12; ++line)
+        rollup.text("REPÓRTER: a chuva continua forte na região, linha " + std::to_string(line)).newLine().wait(5);
+    write(folder, "pes-live-rollup", statement(0x01, rollup));
+    CaptionText fullScreen;
+    fullScreen.clearScreen();
+    for (int row = 0; row < 10; ++row) {
+        fullScreen.position(row, 2);
+        for (int word = 0; word < 6; ++word)
+            fullScreen.foreground(word % 8).background(8 + row % 8).text(word % 2 ? "canção " : "ÁRVORE ");
+        fullScreen.underline(row % 2 == 0).text("“fim” ♪");
+    }
+    write(folder, "pes-full-screen", statement(0x02, fullScreen));
+    // A downloaded character (G0 <- DRCS-1 and back), its pattern in a unit
+    // of its own: one code, one font of 16 x 16 dots at two levels.
+    Bytes withDrcs = CaptionText().clearScreen().position(8, 4).raw({0x1B, 0x28, 0x20, 0x41, 0x21, 0x1B, 0x28, 0x4A})
+                         .text(" Olá").unit();
+    Bytes drcs{0x01, 0x41, 0x21, 0x01, 0x00, 0x00, 0x10, 0x10};
+    drcs.resize(drcs.size() + 16 * 16 / 8, 0x5A);
+    Bytes drcsUnit = captionDataUnit(0x30, drcs);
+    withDrcs.insert(withDrcs.end(), drcsUnit.begin(), drcsUnit.end());
+    write(folder, "pes-statement-and-drcs",
+          captionPesData(captionDataGroup(0x01, captionStatementData(withDrcs, 1, 0x123456789))));
+    CaptionLanguage portugueseOffset;
+    portugueseOffset.format = 9;
+    portugueseOffset.displayMode = 0xC;
+    portugueseOffset.displayCondition = 0x00;
+    write(folder, "pes-management-offset-time",
+          captionPesData(captionDataGroup(0x20, captionManagementData({portugueseOffset, english},
+                                                                      CaptionText().format(7).unit(), 2, 0x000010000),
+                                          1)));
+
     Bytes damaged = statement(0x01, CaptionText().text("crc"));
     damaged[8] ^= 0x10;
     write(folder, "bad-crc", damaged);

@@ -15,6 +15,8 @@
 #include <QPropertyAnimation>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QContextMenuEvent>
+#include <QMouseEvent>
 
 namespace {
 
@@ -35,6 +37,8 @@ protected:
     {
         scene.removeItem(view);
         delete view;
+        if (themed)
+            bridgetest::restoreTheme();
         GuideTest::TearDown();
     }
 
@@ -63,9 +67,64 @@ protected:
         uitest::keepImage(image, name);
         return image;
     }
+    // A view made while the theme's general.properties holds these lines;
+    // it keeps the files it read, so the theme stays until the view goes.
+    void remake(const QString& generalLines)
+    {
+        scene.removeItem(view);
+        delete view;
+        view = nullptr;
+        const bool wasThemed = themed;
+        themed = !generalLines.isEmpty();
+        if (themed)
+            bridgetest::useGeneralProperties(generalLines);
+        else if (wasThemed)
+            bridgetest::restoreTheme();
+        view = new ESGView(nullptr);
+        scene.addItem(view);
+        view->show();
+    }
+    QPoint centreOf(int row, int column) const
+    {
+        return table()->visualItemRect(table()->item(row, column)).center();
+    }
+    // A left click on the cell, as the mouse makes it.
+    void click(int row, int column)
+    {
+        const QPointF at(centreOf(row, column));
+        QWidget* viewport = table()->viewport();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(viewport, &event);
+        }
+    }
+    // A long press (a right click): its press, then the cell's context menu.
+    void hold(int row, int column)
+    {
+        const QPoint at = centreOf(row, column);
+        QWidget* viewport = table()->viewport();
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), viewport->mapToGlobal(QPointF(at)), Qt::RightButton,
+                          Qt::RightButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &press);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+        QCoreApplication::sendEvent(viewport, &menu);
+    }
+    QPoint focus() const
+    {
+        QTableWidgetItem* item = view->getFocusedCell();
+        return item ? QPoint(item->column(), item->row()) : QPoint(-1, -1);
+    }
+    int send(Action::Actions code, bool cardShown = false)
+    {
+        Action action(nullptr, code);
+        view->handleAction(&action, cardShown);
+        return action.getAction();
+    }
 
     QGraphicsScene scene;
     ESGView* view = nullptr;
+    bool themed = false;
 };
 
 TEST_F(GuideViewTest, FillsTheRowsInViewAtOnceAndTheRestAPageAtATime)
@@ -456,6 +515,150 @@ TEST_F(GuideViewTest, ScrollsToASlotAndToThePlayingProgramme)
     view->scrollToCurrentlyPlayingProgram();
     const QRect shown = table()->visualRect(table()->model()->index(39, 8));
     EXPECT_TRUE(table()->viewport()->rect().intersects(shown)) << shown.x() << "," << shown.y();
+}
+
+// A press focuses the cell and hides the card; a click opens the card of
+// the programme clicked, and so does a long press. With the theme's
+// tap-and-hold trigger a click only focuses; the card opens on the long
+// press, for the cell the press made current. Mouse clicks not allowed:
+// nothing.
+TEST_F(GuideViewTest, ClicksAndTapAndHoldOnCells)
+{
+    fillHourly(4, 6, 30);
+    const struct {
+        bool tapAndHold;
+        bool mouseAllowed;
+        bool clickShowsCard;
+        bool holdShowsCard;
+    } modes[] = {
+        {false, true, true, true},
+        {true, true, false, true},
+        {false, false, false, false},
+    };
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(std::string(mode.tapAndHold ? "tap and hold" : "clicks") +
+                     (mode.mouseAllowed ? "" : ", mouse clicks not allowed"));
+        remake(mode.tapAndHold ? QStringLiteral("int:use_tap_and_hold_trigger:1\n") : QString());
+        view->setServices(&guide.model);
+        view->updateVisibleColumnsDirectly();
+        view->getScroller()->stop();
+        view->focusTableWidgetItem(0, 0);
+        view->setAllowMouseClicks(mode.mouseAllowed);
+        QSignalSpy cards(view, &ESGView::signal_showProgramInfoCard);
+        QSignalSpy hides(view, &ESGView::signal_hideProgramInfoCard);
+        auto shownId = [&] { return cards.last().at(1).value<FFProgram*>()->getId(); };
+        auto idAt = [&](int row, int column) { return table()->item(row, column)->data(ITEM_ROLE_ID).toInt(); };
+
+        click(2, 1);
+        EXPECT_EQ(focus(), mode.mouseAllowed ? QPoint(1, 2) : QPoint(0, 0));
+        EXPECT_EQ(hides.count() > 0, mode.mouseAllowed);
+        ASSERT_EQ(cards.count(), mode.clickShowsCard ? 1 : 0);
+        if (mode.clickShowsCard) {
+            EXPECT_EQ(shownId(), idAt(2, 1));
+            EXPECT_TRUE(cards.last().at(1).value<FFProgram*>()->isSelected());
+        }
+        cards.clear();
+        hold(4, 3);
+        ASSERT_EQ(cards.count(), mode.holdShowsCard ? 1 : 0);
+        if (mode.holdShowsCard)
+            EXPECT_EQ(shownId(), idAt(4, 3));
+    }
+}
+
+// Keys wait while the table scrolls: nothing moves and the card stays; once
+// the scroll has ended they move the focus again.
+TEST_F(GuideViewTest, KeysAreIgnoredWhileTheTableScrolls)
+{
+    fillHourly(12, 6, 30);
+    view->setServices(&guide.model);
+    view->updateVisibleColumnsDirectly();
+    view->getScroller()->stop();
+    view->focusTableWidgetItem(1, 0);
+    view->moveFocus(Action::NEXT_GROUP);
+    ASSERT_TRUE(view->isScrolling());
+    const QPoint during = focus();
+    QSignalSpy hides(view, &ESGView::signal_hideProgramInfoCard);
+    for (Action::Actions key : {Action::RIGHT, Action::LEFT, Action::UP, Action::DOWN, Action::NEXT_CHANNEL,
+                                Action::PREV_CHANNEL, Action::NEXT_GROUP, Action::PREV_GROUP}) {
+        SCOPED_TRACE(key);
+        view->moveFocus(key);
+        EXPECT_EQ(focus(), during);
+    }
+    EXPECT_EQ(hides.count(), 0);
+    view->getScroller()->getHorizontalAnimation()->setCurrentTime(10000);
+    ASSERT_FALSE(view->isScrolling());
+    view->moveFocus(Action::DOWN);
+    EXPECT_EQ(focus(), during + QPoint(0, 1));
+    EXPECT_EQ(hides.count(), 1);
+}
+
+// Tab goes round the top bar, the service header and the grid, Backtab the
+// other way; the cell focused before comes back, in the column the header
+// had. In the top bar the arrows stay in the bar and ENTER presses the
+// focused button.
+TEST_F(GuideViewTest, TabGoesRoundTheTopBarTheHeaderAndTheGrid)
+{
+    fillHourly(8, 6, 30);
+    view->setServices(&guide.model);
+    view->updateVisibleColumnsDirectly();
+    view->getScroller()->stop();
+    uitest::activateScene(scene);
+    view->focusTableWidgetItem(3, 2);
+    table()->setFocus(Qt::OtherFocusReason);
+    enum Place { Grid, TopBar, Header };
+    auto where = [&] {
+        if (view->getTopBar()->getFocusedWidget())
+            return TopBar;
+        if (view->getHeader()->hasFocus())
+            return Header;
+        return Grid;
+    };
+    const struct {
+        Action::Actions key;
+        Place place;
+        QPoint cell;
+    } steps[] = {
+        {Action::FOCUS_NEXT, TopBar, QPoint(-1, -1)},
+        {Action::FOCUS_NEXT, Header, QPoint(-1, -1)},
+        {Action::FOCUS_NEXT, Grid, QPoint(2, 3)},
+        {Action::FOCUS_PREVIOUS, Header, QPoint(-1, -1)},
+        {Action::FOCUS_PREVIOUS, TopBar, QPoint(-1, -1)},
+        {Action::FOCUS_PREVIOUS, Grid, QPoint(2, 3)},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::to_string(step.key) + " to " + std::to_string(step.place));
+        EXPECT_EQ(send(step.key), Action::NO_ACTION);
+        EXPECT_EQ(where(), step.place);
+        EXPECT_EQ(focus(), step.cell);
+        if (step.place == Header)
+            EXPECT_EQ(view->getHeader()->getFocusedColumn(), 2);
+    }
+
+    // In the header the arrows move to another channel; back in the grid
+    // the cell is in that channel's column.
+    send(Action::FOCUS_PREVIOUS);
+    ASSERT_EQ(where(), Header);
+    EXPECT_EQ(send(Action::RIGHT), Action::NO_ACTION);
+    EXPECT_EQ(where(), Header);
+    EXPECT_EQ(view->getHeader()->getFocusedColumn(), 3);
+    EXPECT_EQ(send(Action::FOCUS_NEXT), Action::NO_ACTION);
+    EXPECT_EQ(where(), Grid);
+    EXPECT_EQ(focus(), QPoint(3, 3));
+
+    // The top bar: the arrows move along it, ENTER presses the focused button.
+    send(Action::FOCUS_NEXT);
+    ASSERT_EQ(where(), TopBar);
+    QSignalSpy back(view, &ESGView::signal_backButtonClicked);
+    for (int i = 0; i < 6; ++i) {
+        auto* button = dynamic_cast<ButtonBase*>(view->getTopBar()->getFocusedWidget());
+        if (button && button->buttonType == ButtonBase::ButtonBack)
+            break;
+        send(Action::RIGHT);
+    }
+    EXPECT_EQ(send(Action::ENTER), Action::NO_ACTION);
+    EXPECT_EQ(back.count(), 1);
+    EXPECT_EQ(send(Action::DOWN), Action::NO_ACTION) << "the bar keeps its keys";
+    EXPECT_EQ(where(), TopBar);
 }
 
 } // namespace

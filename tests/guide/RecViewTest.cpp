@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -110,6 +111,8 @@ protected:
     {
         scene.removeItem(view);
         delete view;
+        if (themed)
+            bridgetest::restoreTheme();
         GuideTest::TearDown();
     }
     QTableWidget* table() const { return view->getTable(); }
@@ -122,9 +125,42 @@ protected:
     {
         uitest::keepImage(uitest::renderScene(scene, QRectF(0, 0, 1280, 720)), name);
     }
+    // A view made while the theme's general.properties holds these lines;
+    // it keeps the files it read, so the theme stays until the view goes.
+    void remake(const QString& generalLines)
+    {
+        scene.removeItem(view);
+        delete view;
+        view = nullptr;
+        const bool wasThemed = themed;
+        themed = !generalLines.isEmpty();
+        if (themed)
+            bridgetest::useGeneralProperties(generalLines);
+        else if (wasThemed)
+            bridgetest::restoreTheme();
+        view = new RecView(nullptr);
+        scene.addItem(view);
+        view->show();
+    }
+    // A mouse release on the cell, as the table reports it.
+    void release(int row, int column, Qt::MouseButton button)
+    {
+        const QPointF at(table()->visualRect(table()->model()->index(row, column)).center());
+        QWidget* viewport = table()->viewport();
+        QMouseEvent event(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), button, Qt::NoButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &event);
+    }
+    int send(Action::Actions code)
+    {
+        Action action(nullptr, code);
+        view->handleAction(&action);
+        return action.getAction();
+    }
 
     QGraphicsScene scene;
     RecView* view = nullptr;
+    bool themed = false;
     RecorderLists recordings{MediaObject::OBJECT_TYPE_RECORDINGS_GROUP};
     RecorderLists schedulings{MediaObject::OBJECT_TYPE_SCHEDULINGS_GROUP};
 };
@@ -341,6 +377,119 @@ TEST_F(RecViewTest, ClicksSelectAndTheModeButtonToggles)
     EXPECT_EQ(back.count(), 1);
     view->setAllowButtonClicks(false);
     view->closeView();
+    EXPECT_EQ(back.count(), 1);
+}
+
+// Mouse selection in both pointer modes. A left click selects the recording
+// and asks for its card; a second one on it unselects it and hides the
+// card; a blank cell past a list's end changes nothing. With the theme's
+// tap-and-hold trigger a left click only selects, a right click selects and
+// asks for the card. Mouse clicks not allowed: nothing.
+TEST_F(RecViewTest, ClicksInBothPointerModes)
+{
+    recordings.build({{"recordings.playlist.today", 2}, {"recordings.playlist.weeks.this", 4}}, false);
+    const struct {
+        const char* name;
+        bool tapAndHold;
+        bool mouseAllowed;
+        int row;
+        Qt::MouseButton button;
+        int selected; // row of the first list selected afterwards, -1: none
+        int cards;
+    } rows[] = {
+        {"left click", false, true, 1, Qt::LeftButton, 1, 1},
+        {"left click again", false, true, 1, Qt::LeftButton, -1, 0},
+        {"left click", false, true, 0, Qt::LeftButton, 0, 1},
+        {"blank cell", false, true, 3, Qt::LeftButton, 0, 0},
+        {"right click", false, true, 1, Qt::RightButton, 0, 0},
+        {"middle click", false, true, 1, Qt::MiddleButton, 0, 0},
+        {"tap: left click", true, true, 1, Qt::LeftButton, 1, 0},
+        {"tap: right click", true, true, 0, Qt::RightButton, 0, 1},
+        {"tap: left click on the blank cell", true, true, 3, Qt::LeftButton, -1, 0},
+        {"not allowed: left click", false, false, 1, Qt::LeftButton, -1, 0},
+        {"not allowed: tap right click", true, false, 1, Qt::RightButton, -1, 0},
+    };
+    int made = -1;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int mode = (row.tapAndHold ? 1 : 0) + (row.mouseAllowed ? 0 : 2);
+        if (mode != made) {
+            remake(row.tapAndHold ? QStringLiteral("int:use_tap_and_hold_trigger:1\n") : QString());
+            view->setRecordings(&recordings.group);
+            view->setAllowMouseClicks(row.mouseAllowed);
+            made = mode;
+        }
+        MediaList* list = recordings.group.getMediaListAt(0);
+        QSignalSpy cards(view, &RecView::signal_showProgramInfoCard);
+        QSignalSpy hides(view, &RecView::signal_hideProgramInfoCard);
+        release(row.row, 0, row.button);
+        for (int n = 0; n < list->count(); ++n)
+            EXPECT_EQ(list->at(n)->isSelected(), n == row.selected) << n;
+        ASSERT_EQ(cards.count(), row.cards);
+        if (row.cards)
+            EXPECT_EQ(cards.last().at(1).value<MediaObject*>(), list->at(row.row));
+        if (row.selected < 0 && row.mouseAllowed)
+            EXPECT_GE(hides.count(), 1) << "the card goes";
+    }
+}
+
+// Keys wait while the table scrolls: nothing moves, the card stays. Tab
+// takes the keyboard focus from the table to the top bar, where ENTER
+// presses the focused button, and the next Tab brings it back to the cell.
+TEST_F(RecViewTest, KeysWhileScrollingAndTheTopBar)
+{
+    std::vector<std::pair<std::string, int>> lists;
+    for (const char* name : {"recordings.playlist.today", "recordings.playlist.tomorrow",
+                             "recordings.playlist.weeks.this", "recordings.playlist.weeks.one",
+                             "recordings.playlist.weeks.two", "recordings.playlist.weeks.three",
+                             "recordings.playlist.weeks.four", "recordings.playlist.older"})
+        lists.push_back({name, 2});
+    recordings.build(lists, false);
+    view->setRecordings(&recordings.group);
+    ASSERT_GT(table()->columnCount(), view->getColumnsPerPage());
+    view->getScroller()->stop();
+    view->moveFocus(Action::DOWN);
+    ASSERT_EQ(view->getFocusRow(), 1);
+    view->moveFocus(Action::NEXT_GROUP);
+    ASSERT_TRUE(view->getScroller()->isScrolling());
+    const int row = view->getFocusRow();
+    const int column = view->getFocusColumn();
+    QSignalSpy hides(view, &RecView::signal_hideProgramInfoCard);
+    for (Action::Actions key : {Action::RIGHT, Action::LEFT, Action::UP, Action::DOWN, Action::NEXT_CHANNEL,
+                                Action::PREV_CHANNEL, Action::NEXT_GROUP, Action::PREV_GROUP}) {
+        SCOPED_TRACE(key);
+        view->moveFocus(key);
+        EXPECT_EQ(view->getFocusRow(), row);
+        EXPECT_EQ(view->getFocusColumn(), column);
+    }
+    EXPECT_EQ(hides.count(), 0);
+    view->getScroller()->getHorizontalAnimation()->setCurrentTime(10000);
+    ASSERT_FALSE(view->getScroller()->isScrolling());
+    view->moveFocus(Action::UP);
+    EXPECT_EQ(view->getFocusRow(), row - 1);
+    EXPECT_EQ(hides.count(), 1);
+
+    uitest::activateScene(scene);
+    table()->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(table()->hasFocus());
+    EXPECT_EQ(send(Action::FOCUS_NEXT), Action::NO_ACTION);
+    EXPECT_NE(view->getTopBar()->getFocusedWidget(), nullptr);
+    EXPECT_EQ(view->getFocusRow(), -1);
+    EXPECT_EQ(view->getFocusColumn(), -1);
+    EXPECT_EQ(send(Action::FOCUS_NEXT), Action::NO_ACTION);
+    EXPECT_EQ(view->getTopBar()->getFocusedWidget(), nullptr);
+    EXPECT_EQ(view->getFocusRow(), row - 1);
+    EXPECT_EQ(view->getFocusColumn(), column);
+    EXPECT_TRUE(table()->hasFocus());
+
+    // FOCUS_PREVIOUS goes the same way; in the bar the arrows move along it.
+    EXPECT_EQ(send(Action::FOCUS_PREVIOUS), Action::NO_ACTION);
+    ASSERT_NE(view->getTopBar()->getFocusedWidget(), nullptr);
+    QSignalSpy back(view, &RecView::signal_backButtonClicked);
+    for (int i = 0; i < 4 && view->getTopBar()->getFocusedWidget() != view->getBackButton(); ++i)
+        send(Action::RIGHT);
+    ASSERT_EQ(view->getTopBar()->getFocusedWidget(), view->getBackButton());
+    EXPECT_EQ(send(Action::ENTER), Action::NO_ACTION);
     EXPECT_EQ(back.count(), 1);
 }
 

@@ -51,6 +51,7 @@
 #include "UIOption.h"
 #include "UIOptionGroup.h"
 #include "UIOptionGroupHandler.h"
+#include "ViewBarView.h"
 
 #include <QGraphicsProxyWidget>
 #include <QGraphicsView>
@@ -90,6 +91,13 @@ QList<T*> itemsOf(QGraphicsItem* root)
         found.append(itemsOf<T>(child));
     }
     return found;
+}
+
+// The view bar's clock reads the local time: it shows the widest time of
+// day of both languages instead ("10:58 PM", "22:58"), whenever the test runs.
+void showWidestClock(ViewBarView* bar)
+{
+    bar->setTimeSource([] { return QDateTime(QDate(2026, 5, 4), QTime(22, 58)); });
 }
 
 // Ends every running time line of the scene: fades, flips and slides.
@@ -381,6 +389,7 @@ void LookTest::lookAtStartScreen()
 {
     MaintenanceViewControl screen;
     screen.initView();
+    showWidestClock(screen.getViewBar());
     uitest::activateScene(*screen.getScene());
     Locations scan;
     NtfBroadcastStatistics statistics;
@@ -442,6 +451,7 @@ void LookTest::lookAtLiveTv()
     overlay.resize(screenSize);
     TvViewControl view;
     view.initView();
+    showWidestClock(view.getViewBar());
     QList<MediaListGroup*> groups{&guide.model};
     view.initContent(&groups);
     QObject::connect(&view, &AbstractViewControl::signal_handleAction, &view, [](Action* action) { delete action; });
@@ -502,6 +512,7 @@ void LookTest::lookAtPlayback()
     overlay.resize(screenSize);
     PlaybackViewControl view;
     view.initView();
+    showWidestClock(view.getViewBar());
     QList<MediaListGroup*> groups{&recordings.group};
     view.initContent(&groups);
     QObject::connect(&view, &AbstractViewControl::signal_handleAction, &view, [](Action* action) { delete action; });

@@ -10,10 +10,15 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QXmlStreamReader>
+
+#include <cmath>
+#include <memory>
 
 namespace looktest {
 
@@ -39,15 +44,65 @@ void keepLines(const QString& text, QStringList* texts)
     }
 }
 
+QGraphicsWidget* widgetOf(QGraphicsItem* item)
+{
+    return qobject_cast<QGraphicsWidget*>(item && item->toGraphicsObject() ? item->toGraphicsObject() : nullptr);
+}
+
+// Lines as laid out, and the lines the text itself breaks (paragraphs and
+// line breaks).
+int laidOutLines(const QTextDocument* document)
+{
+    int lines = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        lines += block.layout() ? block.layout()->lineCount() : 0;
+    return lines;
+}
+
+int ownLines(const QTextDocument* document)
+{
+    int lines = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        lines += 1 + int(block.text().count(QChar::LineSeparator));
+    return lines;
+}
+
+// A text that wraps where its layout left room for its own lines: its box
+// was fitted to it (a label sized to its text), or the widget that holds
+// the box has the width for its longest line.
+QString needlessWrap(QGraphicsTextItem* item, QGraphicsWidget* box)
+{
+    const QTextDocument* document = item->document();
+    const int lines = laidOutLines(document);
+    const int own = ownLines(document);
+    if (lines <= own)
+        return QString();
+    std::unique_ptr<QTextDocument> unwrapped(document->clone());
+    unwrapped->setTextWidth(-1);
+    const qreal oneLine = unwrapped->idealWidth();
+    QGraphicsWidget* holder = widgetOf(box->parentItem());
+    const bool fitted = qAbs(box->size().width() - std::ceil(document->idealWidth())) <= 1;
+    const qreal room = holder ? holder->size().width() : box->size().width();
+    if (!fitted && oneLine > room + kSlack)
+        return QString();
+    return QStringLiteral("takes %1 lines where its own are %2 (%3 px on one line, room %4 px%5)")
+        .arg(lines)
+        .arg(own)
+        .arg(oneLine)
+        .arg(room)
+        .arg(fitted ? QStringLiteral(", box fitted to the text") : QString());
+}
+
 // A text item must lie within the widget that holds it: the space its
-// document uses, from where the item stands.
+// document uses, from where the item stands, in no more lines than the
+// layout gave it.
 void readTextItem(QGraphicsTextItem* item, ScreenTexts* screen)
 {
     const QString text = item->toPlainText();
     if (text.trimmed().isEmpty())
         return;
     keepLines(text, &screen->texts);
-    auto* box = qobject_cast<QGraphicsWidget*>(item->parentItem() ? item->parentItem()->toGraphicsObject() : nullptr);
+    QGraphicsWidget* box = widgetOf(item->parentItem());
     if (!box)
         return;
     const QTextDocument* document = item->document();
@@ -58,6 +113,8 @@ void readTextItem(QGraphicsTextItem* item, ScreenTexts* screen)
         why = QStringLiteral("%1 px wide in a box of %2 px").arg(used.width()).arg(room.width());
     else if (used.bottom() > room.bottom() + kSlack)
         why = QStringLiteral("%1 px high in a box of %2 px").arg(used.height()).arg(room.height());
+    else
+        why = needlessWrap(item, box);
     if (!why.isEmpty()) {
         // The inner box of a text area says little: name its holder too.
         QGraphicsObject* holder = box->parentItem() ? box->parentItem()->toGraphicsObject() : nullptr;

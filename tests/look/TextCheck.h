@@ -10,6 +10,9 @@
 // What a drawn screen says and whether it says it within its boxes: every
 // visible label, button, list row and scene text item is measured with Qt's
 // font metrics against its widget's or item's geometry, and its text kept.
+// A scene text item that wraps where its layout left room for its own lines
+// (its box fitted to it, or the box's holder wide enough for one line) is a
+// problem too.
 namespace looktest {
 
 struct TextProblem {

@@ -379,9 +379,22 @@ TEST(RudaDbOpen, MissingOrEmptyFilesNeedCreate)
 
     std::string empty = dir.file("empty.dat");
     std::ofstream(empty).close();
-    EXPECT_NE(ruda_db_open(empty.c_str(), &db, 0), RUDA_OK);
-    ASSERT_EQ(ruda_db_open(empty.c_str(), &db, 1), RUDA_OK);
-    ruda_db_close(db);
+    {
+        LogCapture log;
+        EXPECT_NE(ruda_db_open(empty.c_str(), &db, 0), RUDA_OK);
+        ASSERT_EQ(ruda_db_open(empty.c_str(), &db, 1), RUDA_OK);
+        // Begun anew, which a person looking for lost settings must read.
+        EXPECT_EQ(log.count(empty + " was empty (0 bytes); begun as a new database"), 1u);
+        ruda_db_close(db);
+    }
+    {
+        LogCapture log;
+        ASSERT_EQ(ruda_db_open(missing.c_str(), &db, 1), RUDA_OK);
+        ruda_db_close(db);
+        ASSERT_EQ(ruda_db_open(missing.c_str(), &db, 0), RUDA_OK);
+        ruda_db_close(db);
+        EXPECT_TRUE(log.lines().empty()) << "a new file and a sound one are no news";
+    }
 
     LogCapture log;
     std::string noDirectory = dir.file("no/such/dir/x.dat");
@@ -483,6 +496,8 @@ TEST(RudaDbOpen, RecoveringOpenKeepsADamagedFileAsideAndStartsEmpty)
                                     [](const std::string& line) { return line.find("kept as") != std::string::npos; }),
                       1)
                 << c.name << " is logged once";
+        } else {
+            EXPECT_EQ(log.count("was empty (0 bytes)"), 1u) << c.name << " is logged once";
         }
     }
 

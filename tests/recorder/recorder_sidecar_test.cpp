@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <map>
 
+#include <sys/stat.h>
+
 #include "LogCapture.h"
 #include "recorder_db.h"
 #include "recorder_xml_parser.h"
@@ -292,26 +294,65 @@ TEST_F(RecorderSidecar, RemovalNeverLeavesTheRecordingsPath)
     EXPECT_TRUE(fs::exists(m_data.file("victim/victim.ts")));
 }
 
-// A sidecar that cannot be read is kept aside as "<name>.damaged" with a log
-// line, the others import; one nested 40,000 deep (281 KB) crashed every
-// start.
+// A recording's own directory and the name of its files, as the recorder
+// makes them.
+std::string recordingName(const std::string& title)
+{
+    return "2027-01-01T10_00_00_Canal Um_" + title;
+}
+
+const std::string kGoodSidecar =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<recording>\n\t<protocol>7</protocol>\n"
+    "\t<service_name>Canal Um</service_name>\n\t<activation_alarm_sec>30</activation_alarm_sec>\n"
+    "\t<start_time>1000</start_time>\n\t<end_time>2000</end_time>\n\t<name>NAME</name>\n"
+    "\t<is_timer>1</is_timer>\n\t<is_recording>1</is_recording>\n\t<extra_info/>\n\t<event/>\n\t<feeds/>\n"
+    "</recording>\n";
+
+std::string namedSidecar(const std::string& name, const std::string& more = "")
+{
+    std::string text = kGoodSidecar;
+    text.replace(text.find("NAME"), 4, name);
+    text.insert(text.find("</recording>"), more);
+    return text;
+}
+
+void writeFile(const std::string& path, const std::string& text)
+{
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Every entry under the directory, links not followed: its kind and, for a
+// file, its bytes; for a link, where it points.
+std::map<std::string, std::string> tree(const std::string& root)
+{
+    std::map<std::string, std::string> entries;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        const fs::path& path = it->path();
+        std::string what;
+        if (it->is_symlink())
+            what = "link to " + fs::read_symlink(path).string();
+        else if (it->is_regular_file())
+            what = "file " + fileText(path.string());
+        else if (it->is_directory())
+            what = "directory";
+        else
+            what = "other";
+        entries[fs::relative(path, root).string()] = what;
+    }
+    return entries;
+}
+
+// A sidecar of the recorder's own that cannot be read (it lies beside its
+// recording's ".ts") is kept aside as "<name>.damaged" with a log line, the
+// others import; one nested 40,000 deep (281 KB) crashed every start.
 TEST_F(RecorderSidecar, BadSidecarsAreSetAsideAndTheRestRebuilt)
 {
-    const std::string good =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<recording>\n\t<protocol>7</protocol>\n"
-        "\t<service_name>Canal Um</service_name>\n\t<activation_alarm_sec>30</activation_alarm_sec>\n"
-        "\t<start_time>1000</start_time>\n\t<end_time>2000</end_time>\n\t<name>NAME</name>\n"
-        "\t<is_timer>1</is_timer>\n\t<is_recording>1</is_recording>\n\t<extra_info/>\n\t<event/>\n\t<feeds/>\n"
-        "</recording>\n";
-    auto sidecar = [&](const std::string& path, const std::string& text) {
-        fs::create_directories(fs::path(m_recordings + "/" + path).parent_path());
-        std::ofstream(m_recordings + "/" + path) << text;
-    };
-    auto named = [&](const std::string& name, const std::string& more = "") {
-        std::string text = good;
-        text.replace(text.find("NAME"), 4, name);
-        text.insert(text.find("</recording>"), more);
-        return text;
+    auto recording = [&](const std::string& title, const std::string& text) {
+        std::string path = m_recordings + "/" + recordingName(title) + "/" + recordingName(title);
+        writeFile(path + ".ts", std::string(188, 'G'));
+        writeFile(path + ".xml", text);
+        return path + ".xml";
     };
     auto nested = [](int depth) {
         std::string text;
@@ -321,19 +362,17 @@ TEST_F(RecorderSidecar, BadSidecarsAreSetAsideAndTheRestRebuilt)
             text += "</n>";
         return text;
     };
-    sidecar("bom/bom.xml", named("Bom"));
-    sidecar("tambem/tambem.xml", named("Tambem"));
-    const std::vector<std::string> bad = {"cortado/cortado.xml", "lixo/lixo.xml", "sem-nome/sem-nome.xml",
-                                          "fundo/fundo.xml", "abismo/abismo.xml", "grande/grande.xml"};
-    sidecar(bad[0], named("Cortado").substr(0, good.size() / 2));
-    sidecar(bad[1], "\x01\x02 not XML at all <<<");
-    sidecar(bad[2], named(""));
-    sidecar(bad[3], named("Fundo", nested(1000)));
-    sidecar(bad[4], named("Abismo", nested(40000)));
-    sidecar(bad[5], named("Grande", "<description>" + std::string(70000, 'x') + "</description>"));
-    sidecar(".cache/escondido.xml", named("Escondido"));
-    sidecar("outro/bom.txt", named("Texto"));
-    ASSERT_GT(fs::file_size(m_recordings + "/" + bad[4]), 280000u);
+    recording("Bom", namedSidecar("Bom"));
+    recording("Tambem", namedSidecar("Tambem"));
+    const std::vector<std::string> bad = {
+        recording("Cortado", namedSidecar("Cortado").substr(0, kGoodSidecar.size() / 2)),
+        recording("Lixo", "\x01\x02 not XML at all <<<"),
+        recording("Sem nome", namedSidecar("")),
+        recording("Fundo", namedSidecar("Fundo", nested(1000))),
+        recording("Abismo", namedSidecar("Abismo", nested(40000))),
+        recording("Grande", namedSidecar("Grande", "<description>" + std::string(70000, 'x') + "</description>")),
+    };
+    ASSERT_GT(fs::file_size(bad[4]), 280000u);
 
     {
         LogCapture log;
@@ -346,11 +385,11 @@ TEST_F(RecorderSidecar, BadSidecarsAreSetAsideAndTheRestRebuilt)
         std::sort(names.begin(), names.end());
         EXPECT_EQ(names, (std::vector<std::string>{"Bom", "Tambem"}));
         for (const std::string& path : bad) {
-            EXPECT_TRUE(log.contains(fs::path(path).filename().string() + " ")) << path;
-            EXPECT_FALSE(fs::exists(m_recordings + "/" + path)) << path;
-            EXPECT_TRUE(fs::exists(m_recordings + "/" + path + ".damaged")) << path;
+            EXPECT_TRUE(log.contains(path + " ")) << path;
+            EXPECT_FALSE(fs::exists(path)) << path;
+            EXPECT_TRUE(fs::exists(path + ".damaged")) << path;
+            EXPECT_TRUE(fs::exists(fs::path(path).replace_extension(".ts"))) << "its recording stays";
         }
-        EXPECT_TRUE(fs::exists(m_recordings + "/.cache/escondido.xml"));
     }
     // Set aside, they are not read again.
     closeRecorder();
@@ -358,6 +397,70 @@ TEST_F(RecorderSidecar, BadSidecarsAreSetAsideAndTheRestRebuilt)
     startRecorder();
     EXPECT_EQ(recordings().size(), 2u);
     EXPECT_FALSE(log.contains("sidecar"));
+}
+
+// The recordings path may be a folder full of the user's own files (the data
+// directory given with -d): the search reads a sidecar only where the
+// recorder writes one ("NAME/NAME.xml", NAME as it names recordings), never
+// through a link, and renames nothing it did not write. Links that loop
+// neither slow it down nor end it.
+TEST_F(RecorderSidecar, TheSearchReadsOnlyWhereItWritesAndTouchesNothingElse)
+{
+    TempDir elsewhere;
+    const std::string own = m_recordings + "/" + recordingName("Bom") + "/" + recordingName("Bom");
+    writeFile(own + ".ts", std::string(188, 'G'));
+    writeFile(own + ".xml", namedSidecar("Bom"));
+    // The user's files: XML that is not a sidecar, or a sidecar that is not
+    // where the recorder puts one.
+    writeFile(m_recordings + "/settings.xml", "<settings><theme>dark</theme>");
+    writeFile(m_recordings + "/playlist.xml", namedSidecar("Lista"));
+    writeFile(m_recordings + "/project/pom.xml", "<project>\x01</project>");
+    writeFile(m_recordings + "/project/project.xml", namedSidecar("Projeto"));
+    writeFile(m_recordings + "/VIDEO_TS/index.xml", "not xml");
+    writeFile(m_recordings + "/.cache/" + recordingName("Oculto") + "/" + recordingName("Oculto") + ".xml",
+              namedSidecar("Oculto"));
+    // Named like a recording but not one: its broken XML has no ".ts" beside it.
+    const std::string foreign = m_recordings + "/" + recordingName("Alheio") + "/" + recordingName("Alheio");
+    writeFile(foreign + ".xml", "<recording><name>Alheio");
+    // Links: to a folder elsewhere (a recording there too), one named like a
+    // recording, a sidecar that is a link, and loops.
+    writeFile(elsewhere.file("MyDocuments/settings.xml"), "<mine/>");
+    writeFile(elsewhere.file("MyDocuments/" + recordingName("Fora") + "/" + recordingName("Fora") + ".xml"),
+              namedSidecar("Fora"));
+    writeFile(elsewhere.file("MyDocuments/" + recordingName("Fora") + "/" + recordingName("Fora") + ".ts"), "");
+    fs::create_symlink(elsewhere.file("MyDocuments"), m_recordings + "/Documents");
+    fs::create_symlink(elsewhere.file("MyDocuments/" + recordingName("Fora")), m_recordings + "/" + recordingName("Fora"));
+    const std::string linked = m_recordings + "/" + recordingName("Ligado") + "/" + recordingName("Ligado");
+    writeFile(linked + ".ts", "");
+    fs::create_symlink(elsewhere.file("MyDocuments/settings.xml"), linked + ".xml");
+    for (const char* loop : {"a", "b", "c", "2027-01-01T10_00_00_loop"})
+        fs::create_symlink(".", m_recordings + "/" + loop);
+    // A FIFO where a sidecar belongs: nobody would ever write into it.
+    const std::string fifo = m_recordings + "/" + recordingName("Fila") + "/" + recordingName("Fila");
+    writeFile(fifo + ".ts", "");
+    ASSERT_EQ(mkfifo((fifo + ".xml").c_str(), 0600), 0);
+
+    const std::map<std::string, std::string> before = tree(m_recordings);
+    const std::map<std::string, std::string> beforeElsewhere = tree(elsewhere.path());
+    LogCapture log;
+    const auto started = std::chrono::steady_clock::now();
+    startRecorder();
+    const auto took = std::chrono::steady_clock::now() - started;
+    std::vector<std::string> names;
+    for (uint32_t handle : recordings())
+        names.push_back(text(timerObject(handle), VELK_ATTRIBUTE_NAME));
+    EXPECT_EQ(names, std::vector<std::string>{"Bom"});
+    EXPECT_LT(took, std::chrono::seconds(5));
+    closeRecorder();
+
+    EXPECT_EQ(tree(m_recordings), before) << "every file as it was, nothing renamed or added";
+    EXPECT_EQ(tree(elsewhere.path()), beforeElsewhere);
+    EXPECT_TRUE(log.contains(foreign + ".xml is not readable XML; skipped"));
+    EXPECT_TRUE(log.contains(m_recordings + "/" + recordingName("Fora") + " is a link; not followed"));
+    EXPECT_TRUE(log.contains(linked + ".xml cannot be opened (a link, not followed)"));
+    EXPECT_TRUE(log.contains(fifo + ".xml is not a regular file"));
+    EXPECT_FALSE(log.contains("pom.xml"));
+    EXPECT_FALSE(log.contains("index.xml"));
 }
 
 // A data directory copied elsewhere (a new machine, a backup brought back)

@@ -21,6 +21,7 @@
 #include "NtfBroadcastStatistics.h"
 #include "NtfWifiReceiverImpl.h"
 #include "ProgressWheel.h"
+#include "SwipeGesture.h"
 #include "UIControl.h"
 #include "ViewBarView.h"
 #include "WifiReceiverControl.h"
@@ -28,11 +29,13 @@
 #include "mdns_fake_announcer.h"
 #include "sms_virtual_stick.h"
 
+#include <QGraphicsSceneMouseEvent>
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QKeyEvent>
 #include <QSettings>
 #include <QTableWidget>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -225,6 +228,100 @@ TEST_F(StartScreen, ViewBarButtonsAndKeys)
     EXPECT_EQ(down.getAction(), Action::NO_ACTION);
     EXPECT_TRUE(screen->getViewBar()->isVisible());
     keepScreen(screen.get(), QStringLiteral("start-screen-view-bar"));
+}
+
+// The wheel turned towards the user shows or hides the view bar, once a
+// second at most, however fast it turns; turned away it does nothing. A
+// drag on the backdrop is a swipe: down toggles the bar, up asks for the
+// channel bar unless a scan runs; unfinished swipes and other targets are
+// ignored.
+TEST_F(StartScreen, TheWheelAndSwipesOnTheBackdrop)
+{
+    configure();
+    qint64 now = 5000;
+    MaintenanceViewControl::setWheelClock([&] { return now; });
+    BackGroundGraphicsWidget* backdrop = screen->getBackdrop();
+    ViewBarView* bar = screen->getViewBar();
+    const struct {
+        qint64 at;
+        int delta;
+        bool shown;
+    } turns[] = {
+        {5000, -120, true},   // the first turn counts
+        {5500, -120, true},   // too soon
+        {5999, -120, true},
+        {6000, -120, false},  // a second on
+        {7500, 120, false},   // away from the user
+        {9000, 120, false},
+        {9100, -120, true},
+    };
+    for (const auto& turn : turns) {
+        SCOPED_TRACE(std::to_string(turn.at) + " ms, " + std::to_string(turn.delta));
+        now = turn.at;
+        QWheelEvent wheel(QPointF(640, 360), QPointF(640, 360), QPoint(), QPoint(0, turn.delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(backdrop, &wheel);
+        EXPECT_EQ(bar->isVisible(), turn.shown);
+    }
+    // Another start screen shares the throttle.
+    {
+        MaintenanceViewControl other;
+        other.initView();
+        now = 9500;
+        QWheelEvent wheel(QPointF(640, 360), QPointF(640, 360), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(other.getBackdrop(), &wheel);
+        EXPECT_FALSE(other.getViewBar()->isVisible());
+    }
+    MaintenanceViewControl::setWheelClock(nullptr);
+
+    // Drags on the backdrop, as the mouse makes them.
+    auto drag = [&](QPointF from, QPointF to) {
+        QGraphicsSceneMouseEvent press(QEvent::GraphicsSceneMousePress);
+        press.setButton(Qt::LeftButton);
+        press.setPos(from);
+        press.setScenePos(from);
+        screen->getScene()->sendEvent(backdrop, &press);
+        QGraphicsSceneMouseEvent release(QEvent::GraphicsSceneMouseRelease);
+        release.setButton(Qt::LeftButton);
+        release.setPos(to);
+        release.setScenePos(to);
+        screen->getScene()->sendEvent(backdrop, &release);
+    };
+    bar->hide();
+    requests.clear();
+    drag(QPointF(640, 100), QPointF(640, 400));
+    EXPECT_TRUE(bar->isVisible()) << "down";
+    drag(QPointF(640, 100), QPointF(640, 400));
+    EXPECT_FALSE(bar->isVisible()) << "down again";
+    drag(QPointF(640, 400), QPointF(640, 100));
+    EXPECT_EQ(requests, QList<int>{Action::SHOW_CHANNELBAR}) << "up";
+    drag(QPointF(200, 300), QPointF(900, 300));
+    drag(QPointF(900, 300), QPointF(200, 300));
+    EXPECT_EQ(requests, QList<int>{Action::SHOW_CHANNELBAR}) << "sideways: nothing";
+    EXPECT_FALSE(bar->isVisible());
+    // A short drag is a click: it hides the bar.
+    bar->show();
+    drag(QPointF(640, 300), QPointF(645, 305));
+    EXPECT_FALSE(bar->isVisible());
+
+    SwipeGesture gesture;
+    gesture.setSwipeDirection(SwipeGesture::SWIPE_DOWN);
+    gesture.setState(Qt::GestureUpdated);
+    screen->slot_swipeEvent(&gesture, backdrop);
+    EXPECT_FALSE(bar->isVisible()) << "unfinished";
+    gesture.setState(Qt::GestureFinished);
+    QObject elsewhere;
+    screen->slot_swipeEvent(&gesture, &elsewhere);
+    EXPECT_FALSE(bar->isVisible()) << "another target";
+    screen->slot_swipeEvent(&gesture, screen.get());
+    EXPECT_TRUE(bar->isVisible()) << "the screen itself";
+
+    requests.clear();
+    scan.outputScanningStarted();
+    drag(QPointF(640, 400), QPointF(640, 100));
+    EXPECT_TRUE(requests.isEmpty()) << "no channel bar during a scan";
+    keepScreen(screen.get(), QStringLiteral("start-screen-swiped"));
 }
 
 // Receivers an mDNS announcer reports are offered on the card; the one

@@ -11,6 +11,11 @@
 //       ("current=", "broadcast=", "receiver-wait=", "plugin-state="), then
 //       presses the power-off key on the overlay; after the program's end it
 //       reports the threads still running ("threads=").
+//   shell_probe fatal <picture> [orvik arguments...]
+//       starts the program as orvik does on a start that cannot go on; once
+//       its message box shows, saves a picture of the screen and reports the
+//       box's text ("dialog=<text>"), then waits for the box's end: the
+//       program's status is the probe's.
 //   shell_probe directories [orvik arguments...]
 //       prints the data, library and theme directories as the start-up reads
 //       them from its command line ("start-*=") and as the variable table
@@ -26,10 +31,13 @@
 #include "VariableHandler.h"
 #include "velkMain.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QWindow>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -145,6 +153,40 @@ int powerOff(int argc, char** argv)
     return result;
 }
 
+QString g_fatalPicture;
+
+// Runs when the program's application object is made, before anything of
+// the start: watches for the message box of a start that cannot go on.
+void watchForTheMessageBox()
+{
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll]() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->windowHandle() || !box->windowHandle()->isExposed())
+            return;
+        poll->stop();
+        // One more turn of the loop, so that the box has painted.
+        QTimer::singleShot(kSettleMs, box, [box]() {
+            saveScreen(g_fatalPicture);
+            std::printf("dialog=%s\n", box->informativeText().replace(QLatin1Char('\n'), QLatin1Char(' ')).toUtf8().constData());
+            std::fflush(stdout);
+        });
+    });
+    poll->start(50);
+}
+
+int showFatalDialog(int argc, char** argv)
+{
+    g_fatalPicture = QString::fromLocal8Bit(argv[2]);
+    std::vector<char*> programArguments{argv[0]};
+    for (int i = 3; i < argc; ++i)
+        programArguments.push_back(argv[i]);
+    int programArgc = int(programArguments.size());
+    programArguments.push_back(nullptr);
+    qAddPreRoutine(watchForTheMessageBox);
+    return velkMain(programArgc, programArguments.data());
+}
+
 int reportDirectories(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -173,6 +215,8 @@ int main(int argc, char** argv)
         return takeScreenshots(argc, argv);
     if (mode == "poweroff" && argc >= 3)
         return powerOff(argc, argv);
+    if (mode == "fatal" && argc >= 3)
+        return showFatalDialog(argc, argv);
     if (mode == "directories")
         return reportDirectories(argc, argv);
     std::fprintf(stderr, "usage: shell_probe instance <organisation> <application> | screenshot <directory> [arguments] | poweroff <picture> [arguments]\n");

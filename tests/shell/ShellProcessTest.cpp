@@ -4,8 +4,10 @@
 #include "UiTestSupport.h"
 
 #include "TempDir.h"
+#include "ruda_db.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -17,8 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -340,6 +345,212 @@ TEST_F(ShellProcessTest, AStartThatCannotGoOnSaysWhyAndFails)
     EXPECT_EQ(run(bare + QStringLiteral("/orvik"), {"-p", "NoTranslations", "-t", theme, "-d", home + "/data"}, &errors),
               255);
     EXPECT_TRUE(errors.contains("Could not load any translation files!")) << errors.toStdString();
+}
+
+// Every entry under the folder, links not followed: its kind and, for a
+// file, its bytes; for a link, where it points.
+QMap<QString, QByteArray> folderTree(const QString& root)
+{
+    QMap<QString, QByteArray> entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        QByteArray what;
+        if (info.isSymLink()) {
+            what = "link to " + QFile::symLinkTarget(path).toUtf8();
+        } else if (info.isFile()) {
+            QFile file(path);
+            what = "file " + (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable"));
+        } else {
+            what = info.isDir() ? "directory" : "other";
+        }
+        entries.insert(QDir(root).relativeFilePath(path), what);
+    }
+    return entries;
+}
+
+// The names of the recordings "recorder.dat" lists; empty while it cannot be read.
+QStringList listedRecordings(const QString& data)
+{
+    QStringList names;
+    ruda_db_t* db = nullptr;
+    if (ruda_db_open((data + QStringLiteral("/recorder.dat")).toLocal8Bit().constData(), &db, 0) != RUDA_OK)
+        return names;
+    ruda_db_result_t* result = nullptr;
+    if (ruda_db_execute(db, "SELECT name FROM recording;", &result) == RUDA_OK) {
+        while (ruda_db_result_next_row(result) == RUDA_OK) {
+            const char* name = nullptr;
+            ruda_db_result_get_str(result, "name", &name);
+            names.append(QString::fromUtf8(name ? name : ""));
+        }
+    }
+    ruda_db_result_free(result);
+    ruda_db_close(db);
+    return names;
+}
+
+// The data folder may be a folder of the user's own: the default one with
+// a link to the user's documents in it, or one given with -d. A start lists
+// the recording kept there and leaves every other file as it was, byte for
+// byte, whatever it is named and wherever a link leads; links that loop
+// hold neither the start nor the end, which SIGTERM brings within 2 s.
+TEST_F(ShellProcessTest, AStartLeavesTheUsersFilesAsTheyWereAndEndsAtOnce)
+{
+    const QString config = home + QStringLiteral("/config/Velk Technologies");
+    QDir().mkpath(config);
+    QFile terms(config + QStringLiteral("/Foreign.conf"));
+    ASSERT_TRUE(terms.open(QIODevice::WriteOnly));
+    terms.write("[application]\ngeneral\\eula-accepted=true\n");
+    terms.close();
+    const QString elsewhere = home + QStringLiteral("/MyDocuments");
+    auto write = [](const QString& path, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        file.write(bytes);
+    };
+    // The end is timed: the leak check at the exit of a sanitized process is
+    // the test's instrument, not the program's end (other cases keep it).
+    environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":detect_leaks=0");
+    // The plug-in says when the start has settled: the receiver is there.
+    environment.insert("QT_LOGGING_RULES", "orvik.tvplugin.info=true");
+    write(elsewhere + QStringLiteral("/settings.xml"), "<settings><font>large</font></settings>\n");
+    write(elsewhere + QStringLiteral("/project/pom.xml"), "<project><modelVersion>4.0.0</project>");
+
+    const QString recording = QStringLiteral("2027-01-01T10_00_00_Orvik HD_Gravado");
+    const QByteArray sidecar =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<recording>\n\t<protocol>1</protocol>\n"
+        "\t<service_name>Orvik HD</service_name>\n\t<activation_alarm_sec>30</activation_alarm_sec>\n"
+        "\t<start_time>1798797600</start_time>\n\t<end_time>1798801200</end_time>\n\t<name>Gravado</name>\n"
+        "\t<is_timer>0</is_timer>\n\t<is_recording>1</is_recording>\n\t<extra_info/>\n\t<event/>\n\t<feeds/>\n"
+        "</recording>\n";
+    for (bool givenWithD : {false, true}) {
+        SCOPED_TRACE(givenWithD ? "a folder given with -d" : "the default data folder");
+        const QString data = givenWithD ? home + QStringLiteral("/Meus arquivos")
+                                        : home + QStringLiteral("/data/Velk/orvik");
+        write(data + "/" + recording + "/" + recording + ".ts", QByteArray(188 * 10, 'G'));
+        write(data + "/" + recording + "/" + recording + ".xml", sidecar);
+        write(data + QStringLiteral("/playlist.xml"), "<playlist><entry>1</playlist>");
+        write(data + QStringLiteral("/VIDEO_TS/index.xml"), "not xml at all");
+        // A sidecar where the recorder never writes one is not read either.
+        write(data + QStringLiteral("/settings.xml"), QByteArray(sidecar).replace("Gravado", "Alheio"));
+        ASSERT_TRUE(QFile::link(elsewhere, data + QStringLiteral("/Documents")));
+        for (const char* loop : {"/a", "/b", "/c"})
+            ASSERT_TRUE(QFile::link(QStringLiteral("."), data + QLatin1String(loop)));
+        const QMap<QString, QByteArray> before = folderTree(data);
+        const QMap<QString, QByteArray> beforeElsewhere = folderTree(elsewhere);
+
+        QStringList arguments = {"-p", "Foreign", "-l", QStringLiteral(ORVIK_LIBRARY_DIR), "-t",
+                                 QStringLiteral(ORVIK_RUN_THEME_DIR)};
+        if (givenWithD)
+            arguments << "-d" << data;
+        QProcess* program = start(orvik(), arguments);
+        QByteArray errors;
+        QElapsedTimer timer;
+        timer.start();
+        while (!errors.contains("the receiver is ready") && timer.elapsed() < kStartMs &&
+               program->state() == QProcess::Running) {
+            program->waitForReadyRead(200);
+            errors += program->readAllStandardError();
+        }
+        ASSERT_TRUE(errors.contains("the receiver is ready")) << errors.toStdString();
+        // The recorder listed it before the plug-in went on.
+        EXPECT_EQ(listedRecordings(data), QStringList{"Gravado"});
+
+        ::kill(pid_t(program->processId()), SIGTERM);
+        QElapsedTimer ending;
+        ending.start();
+        ASSERT_TRUE(program->waitForFinished(kStartMs));
+        // Held by the loops the close never came; otherwise it takes well under
+        // 2 s on a quiet machine and some seconds on a loaded one (a sanitized
+        // engine and middleware closing on two busy cores).
+        std::cout << "SIGTERM to the end: " << ending.elapsed() << " ms" << std::endl;
+        EXPECT_LT(ending.elapsed(), 15000) << "SIGTERM ends the program at once";
+        EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program->exitCode(), 0) << (errors + program->readAllStandardError()).toStdString();
+
+        // The program's own files are new; every one of the user's is as it was.
+        const QMap<QString, QByteArray> after = folderTree(data);
+        for (auto entry = before.begin(); entry != before.end(); ++entry)
+            EXPECT_EQ(after.value(entry.key()), entry.value()) << entry.key().toStdString();
+        for (const QString& name : after.keys())
+            EXPECT_FALSE(name.contains(QStringLiteral(".damaged"))) << name.toStdString();
+        EXPECT_EQ(folderTree(elsewhere), beforeElsewhere);
+    }
+}
+
+// A start that cannot go on shows its message box where someone can read
+// it; SIGTERM (the end of a session) and SIGINT (Ctrl+C) close it and end
+// the program with status 0, not only kill -9. Under Xvfb, one box per
+// cause, each kept as a picture.
+TEST_F(ShellProcessTest, EachFatalDialogEndsOnTerminationSignals)
+{
+    const QString display = startXvfb();
+    if (display.isEmpty())
+        GTEST_SKIP() << "Xvfb is not installed or did not start";
+    useDisplay(display);
+    const QString output = QStringLiteral(ORVIK_TEST_OUTPUT_DIR "/ui");
+    QDir().mkpath(output);
+    const QString theme = QStringLiteral(ORVIK_RUN_THEME_DIR);
+    QFile file(home + QStringLiteral("/a-file"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("the user's own");
+    file.close();
+    // Nothing can be written there, whoever runs the test (root writes in
+    // any folder of its own, whatever its mode).
+    QString locked = QStringLiteral("/proc");
+    if (geteuid() != 0) {
+        locked = home + QStringLiteral("/locked");
+        QDir().mkpath(locked);
+        chmod(locked.toLocal8Bit().constData(), 0555);
+    }
+    const QString noTheme = home + QStringLiteral("/no-theme");
+    QDir().mkpath(noTheme);
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        int signal;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"data-is-a-file", {"-t", theme, "-d", file.fileName()}, SIGTERM, "is a file, not a folder"},
+        {"data-cannot-be-made", {"-t", theme, "-d", file.fileName() + "/data"}, SIGTERM, "cannot be created"},
+        {"data-not-writable", {"-t", theme, "-d", locked}, SIGTERM, "Nothing can be written in the data directory"},
+        {"theme-without-theme", {"-t", noTheme, "-d", home + "/data"}, SIGTERM, "Unknown or missing theme"},
+        {"theme-without-theme-sigint", {"-t", noTheme, "-d", home + "/data"}, SIGINT, "Unknown or missing theme"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString picture = output + QStringLiteral("/shell-fatal-") + QLatin1String(c.name) + ".png";
+        QFile::remove(picture);
+        QProcess* probeProcess = start(probe(), QStringList{"fatal", picture, "-p", "Fatal"} + c.arguments);
+        QByteArray shown;
+        QElapsedTimer timer;
+        timer.start();
+        while (!shown.startsWith("dialog=") && timer.elapsed() < kStartMs) {
+            if (probeProcess->canReadLine())
+                shown = probeProcess->readLine().trimmed();
+            else if (!probeProcess->waitForReadyRead(500) && probeProcess->state() == QProcess::NotRunning)
+                break;
+        }
+        ASSERT_TRUE(shown.contains(c.shown.toUtf8())) << shown.toStdString() << "\n"
+                                                      << probeProcess->readAllStandardError().toStdString();
+        ::kill(pid_t(probeProcess->processId()), c.signal);
+        QElapsedTimer ending;
+        ending.start();
+        ASSERT_TRUE(probeProcess->waitForFinished(kStartMs));
+        EXPECT_LT(ending.elapsed(), 10000) << "the box closes at once";
+        EXPECT_EQ(probeProcess->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(probeProcess->exitCode(), 0) << probeProcess->readAllStandardError().toStdString();
+        const QImage screen(picture);
+        EXPECT_FALSE(screen.isNull());
+        EXPECT_FALSE(uitest::isBlank(screen));
+    }
+    // Nothing of the user's was touched.
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("the user's own"));
 }
 
 // Xvfb is started here; without it (or when it cannot start) the test skips.

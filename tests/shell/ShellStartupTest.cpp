@@ -2,6 +2,7 @@
 #include "InstanceChannel.h"
 #include "Logging.h"
 #include "OrvikStyle.h"
+#include "PlatformChoice.h"
 #include "ThemeResources.h"
 #include "UiTestSupport.h"
 
@@ -207,6 +208,48 @@ TEST(CommandLineOptions, HelpNamesEveryVariableRead)
     const QString help = CommandLineOptions::helpText(QStringLiteral("orvik"));
     for (const QString& name : names)
         EXPECT_TRUE(help.contains(QStringLiteral("\n  ") + name + QLatin1Char('='))) << name.toStdString();
+}
+
+// A Wayland session gets the X11 platform through XWayland, which the
+// decoder can draw on; the user's own choice stays.
+TEST(PlatformChoice, Table)
+{
+    using Reason = PlatformChoice::Reason;
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        QList<std::pair<QString, QString>> variables;
+        Reason reason;
+        const char* platform;
+    };
+    const QList<std::pair<QString, QString>> session{
+        {"XDG_SESSION_TYPE", "wayland"}, {"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":0"}};
+    const Case cases[] = {
+        {"X11 session", {"orvik"}, {{"XDG_SESSION_TYPE", "x11"}, {"DISPLAY", ":0"}}, Reason::NoWayland, ""},
+        {"no session at all", {"orvik"}, {}, Reason::NoWayland, ""},
+        {"Wayland with XWayland", {"orvik"}, session, Reason::XWayland, "xcb"},
+        {"a compositor's socket only", {"orvik"}, {{"WAYLAND_DISPLAY", "wayland-1"}, {"DISPLAY", ":1"}},
+         Reason::XWayland, "xcb"},
+        {"Wayland without an X server", {"orvik"}, {{"XDG_SESSION_TYPE", "wayland"}, {"WAYLAND_DISPLAY", "wayland-0"}},
+         Reason::NoXServer, ""},
+        {"QT_QPA_PLATFORM", {"orvik"}, session + QList<std::pair<QString, QString>>{{"QT_QPA_PLATFORM", "wayland"}},
+         Reason::UserChoice, ""},
+        {"-platform", {"orvik", "-platform", "wayland"}, session, Reason::UserChoice, ""},
+        {"--platform", {"orvik", "-d", "/tmp/d", "--platform", "wayland"}, session, Reason::UserChoice, ""},
+        // An empty variable is no choice; "-platform" as the last word names none.
+        {"empty QT_QPA_PLATFORM", {"orvik"}, session + QList<std::pair<QString, QString>>{{"QT_QPA_PLATFORM", ""}},
+         Reason::XWayland, "xcb"},
+        {"-platform without a value", {"orvik", "-platform"}, session, Reason::XWayland, "xcb"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment environment;
+        for (const auto& variable : c.variables)
+            environment.insert(variable.first, variable.second);
+        const PlatformChoice choice = PlatformChoice::choose(c.arguments, environment);
+        EXPECT_EQ(choice.reason, c.reason);
+        EXPECT_EQ(choice.platform, QLatin1String(c.platform));
+    }
 }
 
 // The log clock runs on the monotonic clock, not the time of day, so it

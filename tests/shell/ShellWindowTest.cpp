@@ -20,6 +20,8 @@
 #include <QSettings>
 #include <QSignalSpy>
 
+#include <QWindow>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -428,6 +430,12 @@ TEST(UIControl, StartsWithItsWindowsAndQuitsWhenTheMainWindowCloses)
         control.slot_start();
         EXPECT_TRUE(window->isVisible());
         EXPECT_TRUE(overlay->isVisible());
+        // Both native windows ask the window manager for full screen, the
+        // overlay too, or it lies below the main window.
+        for (QWidget* shown : {static_cast<QWidget*>(window), static_cast<QWidget*>(overlay)}) {
+            ASSERT_NE(shown->windowHandle(), nullptr);
+            EXPECT_TRUE(shown->windowHandle()->windowStates() & Qt::WindowFullScreen) << shown->metaObject()->className();
+        }
         ASSERT_NE(overlay->scene(), nullptr);
         EXPECT_EQ(overlay->size(), ScreenGeometryUtils::getScreenSize());
         uitest::keepImage(window->grab().toImage(), QStringLiteral("shell-main-window-offscreen"));

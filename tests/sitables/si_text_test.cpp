@@ -218,6 +218,10 @@ TEST(SiText, ExtendedItemsFollowTheTextAndEveryEventHasATitle)
          "Sinopse: Uma longa história de amor e vingança no sertão…",
          "Sinopse: Uma longa história de amor e vingança no sertão nordestino dos anos trinta"},
         {"no short event, extended text only", items({}, latin("Ao vivo")), "Ao vivo", "Ao vivo"},
+        {"control characters leave the description, its lines stay",
+         tsbuilder::join({tsbuilder::shortEventDescriptor("por", latin("Filme"), "Drama\x07\x1B.\x0D" "Fim\x85\x9F\x09!"),
+                          items({{"Elenco\x01", "Ana\x9B"}}, "\x15" "Bis\xC2\x85\x0D\x0A" "Fim\x7F")}),
+         "Filme", "Drama.\nFim !\nElenco: Ana\nBis\nFim"},
     };
     for (const Case& c : cases) {
         TextList texts;

@@ -49,6 +49,9 @@ public:
         int chunkDelayMs = 0;
         // The server's own header names in lower case, as HTTP/2 carries them.
         bool lowerCaseNames = false;
+        // In place of body: this many filler bytes, made as they are sent,
+        // for answers larger than a test may hold in memory.
+        long long generatedLength = 0;
     };
 
     using Handler = std::function<Response(const Request&)>;
@@ -106,6 +109,9 @@ public:
 
     // Stops answering: later connections are closed at once.
     void stop() { m_stop = true; }
+
+    // Body bytes the peers have taken so far, over all answers.
+    long long bodyBytesSent() const { return m_bodyBytesSent; }
 
 private:
     static constexpr size_t maxRequestBytes = 1 << 20;
@@ -228,7 +234,9 @@ private:
         pause(response.delayMs);
         if (expired())
             return;
-        long declared = response.contentLength >= 0 ? response.contentLength : static_cast<long>(response.body.size());
+        long long bodySize =
+            response.generatedLength > 0 ? response.generatedLength : static_cast<long long>(response.body.size());
+        long long declared = response.contentLength >= 0 ? response.contentLength : bodySize;
         std::string head = "HTTP/1.1 " + std::to_string(response.status) + " Test\r\n";
         for (const std::string& line : response.headers)
             head += line + "\r\n";
@@ -238,11 +246,23 @@ private:
         head += response.lowerCaseNames ? "connection: close\r\n\r\n" : "Connection: close\r\n\r\n";
         if (!sendAll(socket, head.data(), head.size()) || request.method == "HEAD")
             return;
+        if (response.generatedLength > 0) {
+            const std::string filler(std::max<size_t>(response.chunkSize, 64 * 1024), 'x');
+            for (long long offset = 0; offset < response.generatedLength && !expired();) {
+                size_t length = static_cast<size_t>(std::min<long long>(filler.size(), response.generatedLength - offset));
+                if (!sendAll(socket, filler.data(), length))
+                    return;
+                offset += static_cast<long long>(length);
+                m_bodyBytesSent += static_cast<long long>(length);
+            }
+            return;
+        }
         size_t chunk = response.chunkSize > 0 ? response.chunkSize : response.body.size();
         for (size_t offset = 0; offset < response.body.size() && !expired(); offset += chunk) {
             size_t length = std::min(chunk, response.body.size() - offset);
             if (!sendAll(socket, response.body.data() + offset, length))
                 return;
+            m_bodyBytesSent += static_cast<long long>(length);
             if (offset + length < response.body.size())
                 pause(response.chunkDelayMs);
         }
@@ -251,6 +271,7 @@ private:
     Handler m_handler;
     std::chrono::steady_clock::time_point m_deadline;
     std::atomic<bool> m_stop{false};
+    std::atomic<long long> m_bodyBytesSent{0};
     int m_listen = -1;
     int m_port = 0;
     std::thread m_thread;

@@ -24,6 +24,9 @@
 #include <QParallelAnimationGroup>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -509,6 +512,53 @@ TEST_F(ViewBarTest, ClockFollowsTheThemeFormatOnlyWhileShown)
     QMetaObject::invokeMethod(minutes, "timerTicked");
     EXPECT_EQ(minutes->getClockText()->getText(), "20:15");
     EXPECT_EQ(minutes->getClockTimer()->interval(), 60000 - 9005 + 5);
+}
+
+// A time wider than the one before ("10:00 AM" after "9:59 AM") stays on
+// one line, centred in the clock's box: the box takes the new text's size.
+TEST_F(ViewBarTest, TheClockStaysOnOneLineWhenItsTimeWidens)
+{
+    TempDir dir;
+    const QString theme = QString::fromStdString(dir.path()) + "/";
+    uitest::writeFile(theme + "view_bar.properties",
+                      "string:title-time-text-format:h:mm AP\nstring:title-text-font:DejaVu Sans,20,1,0;\n");
+    uitest::useThemeDir(theme);
+    // "AM" and "PM" as English writes them, whatever the machine's locale.
+    struct KeepLocale {
+        QLocale before;
+        ~KeepLocale() { QLocale::setDefault(before); }
+    } keep;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QDateTime now(QDate(2024, 5, 1), QTime(9, 59));
+    auto* clocked = new ViewBarView(nullptr);
+    scene.addItem(clocked);
+    clocked->setTimeSource([&now] { return now; });
+    clocked->show();
+    TextArea* text = clocked->getClockText();
+    auto lines = [text] {
+        int count = 0;
+        for (QTextBlock block = text->document()->begin(); block.isValid(); block = block.next())
+            count += block.layout()->lineCount();
+        return count;
+    };
+    ASSERT_EQ(text->getText(), "9:59 AM");
+    EXPECT_EQ(lines(), 1);
+    const qreal height = text->size().height();
+    const qreal box = clocked->getClockBox()->size().width();
+    // The text's own width, from the area's left.
+    auto shown = [text] { return QRectF(text->geometry().left(), 0, text->document()->idealWidth(), 1); };
+    const qreal narrow = shown().width();
+    for (QTime time : {QTime(10, 0), QTime(12, 59), QTime(13, 0)}) {
+        SCOPED_TRACE(time.toString().toStdString());
+        now.setTime(time);
+        QMetaObject::invokeMethod(clocked, "timerTicked");
+        EXPECT_EQ(lines(), 1) << text->getText().toStdString();
+        EXPECT_EQ(text->size().height(), height);
+        EXPECT_NEAR(shown().center().x(), box / 2, 1) << "centred";
+        EXPECT_LE(shown().right(), box);
+        if (time.hour() == 10)
+            EXPECT_GT(shown().width(), narrow);
+    }
 }
 
 class WidgetBarTest : public BarTest {

@@ -1,4 +1,5 @@
 #include "DictionaryHandler.h"
+#include "LanguagePreference.h"
 #include "TempDir.h"
 #include "UiTestSupport.h"
 
@@ -17,14 +18,15 @@
 
 namespace {
 
-QString probeLanguage(const QString& locale)
+// The probe's answer in an environment of these locale variables only.
+QString probeLanguage(const QList<std::pair<QString, QString>>& variables)
 {
     QProcess probe;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove("LANGUAGE");
-    environment.remove("LC_MESSAGES");
-    environment.insert("LC_ALL", locale);
-    environment.insert("LANG", locale);
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
+        environment.remove(QLatin1String(name));
+    for (const auto& variable : variables)
+        environment.insert(variable.first, variable.second);
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     probe.setProcessEnvironment(environment);
     probe.start(QStringLiteral(ORVIK_UI_PROBE), {"language"});
@@ -84,9 +86,9 @@ TEST(DictionaryHandler, LoadsTheBuiltTranslationsAndSwitchesLanguage)
     EXPECT_EQ(empty.getDefaultLanguage(), "en_US");
 }
 
-// The system locale's language picks the program's translation, another
-// country's form of it before English; Qt's own texts follow the language
-// picked, not the system's.
+// The locale's language, or the first available one of LANGUAGE's list,
+// picks the program's translation, another country's form of it before
+// English; Qt's own texts follow the language picked, not the system's.
 TEST(DictionaryHandler, DefaultLanguageFollowsTheSystemLocale)
 {
     const bool qtTranslated =
@@ -97,19 +99,69 @@ TEST(DictionaryHandler, DefaultLanguageFollowsTheSystemLocale)
         const char* locale;
         const char* language;
         const char* cancel;
+        const char* languageList = nullptr; // LANGUAGE
     };
     const Case cases[] = {
         {"pt_BR.UTF-8", "pt_BR", "Cancelar"}, {"pt_PT.UTF-8", "pt_BR", "Cancelar"}, {"pt", "pt_BR", "Cancelar"},
         {"en_US.UTF-8", "en_US", "Cancel"},   {"en_GB.UTF-8", "en_US", "Cancel"},  {"sv_SE.UTF-8", "en_US", "Cancel"},
         {"de_DE.UTF-8", "en_US", "Cancel"},
+        // The first available language of the list, whatever the locale.
+        {"en_US.UTF-8", "pt_BR", "Cancelar", "es:pt_BR"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.locale);
-        const QString output = probeLanguage(c.locale);
+        SCOPED_TRACE(std::string(c.locale) + " " + (c.languageList ? c.languageList : ""));
+        QList<std::pair<QString, QString>> variables{{"LC_ALL", c.locale}, {"LANG", c.locale}};
+        if (c.languageList)
+            variables.append(std::make_pair(QStringLiteral("LANGUAGE"), QString::fromLatin1(c.languageList)));
+        const QString output = probeLanguage(variables);
         EXPECT_TRUE(output.contains("translations=en_US,pt_BR")) << output.toStdString();
         EXPECT_TRUE(output.contains(QStringLiteral("default=") + c.language + '\n')) << output.toStdString();
         if (qtTranslated)
             EXPECT_TRUE(output.contains(QStringLiteral("qt-cancel=") + c.cancel + '\n')) << output.toStdString();
+    }
+}
+
+// The environment's languages in gettext's order: LANGUAGE's list (in any
+// locale but C) before LC_ALL, LC_MESSAGES and LANG, each entry matched by
+// its name, else by its language, before the next one.
+TEST(DictionaryHandler, LanguageOfTheEnvironment)
+{
+    struct Case {
+        const char* name;
+        QList<std::pair<QString, QString>> variables;
+        const char* language; // "" for none
+    };
+    const QStringList available{"en_US", "pt_BR"};
+    const Case cases[] = {
+        {"nothing set", {}, ""},
+        {"LANG", {{"LANG", "pt_BR.UTF-8"}}, "pt_BR"},
+        {"another country", {{"LANG", "pt_PT.UTF-8"}}, "pt_BR"},
+        {"a language without a file", {{"LANG", "sv_SE.UTF-8"}}, ""},
+        {"LC_MESSAGES before LANG", {{"LC_MESSAGES", "pt_BR.UTF-8"}, {"LANG", "en_US.UTF-8"}}, "pt_BR"},
+        {"LC_ALL before LC_MESSAGES", {{"LC_ALL", "en_US.UTF-8"}, {"LC_MESSAGES", "pt_BR.UTF-8"}}, "en_US"},
+        {"LANGUAGE: the first available", {{"LANGUAGE", "es:pt_BR"}, {"LANG", "en_US.UTF-8"}}, "pt_BR"},
+        {"LANGUAGE before LC_ALL", {{"LANGUAGE", "pt_BR"}, {"LC_ALL", "en_US.UTF-8"}}, "pt_BR"},
+        {"LANGUAGE in order", {{"LANGUAGE", "en:pt_BR"}, {"LANG", "pt_BR.UTF-8"}}, "en_US"},
+        {"LANGUAGE by language", {{"LANGUAGE", "xx:pt"}, {"LANG", "en_US.UTF-8"}}, "pt_BR"},
+        {"LANGUAGE with codesets and empty entries", {{"LANGUAGE", ":sr@latin:pt_BR.UTF-8:"}, {"LANG", "en_US.UTF-8"}},
+         "pt_BR"},
+        // The list replaces the locale: none of it is available.
+        {"LANGUAGE without a file", {{"LANGUAGE", "de:fr"}, {"LANG", "pt_BR.UTF-8"}}, ""},
+        {"empty LANGUAGE", {{"LANGUAGE", ""}, {"LANG", "pt_BR.UTF-8"}}, "pt_BR"},
+        // The C locale ignores LANGUAGE; C.UTF-8 does not.
+        {"LANGUAGE under C", {{"LANGUAGE", "pt_BR"}, {"LANG", "C"}}, ""},
+        {"LANGUAGE under LC_ALL=C", {{"LANGUAGE", "pt_BR"}, {"LC_ALL", "C"}, {"LANG", "pt_BR.UTF-8"}}, ""},
+        {"LANGUAGE under POSIX", {{"LANGUAGE", "pt_BR"}, {"LC_ALL", "POSIX"}}, ""},
+        {"LANGUAGE under C.UTF-8", {{"LANGUAGE", "pt_BR"}, {"LANG", "C.UTF-8"}}, "pt_BR"},
+        {"LANGUAGE without a locale", {{"LANGUAGE", "pt_BR"}}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment environment;
+        for (const auto& variable : c.variables)
+            environment.insert(variable.first, variable.second);
+        EXPECT_EQ(LanguagePreference(environment).pick(available), QLatin1String(c.language))
+            << LanguagePreference(environment).languages().join(':').toStdString();
     }
 }
 

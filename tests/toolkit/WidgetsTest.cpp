@@ -31,6 +31,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
+
 namespace {
 
 using uitest::renderScene;
@@ -536,6 +539,111 @@ TEST(DefaultThemeRendering, EveryWidgetDrawsSomething)
 
     // The default theme is complete: nothing above logged a missing file or element.
     EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
+}
+
+// The background and top gradients as the theme's view.properties gives
+// them: a linear gradient along the height, a radial one from the centre,
+// the top band in its focused colours while the view has the focus. Data
+// given before the type, or empty, leaves the gradient as it was; with no
+// type the background colour fills the view again. The default theme turns
+// the gradient on for every view: lighter at the top than at the bottom.
+TEST(View, BackgroundAndTopGradientsFromTheTheme)
+{
+    TempDir dir;
+    auto useView = [&](const char* lines) {
+        QFile file(QString::fromStdString(dir.path()) + QStringLiteral("/view.properties"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("string:background-color:000000FF\nint:paint-outline:0\n");
+        file.write(lines);
+        file.close();
+        uitest::useThemeDir(QString::fromStdString(dir.path()) + "/");
+    };
+    auto near = [](QColor colour, QColor expected) {
+        return std::abs(colour.red() - expected.red()) <= 6 && std::abs(colour.green() - expected.green()) <= 6 &&
+               std::abs(colour.blue() - expected.blue()) <= 6;
+    };
+    QGraphicsScene scene;
+    auto draw = [&](PlainView* view, const char* name) {
+        scene.addItem(view);
+        view->resize(200, 200);
+        const QImage image = renderScene(scene, QRectF(0, 0, 200, 200));
+        uitest::keepImage(image, QLatin1String(name));
+        scene.removeItem(view);
+        return image;
+    };
+
+    useView("int:background-gradient-type:1\n"
+            "string:background-gradient-data:0.0,FF0000FF,1.0,0000FFFF\n"
+            "string:background-gradient-dimension-data:0,0,0,1\n"
+            "int:paint-background-gradient:1\n"
+            "string:top-gradient-data:0.0,00FF00FF,1.0,00FF00FF\n"
+            "string:top-focused-gradient-data:0.0,FFFF00FF,1.0,FFFF00FF\n"
+            "int:top-gradient-height:20\n"
+            "int:paint-top-gradient:1\n");
+    {
+        std::unique_ptr<PlainView> view(new PlainView());
+        QImage image = draw(view.get(), "view-linear-gradient");
+        const struct {
+            int y;
+            QColor colour;
+        } rows[] = {
+            {5, QColor(0, 255, 0)},     // the top band
+            {19, QColor(0, 255, 0)},
+            {30, QColor(217, 0, 38)},   // red at the top to blue at the bottom
+            {100, QColor(128, 0, 128)},
+            {170, QColor(38, 0, 217)},
+            {199, QColor(1, 0, 254)},
+        };
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.y);
+            for (int x : {1, 100, 198}) {
+                const QColor found = image.pixelColor(x, row.y);
+                EXPECT_TRUE(near(found, row.colour)) << x << ": " << found.name().toStdString();
+            }
+        }
+        view->setFocused(true);
+        image = draw(view.get(), "view-linear-gradient-focused");
+        EXPECT_TRUE(near(image.pixelColor(100, 10), QColor(255, 255, 0))) << "the focused top band";
+        EXPECT_TRUE(near(image.pixelColor(100, 30), QColor(217, 0, 38)));
+
+        // Empty data keeps the gradient; data before its type gives none.
+        view->setBackgroundGradientData(QString());
+        view->setTopGradientData(QString());
+        view->setFocused(false);
+        image = draw(view.get(), "view-linear-gradient-kept");
+        EXPECT_TRUE(near(image.pixelColor(100, 30), QColor(217, 0, 38)));
+        EXPECT_TRUE(near(image.pixelColor(100, 10), QColor(0, 255, 0)));
+        view->setBackgroundGradientType(0);
+        view->setBackgroundGradientData(QStringLiteral("0.0,00FF00FF,1.0,00FF00FF"));
+        image = draw(view.get(), "view-no-gradient-type");
+        EXPECT_EQ(image.pixelColor(100, 100), QColor(0, 0, 0)) << "the brush the painter holds: the background";
+        view->setBackgroundGradientType(1);
+        image = draw(view.get(), "view-gradient-type-after-data");
+        EXPECT_TRUE(near(image.pixelColor(100, 30), QColor(217, 0, 38))) << "the gradient made before stays";
+    }
+
+    useView("int:background-gradient-type:2\n"
+            "string:background-gradient-data:0.0,FFFFFFFF,1.0,000000FF\n"
+            "string:background-gradient-dimension-data:0.5,0.5,0.5\n"
+            "int:paint-background-gradient:1\n");
+    {
+        std::unique_ptr<PlainView> view(new PlainView());
+        const QImage image = draw(view.get(), "view-radial-gradient");
+        EXPECT_TRUE(near(image.pixelColor(100, 100), QColor(255, 255, 255))) << "white at the centre";
+        EXPECT_TRUE(near(image.pixelColor(150, 100), QColor(128, 128, 128))) << "half the radius";
+        EXPECT_TRUE(near(image.pixelColor(100, 150), QColor(128, 128, 128)));
+        EXPECT_TRUE(near(image.pixelColor(3, 3), QColor(0, 0, 0))) << "black past the radius";
+    }
+
+    uitest::restoreDefaultTheme();
+    {
+        std::unique_ptr<PlainView> view(new PlainView());
+        const QImage image = draw(view.get(), "view-default-theme");
+        const QColor top = image.pixelColor(100, 40);
+        const QColor bottom = image.pixelColor(100, 190);
+        EXPECT_GT(top.red() + top.green() + top.blue(), bottom.red() + bottom.green() + bottom.blue() + 15)
+            << top.name().toStdString() << " over " << bottom.name().toStdString();
+    }
 }
 
 } // namespace

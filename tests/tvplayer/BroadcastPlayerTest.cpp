@@ -35,6 +35,7 @@
 #include "Recording.h"
 #include "ServiceImpl.h"
 #include "Eventually.h"
+#include "TsBuilder.h"
 #include "TempDir.h"
 #include "ruda_mem.h"
 #include "ruda_time.h"
@@ -141,6 +142,68 @@ std::set<uint16_t> pidsOf(const umc_session* session)
     std::vector<uint16_t> pids(umc_probe_pids(session, nullptr, 0));
     umc_probe_pids(session, pids.data(), pids.size());
     return std::set<uint16_t>(pids.begin(), pids.end());
+}
+
+// The broadcaster changes a service's streams: every PMT of the program in
+// the multiplex file is written again, in place, from the one at the same
+// place in the original, with a new version and only the streams kept; the
+// stick reads the new bytes on its next pass.
+struct PmtEntry {
+    uint8_t type;
+    uint16_t pid;
+    std::string language;
+};
+
+std::string languageOf(const tsbuilder::Bytes& descriptors)
+{
+    for (size_t at = 0; at + 2 <= descriptors.size(); at += 2 + descriptors[at + 1]) {
+        if (descriptors[at] == 0x0A && descriptors[at + 1] >= 3 && at + 5 <= descriptors.size())
+            return std::string(descriptors.begin() + static_cast<long>(at) + 2,
+                               descriptors.begin() + static_cast<long>(at) + 5);
+    }
+    return "";
+}
+
+// The number of PMT packets rewritten.
+int rewritePmt(const std::string& original, const std::string& path, uint16_t program, uint8_t version,
+               const std::function<bool(const PmtEntry&)>& keep)
+{
+    std::ifstream in(original, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    int rewritten = 0;
+    for (size_t at = 0; at + 188 <= bytes.size(); at += 188) {
+        const uint8_t* packet = bytes.data() + at;
+        if (packet[0] != 0x47 || !(packet[1] & 0x40) || (packet[3] & 0x30) != 0x10)
+            continue; // a section starts only in a payload without adaptation field here
+        const size_t section = 5 + packet[4];
+        if (section + 12 > 188 || packet[section] != 0x02)
+            continue;
+        const size_t length = ((packet[section + 1] & 0x0F) << 8) | packet[section + 2];
+        if (section + 3 + length > 188 || ((packet[section + 3] << 8) | packet[section + 4]) != program)
+            continue;
+        const uint16_t pcr = static_cast<uint16_t>(((packet[section + 8] & 0x1F) << 8) | packet[section + 9]);
+        const size_t infoLength = ((packet[section + 10] & 0x0F) << 8) | packet[section + 11];
+        tsbuilder::Bytes info(packet + section + 12, packet + section + 12 + infoLength);
+        std::vector<tsbuilder::PmtStream> streams;
+        for (size_t k = section + 12 + infoLength; k + 5 <= section + 3 + length - 4;) {
+            const uint16_t pid = static_cast<uint16_t>(((packet[k + 1] & 0x1F) << 8) | packet[k + 2]);
+            const size_t descriptorsLength = ((packet[k + 3] & 0x0F) << 8) | packet[k + 4];
+            tsbuilder::Bytes descriptors(packet + k + 5, packet + k + 5 + descriptorsLength);
+            if (keep({packet[k], pid, languageOf(descriptors)}))
+                streams.push_back({packet[k], pid, descriptors});
+            k += 5 + descriptorsLength;
+        }
+        const tsbuilder::Bytes table = tsbuilder::pmt(program, pcr, streams, version, info);
+        std::vector<uint8_t> out(packet, packet + 5);
+        out[4] = 0; // pointer field
+        out.insert(out.end(), table.begin(), table.end());
+        out.resize(188, 0xFF);
+        file.seekp(static_cast<std::streamoff>(at));
+        file.write(reinterpret_cast<const char*>(out.data()), 188);
+        ++rewritten;
+    }
+    return rewritten;
 }
 
 // Recorded feeds answered by the test: a video and an audio feed of one file.
@@ -354,6 +417,73 @@ TEST_F(PlaybackRoad, AServicePlaysItsOwnStreamsWithTheChosenLanguageAndKeepsTheV
     EXPECT_EQ(next.count(Heard::Error), 0);
 }
 
+// The broadcaster changes the streams of the service that plays: its PMT
+// comes with a new version, the provider stores it and tells the
+// middleware's clients, and the player takes the streams the service has
+// now, in the preferred languages. The decoder's window follows the size
+// the GUI sets.
+TEST_F(PlaybackRoad, TheStreamsOfThePlayingServiceFollowTheBroadcast)
+{
+    option("settings.option.id.enable.subtitles")->setValue(true);
+    option("settings.option.id.audio.language")->setValue(std::string("eng"));
+    ServiceImpl* hd = service("Orvik HD");
+    ASSERT_NE(hd, nullptr);
+    const uint16_t video = pidOf(hd, VELK_FEED_VIDEO);
+    const uint16_t english = pidOf(hd, VELK_FEED_AUDIO, "eng");
+    const uint16_t portuguese = pidOf(hd, VELK_FEED_AUDIO, "por");
+    const uint16_t subtitles = pidOf(hd, VELK_FEED_SUBTITLE);
+    ASSERT_NE(english, 0);
+    ASSERT_NE(portuguese, 0);
+    ASSERT_NE(subtitles, 0);
+
+    Heard heard;
+    std::unique_ptr<Player> player(Player::createPlayer(hd, reinterpret_cast<void*>(0x85), &heard));
+    ASSERT_TRUE(player->start(false));
+    ASSERT_TRUE(heard.waitFor(Heard::Started));
+    umc_session* session = sessionShowing(0x85);
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->audio_pid, english);
+    EXPECT_EQ(session->subtitle_pid, subtitles);
+    player->setSize(640, 360);
+    EXPECT_EQ(session->width, 640);
+    EXPECT_EQ(session->height, 360);
+
+    const std::string multiplex = multiplexes.file("473142857.ts");
+    const struct {
+        const char* change;
+        uint8_t version;
+        bool english;
+        uint16_t sound;
+    } changes[] = {
+        {"the English sound is dropped: the first one left plays", 1, false, portuguese},
+        {"it comes back: the preferred language wins again", 2, true, english},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.change);
+        ASSERT_GT(rewritePmt(std::string(ORVIK_SAMPLE_MULTIPLEX_DIR) + "/473142857.ts", multiplex,
+                             static_cast<uint16_t>(hd->getServiceId()), change.version,
+                             [&](const PmtEntry& entry) { return change.english || entry.language != "eng"; }),
+                  0);
+        EXPECT_TRUE(eventually([&] { return (pidOf(hd, VELK_FEED_AUDIO, "eng") != 0) == change.english; }))
+            << "the service's streams as the broadcast has them";
+        // The player takes the streams anew: picture, sound, then subtitles.
+        EXPECT_TRUE(eventually([&] {
+            return session->audio_pid == change.sound && session->subtitle_pid == subtitles &&
+                   session->video_pid == video;
+        })) << session->audio_pid << " " << session->subtitle_pid << " " << session->video_pid;
+        umc_probe_reset(session);
+        EXPECT_TRUE(eventually([&] {
+            return umc_probe_pid_packets(session, change.sound) > 10 && umc_probe_pid_packets(session, video) > 50 &&
+                   umc_probe_pid_packets(session, subtitles) > 0;
+        }));
+        EXPECT_EQ(streamsOf(session), (std::set<uint16_t>{video, change.sound, subtitles}));
+    }
+    EXPECT_EQ(heard.count(Heard::Error), 0);
+    EXPECT_EQ(heard.count(Heard::Stopped), 0);
+    ASSERT_TRUE(player->stop());
+    player.reset();
+}
+
 // The other multiplex gone from the stick: its tune finds no signal, no
 // packet comes, and the player's listener hears an error.
 TEST_F(PlaybackRoad, AServiceWithoutSignalEndsInAnError)
@@ -459,6 +589,8 @@ TEST_F(PlaybackRoad, ARecordingPlaysFromItsFileAndEndsOrFailsCleanly)
     EXPECT_EQ(player->getCurrentPos(), duration);
     ASSERT_TRUE(heard.waitFor(Heard::Stopped));
     EXPECT_TRUE(player->stop());
+    // Stopped, the decoder tells no end: the last one known, less the margin.
+    EXPECT_EQ(player->getBufferEnd(), duration - 4);
     player.reset();
 
     // Two recordings at once: each decoder's start and end reach its own player.
@@ -598,6 +730,11 @@ TEST_F(ParentalRoad, AProgrammeAtTheLimitIsBlockedUntilALowerRatingOrTheSwitchLe
     EXPECT_EQ(first.count(Heard::Blocked), 1);
     EXPECT_FALSE(hd->isPlaying());
     EXPECT_EQ(sessionShowing(0x91), nullptr);
+    // Nobody to tell why: the start fails.
+    std::unique_ptr<Player> unheard(Player::createPlayer(hd, reinterpret_cast<void*>(0x94), nullptr));
+    EXPECT_FALSE(unheard->start(false));
+    EXPECT_EQ(sessionShowing(0x94), nullptr);
+    unheard.reset();
 
     // Jornal da Noite, free, follows: the player says it may play, and a
     // new one does.

@@ -19,10 +19,10 @@ const std::vector<uint8_t> kPictureColour{40, 60, 120};
 struct Box {
     int left, top, right, bottom;
 };
-// Row 7 of the 960x540 plane from column 4, in middle size: on a 640x360
-// picture the cells' boxes span y 280..320 from x 53, 13.3 wide each; the
-// shorter text ends at x 280.
-const Box kCaptionRow{54, 281, 266, 319};
+// Row 7 of the 960x540 plane from column 4, in middle size (cells 19 x 52):
+// on a 640x360 picture the cells' boxes span y 242.7..277.3 from x 50.7,
+// 12.7 wide each; the shorter text ends at x 266.
+const Box kCaptionRow{53, 245, 264, 275};
 
 // A statement on row 7 from column 4, in middle size, of caption data group id.
 std::vector<uint8_t> statement(uint8_t id, int foreground, int background, const std::string& text);

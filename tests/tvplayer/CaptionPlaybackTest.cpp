@@ -82,7 +82,7 @@ TEST_F(CaptionPlayback, CaptionsAreDrawnInTheChosenLanguageAndNotWhenOff)
         keep(picture, c.name);
         EXPECT_EQ(text, c.text);
         // Away from the caption row the picture is its own.
-        EXPECT_GT(picture.share({0, 0, kWidth, 250}, kPictureColour, 16), 0.99);
+        EXPECT_GT(picture.share({0, 0, kWidth, 240}, kPictureColour, 16), 0.99);
         if (c.pid == 0) {
             EXPECT_GT(picture.share(kCaptionRow, kPictureColour, 16), 0.99);
             continue;
@@ -91,7 +91,7 @@ TEST_F(CaptionPlayback, CaptionsAreDrawnInTheChosenLanguageAndNotWhenOff)
         EXPECT_GT(picture.share(kCaptionRow, c.foreground), 0.08) << "the characters";
         EXPECT_LT(picture.share(kCaptionRow, kPictureColour, 16), 0.02);
         // The row ends with its text: the rest of it is the picture's.
-        EXPECT_GT(picture.share({350, 281, kWidth, 319}, kPictureColour, 16), 0.95);
+        EXPECT_GT(picture.share({310, 245, kWidth, 275}, kPictureColour, 16), 0.95);
     }
 }
 
@@ -125,7 +125,7 @@ TEST_F(CaptionPlayback, SubtitlesSwitchedOffAndOnWhilePlaying)
     umc_session_push_write(session, stream.data(), cut * 188);
     EXPECT_TRUE(eventually([&] { return captionText(session) == "Um"; })) << captionText(session);
     Picture on = pictureOf(session);
-    const Box two{54, 281, 78, 319}; // the two cells of "Um"
+    const Box two{53, 245, 74, 275}; // the two cells of "Um"
     EXPECT_LT(on.share(two, kPictureColour, 16), 0.05);
 
     umc_session_set_ids(session, -1, -1, 0);

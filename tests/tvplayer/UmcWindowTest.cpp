@@ -294,7 +294,7 @@ TEST_F(UmcWindow, CaptionsLieOverThePictureInTheWindow)
         const Box row{2 * kCaptionRow.left, 2 * kCaptionRow.top, 2 * kCaptionRow.right, 2 * kCaptionRow.bottom};
         EXPECT_GT(picture.share(row, blue), 0.5) << "the row's box";
         EXPECT_GT(picture.share(row, yellow), 0.08) << "the characters";
-        EXPECT_GT(picture.share({0, 0, 2 * kWidth, 500}, kPictureColour, 16), 0.99);
+        EXPECT_GT(picture.share({0, 0, 2 * kWidth, 480}, kPictureColour, 16), 0.99);
         EXPECT_GT(picture.share({700, row.top, 2 * kWidth, row.bottom}, kPictureColour, 16), 0.95);
     }
 }

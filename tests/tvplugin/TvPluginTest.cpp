@@ -326,6 +326,70 @@ TEST_F(TvPluginTest, AReminderSurvivesARestartAndAChannelSearch)
     EXPECT_TRUE(plugin()->getProgram(102)->setReminder(false));
 }
 
+// The guide a channel search builds numbers its programmes anew: a kept
+// reminder follows its own programme (service, start and title), never the
+// number it had, which may now belong to another programme; one whose
+// programme is gone (its channel, or its time on that channel taken by
+// another) is dropped with a line in the log, and stays dropped.
+TEST_F(TvPluginTest, AReminderKeptThroughASearchFiresOnlyForItsOwnProgramme)
+{
+    auto reminded = [&](int id) {
+        Program* program = plugin()->getProgram(id);
+        return program && program->hasReminder();
+    };
+    start();
+    addTwoServicesWithAGuide();
+    guide->addEvent({103, 1, kNow + 5400, kNow + 9000, "Novela", "Cap\xC3\xADtulo 12", "12"});
+    guide->addEvent({202, 2, kNow + 3600, kNow + 7200, "Debate", "Pol\xC3\xADtica", ""});
+    receiverFound(Plugin::PLUGIN_ACTIVE);
+    ASSERT_TRUE(log().waitUntil([&] { return plugin()->getProgram(202) && plugin()->getProgram(103); }));
+    for (int id : {102, 103, 202})
+        ASSERT_TRUE(plugin()->getProgram(id)->setReminder(true)) << id;
+
+    // The search's guide: the film under another number, its old number on
+    // a cooking show; the soap's time taken by a rerun; TV Sul gone.
+    auto rebuiltGuide = [&] {
+        guide->clear();
+        guide->addService({1, "Orvik HD", 1, {1}});
+        guide->addService({3, "Rede Norte", 9, {1}, 521000000});
+        guide->addEvent({101, 1, kNow - 1800, kNow + 1800, "Jornal", "", "12"});
+        guide->addEvent({305, 1, kNow + 1800, kNow + 5400, "Filme", "Uma aventura", "14"});
+        guide->addEvent({306, 1, kNow + 5400, kNow + 9000, "Reprise", "", "10"});
+        guide->addEvent({102, 1, kNow + 9000, kNow + 10800, "Culin\xC3\xA1ria", "", ""});
+        guide->addEvent({202, 3, kNow + 3600, kNow + 7200, "Debate", "Pol\xC3\xADtica", ""});
+    };
+    LogCapture lines;
+    option("settings.option.id.location")->setValue(std::string("Sample"));
+    ASSERT_TRUE(plugin()->requestDiscover("", true));
+    ASSERT_TRUE(log().waitForState(Plugin::PLUGIN_DISCOVERING));
+    rebuiltGuide();
+    guide->task().reportProgress(100, 473142857, {"Orvik HD", "Rede Norte"});
+    guide->task().reportFinished();
+    ASSERT_TRUE(log().waitForState(Plugin::PLUGIN_ACTIVE));
+    ASSERT_TRUE(log().waitUntil([&] { return reminded(305); })) << "the film under its new number";
+    ASSERT_TRUE(log().waitUntil([&] { return lines.count("engine: the reminder of") >= 2; }));
+    EXPECT_FALSE(reminded(102)) << "the cooking show that took the film's number";
+    EXPECT_FALSE(reminded(306));
+    EXPECT_FALSE(reminded(202)) << "the same number on another channel";
+    EXPECT_TRUE(lines.contains("the reminder of \"Novela\" on Orvik HD at " + std::to_string(kNow + 5400) +
+                               " is dropped: the guide shows another programme at its time"));
+    EXPECT_TRUE(lines.contains("the reminder of \"Debate\" on TV Sul at " + std::to_string(kNow + 3600) +
+                               " is dropped: its channel is no longer there"));
+
+    // Through a restart on the same guide: the same, and no dropped one back.
+    run.reset();
+    LogCapture again;
+    start();
+    rebuiltGuide();
+    receiverFound(Plugin::PLUGIN_ACTIVE);
+    ASSERT_TRUE(log().waitUntil([&] { return reminded(305); }));
+    ASSERT_TRUE(log().waitUntil([&] { return plugin()->getProgram(102) && plugin()->getProgram(202); }));
+    EXPECT_FALSE(reminded(102));
+    EXPECT_FALSE(reminded(202));
+    EXPECT_FALSE(again.contains("the reminder of"));
+    EXPECT_TRUE(plugin()->getProgram(305)->setReminder(false));
+}
+
 TEST_F(TvPluginTest, ProgrammeUpdatesGoOutOneServiceAtATime)
 {
     start();

@@ -260,14 +260,17 @@ TEST_F(BroadcastRecorderTest, ADeeplyNestedSidecarLeavesTheOtherRecordingsListed
     for (int i = 0; i < 40000; ++i)
         deep += "</n>";
     deep += "</recording>\n";
-    std::filesystem::create_directories(m_recordings + "/deep");
-    std::ofstream(m_recordings + "/deep/deep.xml") << deep;
+    // Where the recorder keeps a recording's sidecar, beside its stream.
+    const std::string own = "2027-01-01T10_00_00_Cinco_Fundo";
+    std::filesystem::create_directories(m_recordings + "/" + own);
+    std::ofstream(m_recordings + "/" + own + "/" + own + ".ts") << std::string(188, 'G');
+    std::ofstream(m_recordings + "/" + own + "/" + own + ".xml") << deep;
 
     m_recorder = new BroadcastRecorder(m_plugin);
     m_recorder->init();
     ASSERT_EQ(m_recorder->getRecorded().size(), 1u);
     EXPECT_EQ(m_recorder->getRecorded()[0]->getName(), name);
-    EXPECT_TRUE(std::filesystem::exists(m_recordings + "/deep/deep.xml.damaged"));
+    EXPECT_TRUE(std::filesystem::exists(m_recordings + "/" + own + "/" + own + ".xml.damaged"));
 }
 
 TEST_F(BroadcastRecorderTest, AFullDiskReachesTheListenersWithTheScheduling)

@@ -10,8 +10,21 @@
 #include "TvViewControl.h"
 #include "ViewBarView.h"
 #include "VolumeBarView.h"
+#include "VolumeIconButton.h"
+#include "VolumeIconButtonLogic.h"
 
+#include "ClipObject.h"
+#include "MouseWheelFilter.h"
+#include "NtfPlayerStatus.h"
+#include "PlaybackWidget.h"
+#include "ScreenGeometryUtils.h"
+#include "SwipeGesture.h"
+
+#include <QGraphicsSceneMouseEvent>
+#include <QMouseEvent>
+#include <QPointingDevice>
 #include <QUrl>
+#include <QWheelEvent>
 
 namespace {
 
@@ -576,6 +589,478 @@ TEST_F(TvViewTest, AnUpdateWhileAnotherViewIsCurrentShowsNoCard)
     update.packageArrived();
     EXPECT_EQ(notice().lines, (QStringList{videoText("update.title"), videoText("update.ready"), videoText("update.info.updateok")}));
     view->setUpdateNotifier(nullptr);
+}
+
+
+// The live view as the controller drives it, with the video widget the
+// player draws into, made while the theme's general.properties holds these
+// lines (none: the default theme).
+class TvPointerTest : public TvViewTest {
+protected:
+    void TearDown() override
+    {
+        ScreenGeometryUtils::setSwipeChannelsMode(QStringLiteral("LEFTNEXT"));
+        view.reset();
+        if (themed)
+            bridgetest::restoreTheme();
+        TvViewTest::TearDown();
+        widget.reset();
+    }
+    // The view keeps the theme's files it read: the theme goes with it.
+    void remake(const QString& generalLines)
+    {
+        view.reset();
+        const bool wasThemed = themed;
+        themed = !generalLines.isEmpty();
+        if (themed)
+            bridgetest::useGeneralProperties(generalLines);
+        else if (wasThemed)
+            bridgetest::restoreTheme();
+        view = std::make_unique<TvViewControl>();
+        view->initView();
+        view->initContent(&groups);
+        collect(view.get());
+    }
+    // The controller's order: the widget, then the start of its playback.
+    void startWithWidget()
+    {
+        if (!widget) {
+            widget = std::make_unique<PlaybackWidget>();
+            widget->resize(1280, 720);
+        }
+        view->start(overlay.get(), false);
+        view->setPlaybackWidget(widget.get());
+        view->handlePlaybackStart(channel(1), 50);
+        view->slot_playbackStarted(true);
+        hideCards();
+        seen.clear();
+    }
+    void releaseOnVideo(Qt::MouseButton button, QPoint at)
+    {
+        QMouseEvent event(QEvent::MouseButtonRelease, QPointF(at), widget->mapToGlobal(QPointF(at)), button,
+                          Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget.get(), &event);
+        settle();
+    }
+    // The backdrop is in the scene while the picture is awaited.
+    void releaseOnBackdrop(Qt::MouseButton button, QPoint at)
+    {
+        QGraphicsSceneMouseEvent event(QEvent::GraphicsSceneMouseRelease);
+        event.setButton(button);
+        event.setPos(QPointF(at));
+        event.setScenePos(QPointF(at));
+        ASSERT_EQ(view->getBackdrop()->scene(), view->getScene());
+        view->getScene()->sendEvent(view->getBackdrop(), &event);
+        settle();
+    }
+    bool anyBarVisible()
+    {
+        return view->getChannelBar()->isVisible() || view->getPlayerControlBar()->isVisible() ||
+               view->getViewBar()->isVisible() || view->getVolumeBar()->isVisible();
+    }
+    void swipe(SwipeGesture::direction direction, QObject* target, Qt::GestureState state = Qt::GestureFinished)
+    {
+        SwipeGesture gesture;
+        gesture.setSwipeDirection(direction);
+        gesture.setState(state);
+        view->slot_swipeEvent(&gesture, target);
+        settle();
+    }
+    ButtonBase* viewBarButton(int type)
+    {
+        for (ButtonBase* button : view->getViewBar()->getButtons()) {
+            if (button->buttonType == type)
+                return button;
+        }
+        return nullptr;
+    }
+    std::vector<int> viewBarTypes()
+    {
+        std::vector<int> types;
+        for (ButtonBase* button : view->getViewBar()->getButtons())
+            types.push_back(button->buttonType);
+        return types;
+    }
+
+    std::unique_ptr<PlaybackWidget> widget;
+    bool themed = false;
+};
+
+// The mouse on the video and on the backdrop: a left click toggles the
+// overlays and the playing service's card, a right click opens the volume
+// bar at the pointer; with the theme's tap-and-hold trigger the right click
+// toggles and the left one only hides. Other buttons do nothing.
+TEST_F(TvPointerTest, MouseButtonsOnTheVideoAndTheBackdrop)
+{
+    enum Before { Nothing, ChannelBar };
+    enum Shows { NoOverlay, TheCard, TheVolumeBar };
+    const struct {
+        bool tapAndHold;
+        bool backdrop;
+        Before before;
+        Qt::MouseButton button;
+        Shows shows;
+    } rows[] = {
+        {false, false, Nothing, Qt::LeftButton, TheCard},
+        {false, false, ChannelBar, Qt::LeftButton, NoOverlay},
+        {false, false, Nothing, Qt::RightButton, TheVolumeBar},
+        {false, false, Nothing, Qt::MiddleButton, NoOverlay},
+        {false, true, Nothing, Qt::LeftButton, TheCard},
+        {false, true, Nothing, Qt::RightButton, TheVolumeBar},
+        {true, false, Nothing, Qt::RightButton, TheCard},
+        {true, false, ChannelBar, Qt::RightButton, NoOverlay},
+        {true, false, ChannelBar, Qt::LeftButton, NoOverlay},
+        {true, false, Nothing, Qt::LeftButton, NoOverlay},
+        {true, true, Nothing, Qt::RightButton, TheCard},
+    };
+    const QPoint pointer(300, 400);
+    for (bool tapAndHold : {false, true}) {
+        remake(tapAndHold ? QStringLiteral("int:use_tap_and_hold_trigger:1\n") : QString());
+        startWithWidget();
+        for (const auto& row : rows) {
+            if (row.tapAndHold != tapAndHold)
+                continue;
+            SCOPED_TRACE(std::string(tapAndHold ? "tap and hold, " : "") + (row.backdrop ? "backdrop, " : "video, ") +
+                         (row.before == ChannelBar ? "channel bar shown, " : "") + std::to_string(row.button));
+            send(*view, Action::BACK);
+            if (row.before == ChannelBar) {
+                send(*view, Action::UP);
+                ASSERT_TRUE(view->getChannelBar()->isVisible());
+            }
+            if (row.backdrop) {
+                // A click while the channel tunes, before its picture comes.
+                view->handlePlaybackStart(channel(1), 50);
+                hideCards();
+                releaseOnBackdrop(row.button, pointer);
+            } else {
+                releaseOnVideo(row.button, pointer);
+            }
+            EXPECT_EQ(card(), row.shows == TheCard ? channel(1) : nullptr);
+            EXPECT_EQ(view->getVolumeBar()->isVisible(), row.shows == TheVolumeBar);
+            EXPECT_EQ(view->getChannelBar()->isVisible(), false);
+            if (row.shows == TheVolumeBar) {
+                const QSizeF bar = view->getVolumeBar()->size();
+                EXPECT_EQ(view->getVolumeBar()->pos(),
+                          QPointF(int(pointer.x() - bar.width() / 2), int(pointer.y() - bar.height() / 2)))
+                    << "centred on the pointer";
+            }
+            EXPECT_TRUE(seen.empty()) << "nothing for the controller";
+            if (row.backdrop)
+                view->slot_playbackStarted(true);
+        }
+    }
+}
+
+// Swipes on the video, the backdrop or the volume bar: up toggles the
+// channel bar, down the view bar (no button focused), left and right change
+// the channel as the swipe-channel mode says; an unfinished one does
+// nothing. On a card they are the card's own keys.
+TEST_F(TvPointerTest, SwipesOnThePictureAndOnTheCard)
+{
+    startWithWidget();
+    enum Target { Video, Backdrop, VolumeBar };
+    const struct {
+        Target target;
+        SwipeGesture::direction direction;
+        const char* mode;
+        Qt::GestureState state;
+        std::vector<int> actions;
+        bool channelBar;
+        bool viewBar;
+    } rows[] = {
+        {Video, SwipeGesture::SWIPE_UP, "LEFTNEXT", Qt::GestureFinished, {}, true, false},
+        {Backdrop, SwipeGesture::SWIPE_DOWN, "LEFTNEXT", Qt::GestureFinished, {}, false, true},
+        {Video, SwipeGesture::SWIPE_LEFT, "LEFTNEXT", Qt::GestureFinished, {Action::NEXT_CHANNEL}, false, false},
+        {VolumeBar, SwipeGesture::SWIPE_RIGHT, "LEFTNEXT", Qt::GestureFinished, {Action::PREV_CHANNEL}, false, false},
+        {Video, SwipeGesture::SWIPE_LEFT, "RIGHTNEXT", Qt::GestureFinished, {Action::PREV_CHANNEL}, false, false},
+        {Backdrop, SwipeGesture::SWIPE_RIGHT, "RIGHTNEXT", Qt::GestureFinished, {Action::NEXT_CHANNEL}, false, false},
+        {Video, SwipeGesture::SWIPE_LEFT, "LEFTNEXT", Qt::GestureUpdated, {}, false, false},
+        {Video, SwipeGesture::SWIPE_UP, "LEFTNEXT", Qt::GestureStarted, {}, false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.mode) + ", direction " + std::to_string(row.direction) + ", target " +
+                     std::to_string(row.target) + ", state " + std::to_string(row.state));
+        send(*view, Action::BACK);
+        seen.clear();
+        ScreenGeometryUtils::setSwipeChannelsMode(QString::fromLatin1(row.mode));
+        QObject* target = row.target == Video      ? static_cast<QObject*>(widget.get())
+                          : row.target == Backdrop ? static_cast<QObject*>(view->getBackdrop())
+                                                   : static_cast<QObject*>(view->getVolumeBar());
+        swipe(row.direction, target, row.state);
+        EXPECT_EQ(codes(), row.actions);
+        EXPECT_EQ(view->getChannelBar()->isVisible(), row.channelBar);
+        EXPECT_EQ(view->getViewBar()->isVisible(), row.viewBar);
+        if (row.viewBar)
+            EXPECT_EQ(view->getViewBar()->getFocusedButton(), -1) << "a swipe leaves the keys' focus alone";
+    }
+
+    // On the programme card a swipe is the card's: no channel change, no bar.
+    send(*view, Action::ENTER);
+    ASSERT_EQ(card(), channel(1));
+    QGraphicsWidget* menuCard = view->getCardControl()->getCardView(CtxMainCardControl::CARD_MENU_INFO);
+    seen.clear();
+    for (SwipeGesture::direction direction :
+         {SwipeGesture::SWIPE_LEFT, SwipeGesture::SWIPE_RIGHT, SwipeGesture::SWIPE_UP, SwipeGesture::SWIPE_DOWN}) {
+        SCOPED_TRACE(direction);
+        swipe(direction, menuCard);
+        EXPECT_TRUE(seen.empty());
+        EXPECT_FALSE(anyBarVisible());
+        EXPECT_EQ(card(), channel(1));
+    }
+}
+
+// The wheel and the touch pad become swipes through the wheel filter, from
+// the video and from the programme card alike.
+TEST_F(TvPointerTest, WheelAndTouchPadSwipes)
+{
+    startWithWidget();
+    MouseWheelFilter* filter = view->getWheelFilter();
+    // After a swipe the filter drops the wheel for a quarter of a second: stepped.
+    auto quietTimePassed = [&] {
+        const_cast<QTimer&>(filter->handlingTimer()).stop();
+        QMetaObject::invokeMethod(filter, "slot_touchHandlingTimeout");
+    };
+    QPointingDevice touchPad(QStringLiteral("pad"), 4712, QInputDevice::DeviceType::TouchPad,
+                             QPointingDevice::PointerType::Finger, QInputDevice::Capability::Position, 2, 0);
+    auto wheel = [&](QObject* target, QPoint delta) {
+        QWheelEvent event(QPointF(640, 360), QPointF(640, 360), QPoint(), delta, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(target, &event);
+        settle();
+    };
+    auto touchSwipe = [&](QObject* target, QPoint delta) {
+        QTouchEvent begin(QEvent::TouchBegin, &touchPad);
+        QCoreApplication::sendEvent(target, &begin);
+        for (int i = 0; i < 2; ++i)
+            wheel(target, delta);
+        QTouchEvent end(QEvent::TouchEnd, &touchPad);
+        QCoreApplication::sendEvent(target, &end);
+        settle();
+    };
+    const struct {
+        const char* name;
+        bool touch;
+        QPoint delta;
+        std::vector<int> actions;
+        bool channelBar;
+    } rows[] = {
+        {"wheel notch to the left", false, QPoint(120, 0), {Action::NEXT_CHANNEL}, false},
+        {"wheel notch to the right", false, QPoint(-120, 0), {Action::PREV_CHANNEL}, false},
+        {"touch pad to the left", true, QPoint(40, 0), {Action::NEXT_CHANNEL}, false},
+        {"touch pad to the right", true, QPoint(-40, 5), {Action::PREV_CHANNEL}, false},
+        {"touch pad upwards", true, QPoint(0, 40), {}, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        send(*view, Action::BACK);
+        seen.clear();
+        quietTimePassed();
+        if (row.touch)
+            touchSwipe(widget.get(), row.delta);
+        else
+            wheel(widget.get(), row.delta);
+        EXPECT_EQ(codes(), row.actions);
+        EXPECT_EQ(view->getChannelBar()->isVisible(), row.channelBar);
+    }
+
+    // On the programme card the wheel is the card's.
+    send(*view, Action::BACK);
+    send(*view, Action::ENTER);
+    ASSERT_EQ(card(), channel(1));
+    seen.clear();
+    quietTimePassed();
+    wheel(view->getCardControl()->getCardView(CtxMainCardControl::CARD_MENU_INFO), QPoint(120, 0));
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(card(), channel(1));
+
+    // Once the view stops, the video's wheel no longer reaches it.
+    view->stop();
+    quietTimePassed();
+    wheel(widget.get(), QPoint(120, 0));
+    EXPECT_TRUE(seen.empty());
+}
+
+// The volume keys open the volume bar and step the volume; the bar's
+// announcement becomes SET_VOLUME. A key while the sound is off also asks
+// to hear it; the player's answer comes back through the player-status
+// notifier, so that the sound goes on once.
+TEST_F(TvPointerTest, VolumeKeysTheVolumeBarAndMute)
+{
+    NtfPlayerStatus status;
+    BasePluginCfgObject broadcast;
+    broadcast.setPluginType(AbstractPluginCfgObject::PLUGIN_TYPE_BROADCAST);
+    broadcast.addNotifier(&status);
+    QList<AbstractPluginCfgObject*> configurations{&broadcast};
+    view->configurationUpdated(&configurations);
+    startWithWidget();
+    VolumeBarView* bar = view->getVolumeBar();
+    auto announce = [&] {
+        // The bar's half-second announcement, stepped.
+        QMetaObject::invokeMethod(bar, "updateVolume");
+        settle();
+    };
+    const struct {
+        const char* name;
+        bool fromView;
+        Action::Actions key;
+        int volume;
+    } rows[] = {
+        {"up", false, Action::VOLUME_UP, 55},
+        {"down", false, Action::VOLUME_DOWN, 50},
+        {"down again", false, Action::VOLUME_DOWN, 45},
+        {"up from the view itself: the bar stays hidden", true, Action::VOLUME_UP, 50},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        send(*view, Action::BACK);
+        seen.clear();
+        Action key(row.fromView ? static_cast<QObject*>(view.get()) : &receiver, row.key);
+        view->handleAction(&key);
+        settle();
+        EXPECT_EQ(key.getAction(), Action::NO_ACTION);
+        EXPECT_EQ(bar->isVisible(), !row.fromView);
+        EXPECT_EQ(bar->getCurrentVolume(), row.volume);
+        EXPECT_TRUE(seen.empty()) << "announced at the bar's next tick";
+        announce();
+        ASSERT_EQ(codes(), (std::vector<int>{Action::SET_VOLUME}));
+        EXPECT_EQ(seen.front().param.toInt(), row.volume);
+    }
+    // Centred on the screen when a key opened it.
+    send(*view, Action::BACK);
+    send(*view, Action::VOLUME_UP);
+    EXPECT_EQ(bar->pos(), QPointF(int(640 - bar->size().width() / 2), int(360 - bar->size().height() / 2)));
+    announce();
+
+    // MUTE from the remote: the bar shows, with the state asked for; the
+    // controller mutes.
+    send(*view, Action::BACK);
+    seen.clear();
+    EXPECT_FALSE(send(*view, Action::MUTE, true));
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(bar->isMuted());
+    // The player's state as the notifier reports it, from the engine's side.
+    bridgetest::onEngineThread([&] { status.outputMuteStatusChanged(true); });
+    bridgetest::processEvents();
+    EXPECT_TRUE(bar->isMuted());
+
+    // A volume key while muted: one MUTE for the controller, then the volume.
+    send(*view, Action::BACK);
+    seen.clear();
+    const int before = bar->getCurrentVolume();
+    EXPECT_TRUE(send(*view, Action::VOLUME_UP));
+    EXPECT_EQ(bar->getCurrentVolume(), before + 5);
+    EXPECT_EQ(codes(), (std::vector<int>{Action::MUTE}));
+    bridgetest::onEngineThread([&] { status.outputMuteStatusChanged(false); });
+    bridgetest::processEvents();
+    EXPECT_FALSE(bar->isMuted());
+    seen.clear();
+    announce();
+    EXPECT_EQ(codes(), (std::vector<int>{Action::SET_VOLUME})) << "the sound is on already: no second MUTE";
+
+    // The bar's own mute button asks the controller too.
+    seen.clear();
+    const QList<VolumeIconButton*> muteButtons = viewtest::findItems<VolumeIconButton>(bar);
+    ASSERT_EQ(muteButtons.size(), 1);
+    muteButtons.first()->getLogic()->click();
+    EXPECT_EQ(codes(), (std::vector<int>{Action::MUTE}));
+    EXPECT_TRUE(bar->isMuted());
+
+    // The view bar's volume button opens and closes the bar.
+    send(*view, Action::BACK);
+    ButtonBase* volume = viewBarButton(ButtonBase::ButtonVolume);
+    ASSERT_NE(volume, nullptr);
+    volume->click();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->pos(), QPointF(int(640 - bar->size().width() / 2), int(360 - bar->size().height() / 2)));
+    volume->click();
+    EXPECT_FALSE(bar->isVisible());
+    keep(view->getScene(), QStringLiteral("watch_tv_volume_keys"));
+}
+
+// The recorder's and the streaming plug-in's buttons come with their
+// configurations: the mode button to the catalogue at the far left, the
+// recordings and the scheduled recordings. A configuration without a
+// recorder takes those two away; the streaming plug-in, once seen, stays.
+TEST_F(TvPointerTest, RecorderAndStreamingButtons)
+{
+    BroadcastNotifiers notifiers;
+    BasePluginCfgObject streaming;
+    streaming.setPluginType(AbstractPluginCfgObject::PLUGIN_TYPE_STREAMING);
+    QList<AbstractPluginCfgObject*> configurations{&notifiers.configuration, &streaming};
+    view->configurationUpdated(&configurations);
+    startWithWidget();
+    EXPECT_EQ(viewBarTypes(),
+              (std::vector<int>{ButtonBase::ButtonTvToVideo, ButtonBase::ButtonProgramGuide, ButtonBase::ButtonRecordings,
+                                ButtonBase::ButtonSchedulings, ButtonBase::ButtonSettings, ButtonBase::ButtonVolume,
+                                ButtonBase::ButtonWindowMode, ButtonBase::ButtonExit}));
+    EXPECT_TRUE(send(*view, Action::DOWN));
+    ASSERT_TRUE(view->getViewBar()->isVisible());
+    keep(view->getScene(), QStringLiteral("watch_tv_view_bar_recorder_streaming"));
+    const QRectF mode = viewBarButton(ButtonBase::ButtonTvToVideo)->geometry();
+    const QRectF guide = viewBarButton(ButtonBase::ButtonProgramGuide)->geometry();
+    EXPECT_LT(mode.left(), 100) << "the mode button at the far left";
+    EXPECT_GT(guide.left() - mode.right(), 200) << "free space after it";
+
+    const struct {
+        int button;
+        int action;
+        QVariant param;
+    } rows[] = {
+        {ButtonBase::ButtonTvToVideo, Action::PLAY_LAST_CONTENT, QVariant(int(Action::CONTENT_STREAMING))},
+        {ButtonBase::ButtonRecordings, Action::SHOW_RECORDINGS, QVariant()},
+        {ButtonBase::ButtonSchedulings, Action::SHOW_SCHEDULINGS, QVariant()},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.button);
+        seen.clear();
+        viewBarButton(row.button)->click();
+        ASSERT_EQ(codes(), (std::vector<int>{row.action}));
+        EXPECT_EQ(seen.front().param, row.param);
+    }
+
+    QList<AbstractPluginCfgObject*> none;
+    view->configurationUpdated(&none);
+    EXPECT_EQ(viewBarTypes(),
+              (std::vector<int>{ButtonBase::ButtonTvToVideo, ButtonBase::ButtonProgramGuide, ButtonBase::ButtonSettings,
+                                ButtonBase::ButtonVolume, ButtonBase::ButtonWindowMode, ButtonBase::ButtonExit}));
+}
+
+// The player control bar's last button goes back to live television from
+// the time-shift buffer: the playing service of the channel list is asked
+// for, and the channel bar shows. While live it does nothing.
+TEST_F(TvPointerTest, TheLiveButtonLeavesTheTimeShift)
+{
+    ClipObject buffer;
+    buffer.setTimeShift(true);
+    view->start(overlay.get(), false);
+    view->handlePlaybackStart(&buffer, 50);
+    view->slot_playbackStarted(true);
+    hideCards();
+    seen.clear();
+    ButtonBase* live = nullptr;
+    for (ButtonBase* button : viewtest::findItems<ButtonBase>(view->getPlayerControlBar())) {
+        if (button->buttonType == ButtonBase::ButtonBackDelete)
+            live = button;
+    }
+    ASSERT_NE(live, nullptr);
+    send(*view, Action::SHOW_PLAYERCONTROLBAR);
+    ASSERT_TRUE(view->getPlayerControlBar()->isVisible());
+    live->click();
+    settle();
+    ASSERT_EQ(codes(), (std::vector<int>{Action::PLAY}));
+    EXPECT_EQ(seen.front().object, channel(1));
+    EXPECT_EQ(seen.front().list, &guide.model);
+    EXPECT_TRUE(view->getChannelBar()->isVisible());
+    EXPECT_FALSE(view->getPlayerControlBar()->isVisible());
+    keep(view->getScene(), QStringLiteral("watch_tv_back_to_live"));
+
+    // Live already: nothing to go back to.
+    view->handlePlaybackStart(channel(1), 50);
+    view->slot_playbackStarted(true);
+    seen.clear();
+    live->click();
+    settle();
+    EXPECT_TRUE(seen.empty());
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "CaptionBuilder.h"
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -166,7 +168,71 @@ CaptionText& CaptionText::palette(int palette)
 
 CaptionText& CaptionText::size(Size size)
 {
-    return raw({static_cast<uint8_t>(size)});
+    switch (size) {
+    case Small: return raw({0x88});
+    case Middle: return raw({0x89});
+    case Normal: return raw({0x8A});
+    case Tiny: return raw({0x8B, 0x60});
+    case DoubleHeight: return raw({0x8B, 0x41});
+    case DoubleWidth: return raw({0x8B, 0x44});
+    case DoubleSize: return raw({0x8B, 0x45});
+    }
+    throw std::invalid_argument("no such size");
+}
+
+CaptionText& CaptionText::invoke(Shift shift)
+{
+    switch (shift) {
+    case LS0: _left = 0; return raw({0x0F});
+    case LS1: _left = 1; return raw({0x0E});
+    case LS2: _left = 2; return raw({0x1B, 0x6E});
+    case LS3: _left = 3; return raw({0x1B, 0x6F});
+    case LS1R: _right = 1; return raw({0x1B, 0x7E});
+    case LS2R: _right = 2; return raw({0x1B, 0x7D});
+    case LS3R: _right = 3; return raw({0x1B, 0x7C});
+    }
+    throw std::invalid_argument("no such shift");
+}
+
+CaptionText& CaptionText::designate(int buffer, uint8_t finalByte)
+{
+    if (buffer < 0 || buffer > 3)
+        throw std::invalid_argument("no such buffer");
+    _sets[buffer] = finalByte;
+    return raw({0x1B, static_cast<uint8_t>(0x28 + buffer), finalByte});
+}
+
+uint8_t CaptionText::codeIn(uint8_t finalByte, char32_t character)
+{
+    switch (finalByte) {
+    case kAlphanumeric:
+        return character >= 0x21 && character <= 0x7E ? static_cast<uint8_t>(character) : 0;
+    case kLatinExtension: {
+        // ISO 8859-15 from 0xA1 to 0xFE, with ÿ where the soft hyphen was.
+        static const std::map<char32_t, uint8_t> moved = {
+            {U'\u20AC', 0xA4}, {U'\u0160', 0xA6}, {U'\u0161', 0xA8}, {U'\u00FF', 0xAD}, {U'\u017D', 0xB4},
+            {U'\u017E', 0xB8}, {U'\u0152', 0xBC}, {U'\u0153', 0xBD}, {U'\u0178', 0xBE}};
+        static const char32_t given[] = {0xA4, 0xA6, 0xA8, 0xAD, 0xB4, 0xB8, 0xBC, 0xBD, 0xBE};
+        auto found = moved.find(character);
+        if (found != moved.end())
+            return found->second & 0x7F;
+        if (character < 0xA1 || character > 0xFE || std::count(std::begin(given), std::end(given), character))
+            return 0;
+        return static_cast<uint8_t>(character & 0x7F);
+    }
+    case kSpecial: {
+        static const std::map<char32_t, uint8_t> codes = {
+            {U'\u266A', 0x21}, {U'\u00A4', 0x30}, {U'\u00A6', 0x31}, {U'\u00A8', 0x32}, {U'\u00B4', 0x33},
+            {U'\u00B8', 0x34}, {U'\u00BC', 0x35}, {U'\u00BD', 0x36}, {U'\u00BE', 0x37}, {U'\u2026', 0x40},
+            {U'\u2588', 0x41}, {U'\u2018', 0x42}, {U'\u2019', 0x43}, {U'\u201C', 0x44}, {U'\u201D', 0x45},
+            {U'\u2022', 0x46}, {U'\u2122', 0x47}, {U'\u215B', 0x48}, {U'\u215C', 0x49}, {U'\u215D', 0x4A},
+            {U'\u215E', 0x4B}};
+        auto found = codes.find(character);
+        return found != codes.end() ? found->second : 0;
+    }
+    default:
+        return 0;
+    }
 }
 
 CaptionText& CaptionText::underline(bool on)
@@ -209,18 +275,26 @@ CaptionText& CaptionText::spacing(int horizontal, int vertical)
 
 CaptionText& CaptionText::text(const std::string& utf8)
 {
-    // Latin 1 and 15 agree on every letter Portuguese needs; latin() gives
-    // the ISO 8859-15 byte, '?' for what it cannot.
-    std::string encoded = latin(utf8);
-    auto questionMarks = [](const std::string& text) { return std::count(text.begin(), text.end(), '?'); };
-    bool unknown = questionMarks(encoded) > questionMarks(utf8);
-    for (char each : encoded) {
-        auto byte = static_cast<uint8_t>(each);
-        if (unknown || byte < 0x20 || (byte >= 0x7F && byte < 0xA0))
+    Bytes encoded;
+    for (uint32_t point : codePoints(utf8)) {
+        if (point == U' ') {
+            encoded.push_back(0x20);
+            continue;
+        }
+        const auto character = static_cast<char32_t>(point);
+        if (uint8_t code = codeIn(_sets[_left], character)) {
+            encoded.push_back(code);
+        } else if (uint8_t code = codeIn(_sets[_right], character)) {
+            encoded.push_back(static_cast<uint8_t>(code | 0x80));
+        } else if (uint8_t code = codeIn(_sets[2], character)) {
+            encoded.insert(encoded.end(), {0x19, code}); // SS2
+        } else if (uint8_t code = codeIn(_sets[3], character)) {
+            encoded.insert(encoded.end(), {0x1D, code}); // SS3
+        } else {
             throw std::invalid_argument("no caption character for: " + utf8);
-        _bytes.push_back(byte);
+        }
     }
-    return *this;
+    return raw(encoded);
 }
 
 CaptionText& CaptionText::csi(const std::vector<int>& parameters, uint8_t final)

@@ -52,11 +52,17 @@ Bytes captionPes(uint64_t pts, const Bytes& dataGroup);
 // timing).
 Bytes captionComponentDescriptor(uint8_t displayMode = 0, uint8_t timing = 1);
 
-// Statement text in the 8-bit code, with GL holding the alphanumeric set
-// and GR the Latin extension (ISO 8859-15), as receivers in Brazil start.
+// Statement text in the 8-bit code as ABNT NBR 15606-1 sets it up for Latin
+// captions: G0 and G1 the alphanumeric set, G2 the Latin extension, G3 the
+// special characters; GL holds G0 and GR G2 until a locking shift says
+// otherwise. text() writes each character from the set it is in: by GL or
+// GR where the set is invoked there, else by a single shift (SS2, SS3).
 class CaptionText {
 public:
-    enum Size { Small = 0x88, Middle = 0x89, Normal = 0x8A };
+    enum Size { Small, Middle, Normal, Tiny, DoubleHeight, DoubleWidth, DoubleSize }; // SSZ, MSZ, NSZ, SZX
+    enum Shift { LS0, LS1, LS2, LS3, LS1R, LS2R, LS3R };
+    // Final bytes of the sets' designations.
+    static constexpr uint8_t kAlphanumeric = 0x4A, kLatinExtension = 0x4B, kSpecial = 0x4C;
 
     CaptionText& clearScreen();                    // CS
     CaptionText& position(int row, int column);    // APS
@@ -66,7 +72,7 @@ public:
     CaptionText& foreground(int colour);           // BKF..WHF for 0..7, else COL
     CaptionText& background(int colour);           // COL
     CaptionText& palette(int palette);             // COL 0x20
-    CaptionText& size(Size size);                  // SSZ, MSZ, NSZ
+    CaptionText& size(Size size);
     CaptionText& underline(bool on);               // STL, SPL
     CaptionText& repeat(int count, const std::string& utf8Character); // RPC; 0 to the end of the line
     CaptionText& wait(int tenths);                 // TIME: the rest comes that much later
@@ -74,7 +80,9 @@ public:
     CaptionText& displayArea(int x, int y, int width, int height); // SDP and SDF
     CaptionText& characterSize(int width, int height);             // SSM
     CaptionText& spacing(int horizontal, int vertical);            // SHS and SVS
-    // Characters of the two sets only; anything else throws.
+    CaptionText& invoke(Shift shift);              // a locking shift
+    CaptionText& designate(int buffer, uint8_t finalByte); // ESC ( F .. ESC + F: G0..G3
+    // Characters of the three sets and spaces; anything else throws.
     CaptionText& text(const std::string& utf8);
     CaptionText& raw(const Bytes& bytes);
 
@@ -82,9 +90,14 @@ public:
     // The text as one statement-body data unit.
     Bytes unit() const { return captionDataUnit(kCaptionStatementBody, _bytes); }
 
+    // The code (0x21..0x7E) of a character in a set by its final byte; 0
+    // when the set has none.
+    static uint8_t codeIn(uint8_t finalByte, char32_t character);
+
 private:
     CaptionText& csi(const std::vector<int>& parameters, uint8_t final);
     Bytes _bytes;
+    uint8_t _sets[4] = {kAlphanumeric, kAlphanumeric, kLatinExtension, kSpecial};
+    int _left = 0, _right = 2;
 };
-
 }

@@ -32,25 +32,6 @@ void putLoop(Bytes& out, const Bytes& loop)
     append(out, loop);
 }
 
-// The code points of a UTF-8 text (a byte that starts no valid sequence
-// passes as itself).
-std::vector<uint32_t> codePoints(const std::string& utf8)
-{
-    std::vector<uint32_t> points;
-    for (size_t i = 0; i < utf8.size();) {
-        auto byte = static_cast<uint8_t>(utf8[i]);
-        size_t extra = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : 0;
-        if (i + extra >= utf8.size())
-            extra = 0;
-        uint32_t point = extra ? byte & (0x3F >> extra) : byte;
-        for (size_t k = 1; k <= extra; ++k)
-            point = point << 6 | (static_cast<uint8_t>(utf8[i + k]) & 0x3F);
-        points.push_back(point);
-        i += 1 + extra;
-    }
-    return points;
-}
-
 uint8_t bcd(int value)
 {
     return static_cast<uint8_t>((value / 10) << 4 | value % 10);
@@ -89,6 +70,25 @@ uint32_t crc32(const uint8_t* data, size_t length)
             crc = crc & 0x80000000 ? crc << 1 ^ 0x04C11DB7 : crc << 1;
     }
     return crc;
+}
+
+// The code points of a UTF-8 text (a byte that starts no valid sequence
+// passes as itself).
+std::vector<uint32_t> codePoints(const std::string& utf8)
+{
+    std::vector<uint32_t> points;
+    for (size_t i = 0; i < utf8.size();) {
+        auto byte = static_cast<uint8_t>(utf8[i]);
+        size_t extra = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : 0;
+        if (i + extra >= utf8.size())
+            extra = 0;
+        uint32_t point = extra ? byte & (0x3F >> extra) : byte;
+        for (size_t k = 1; k <= extra; ++k)
+            point = point << 6 | (static_cast<uint8_t>(utf8[i + k]) & 0x3F);
+        points.push_back(point);
+        i += 1 + extra;
+    }
+    return points;
 }
 
 Bytes longSection(const SectionHeader& header, const Bytes& body)

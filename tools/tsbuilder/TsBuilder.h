@@ -35,6 +35,9 @@ Bytes shortSection(uint8_t tableId, const Bytes& body);
 
 // Texts. Broadcast texts are byte strings; these make them from UTF-8.
 Bytes text(const std::string& bytes); // bytes as given
+// The code points of a UTF-8 text (a byte that starts no valid sequence
+// passes as itself).
+std::vector<uint32_t> codePoints(const std::string& utf8);
 // ISO 8859-15 without a selector, as broadcasters in Brazil send it.
 std::string latin(const std::string& utf8);
 // ISO 8859-15 behind its three-byte selector 0x10 0x00 0x0F.

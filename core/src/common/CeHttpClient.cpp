@@ -8,6 +8,7 @@
 
 #include "CeClock.h"
 #include "CeMutex.h"
+#include "StringUtils.h"
 #include "ruda_debug.h"
 
 namespace {
@@ -22,6 +23,9 @@ CeMutex* initialiseCurl()
 
 // Requests that redirect 20 times or more fail.
 const int maxResolveRequests = 21;
+// Header lines of all the responses of one job (redirects included): far
+// more than any server sends, far less than what would hurt.
+const size_t maxHeaderBytes = 256 * 1024;
 
 bool isRedirect(long status)
 {
@@ -111,10 +115,22 @@ CeMutex* CeHttpClient::_curl_mutex = initialiseCurl();
 
 // The libcurl callbacks; each runs on the worker thread inside curl_easy_perform.
 struct CeHttpClient::Transfer {
+    // False (and the transfer ends) once the body passes the query's bound.
+    static bool takeBody(CeHttpClient* client, size_t bytes)
+    {
+        const CeHttpQuery* query = client->_current;
+        client->_bodyBytes += static_cast<long long>(bytes);
+        if (query && query->maxBodySize >= 0 && client->_bodyBytes > query->maxBodySize) {
+            client->_tooLarge = true;
+            return false;
+        }
+        return true;
+    }
+
     static size_t writeMemory(char* data, size_t size, size_t count, void* user)
     {
         auto* client = static_cast<CeHttpClient*>(user);
-        if (client->transferAborted())
+        if (client->transferAborted() || !takeBody(client, size * count))
             return 0;
         client->_collected.append(data, size * count);
         return size * count;
@@ -124,17 +140,25 @@ struct CeHttpClient::Transfer {
     {
         auto* client = static_cast<CeHttpClient*>(user);
         FILE* file = client->_current ? client->_current->file : nullptr;
-        if (client->transferAborted() || !file)
+        if (client->transferAborted() || !file || !takeBody(client, size * count))
             return 0;
         return std::fwrite(data, size, count, file) * size;
     }
 
+    // Runs for every job: the header lines count against their own bound,
+    // and are kept only when the query wants them.
     static size_t collectHeader(char* data, size_t size, size_t count, void* user)
     {
         auto* client = static_cast<CeHttpClient*>(user);
         if (client->transferAborted())
             return 0;
-        client->_headerLines.emplace_back(data, size * count);
+        client->_headerBytes += size * count;
+        if (client->_headerBytes > maxHeaderBytes) {
+            client->_tooLarge = true;
+            return 0;
+        }
+        if (client->_current && client->_current->wantHeaders)
+            client->_headerLines.emplace_back(data, size * count);
         return size * count;
     }
 
@@ -168,6 +192,9 @@ CeHttpClient::CeHttpClient()
     , _workerState(WORKER_RUNNING)
     , _listener(nullptr)
     , _handle(nullptr)
+    , _bodyBytes(0)
+    , _headerBytes(0)
+    , _tooLarge(false)
     , _errorBuffer(new char[CURL_ERROR_SIZE + 1]())
     , _retryTimer(nullptr)
 {
@@ -649,15 +676,21 @@ bool CeHttpClient::runJob(void* rawHandle, CeHttpQuery* query, std::string* resp
     if (!query->url.empty()) {
         _collected.clear();
         _headerLines.clear();
+        _bodyBytes = 0;
+        _headerBytes = 0;
+        _tooLarge = false;
         if (query->file)
             curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Transfer::writeFile);
         else
             curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Transfer::writeMemory);
         curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
-        if (query->wantHeaders) {
-            curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &Transfer::collectHeader);
-            curl_easy_setopt(handle, CURLOPT_HEADERDATA, this);
-        }
+        curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &Transfer::collectHeader);
+        curl_easy_setopt(handle, CURLOPT_HEADERDATA, this);
+        // An announced length above the bound is refused before the body
+        // comes. A HEAD answer announces the length of a body it does not
+        // send, so it is not held to it.
+        if (query->maxBodySize >= 0 && query->method != CeHttpQuery::METHOD_HEAD)
+            curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(query->maxBodySize));
         // The progress callback also carries cancel and pause, so it always runs;
         // listeners hear of progress only when the query asks for it.
         curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
@@ -723,20 +756,28 @@ bool CeHttpClient::runJob(void* rawHandle, CeHttpQuery* query, std::string* resp
         curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         query->contentLength = static_cast<double>(length);
 
+        if (result != CURLE_OK && (_tooLarge || result == CURLE_FILESIZE_EXCEEDED)) {
+            result = CURLE_FILESIZE_EXCEEDED;
+            std::snprintf(_errorBuffer, CURL_ERROR_SIZE, "the answer is larger than the %lld bytes it may have",
+                          query->maxBodySize);
+            ruda_debug_log("engine: answer of %s refused: %s (%lld body bytes had come)",
+                           loggableUrl(query->url).c_str(), _errorBuffer, _bodyBytes);
+        }
         if (result != CURLE_OK) {
             ok = false;
             query->failed = true;
             query->errorCode = result;
             query->errorText = _errorBuffer[0] ? _errorBuffer : curl_easy_strerror(static_cast<CURLcode>(result));
         } else if (!query->resolve) {
-            *response = _collected;
+            response->swap(_collected);
         }
         if (query->wantHeaders) {
-            query->responseHeaders = _headerLines;
+            query->responseHeaders.swap(_headerLines);
             query->responseHeaderFields = headerFields(handle);
         }
-        _collected.clear();
-        _headerLines.clear();
+        // Released, not only cleared: a large answer leaves nothing held.
+        std::string().swap(_collected);
+        std::vector<std::string>().swap(_headerLines);
     }
     std::lock_guard<std::mutex> lock(_queueMutex);
     query->done = true;

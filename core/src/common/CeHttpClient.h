@@ -120,10 +120,15 @@ private:
     std::vector<CeHttpListener*> _listeners;
     CeHttpListener* _listener;
 
-    // Worker thread only.
+    // Worker thread only. The texts are released after every job, so that
+    // nothing of an answer stays held.
     void* _handle;
     std::string _collected;
     std::vector<std::string> _headerLines;
+    // Body and header bytes of the current job, against its bounds.
+    long long _bodyBytes;
+    size_t _headerBytes;
+    bool _tooLarge;
     char* _errorBuffer;
 
     CeTimer* _retryTimer;

@@ -51,6 +51,13 @@ public:
     long responseCode = 0;
     // Download target: the body goes here and the response text is empty. Not owned.
     FILE* file = nullptr;
+    // The most body bytes the caller can use, in memory or in its file. An
+    // answer that announces more (Content-Length) is refused before its body,
+    // one that brings more as soon as it passes the bound: the query fails
+    // with errorCode tooLarge.
+    long long maxBodySize = defaultMaxBodySize;
+    static constexpr long long defaultMaxBodySize = 4 * 1024 * 1024;
+    static constexpr int tooLarge = 63; // libcurl's CURLE_FILESIZE_EXCEEDED
     std::string filePath;
     bool wantHeaders = false;
     bool wantProgress = false;

@@ -6,6 +6,13 @@
 #include "StringUtils.h"
 #include "ruda_debug.h"
 
+namespace {
+
+// A token answer is a form of a few fields.
+const long long maxTokenAnswerSize = 64 * 1024;
+
+}
+
 CeOauthClient::CeOauthClient(CeOauthStore& store, std::string userId, std::string serviceId, const char* threadName,
                              const char* logName)
     : _state(0)
@@ -132,6 +139,9 @@ bool CeOauthClient::oauthFillAuthorizedQuery(CeHttpQuery* query, std::vector<std
 void CeOauthClient::send(CeHttpQuery* query, int kind)
 {
     query->id = static_cast<unsigned int>(kind);
+    // A token answer is a short form; an authorized query keeps its caller's bound.
+    if (kind != OAUTH_QUERY_AUTHORIZED_QUERY)
+        query->maxBodySize = maxTokenAnswerSize;
     _httpClient->workerStart();
     _httpClient->httpQuery(query);
 }

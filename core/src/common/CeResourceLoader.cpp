@@ -39,6 +39,9 @@ const size_t maxLoadersPerPool = 5;
 const size_t maxExtensionLength = 8;
 const int64_t defaultLimitPreviews = 5120000;
 const int64_t defaultLimitVideos = 1024000000;
+// The largest picture (a logo, a preview) a download may bring; anything
+// else (a clip) may be as large as the whole cache of downloaded videos.
+const int64_t maxPictureBytes = 16 * 1024 * 1024;
 
 struct CacheState {
     CeMutex mutex;
@@ -516,6 +519,8 @@ bool CeResourceLoader::load(Resource* resource, ResourceListener* listener, bool
     query->wantProgress = true;
     query->key = resource->_url;
     query->url = resource->_url;
+    bool picture = resource->_type == 0 || resource->_type == 1 || _cachePolicy == CACHE_POLICY_MEMORY;
+    query->maxBodySize = picture ? maxPictureBytes : std::max<int64_t>(state.limitVideos, maxPictureBytes);
     if (_cachePolicy != CACHE_POLICY_MEMORY) {
         if (!state.dir.empty()) {
             std::string path = filePathFor(resource->_url);

@@ -47,8 +47,11 @@ const char* const systemTable = "system_string_property";
 const char* const stringTable = "string_property";
 
 const char* const schema[] = {
+    // A reminder's row keeps its programme's title, start (seconds since
+    // 1970) and service, which name the programme in any later guide.
     "CREATE TABLE IF NOT EXISTS avcontent (entry_id UNSIGNED INTEGER AUTOINCREMENT, content_id TEXT, "
-    "reminder UNSIGNED INTEGER, title TEXT, description TEXT, start_time TEXT, end_time TEXT, plugin_id TEXT);",
+    "reminder UNSIGNED INTEGER, title TEXT, description TEXT, start_time TEXT, end_time TEXT, plugin_id TEXT, "
+    "service TEXT);",
     "CREATE TABLE IF NOT EXISTS favorite_program (title TEXT, favorited_time INTEGER);",
     "CREATE TABLE IF NOT EXISTS last_shown_service (name TEXT);",
     "CREATE TABLE IF NOT EXISTS system_string_property (key TEXT, value TEXT);",
@@ -193,6 +196,15 @@ void ContentEngine::createTables(bool created)
     // for a new file, so the user's values survive every later start.
     for (const char* statement : schema)
         ruda_db_execute(_db, statement, nullptr);
+    // A file of an earlier version lacks the reminder's service.
+    bool hasService = false;
+    CeDbResult columns;
+    if (ruda_db_execute(_db, "PRAGMA table_info(avcontent);", columns.out()) == RUDA_OK) {
+        while (columns.next())
+            hasService = hasService || columns.text("name") == "service";
+    }
+    if (!hasService)
+        ruda_db_execute(_db, "ALTER TABLE avcontent ADD COLUMN service TEXT;", nullptr);
     ruda_db_save(_db);
     if (!created)
         return;

@@ -13,8 +13,10 @@
 #include "Program.h"
 #include "Provider.h"
 #include "Service.h"
+#include "StoredReminder.h"
 #include "StreamingPlugin.h"
 #include "ruda_db.h"
+#include "ruda_debug.h"
 
 namespace {
 
@@ -344,18 +346,43 @@ void ContentEngine::dbInsertReminder(AvContent* content, bool on)
         return;
     std::string contentId = std::to_string(content->getId());
     std::string pluginId = pluginIdOf(content);
+    Program* program = content->getAvType() == AvContent::AV_TYPE_PROGRAM ? static_cast<Program*>(content) : nullptr;
     CeDbResult rows;
-    if (ceDbExecute(_db, "SELECT entry_id FROM avcontent WHERE content_id = ? AND plugin_id = ? ORDER BY entry_id;",
+    if (ceDbExecute(_db,
+                    "SELECT entry_id, title, start_time, service FROM avcontent WHERE content_id = ? AND plugin_id = ? "
+                    "ORDER BY entry_id;",
                     {contentId, pluginId}, rows.out()) != RUDA_OK)
         return;
+    // The row of this programme: a row of its number that names another
+    // programme (of a guide before a channel search) stays that one's.
     int entry = -1;
-    while (rows.next())
-        entry = rows.integer("entry_id");
-    if (entry < 0)
+    while (rows.next()) {
+        StoredReminder row;
+        row.contentId = contentId;
+        row.title = rows.text("title");
+        row.start = static_cast<std::time_t>(std::strtoll(rows.text("start_time").c_str(), nullptr, 10));
+        row.service = rows.text("service");
+        if (!program || row.matches(program))
+            entry = rows.integer("entry_id");
+    }
+    if (on && program) {
+        // What names the programme once the guide is rebuilt.
+        StoredReminder stored = StoredReminder::of(program);
+        std::string start = std::to_string(static_cast<long long>(stored.start));
+        if (entry < 0)
+            ceDbExecute(_db,
+                        "INSERT INTO avcontent (reminder, content_id, plugin_id, title, start_time, service) "
+                        "VALUES (1, ?, ?, ?, ?, ?);",
+                        {contentId, pluginId, stored.title, start, stored.service});
+        else
+            ceDbExecute(_db, "UPDATE avcontent SET reminder = 1, title = ?, start_time = ?, service = ? WHERE entry_id = ?;",
+                        {stored.title, start, stored.service, entry});
+    } else if (entry < 0) {
         ceDbExecute(_db, "INSERT INTO avcontent (reminder, content_id, plugin_id) VALUES (?, ?, ?);",
                     {on ? 1 : 0, contentId, pluginId});
-    else
+    } else {
         ceDbExecute(_db, "UPDATE avcontent SET reminder = ? WHERE entry_id = ?;", {on ? 1 : 0, entry});
+    }
     ruda_db_save(_db);
 }
 
@@ -372,19 +399,53 @@ std::vector<AvContent*>* ContentEngine::updateReminders(Plugin* plugin)
     if (!plugin || plugin->getType() != Plugin::BROADCAST_PLUGIN || !_db)
         return &_reminders;
     BroadcastPlugin* broadcast = static_cast<BroadcastPlugin*>(plugin);
-    if (broadcast->getPrograms().empty())
+    std::vector<Program*> programs = broadcast->getPrograms();
+    if (programs.empty())
         return &_reminders;
-    CeDbResult rows;
-    if (ceDbExecute(_db, "SELECT content_id FROM avcontent WHERE reminder = 1 AND plugin_id = ? ORDER BY entry_id;",
-                    {plugin->getId()}, rows.out()) != RUDA_OK)
-        return &_reminders;
-    std::vector<long> ids;
-    while (rows.next())
-        ids.push_back(std::strtol(rows.text("content_id").c_str(), nullptr, 10));
-    for (long id : ids) {
-        Program* program = broadcast->getProgram(static_cast<int>(id));
-        if (!program)
+    struct Row {
+        int entry;
+        StoredReminder stored;
+    };
+    std::vector<Row> stored;
+    {
+        CeDbResult rows;
+        if (ceDbExecute(_db,
+                        "SELECT entry_id, content_id, title, start_time, service FROM avcontent WHERE reminder = 1 "
+                        "AND plugin_id = ? ORDER BY entry_id;",
+                        {plugin->getId()}, rows.out()) != RUDA_OK)
+            return &_reminders;
+        while (rows.next()) {
+            Row row{rows.integer("entry_id"), {}};
+            row.stored.contentId = rows.text("content_id");
+            row.stored.title = rows.text("title");
+            row.stored.start = static_cast<std::time_t>(std::strtoll(rows.text("start_time").c_str(), nullptr, 10));
+            row.stored.service = rows.text("service");
+            stored.push_back(row);
+        }
+    }
+    std::vector<Service*> services = broadcast->getServices();
+    bool changed = false;
+    for (const Row& row : stored) {
+        const StoredReminder& reminder = row.stored;
+        Program* program = reminder.find(
+            broadcast->getProgram(static_cast<int>(std::strtol(reminder.contentId.c_str(), nullptr, 10))), programs);
+        if (!program) {
+            if (const char* why = reminder.gone(programs, services, getTimeI(false))) {
+                ruda_debug_log("engine: the reminder of \"%s\" on %s at %lld is dropped: %s", reminder.title.c_str(),
+                               reminder.service.c_str(), static_cast<long long>(reminder.start), why);
+                ceDbExecute(_db, "UPDATE avcontent SET reminder = 0 WHERE entry_id = ?;", {row.entry});
+                changed = true;
+            }
             continue;
+        }
+        std::string id = std::to_string(program->getId());
+        if (id != reminder.contentId || reminder.knowsOnlyTheId()) {
+            // The programme's number in this guide, and its details for an old row.
+            StoredReminder now = StoredReminder::of(program);
+            ceDbExecute(_db, "UPDATE avcontent SET content_id = ?, title = ?, start_time = ?, service = ? WHERE entry_id = ?;",
+                        {id, now.title, std::to_string(static_cast<long long>(now.start)), now.service, row.entry});
+            changed = true;
+        }
         {
             CeMutexLocker lock(_reminderMutex);
             if (std::find(_reminders.begin(), _reminders.end(), program) == _reminders.end())
@@ -392,6 +453,8 @@ std::vector<AvContent*>* ContentEngine::updateReminders(Plugin* plugin)
         }
         program->rearmReminder();
     }
+    if (changed)
+        ruda_db_save(_db);
     return &_reminders;
 }
 

@@ -108,6 +108,7 @@ void Update::checkUpdate(std::string uuid)
     query->userData = this;
     query->id = REQUEST_CHECK;
     query->wantHeaders = true;
+    query->maxBodySize = maxDescriptionSize;
     if (server.empty()) {
         ruda_debug_log("engine: no update server set (system.update_server); no update check");
         query->url.clear();
@@ -170,6 +171,7 @@ bool Update::downloadUpdate()
     query->userData = this;
     query->id = REQUEST_DOWNLOAD;
     query->wantHeaders = true;
+    query->maxBodySize = maxPackageSize;
     query->timeout = 0;
     query->wantProgress = true;
     _myHttpClient->httpQuery(query);

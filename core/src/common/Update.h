@@ -17,6 +17,10 @@ class UpdateListener;
 class Update : public CeHttpListener {
 public:
     enum { REQUEST_CHECK = 1, REQUEST_DOWNLOAD = 2 };
+    // What an answer may bring: a description lists a few packages and its
+    // signature; a package is an installer.
+    static constexpr long long maxDescriptionSize = 64 * 1024;
+    static constexpr long long maxPackageSize = 512LL * 1024 * 1024;
 
     explicit Update(std::string directory);
     // No listener call follows once it has begun.

@@ -168,6 +168,12 @@ std::string CaptionDecoder::text() const
     return _screen.text();
 }
 
+CaptionScreen CaptionDecoder::screen() const
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _screen;
+}
+
 uint64_t CaptionDecoder::dropped() const
 {
     std::lock_guard<std::mutex> lock(_mutex);

@@ -49,6 +49,9 @@ public:
     bool empty() const override;
     // What is on the screen (CaptionScreen::text).
     std::string text() const;
+    // The screen as it is now: its cells with their places, sizes and
+    // colours, and its plane.
+    CaptionScreen screen() const;
     // Data groups dropped as damaged or of no caption.
     uint64_t dropped() const;
 

@@ -1,9 +1,8 @@
 #include "CaptionScreen.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <map>
 
 namespace {
@@ -19,29 +18,32 @@ const CaptionColour kBasicColours[16] = {
     {0, 0, 170, 255},     {170, 0, 170, 255},   {0, 170, 170, 255}, {170, 170, 170, 255},
 };
 
-// The Latin extension's 96 characters from 0xA0: ISO 8859-15, read through
-// iconv (ISO 8859-1 should it not know the set).
-const std::array<char32_t, 96>& latinExtension()
+// The 128-colour table: the 16 basic colours; then the other mixes of the
+// levels 0, 85, 170 and 255, red first, in order (16..64); then 0..7 and
+// 9..63 half transparent (65..127).
+const std::array<CaptionColour, 128>& colourTable()
 {
-    static const std::array<char32_t, 96> table = [] {
-        std::array<char32_t, 96> characters{};
-        for (size_t i = 0; i < characters.size(); ++i)
-            characters[i] = static_cast<char32_t>(0xA0 + i);
-        iconv_t converter = iconv_open("UTF-32LE", "ISO-8859-15");
-        if (converter == reinterpret_cast<iconv_t>(-1))
-            return characters;
-        for (size_t i = 0; i < characters.size(); ++i) {
-            char in = static_cast<char>(0xA0 + i);
-            unsigned char out[4] = {};
-            char* inAt = &in;
-            char* outAt = reinterpret_cast<char*>(out);
-            size_t inLeft = 1;
-            size_t outLeft = sizeof out;
-            if (iconv(converter, &inAt, &inLeft, &outAt, &outLeft) != static_cast<size_t>(-1) && outLeft == 0)
-                characters[i] = static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
+    static const std::array<CaptionColour, 128> table = [] {
+        std::array<CaptionColour, 128> colours{};
+        size_t at = 0;
+        for (const CaptionColour& basic : kBasicColours)
+            colours[at++] = basic;
+        const uint8_t levels[4] = {0, 85, 170, 255};
+        auto onlyOf = [](uint8_t a, uint8_t b, uint8_t c, uint8_t level) {
+            return (a == 0 || a == level) && (b == 0 || b == level) && (c == 0 || c == level);
+        };
+        for (uint8_t red : levels)
+            for (uint8_t green : levels)
+                for (uint8_t blue : levels)
+                    if (!onlyOf(red, green, blue, 255) && !onlyOf(red, green, blue, 170))
+                        colours[at++] = {red, green, blue, 255};
+        for (size_t i = 0; i < 64; ++i) {
+            if (i == 8)
+                continue;
+            colours[at] = colours[i];
+            colours[at++].alpha = 128;
         }
-        iconv_close(converter);
-        return characters;
+        return colours;
     }();
     return table;
 }
@@ -69,12 +71,46 @@ void appendUtf8(std::string& out, char32_t point)
 
 CaptionColour CaptionScreen::colour(int palette, int index)
 {
-    CaptionColour colour = kBasicColours[index & 0x0F];
-    // Palette 1 is palette 0 half transparent; the other palettes' mixed
-    // colours are not drawn here and stand for palette 0's.
-    if (palette == 1)
-        colour.alpha = 128;
-    return colour;
+    return colourTable()[static_cast<size_t>((palette & 0x07) * 16 + (index & 0x0F))];
+}
+
+char32_t CaptionScreen::latinExtension(uint8_t code)
+{
+    const uint8_t seven = code & 0x7F;
+    if (seven < 0x21 || seven > 0x7E)
+        return 0;
+    // ISO 8859-15 from 0xA1 to 0xFE, but for ÿ, which takes the soft
+    // hyphen's place (0xFF is no code of a set of 94).
+    switch (seven | 0x80) {
+    case 0xA4: return U'\u20AC';
+    case 0xA6: return U'\u0160';
+    case 0xA8: return U'\u0161';
+    case 0xAD: return U'\u00FF';
+    case 0xB4: return U'\u017D';
+    case 0xB8: return U'\u017E';
+    case 0xBC: return U'\u0152';
+    case 0xBD: return U'\u0153';
+    case 0xBE: return U'\u0178';
+    default: return static_cast<char32_t>(seven | 0x80);
+    }
+}
+
+char32_t CaptionScreen::special(uint8_t code)
+{
+    // The special characters: the note at 0x21, the Latin 1 signs that ISO
+    // 8859-15 gave up from 0x30, punctuation and fractions from 0x40.
+    static const char32_t fromThirty[] = {U'\u00A4', U'\u00A6', U'\u00A8', U'\u00B4',
+                                          U'\u00B8', U'\u00BC', U'\u00BD', U'\u00BE'};
+    static const char32_t fromForty[] = {U'\u2026', U'\u2588', U'\u2018', U'\u2019', U'\u201C', U'\u201D',
+                                         U'\u2022', U'\u2122', U'\u215B', U'\u215C', U'\u215D', U'\u215E'};
+    const uint8_t seven = code & 0x7F;
+    if (seven == 0x21)
+        return U'\u266A';
+    if (seven >= 0x30 && seven < 0x30 + std::size(fromThirty))
+        return fromThirty[seven - 0x30];
+    if (seven >= 0x40 && seven < 0x40 + std::size(fromForty))
+        return fromForty[seven - 0x40];
+    return 0;
 }
 
 void CaptionScreen::reset(int writingFormat, bool rollup)
@@ -110,30 +146,34 @@ void CaptionScreen::setFormat(int writingFormat)
         _planeHeight = 540;
         break;
     }
-    // Characters of 36 dots, 4 apart and 24 between rows on a plane 540 high.
+    // Characters of 36 dots, 2 apart and 16 between rows on a plane 540
+    // high: the Latin profile's spacing (cells of middle size 19 dots wide,
+    // rows 52 high: ten rows and fifty columns on the 960x540 plane).
     int scale = std::max(1, _planeHeight / 540);
     _areaX = _areaY = 0;
     _areaWidth = _planeWidth;
     _areaHeight = _planeHeight;
     _charWidth = _charHeight = 36 * scale;
-    _hSpacing = 4 * scale;
-    _vSpacing = 24 * scale;
+    _hSpacing = 2 * scale;
+    _vSpacing = 16 * scale;
     _placed = false;
 }
 
 void CaptionScreen::beginStatement()
 {
-    _widthHalves = _heightHalves = 2;
+    // Latin characters are half as wide as they are high: middle size.
+    _widthHalves = 1;
+    _heightHalves = 2;
     _palette = 0;
     _foreground = colour(0, 7);
-    // Text on a half-transparent black box unless the statement says
-    // otherwise: readable over any picture.
-    _background = colour(1, 8);
+    // Text on a half-transparent black box (table colour 65) unless the
+    // statement says otherwise: readable over any picture.
+    _background = colour(4, 1);
     _underline = false;
     _repeat = -1;
     _sets[0] = _sets[1] = Set::Alphanumeric;
     _sets[2] = Set::LatinExtension;
-    _sets[3] = Set::Macro;
+    _sets[3] = Set::Special;
     _left = 0;
     _right = 2;
     _singleShift = -1;
@@ -263,7 +303,8 @@ size_t CaptionScreen::control(const std::vector<uint8_t>& codes, size_t at, doub
             int palette = parameter(next + 1);
             if (palette < 0)
                 return codes.size();
-            _palette = palette & 0x07;
+            if ((palette & 0x0F) < 8) // there are eight
+                _palette = palette & 0x0F;
             return next + 2;
         }
         if ((first & 0xF0) == 0x40)
@@ -353,7 +394,12 @@ size_t CaptionScreen::escape(const std::vector<uint8_t>& codes, size_t at)
             _sets[buffer] = finalByte(at + 2) == 0x70 ? Set::Macro : Set::OneByte;
             return at + 3;
         }
-        _sets[buffer] = code == 0x4A ? Set::Alphanumeric : Set::OneByte;
+        switch (code) {
+        case kAlphanumericSet: _sets[buffer] = Set::Alphanumeric; break;
+        case kLatinExtensionSet: _sets[buffer] = Set::LatinExtension; break;
+        case kSpecialSet: _sets[buffer] = Set::Special; break;
+        default: _sets[buffer] = Set::OneByte; break;
+        }
         return at + 2;
     }
     case 0x24: { // a two-byte set, to G0 or to the buffer named next
@@ -436,6 +482,10 @@ size_t CaptionScreen::character(const std::vector<uint8_t>& codes, size_t at)
         writeSpace();
         return at + 1;
     }
+    if (byte == 0xA0 || byte == 0xFF) { // no code of a set of 94
+        _singleShift = -1;
+        return at + 1;
+    }
     int buffer = _singleShift >= 0 ? _singleShift : byte >= 0x80 ? _right : _left;
     _singleShift = -1;
     const uint8_t seven = byte & 0x7F;
@@ -445,7 +495,10 @@ size_t CaptionScreen::character(const std::vector<uint8_t>& codes, size_t at)
             write(seven);
         return at + 1;
     case Set::LatinExtension:
-        write(latinExtension()[(byte | 0x80) - 0xA0]);
+        write(latinExtension(seven));
+        return at + 1;
+    case Set::Special:
+        write(special(seven));
         return at + 1;
     case Set::OneByte:
         write(0);

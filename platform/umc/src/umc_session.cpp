@@ -78,15 +78,14 @@ std::string audioChoice()
     return g_audioChoice;
 }
 
-// Pictures go to the window handed over unless the program runs on a Qt
-// platform without windows, whose window ids name nothing on a display.
+// Pictures go to the window handed over when it is an X window: on Qt's X11
+// platform (the program names the platform it runs on), or in a program
+// without Qt's platform setting. Other platforms' window ids name nothing on
+// an X display (offscreen, minimal) or something else (Wayland).
 bool windowsShown()
 {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (!platform)
-        return true;
-    std::string name(platform);
-    return name.rfind("offscreen", 0) != 0 && name.rfind("minimal", 0) != 0;
+    return !platform || !*platform || std::string(platform).rfind("xcb", 0) == 0;
 }
 
 // How long a pushed transport stream may stay without a packet after start

@@ -712,6 +712,21 @@ int ruda_db_open(const char* path, ruda_db_t** db, int create)
     simpleStatement(handle, "PRAGMA journal_mode=WAL");
     simpleStatement(handle, "PRAGMA synchronous=NORMAL");
 
+    // An empty file is a database that was never written or one cut to
+    // nothing (a full disk, a copy that failed): whatever it held is gone,
+    // which a person must be able to read afterwards.
+    if (exists && status.st_size == 0) {
+        sqlite3_stmt* tables = nullptr;
+        bool holdsNothing = sqlite3_prepare_v2(handle, "SELECT 1 FROM sqlite_master LIMIT 1", -1, &tables, nullptr) ==
+                                SQLITE_OK &&
+                            sqlite3_step(tables) == SQLITE_DONE;
+        sqlite3_finalize(tables);
+        if (holdsNothing)
+            ruda_debug_log("ruda_db_open: %s was empty (0 bytes); begun as a new database, what it held before "
+                           "is lost",
+                           path);
+    }
+
     auto* opened = new ruda_db;
     opened->handle = handle;
     opened->path = path;

@@ -63,6 +63,9 @@ struct recorder_task_context {
     int32_t feeds_changed_registered;
     uint32_t next_writer;
     int32_t pending_retry_timeout; // the retry of kept recording ends; 0: none
+    // Set by the closing thread before it asks the task to close, so that a
+    // sidecar search still running ends at once; read with __atomic loads.
+    int32_t closing;
 };
 
 namespace recorder {
@@ -134,6 +137,13 @@ void stopDueTimers(recorder_task_context* task, timer_record* starting);
 void addWaitTimers(recorder_task_context* task);
 // The relative file name of a recording of that title on that service.
 std::string recordingFileName(time_t start, const char* service, const char* title);
+// True for a name that recordingFileName makes (its directory or its file
+// without extension): only such directories are searched for sidecars.
+bool isRecordingName(const char* name);
+// recorder_xml_parser: imports the sidecars of the recordings path; a search
+// still running ends once *closing (may be null) is set.
+int buildDatabase(ruda_db_t* database, const int32_t* closing);
+
 // Removes a recording's files, only inside the recordings path.
 int removeRecordingFiles(ruda_db_t* db, uint32_t handle, bool* found);
 

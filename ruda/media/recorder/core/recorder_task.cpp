@@ -205,7 +205,7 @@ int deactivate(recorder_task_context* task, velk_provider* provider, bool* feeds
 void checkConsistency(recorder_task_context* task, int rebuild)
 {
     if (rebuild == 1)
-        ruda_recorder_build_database(task->database);
+        buildDatabase(task->database, &task->closing);
     uint32_t* handles = nullptr;
     int count = 0;
     std::vector<uint32_t> present;
@@ -263,7 +263,7 @@ int teardown(recorder_task_context* task)
 void runEntry(ruda_task_t* header)
 {
     auto* task = reinterpret_cast<recorder_task_context*>(header);
-    ruda_recorder_build_database(task->database);
+    buildDatabase(task->database, &task->closing);
 }
 
 int runAction(ruda_task_t* header)
@@ -478,6 +478,7 @@ int ruda_recorder_close(ruda_recorder* recorder)
     if (!recorder || !recorder->task)
         return RUDA_ERROR_INVALID_ARGUMENT;
     recorder_task_context* task = recorder->task;
+    __atomic_store_n(&task->closing, 1, __ATOMIC_RELEASE);
     int result = RUDA_ERROR;
     auto* request = static_cast<ruda_message*>(ruda_msg_alloc(VELK_MSG_RECORDER_CLOSE_REQUEST, sizeof(ruda_message)));
     ruda_message* answer = nullptr;

@@ -486,6 +486,21 @@ std::string recordingFileName(time_t start, const char* service, const char* tit
     return std::string(part) + "/" + part + ".ts";
 }
 
+bool isRecordingName(const char* name)
+{
+    // "YYYY-MM-DDTHH_MM_SS_": the start date as recordingFileName writes it,
+    // its colons legalised.
+    static const char shape[] = "dddd-dd-ddTdd_dd_dd_";
+    if (!name)
+        return false;
+    for (size_t i = 0; i + 1 < sizeof shape; ++i) {
+        bool digit = name[i] >= '0' && name[i] <= '9';
+        if (shape[i] == 'd' ? !digit : name[i] != shape[i])
+            return false;
+    }
+    return true;
+}
+
 int removeRecordingFiles(ruda_db_t* db, uint32_t handle, bool* found)
 {
     *found = false;

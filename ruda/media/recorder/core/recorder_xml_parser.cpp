@@ -1,11 +1,17 @@
 #include "recorder_xml_parser.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <set>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "recorder_db.h"
@@ -23,8 +29,9 @@ constexpr size_t kTextLimit = 255;
 // A sidecar holds a few texts of at most 255 characters, a description and
 // the feed rows: a few kilobytes.
 constexpr off_t kSidecarLimit = 64 * 1024;
-// Recordings lie one level down; links may loop, so the walk stops somewhere.
-constexpr int kDeepestSearch = 16;
+// Each start reads the sidecars before the recorder answers anything; a
+// recordings path on a slow disk or with a huge listing must not hold it.
+constexpr std::chrono::seconds kSearchTime{5};
 
 std::string escaped(const std::string& text)
 {
@@ -180,44 +187,25 @@ bool alreadyPresent(ruda_db_t* db, const recorder_db::RecordingRow& row)
     return present;
 }
 
-// A sidecar that cannot be read is moved out of the way, to be looked at by
-// a person, and is not read again at every start.
-int setAside(const std::string& path, const char* why)
-{
-    std::string aside = path + ".damaged";
-    if (std::rename(path.c_str(), aside.c_str()) == 0)
-        ruda_debug_log("recorder: sidecar %s %s; kept as %s", path.c_str(), why, aside.c_str());
-    else
-        ruda_debug_log("recorder: sidecar %s %s; it cannot be kept aside: %s", path.c_str(), why,
-                       std::strerror(errno));
-    return RUDA_ERROR;
-}
-
-int import(ruda_db_t* db, const std::string& path)
-{
-    struct stat file {};
-    if (stat(path.c_str(), &file) == 0 && file.st_size > kSidecarLimit)
-        return setAside(path, "is larger than a sidecar can be");
-    ruda_xml_document* document = nullptr;
-    if (ruda_xml_load_file(path.c_str(), &document) != RUDA_OK)
-        return setAside(path, "is not readable XML");
+// What one sidecar says: the rows it brings.
+struct Sidecar {
     recorder_db::RecordingRow row;
-    std::string root = recorder::managerProperty(VELK_PROPERTY_RECORDINGS_PATH);
-    if (!root.empty()) {
-        std::string stream;
-        if (!withExtension(path, ".ts", &stream)) {
-            ruda_xml_release_document(document);
-            return RUDA_ERROR;
-        }
-        std::string prefix = root.back() == '/' ? root : root + "/";
-        if (!startsWith(stream, prefix)) {
-            ruda_debug_log("recorder: sidecar %s lies outside the recordings path; skipped", path.c_str());
-            ruda_xml_release_document(document);
-            return RUDA_ERROR;
-        }
-        row.filename = cut(stream.c_str() + prefix.size());
-    }
+    bool hasExtra = false;
+    recorder_db::ExtraInfoRow extra;
+    bool hasEvent = false;
+    recorder_db::EventRow event;
+    std::vector<recorder_db::FeedRow> feeds;
+};
 
+// Reads the sidecar's text; nullptr when it holds a recording, else why not.
+const char* readSidecar(const std::string& text, Sidecar* sidecar)
+{
+    if (ruda_xml_check(text.data(), text.size(), "a sidecar") != RUDA_OK)
+        return "is not readable XML";
+    ruda_xml_document* document = nullptr;
+    if (ruda_xml_load_string(text.c_str(), &document) != RUDA_OK)
+        return "is not readable XML";
+    recorder_db::RecordingRow& row = sidecar->row;
     ruda_xml_element* recording = ruda_xml_root(document);
     if (recording && std::strcmp(ruda_xml_name(recording), "recording") == 0) {
         row.protocol = number(recording, "protocol");
@@ -231,10 +219,9 @@ int import(ruda_db_t* db, const std::string& path)
     row.charEncoding = "UTF-8";
     row.isTimer = 0;
 
-    bool hasExtra = false;
-    recorder_db::ExtraInfoRow extra;
     if (ruda_xml_element* element = ruda_xml_find(document, "extra_info"); element && ruda_xml_first_child(element, nullptr)) {
-        hasExtra = true;
+        sidecar->hasExtra = true;
+        recorder_db::ExtraInfoRow& extra = sidecar->extra;
         extra.start = number(element, "start_time");
         extra.end = number(element, "end_time");
         extra.isFree = unsignedNumber(element, "is_free");
@@ -242,67 +229,219 @@ int import(ruda_db_t* db, const std::string& path)
         extra.parentalRating = cut(ruda_xml_child_text(element, "parental_rating"));
         extra.channelNumber = unsignedNumber(element, "logical_channel_number");
     }
-    bool hasEvent = false;
-    recorder_db::EventRow event;
     if (ruda_xml_element* element = ruda_xml_find(document, "event"); element && ruda_xml_first_child(element, nullptr)) {
-        hasEvent = true;
-        event.language = cut(ruda_xml_child_text(element, "language_code"));
-        event.name = cut(ruda_xml_child_text(element, "name"));
-        event.description = cut(ruda_xml_child_text(element, "description"));
+        sidecar->hasEvent = true;
+        sidecar->event.language = cut(ruda_xml_child_text(element, "language_code"));
+        sidecar->event.name = cut(ruda_xml_child_text(element, "name"));
+        sidecar->event.description = cut(ruda_xml_child_text(element, "description"));
     }
-    std::vector<recorder_db::FeedRow> feeds;
     if (ruda_xml_element* element = ruda_xml_find(document, "feeds")) {
         for (ruda_xml_element* feed = ruda_xml_first_child(element, "feed"); feed;
              feed = ruda_xml_next_sibling(feed, "feed")) {
-            feeds.push_back({0, unsignedNumber(feed, "stream_type"), unsignedNumber(feed, "stream_id"),
-                             cut(ruda_xml_child_text(feed, "language_code"))});
+            sidecar->feeds.push_back({0, unsignedNumber(feed, "stream_type"), unsignedNumber(feed, "stream_id"),
+                                      cut(ruda_xml_child_text(feed, "language_code"))});
         }
     }
     ruda_xml_release_document(document);
+    return row.name.empty() ? "names no recording" : nullptr;
+}
 
-    if (row.name.empty())
-        return setAside(path, "names no recording");
+int store(ruda_db_t* db, Sidecar& sidecar)
+{
+    recorder_db::RecordingRow& row = sidecar.row;
     if (alreadyPresent(db, row))
         return RUDA_OK;
     if (recorder_db::newHandle(db, &row.handle) != RUDA_OK || recorder_db::insertRecording(db, row) != RUDA_OK)
         return RUDA_ERROR;
     int status = RUDA_OK;
-    if (hasExtra)
-        status |= recorder_db::insertExtraInfo(db, row.handle, extra);
-    if (hasEvent)
-        status |= recorder_db::insertEvent(db, row.handle, event);
-    if (!feeds.empty())
-        status |= recorder_db::addFeeds(db, row.handle, feeds);
+    if (sidecar.hasExtra)
+        status |= recorder_db::insertExtraInfo(db, row.handle, sidecar.extra);
+    if (sidecar.hasEvent)
+        status |= recorder_db::insertEvent(db, row.handle, sidecar.event);
+    if (!sidecar.feeds.empty())
+        status |= recorder_db::addFeeds(db, row.handle, sidecar.feeds);
     return status == RUDA_OK ? RUDA_OK : RUDA_ERROR;
 }
 
-bool endsWithXml(const char* name)
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// The sidecar "<base>.xml" in the open directory: read, never through a link
+// (a FIFO or device is not waited on), and imported. One that cannot be read
+// is skipped with a log line; when it is the recorder's own (setAside: it lies
+// where the recorder writes sidecars, beside its recording's ".ts") it is
+// renamed "<base>.xml.damaged", so that it is not read at every start.
+// Nothing else in the directory is touched.
+int importAt(ruda_db_t* db, int directory, const std::string& directoryPath, const std::string& base,
+             const std::string& stream, bool setAside)
 {
-    size_t length = std::strlen(name);
-    return length >= 4 && std::strcmp(name + length - 4, ".xml") == 0;
+    const std::string name = base + ".xml";
+    const std::string path = directoryPath + "/" + name;
+    Descriptor file(openat(directory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (file.get() < 0) {
+        if (errno == ENOENT)
+            return RUDA_ERROR_NOT_FOUND; // a recording without its sidecar
+        ruda_debug_log("recorder: sidecar %s cannot be opened (%s); skipped", path.c_str(),
+                       errno == ELOOP ? "a link, not followed" : std::strerror(errno));
+        return RUDA_ERROR;
+    }
+    struct stat status {};
+    if (fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        ruda_debug_log("recorder: sidecar %s is not a regular file; skipped", path.c_str());
+        return RUDA_ERROR;
+    }
+    const char* why = nullptr;
+    std::string text;
+    if (status.st_size > kSidecarLimit) {
+        why = "is larger than a sidecar can be";
+    } else {
+        // Read to one byte past the limit: a file that grows meanwhile is no sidecar either.
+        text.resize(static_cast<size_t>(kSidecarLimit) + 1);
+        size_t length = 0;
+        ssize_t count = 0;
+        while (length < text.size() && (count = read(file.get(), &text[length], text.size() - length)) > 0)
+            length += static_cast<size_t>(count);
+        text.resize(length);
+        if (count < 0)
+            why = "cannot be read";
+        else if (length > static_cast<size_t>(kSidecarLimit))
+            why = "is larger than a sidecar can be";
+    }
+    Sidecar sidecar;
+    if (!why)
+        why = readSidecar(text, &sidecar);
+    if (!why) {
+        sidecar.row.filename = stream;
+        return store(db, sidecar);
+    }
+    struct stat recording {};
+    bool own = setAside && fstatat(directory, (base + ".ts").c_str(), &recording, AT_SYMLINK_NOFOLLOW) == 0 &&
+               S_ISREG(recording.st_mode);
+    if (!own) {
+        ruda_debug_log("recorder: sidecar %s %s; skipped", path.c_str(), why);
+        return RUDA_ERROR;
+    }
+    const std::string aside = name + ".damaged";
+    if (renameat(directory, name.c_str(), directory, aside.c_str()) == 0)
+        ruda_debug_log("recorder: sidecar %s %s; kept as %s.damaged", path.c_str(), why, path.c_str());
+    else
+        ruda_debug_log("recorder: sidecar %s %s; it cannot be kept aside: %s", path.c_str(), why,
+                       std::strerror(errno));
+    return RUDA_ERROR;
 }
 
-void searchDirectory(ruda_db_t* db, const std::string& directory, int depth)
+int import(ruda_db_t* db, const std::string& path)
 {
-    // Files first, then the directories below.
-    for (int pass = 0; pass < 2; ++pass) {
-        ruda_file_directory_entry_t entry{};
-        int status = RUDA_OK;
-        while ((status = ruda_file_directory_read(directory.c_str(), &entry)) == RUDA_OK) {
-            char path[recorder::kPathSize];
-            if (ruda_file_path_join(path, sizeof path, directory.c_str(), entry.name, 0) != RUDA_OK)
-                continue;
-            ruda_file_legalize_filename(path, sizeof path, 1);
-            if (pass == 0 && entry.type == RUDA_FILE_ENTRY_FILE && endsWithXml(entry.name))
-                import(db, path);
-            else if (pass == 1 && entry.type == RUDA_FILE_ENTRY_DIRECTORY && entry.name[0] != '.' &&
-                     depth < kDeepestSearch)
-                searchDirectory(db, path, depth + 1);
-        }
-        ruda_file_directory_close(&entry);
-        if (status == RUDA_ERROR)
-            return; // unreadable, logged once
+    size_t slash = path.rfind('/');
+    std::string directoryPath = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.size() <= 4 || name.compare(name.size() - 4, 4, ".xml") != 0) {
+        ruda_debug_log("recorder: %s is no sidecar; skipped", path.c_str());
+        return RUDA_ERROR;
     }
+    std::string base = name.substr(0, name.size() - 4);
+    std::string stream;
+    std::string root = recorder::managerProperty(VELK_PROPERTY_RECORDINGS_PATH);
+    bool atItsPlace = false;
+    if (!root.empty()) {
+        std::string prefix = root.back() == '/' ? root : root + "/";
+        if (!withExtension(path, ".ts", &stream) || !startsWith(stream, prefix)) {
+            ruda_debug_log("recorder: sidecar %s lies outside the recordings path; skipped", path.c_str());
+            return RUDA_ERROR;
+        }
+        stream = cut(stream.c_str() + prefix.size());
+        // "<recordings path>/NAME/NAME.xml", where the recorder writes it.
+        atItsPlace = recorder::isRecordingName(base.c_str()) && stream == base + "/" + base + ".ts";
+    }
+    Descriptor directory(open(directoryPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (directory.get() < 0) {
+        const char* why = std::strerror(errno);
+        struct stat link {};
+        if (lstat(directoryPath.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+            why = "a link, not followed";
+        ruda_debug_log("recorder: the directory of sidecar %s cannot be opened (%s); skipped", path.c_str(), why);
+        return RUDA_ERROR;
+    }
+    int result = importAt(db, directory.get(), directoryPath, base, stream, atItsPlace);
+    if (result == RUDA_ERROR_NOT_FOUND)
+        ruda_debug_log("recorder: sidecar %s does not exist", path.c_str());
+    return result == RUDA_OK ? RUDA_OK : RUDA_ERROR;
+}
+
+// Recordings lie one level down, each in a directory of its own name
+// ("NAME/NAME.ts" beside "NAME/NAME.xml"): only those places are read. Links
+// are not followed, no directory is entered twice, and the search stops at
+// its time limit or when the recorder closes.
+void searchRecordings(ruda_db_t* db, const std::string& root, const int32_t* closing)
+{
+    Descriptor rootDirectory(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    DIR* listing = rootDirectory.get() >= 0 ? fdopendir(dup(rootDirectory.get())) : nullptr;
+    if (!listing) {
+        ruda_debug_log("recorder: the recordings path %s cannot be read: %s", root.c_str(), std::strerror(errno));
+        return;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kSearchTime;
+    std::set<std::pair<dev_t, ino_t>> searched;
+    while (const dirent* entry = readdir(listing)) {
+        if (closing && __atomic_load_n(closing, __ATOMIC_ACQUIRE)) {
+            ruda_debug_log("recorder: the sidecar search stopped for the close");
+            break;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            ruda_debug_log("recorder: the sidecar search of %s stopped after %lld s; the recordings not yet "
+                           "found are listed at the next start",
+                           root.c_str(), static_cast<long long>(kSearchTime.count()));
+            break;
+        }
+        if (!recorder::isRecordingName(entry->d_name))
+            continue;
+        Descriptor directory(
+            openat(rootDirectory.get(), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat status {};
+        if (directory.get() < 0) {
+            struct stat link {};
+            if (fstatat(rootDirectory.get(), entry->d_name, &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode))
+                ruda_debug_log("recorder: %s/%s is a link; not followed", root.c_str(), entry->d_name);
+            continue;
+        }
+        if (fstat(directory.get(), &status) != 0 || !searched.insert({status.st_dev, status.st_ino}).second)
+            continue;
+        std::string base = entry->d_name;
+        char relative[recorder::kPathSize];
+        if (std::snprintf(relative, sizeof relative, "%s/%s.ts", base.c_str(), base.c_str()) >=
+            static_cast<int>(sizeof relative))
+            continue;
+        ruda_file_legalize_filename(relative, sizeof relative, 1);
+        importAt(db, directory.get(), root + "/" + base, base, cut(relative), true);
+    }
+    closedir(listing);
+}
+
+}
+
+namespace recorder {
+
+int buildDatabase(ruda_db_t* database, const int32_t* closing)
+{
+    std::string root = managerProperty(VELK_PROPERTY_RECORDINGS_PATH);
+    if (!database || root.empty())
+        return RUDA_ERROR;
+    if (ruda_file_exists(root.c_str()) == RUDA_OK) // nothing recorded yet otherwise
+        searchRecordings(database, root, closing);
+    return RUDA_OK;
 }
 
 }
@@ -335,12 +474,7 @@ int ruda_recorder_import_recording_from_xml(ruda_db_t* database, const char* pat
 
 int ruda_recorder_build_database(ruda_db_t* database)
 {
-    std::string root = recorder::managerProperty(VELK_PROPERTY_RECORDINGS_PATH);
-    if (!database || root.empty())
-        return RUDA_ERROR;
-    if (ruda_file_exists(root.c_str()) == RUDA_OK) // nothing recorded yet otherwise
-        searchDirectory(database, root, 0);
-    return RUDA_OK;
+    return recorder::buildDatabase(database, nullptr);
 }
 
 }

@@ -259,6 +259,9 @@ char* ruda_mpeg2_event_description(const mpeg2_event_text_element* element)
     ruda_mem_free(utf8);
     char* copy = nullptr;
     ruda_string_duplicate(&copy, description.c_str());
+    // Shown on screen and stored with recordings: no control character but
+    // the line breaks.
+    ruda_mpeg2_clean_description(copy);
     return copy;
 }
 

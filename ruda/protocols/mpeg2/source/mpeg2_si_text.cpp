@@ -99,6 +99,37 @@ size_t removeControlCodes(uint8_t* bytes, size_t size)
     return cleanSingleByteText(bytes, size, 0);
 }
 
+// Drops C0 and C1 control characters and DEL from UTF-8 text, in place; a
+// text with lines keeps them as line feeds and its tabs as blanks.
+void removeControlCharacters(char* text, bool keepLines)
+{
+    if (!text)
+        return;
+    auto* in = reinterpret_cast<uint8_t*>(text);
+    uint8_t* out = in;
+    for (; *in; ++in) {
+        // C1 controls are U+0080..U+009F, the UTF-8 pairs C2 80 to C2 9F.
+        if (in[0] == 0xC2 && in[1] >= 0x80 && in[1] <= 0x9F) {
+            ++in;
+            continue;
+        }
+        if (keepLines && *in == '\r') {
+            if (in[1] == '\n')
+                ++in;
+            *out++ = '\n';
+            continue;
+        }
+        if (keepLines && (*in == '\n' || *in == '\t')) {
+            *out++ = *in == '\t' ? ' ' : '\n';
+            continue;
+        }
+        if (*in < 0x20 || *in == 0x7F)
+            continue;
+        *out++ = *in;
+    }
+    *out = 0;
+}
+
 }
 
 extern "C" {
@@ -156,21 +187,12 @@ char* ruda_mpeg2_text_to_utf8(const uint8_t* bytes, size_t length)
 
 void ruda_mpeg2_remove_control_characters(char* text)
 {
-    if (!text)
-        return;
-    auto* in = reinterpret_cast<uint8_t*>(text);
-    uint8_t* out = in;
-    for (; *in; ++in) {
-        // C1 controls are U+0080..U+009F, the UTF-8 pairs C2 80 to C2 9F.
-        if (in[0] == 0xC2 && in[1] >= 0x80 && in[1] <= 0x9F) {
-            ++in;
-            continue;
-        }
-        if (*in < 0x20 || *in == 0x7F)
-            continue;
-        *out++ = *in;
-    }
-    *out = 0;
+    removeControlCharacters(text, false);
+}
+
+void ruda_mpeg2_clean_description(char* text)
+{
+    removeControlCharacters(text, true);
 }
 
 char* ruda_mpeg2_name_to_utf8(const uint8_t* bytes, size_t length)

@@ -31,6 +31,11 @@ char* ruda_mpeg2_name_to_utf8(const uint8_t* bytes, size_t length);
 /* Removes those control characters from a UTF-8 text, in place. */
 void ruda_mpeg2_remove_control_characters(char* text);
 
+/* The same for a description, which keeps its lines: a line feed stays, a
+ * carriage return (alone or before a line feed) becomes one line feed, a tab
+ * a blank; every other control character goes. In place. */
+void ruda_mpeg2_clean_description(char* text);
+
 RUDA_EXTERN_C_END
 
 #endif
