@@ -1266,11 +1266,14 @@ TEST_F(ControllerTest, TheEndOfARecordingAndTheBackKeyLeadBackToTheRecordings)
     playNow(playlist.getObjectAt(1));
     ASSERT_EQ(control->getCurrentViewControl(), control->getPlaybackViewControl());
     auto* playback = static_cast<PlaybackViewControl*>(control->getPlaybackViewControl());
-    if (playback->getCardControl()->isAnyCardVisible()) {
+    // The card may show its information face, which the back key first
+    // turns back: the key until nothing is over the picture.
+    for (int press = 0; press < 3 && playback->getCardControl()->isAnyCardVisible(); ++press) {
         send(action(Action::BACK));
         EXPECT_TRUE(control->isPlaying());
-        ASSERT_TRUE(waitFor([&] { return !playback->getCardControl()->isAnyCardVisible(); }));
+        waitFor([&] { return !playback->getCardControl()->isAnyCardVisible(); }, 2000);
     }
+    ASSERT_FALSE(playback->getCardControl()->isAnyCardVisible());
     send(action(Action::BACK));
     EXPECT_FALSE(control->isPlaying());
     EXPECT_EQ(control->getCurrentViewControl(), control->getRecViewControl());

@@ -101,8 +101,12 @@ TEST_F(SettingsOverTheStick, TheScanLocationPageStartsAScanOfItsLocation)
             page = scan;
     }
     ASSERT_NE(page, nullptr);
-    const QList<QListWidgetItem*> rows =
-        page->getList()->findItems(QStringLiteral("Sample multiplexes"), Qt::MatchExactly);
+    // The row of the location (its text is in the interface language).
+    QList<QListWidgetItem*> rows;
+    for (int row = 0; row < page->getList()->count(); ++row) {
+        if (page->getList()->item(row)->data(Qt::UserRole).toString() == QLatin1String("Sample multiplexes"))
+            rows << page->getList()->item(row);
+    }
     ASSERT_EQ(rows.size(), 1);
     // Chosen with a click on its row.
     emit page->getList()->itemClicked(rows.first());
