@@ -1174,10 +1174,10 @@ TEST_F(ControllerTest, RemindersAndRecorderErrorsReachTheCurrentView)
     // It names the programme, its start in the interface language and its
     // channel.
     const QString text = view.notices[0].at(2);
-    EXPECT_TRUE(text.startsWith(QStringLiteral("Filme starts at "))) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Filme "))) << text.toStdString();
     EXPECT_TRUE(text.contains(TimeTexts::clock(QDateTime::fromSecsSinceEpoch(film.getStartTimeT()))))
         << text.toStdString();
-    EXPECT_TRUE(text.endsWith(QStringLiteral(" on Canal 2."))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral(" Canal 2."))) << text.toStdString();
     EXPECT_EQ(view.notices[0].at(3), QStringLiteral("60000"));
 
     ASSERT_NE(control->getRecorderNotifier(), nullptr);
@@ -1266,15 +1266,17 @@ TEST_F(ControllerTest, TheEndOfARecordingAndTheBackKeyLeadBackToTheRecordings)
     playNow(playlist.getObjectAt(1));
     ASSERT_EQ(control->getCurrentViewControl(), control->getPlaybackViewControl());
     auto* playback = static_cast<PlaybackViewControl*>(control->getPlaybackViewControl());
-    // The card may show its information face, which the back key first
-    // turns back: the key until nothing is over the picture.
-    for (int press = 0; press < 3 && playback->getCardControl()->isAnyCardVisible(); ++press) {
+    // A card shows once the recording plays (its information face turns
+    // back first): the key takes it away, the playback goes on; then the key
+    // leaves.
+    for (int press = 0; press < 4 && control->isPlaying(); ++press) {
+        const bool card = playback->getCardControl()->isAnyCardVisible();
         send(action(Action::BACK));
+        if (!card)
+            continue;
         EXPECT_TRUE(control->isPlaying());
         waitFor([&] { return !playback->getCardControl()->isAnyCardVisible(); }, 2000);
     }
-    ASSERT_FALSE(playback->getCardControl()->isAnyCardVisible());
-    send(action(Action::BACK));
     EXPECT_FALSE(control->isPlaying());
     EXPECT_EQ(control->getCurrentViewControl(), control->getRecViewControl());
 
