@@ -384,14 +384,10 @@ void TimeSelectorView::focusListItem(int delta)
         return;
     const QList<QListWidgetItem*> selected = _currentList->selectedItems();
     const int target = selected.isEmpty() ? 0 : _currentList->row(selected.first()) + delta;
-    QListWidgetItem* item = _currentList->item(target);
-    if (!item)
+    if (!_currentList->item(target))
         return;
-    _currentList->clearSelection();
-    item->setSelected(true);
-    _currentList->setCurrentItem(item);
+    selectEntry(_currentList, target);
     _currentList->setFocus(Qt::ShortcutFocusReason);
-    _currentList->scrollToItem(item, QAbstractItemView::PositionAtCenter);
 }
 
 void TimeSelectorView::handleAction(Action* action)

@@ -73,6 +73,30 @@ protected:
         view.handleAction(&action);
         return action.getAction();
     }
+    // The real list's 2,209 locations on a page in a scroll area as the
+    // intro frame's, the receiver known.
+    LocationView* realListIn(QScrollArea& area)
+    {
+        notifier.countries.insert(QStringLiteral("Full Scan"), QStringLiteral("fullscan.png"));
+        for (int i = 1; i < 2209; ++i)
+            notifier.countries.insert(QStringLiteral("City %1").arg(i, 4, 10, QLatin1Char('0')),
+                                      QStringLiteral("br.png"));
+        area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area.resize(980, 620);
+        area.setWidget(page().release());
+        area.show();
+        auto* location = static_cast<LocationView*>(area.widget());
+        location->notifyReceiverStatus(2);
+        return location;
+    }
+    // The selected cell lies wholly in the scroll area's sight.
+    static bool inSight(QScrollArea& area, LocationView& location)
+    {
+        QTableWidget* table = location.getTable();
+        const QRect cell = table->visualItemRect(table->currentItem());
+        const QRect shown(table->viewport()->mapTo(area.viewport(), cell.topLeft()), cell.size());
+        return area.viewport()->rect().contains(shown);
+    }
 
     LocationsNotifier notifier;
     settingstest::OptionFixture options;
@@ -157,36 +181,20 @@ TEST_F(LocationPage, MovesWrapAndSkipFillers)
 // in sight, down and up, along a row and across the wraps.
 TEST_F(LocationPage, TheSelectedCellStaysInSightOfTheScrollArea)
 {
-    notifier.countries.insert(QStringLiteral("Full Scan"), QStringLiteral("fullscan.png"));
-    for (int i = 1; i < 2209; ++i)
-        notifier.countries.insert(QStringLiteral("City %1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("br.png"));
     QScrollArea area;
-    area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area.resize(980, 620);
-    auto view = page();
-    area.setWidget(view.release());
-    area.show();
-    auto* location = static_cast<LocationView*>(area.widget());
-    location->notifyReceiverStatus(2);
+    LocationView* location = realListIn(area);
     ASSERT_GT(location->height(), 10 * area.viewport()->height());
-
-    auto inSight = [&] {
-        QTableWidget* table = location->getTable();
-        const QRect cell = table->visualItemRect(table->currentItem());
-        const QRect shown(table->viewport()->mapTo(area.viewport(), cell.topLeft()), cell.size());
-        return area.viewport()->rect().contains(shown);
-    };
     struct Step {
         Action::Actions action;
         int times;
     };
     const Step steps[] = {{Action::UP, 1},   {Action::DOWN, 10}, {Action::RIGHT, 7}, {Action::UP, 12},
                           {Action::LEFT, 9}, {Action::UP, 400},  {Action::DOWN, 60}};
-    ASSERT_TRUE(inSight());
+    ASSERT_TRUE(inSight(area, *location));
     for (const Step& step : steps) {
         for (int i = 0; i < step.times; ++i) {
             send(*location, step.action);
-            ASSERT_TRUE(inSight()) << "after " << i + 1 << " of " << step.times << " moves " << step.action
+            ASSERT_TRUE(inSight(area, *location)) << "after " << i + 1 << " of " << step.times << " moves " << step.action
                                    << ", at row " << location->getTable()->currentRow();
         }
     }
@@ -197,17 +205,8 @@ TEST_F(LocationPage, TheSelectedCellStaysInSightOfTheScrollArea)
 // and the last row; the last row's fillers give its last location.
 TEST_F(LocationPage, TheGroupKeysPageThroughTheTable)
 {
-    notifier.countries.insert(QStringLiteral("Full Scan"), QStringLiteral("fullscan.png"));
-    for (int i = 1; i < 2209; ++i)
-        notifier.countries.insert(QStringLiteral("City %1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("br.png"));
     QScrollArea area;
-    area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area.resize(980, 620);
-    auto view = page();
-    area.setWidget(view.release());
-    area.show();
-    auto* location = static_cast<LocationView*>(area.widget());
-    location->notifyReceiverStatus(2);
+    LocationView* location = realListIn(area);
     QTableWidget* table = location->getTable();
     const int rows = table->rowCount();
     const int page = area.viewport()->height() / table->rowHeight(0);
@@ -244,9 +243,7 @@ TEST_F(LocationPage, TheGroupKeysPageThroughTheTable)
         send(*location, Action::NEXT_GROUP);
     EXPECT_EQ(current(*location), QPoint(lastColumn - location->getFillerCount(), rows - 1));
     EXPECT_EQ(nameAt(*location, rows - 1, lastColumn - location->getFillerCount()), QStringLiteral("City 2208"));
-    const QRect cell = table->visualItemRect(table->currentItem());
-    EXPECT_TRUE(area.viewport()->rect().contains(
-        QRect(table->viewport()->mapTo(area.viewport(), cell.topLeft()), cell.size())));
+    EXPECT_TRUE(inSight(area, *location));
 }
 
 // Typed letters go to the first location whose name starts with them,
