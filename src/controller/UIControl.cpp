@@ -50,6 +50,7 @@
 #include <QGraphicsScene>
 #include <QKeyEvent>
 #include <QProcess>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTextDocument>
 #include <QUrl>
@@ -99,6 +100,7 @@ bool isClipFamily(const MediaObject* object)
 UIControl::UIControl(QSettings::Scope scope)
     : _settingsScope(scope)
     , _settings(new QSettings(scope, QCoreApplication::organizationName(), QCoreApplication::applicationName(), this))
+    , _overlayInMainWindow(WindowCompositing::throughWaylandShell())
 {
     _playbackStartTimer.setSingleShot(true);
     _receiverWaitTimer.setSingleShot(true);
@@ -174,6 +176,26 @@ void UIControl::processEvents()
     QCoreApplication::processEvents();
 }
 
+// As a tool window the overlay asks for full screen too, or a window manager
+// keeps it below its full-screen owner. As the main window's child (where a
+// Wayland compositor's shell would lay a full-screen window's backdrop between
+// the two) it covers the main window from its origin.
+void UIControl::showOverlayOverMainWindow(const QSize& size)
+{
+    if (_fullScreenView->isWindow()) {
+        _fullScreenView->resize(size);
+        _fullScreenView->showFullScreen();
+        _fullScreenView->raise();
+        _fullScreenView->move(_mainWindow->pos());
+    } else {
+        _fullScreenView->setGeometry(QRect(QPoint(0, 0), size));
+    }
+    _fullScreenView->setVisible(true);
+    // Above the picture also where no window manager keeps a tool window over
+    // its owner, and above the video widget's window, made after it.
+    _fullScreenView->raise();
+}
+
 void UIControl::applyScreenMetrics()
 {
     const QScreen* screen = _mainWindow && _mainWindow->screen() ? _mainWindow->screen() : QGuiApplication::primaryScreen();
@@ -225,9 +247,11 @@ void UIControl::slot_optionChanged(UIOption* option)
     } else if (id == OPTION_ID_UI_COMPOSITING_ENABLED) {
         bool enabled = false;
         option->getValue(&enabled);
-        // Without a compositor a translucent overlay hides the picture: it
-        // is masked to its views instead.
-        generalProperties()->setIntValue("composite_rendering", enabled && WindowCompositing::available() ? 1 : 0);
+        // Without a compositor a translucent overlay hides the picture, and
+        // nothing blends a child window over the video's: it is masked to
+        // its views instead.
+        const bool translucent = enabled && !_overlayInMainWindow && WindowCompositing::available();
+        generalProperties()->setIntValue("composite_rendering", translucent ? 1 : 0);
     }
 }
 
@@ -287,13 +311,11 @@ bool UIControl::init(DictionaryHandler* dictionary)
 
     _fullScreenView = new FullScreenView(_mainWindow);
     _fullScreenView->setWindowTitle(tr("Orvik"));
+    if (_overlayInMainWindow)
+        _fullScreenView->embedInParent();
     _mainWindow->installEventFilter(this);
     processEvents();
-    _fullScreenView->resize(size);
-    _fullScreenView->showFullScreen();
-    _fullScreenView->raise();
-    _fullScreenView->move(_mainWindow->pos());
-    _fullScreenView->setVisible(true);
+    showOverlayOverMainWindow(size);
     processEvents();
     _mainWindow->setFocusProxy(_fullScreenView);
     processEvents();
@@ -920,6 +942,12 @@ bool UIControl::eventFilter(QObject*, QEvent* event)
 {
     if (!_fullScreenView)
         return false;
+    // The overlay as the main window's child passes up the keys it leaves: a
+    // key it had first, or one sent to it from here, goes to it only once.
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
+        !_fullScreenView->isWindow() && (_forwardingKey || _fullScreenView->hasFocus()))
+        return false;
+    const QScopedValueRollback<bool> forwarding(_forwardingKey, true);
     switch (event->type()) {
     case QEvent::KeyPress:
         QCoreApplication::sendEvent(_fullScreenView, event);
@@ -1104,12 +1132,8 @@ void UIControl::startPlay(bool windowed)
             _mainWindow->raise();
             _mainWindow->showFullScreen();
             connectPlaybackWidget();
-            _fullScreenView->move(_mainWindow->pos());
-            _fullScreenView->resize(screenSize());
-            // Above the picture also where no window manager keeps a tool
-            // window over its parent; over the live picture only its views
-            // cover it.
-            _fullScreenView->raise();
+            // Over the live picture only its views cover it.
+            showOverlayOverMainWindow(screenSize());
             if (_currentViewControl == _tvViewControl)
                 _fullScreenView->slot_handleMask(true);
         }
@@ -1472,11 +1496,7 @@ void UIControl::setFullScreen()
     _mainWindow->setWindowState(Qt::WindowFullScreen | Qt::WindowActive);
     _mainWindow->showFullScreen();
     processEvents();
-    _fullScreenView->resize(size);
-    _fullScreenView->showFullScreen();
-    _fullScreenView->raise();
-    _fullScreenView->move(_mainWindow->pos());
-    _fullScreenView->setVisible(true);
+    showOverlayOverMainWindow(size);
     processEvents();
     for (AbstractViewControl* control : std::as_const(_viewControls)) {
         control->resize(size);

@@ -48,6 +48,10 @@ public:
 
     // False, with nothing built, when no translation loaded.
     bool init(DictionaryHandler* dictionary);
+    // Before init: the overlay as a child window of the main window, not a
+    // tool window of its own. Taken at construction where a Wayland
+    // compositor's shell places the program's windows (XWayland).
+    void setOverlayInMainWindow(bool inside) { _overlayInMainWindow = inside; }
     // The two names play no part: the store was opened under them already.
     void restoreSettings(const QString& organisation, const QString& application);
     // The orderly shut-down; ends the event loop.
@@ -186,6 +190,7 @@ private:
     bool introRunning() const;
     QSize screenSize() const;
     void applyScreenMetrics();
+    void showOverlayOverMainWindow(const QSize& size);
     void processEvents();
 
     bool _quitRequested = false;
@@ -240,6 +245,8 @@ private:
     QTimer _fullScreenToggleTimer;
     QSettings::Scope _settingsScope;
     QSettings* _settings;
+    bool _overlayInMainWindow;
+    bool _forwardingKey = false;
     NtfUpdate* _updateNotifier = nullptr;
     NtfRecorder* _recorderNotifier = nullptr;
     RecorderHandler* _recorderHandler = nullptr;

@@ -87,6 +87,19 @@ void FullScreenView::setTransparent(bool transparent)
     setContentsMargins(0, 0, 0, 0);
 }
 
+void FullScreenView::embedInParent()
+{
+    if (_transparent) {
+        _transparent = false;
+        setAttribute(Qt::WA_TranslucentBackground, false);
+        setAttribute(Qt::WA_NoSystemBackground, false);
+        setStyleSheet(QStringLiteral("background: black"));
+    }
+    setWindowFlags(Qt::Widget);
+    // A window of its own that stacks over the video widget's.
+    setAttribute(Qt::WA_NativeWindow);
+}
+
 void FullScreenView::slot_handleMask(bool maskPartial)
 {
     if (_transparent)

@@ -20,6 +20,12 @@ public:
 
     void setTransparent(bool transparent);
     bool isTransparent() const { return _transparent; }
+    // A native child window of its parent (the main window) in place of a
+    // tool window, for where a Wayland compositor's shell places the
+    // top-level windows: there it stays exactly over the picture. Nothing
+    // blends a child window over the video's, so it is masked, never
+    // translucent.
+    void embedInParent();
     KeyMapper* getKeyMapper() const { return _keyMapper; }
     // A close goes through the quit command; the window closes only once
     // the controller lets it, when the quit goes ahead.

@@ -21,11 +21,7 @@ PlatformChoice PlatformChoice::choose(const QStringList& arguments, const QProce
         choice.reason = Reason::UserChoice;
         return choice;
     }
-    // Qt takes its Wayland platform when the session says it is a Wayland one,
-    // and a desktop's clients find the compositor through WAYLAND_DISPLAY.
-    const bool wayland = !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty() ||
-                         environment.value(QStringLiteral("XDG_SESSION_TYPE")) == QLatin1String("wayland");
-    if (!wayland) {
+    if (!waylandSession(environment)) {
         choice.reason = Reason::NoWayland;
         return choice;
     }
@@ -36,4 +32,12 @@ PlatformChoice PlatformChoice::choose(const QStringList& arguments, const QProce
     choice.reason = Reason::XWayland;
     choice.platform = QStringLiteral("xcb");
     return choice;
+}
+
+bool PlatformChoice::waylandSession(const QProcessEnvironment& environment)
+{
+    // Qt takes its Wayland platform when the session says it is a Wayland one,
+    // and a desktop's clients find the compositor through WAYLAND_DISPLAY.
+    return !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty() ||
+           environment.value(QStringLiteral("XDG_SESSION_TYPE")) == QLatin1String("wayland");
 }

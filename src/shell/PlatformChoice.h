@@ -21,4 +21,6 @@ struct PlatformChoice {
     QString platform;
 
     static PlatformChoice choose(const QStringList& arguments, const QProcessEnvironment& environment);
+    // A Wayland session: the compositor's socket or the session type says so.
+    static bool waylandSession(const QProcessEnvironment& environment);
 };

@@ -1,6 +1,9 @@
 #include "WindowCompositing.h"
 
+#include "PlatformChoice.h"
+
 #include <QGuiApplication>
+#include <QProcessEnvironment>
 
 #include <xcb/xcb.h>
 
@@ -36,6 +39,12 @@ bool available()
     std::free(owner);
     std::free(atom);
     return managed;
+}
+
+bool throughWaylandShell()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb") &&
+           PlatformChoice::waylandSession(QProcessEnvironment::systemEnvironment());
 }
 
 } // namespace WindowCompositing

@@ -6,6 +6,11 @@
 // shows black where it is clear.
 namespace WindowCompositing {
 bool available();
+// Whether the program's X windows are shown by a Wayland compositor
+// (XWayland): its shell then places each top-level window as it sees fit
+// and may lay surfaces of its own between two of them (Weston's lays a black
+// backdrop under every full-screen window).
+bool throughWaylandShell();
 }
 
 #endif

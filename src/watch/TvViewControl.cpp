@@ -735,6 +735,10 @@ void TvViewControl::slot_playbackStarted(bool status)
             if (_playbackWidget) {
                 _playbackWidget->setVisible(true);
                 _playbackWidget->raise();
+                // The overlay as the main window's child is the video
+                // widget's sibling: it goes back above it.
+                if (_view)
+                    _view->raise();
             }
         }
     } else {

@@ -278,6 +278,8 @@ protected:
         dictionary = new DictionaryHandler();
         dictionary->loadTranslations();
         control = std::make_unique<UIControl>(QSettings::UserScope);
+        if (overlayInMainWindow)
+            control->setOverlayInMainWindow(true);
         ASSERT_TRUE(control->init(dictionary));
         if (started)
             control->slot_start();
@@ -310,6 +312,8 @@ protected:
     }
 
     bool heldStarts = false;
+    // The overlay as the main window's child, as under a Wayland shell.
+    bool overlayInMainWindow = false;
     QSettings settings;
     PlayingBroadcastPlugin broadcast;
     FakeRecorder recorder{&broadcast};
@@ -563,6 +567,95 @@ TEST_F(ControllerTest, ChannelChangesAreDebounced)
     EXPECT_EQ(control->getServices()->getCurrentService(), channel(3));
     EXPECT_EQ(control->getCurrentViewControl(), control->getTvViewControl());
     EXPECT_EQ(control->getCeHandler()->getLastShownService(), channels[3].get());
+}
+
+// Where a Wayland compositor's shell places the windows, the overlay is a
+// native child of the main window: it covers it from its origin, stays above
+// the video widget, goes with windowed mode and comes back, is masked, never
+// translucent, and takes each key once, whether the main window had it first
+// or it did (a key it leaves passes up to the main window).
+TEST_F(ControllerTest, TheOverlayAsTheMainWindowsChild)
+{
+    overlayInMainWindow = true;
+    start({&broadcast});
+    OrvikMainWindow* window = control->getMainWindow();
+    FullScreenView* overlay = control->getFullScreenView();
+    EXPECT_FALSE(overlay->isWindow());
+    EXPECT_EQ(overlay->parentWidget(), window);
+    EXPECT_TRUE(overlay->testAttribute(Qt::WA_NativeWindow));
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_EQ(overlay->geometry(), window->rect());
+    // The compositing option is on, and this platform counts as composited.
+    EXPECT_FALSE(overlay->isTransparent());
+    EXPECT_EQ(ThemeHandler::getInstance()
+                  ->getPropertiesFile(QStringLiteral("general.properties"))
+                  ->getInt("composite_rendering", -1),
+              0);
+
+    goActive();
+    auto* live = static_cast<BroadCastPluginHandler*>(control->getCeHandler()->getBroadcastHandlers().value(0))
+                     ->getPlayerControl(nullptr);
+    QSignalSpy starts(live->getPlayerNotifier(), &NtfPlayerStatus::signal_playbackStarted);
+    endPlaybackStartDelay();
+    ASSERT_TRUE(waitFor([&] { return starts.count() > 0; }));
+    // A decoder reports its start once its first picture is decoded, after
+    // the view started: the view raises the video widget then.
+    onEngineThread([&] { live->getPlayerNotifier()->outputPlaybackStarted(true); });
+    ASSERT_TRUE(waitFor([&] { return starts.count() > 1; }));
+    processEvents();
+    // The player's video widget, a native window too.
+    QWidget* video = window->centralWidget();
+    ASSERT_TRUE(video && video->inherits("PlaybackWidget"));
+    const QObjectList stacking = window->children();
+    EXPECT_GT(stacking.indexOf(overlay), stacking.indexOf(video)) << "the picture hides the overlay";
+
+    struct KeyCount : QObject {
+        int presses = 0;
+        int releases = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            presses += event->type() == QEvent::KeyPress;
+            releases += event->type() == QEvent::KeyRelease;
+            return false;
+        }
+    } keys;
+    overlay->installEventFilter(&keys);
+    struct Case {
+        const char* name;
+        bool windowed;
+        bool toOverlay;
+    };
+    const Case cases[] = {
+        {"windowed, to the main window", true, false},
+        {"full screen, to the main window", false, false},
+        {"full screen, to the focused overlay", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.windowed)
+            control->setWindowed();
+        else
+            control->setFullScreen();
+        EXPECT_EQ(overlay->isVisible(), !c.windowed);
+        if (!c.windowed) {
+            EXPECT_EQ(overlay->geometry(), window->rect());
+            EXPECT_EQ(window->children().last(), overlay);
+        }
+        QWidget* receiver = window;
+        if (c.toOverlay) {
+            overlay->setFocus(Qt::OtherFocusReason);
+            ASSERT_TRUE(overlay->hasFocus());
+            receiver = overlay;
+        }
+        keys.presses = keys.releases = 0;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_F20, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_F20, Qt::NoModifier);
+        QCoreApplication::sendEvent(receiver, &press);
+        QCoreApplication::sendEvent(receiver, &release);
+        EXPECT_EQ(keys.presses, 1);
+        EXPECT_EQ(keys.releases, 1);
+    }
+    overlay->removeEventFilter(&keys);
 }
 
 TEST_F(ControllerTest, ChannelWalkSkipsWhatCannotPlay)

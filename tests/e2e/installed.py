@@ -28,7 +28,7 @@ from pathlib import Path
 import wayland_session
 import whole_road
 from whole_road import (PICTURE_BOX, STEP_TIMEOUT, Failure, Road, accept_terms, changed_share, colours,
-                        instruction_pages, wait_for, walk)
+                        instruction_pages, live_card, wait_for)
 
 DESKTOP_ID = "com.velk.orvik"
 DESKTOP_FILE = "share/applications/%s.desktop" % DESKTOP_ID
@@ -138,15 +138,19 @@ def first_picture(road, program):
     x.key("Prior")
     wait_for(lambda: road.pictures() >= 1, "the first channel's first picture", STEP_TIMEOUT * 2)
     # The sample's test pattern (many colours, where a view has few), moving,
-    # in the main window as XWayland holds it. Weston's desktop shell lays a
-    # black surface under every full-screen window, so under the translucent
-    # full-screen overlay its own screenshots show black there.
-    first = wait_for(lambda: (lambda rgb: rgb if rgb and colours(rgb, PICTURE_BOX) > 40 else None)(x.window_grab()),
-                     "the picture in the main window")
-    wait_for(lambda: changed_share(x.window_grab() or first, first) > 0.005, "a moving picture")
-    road.shots += 1
-    walk.write_png(road.out / ("%02d-live-picture-main-window.png" % road.shots), x.window_grab())
-    road.shot("live-compositor")
+    # in what the compositor shows, with the overlay's card over it in its
+    # place: nothing of the shell's lies between the overlay and the picture.
+    first = wait_for(lambda: (lambda rgb: rgb if colours(rgb, PICTURE_BOX) > 40 else None)(x.grab()),
+                     "the picture on the screen")
+    wait_for(lambda: changed_share(x.grab(), first) > 0.005, "a moving picture")
+    live_card(road)
+    road.shot("live-picture")
+    # Keys still reach the program over the picture: the next channel.
+    pictures = road.pictures()
+    x.key("Prior")
+    wait_for(lambda: road.pictures() > pictures, "the next channel's first picture")
+    wait_for(lambda: changed_share(x.grab(), first) > 0.5, "the next channel's picture on the screen")
+    road.shot("live-next-channel")
 
 
 def start_in_wayland_session(prefix, out, work):

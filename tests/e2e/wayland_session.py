@@ -189,32 +189,6 @@ class Session:
                 top = clients[-1] if clients else frame
         return top
 
-    def window_grab(self):
-        """The bottom full-screen X window as XWayland holds it (its frame from
-        the window manager, child windows included), as 24-bit RGB rows, or
-        None: a program's main window below its overlay."""
-        x = self._connect()
-        x.x11.XGetImage.restype = ctypes.POINTER(walk.XImage)
-        for frame in self._children(x.root):
-            attributes = self._viewable(frame)
-            if not attributes or attributes.width != walk.WIDTH or attributes.height != walk.HEIGHT:
-                continue
-            image = x.x11.XGetImage(x.display, frame, 0, 0, walk.WIDTH, walk.HEIGHT, 0xFFFFFFFF, 2)
-            if not image:
-                return None
-            stride = image.contents.bytes_per_line
-            data = ctypes.string_at(image.contents.data, stride * walk.HEIGHT)
-            x.x11.XDestroyImage(image)
-            rgb = bytearray(walk.WIDTH * 3 * walk.HEIGHT)
-            for y in range(walk.HEIGHT):
-                line = data[y * stride:y * stride + walk.WIDTH * 4]
-                row = y * walk.WIDTH * 3
-                rgb[row:row + walk.WIDTH * 3:3] = line[2::4]
-                rgb[row + 1:row + walk.WIDTH * 3:3] = line[1::4]
-                rgb[row + 2:row + walk.WIDTH * 3:3] = line[0::4]
-            return bytes(rgb)
-        return None
-
     def key(self, keysym):
         x = self._connect()
         window = self.top_window()

@@ -221,25 +221,26 @@ TEST(PlatformChoice, Table)
         QList<std::pair<QString, QString>> variables;
         Reason reason;
         const char* platform;
+        bool waylandSession;
     };
     const QList<std::pair<QString, QString>> session{
         {"XDG_SESSION_TYPE", "wayland"}, {"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":0"}};
     const Case cases[] = {
-        {"X11 session", {"orvik"}, {{"XDG_SESSION_TYPE", "x11"}, {"DISPLAY", ":0"}}, Reason::NoWayland, ""},
-        {"no session at all", {"orvik"}, {}, Reason::NoWayland, ""},
-        {"Wayland with XWayland", {"orvik"}, session, Reason::XWayland, "xcb"},
+        {"X11 session", {"orvik"}, {{"XDG_SESSION_TYPE", "x11"}, {"DISPLAY", ":0"}}, Reason::NoWayland, "", false},
+        {"no session at all", {"orvik"}, {}, Reason::NoWayland, "", false},
+        {"Wayland with XWayland", {"orvik"}, session, Reason::XWayland, "xcb", true},
         {"a compositor's socket only", {"orvik"}, {{"WAYLAND_DISPLAY", "wayland-1"}, {"DISPLAY", ":1"}},
-         Reason::XWayland, "xcb"},
+         Reason::XWayland, "xcb", true},
         {"Wayland without an X server", {"orvik"}, {{"XDG_SESSION_TYPE", "wayland"}, {"WAYLAND_DISPLAY", "wayland-0"}},
-         Reason::NoXServer, ""},
+         Reason::NoXServer, "", true},
         {"QT_QPA_PLATFORM", {"orvik"}, session + QList<std::pair<QString, QString>>{{"QT_QPA_PLATFORM", "wayland"}},
-         Reason::UserChoice, ""},
-        {"-platform", {"orvik", "-platform", "wayland"}, session, Reason::UserChoice, ""},
-        {"--platform", {"orvik", "-d", "/tmp/d", "--platform", "wayland"}, session, Reason::UserChoice, ""},
+         Reason::UserChoice, "", true},
+        {"-platform", {"orvik", "-platform", "wayland"}, session, Reason::UserChoice, "", true},
+        {"--platform", {"orvik", "-d", "/tmp/d", "--platform", "wayland"}, session, Reason::UserChoice, "", true},
         // An empty variable is no choice; "-platform" as the last word names none.
         {"empty QT_QPA_PLATFORM", {"orvik"}, session + QList<std::pair<QString, QString>>{{"QT_QPA_PLATFORM", ""}},
-         Reason::XWayland, "xcb"},
-        {"-platform without a value", {"orvik", "-platform"}, session, Reason::XWayland, "xcb"},
+         Reason::XWayland, "xcb", true},
+        {"-platform without a value", {"orvik", "-platform"}, session, Reason::XWayland, "xcb", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -249,6 +250,7 @@ TEST(PlatformChoice, Table)
         const PlatformChoice choice = PlatformChoice::choose(c.arguments, environment);
         EXPECT_EQ(choice.reason, c.reason);
         EXPECT_EQ(choice.platform, QLatin1String(c.platform));
+        EXPECT_EQ(PlatformChoice::waylandSession(environment), c.waylandSession);
     }
 }
 

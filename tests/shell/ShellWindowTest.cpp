@@ -174,6 +174,30 @@ TEST_F(FullScreenViewTest, CompositeRenderingNeverMasks)
     EXPECT_FALSE(view->isTransparent());
 }
 
+// Embedded in the main window the overlay is a native child window; a
+// translucent one turns masked, since nothing blends a child window over the
+// video's.
+TEST_F(FullScreenViewTest, EmbeddedItIsAMaskedNativeChild)
+{
+    TempDir dir;
+    const QString theme = QString::fromStdString(dir.path()) + QLatin1Char('/');
+    uitest::writeFile(theme + "general.properties", "int:composite_rendering:1\n");
+    uitest::useThemeDir(theme);
+    QWidget owner;
+    auto* overlay = new FullScreenView(&owner);
+    ASSERT_TRUE(overlay->isTransparent());
+    overlay->embedInParent();
+    EXPECT_FALSE(overlay->isWindow());
+    EXPECT_EQ(overlay->parentWidget(), &owner);
+    EXPECT_TRUE(overlay->testAttribute(Qt::WA_NativeWindow));
+    EXPECT_FALSE(overlay->isTransparent());
+    EXPECT_FALSE(overlay->testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_FALSE(overlay->testAttribute(Qt::WA_NoSystemBackground));
+    overlay->resize(100, 100);
+    overlay->slot_handleMask(true);
+    EXPECT_EQ(overlay->mask(), QRegion(0, 0, 1, 1));
+}
+
 // Closing asks for the quit; the window goes only when the quit goes ahead.
 TEST_F(FullScreenViewTest, CloseAsksForTheQuitAndWaitsForIt)
 {
