@@ -1361,17 +1361,18 @@ TEST_F(ControllerTest, TheEndOfARecordingAndTheBackKeyLeadBackToTheRecordings)
     auto* playback = static_cast<PlaybackViewControl*>(control->getPlaybackViewControl());
     // A card shows once the recording plays (its information face turns
     // back first): the key takes it away, the playback goes on; then the key
-    // leaves.
-    for (int press = 0; press < 4 && control->isPlaying(); ++press) {
+    // leaves. The player confirms the stop later than the view changes.
+    for (int press = 0; press < 4 && control->getCurrentViewControl() == control->getPlaybackViewControl(); ++press) {
         const bool card = playback->getCardControl()->isAnyCardVisible();
         send(action(Action::BACK));
         if (!card)
             continue;
         EXPECT_TRUE(control->isPlaying());
+        EXPECT_EQ(control->getCurrentViewControl(), control->getPlaybackViewControl());
         waitFor([&] { return !playback->getCardControl()->isAnyCardVisible(); }, 2000);
     }
-    EXPECT_FALSE(control->isPlaying());
     EXPECT_EQ(control->getCurrentViewControl(), control->getRecViewControl());
+    EXPECT_TRUE(waitFor([&] { return !control->isPlaying(); }));
 
     // The next-channel key on a recording: live television.
     playNow(playlist.getObjectAt(1));
