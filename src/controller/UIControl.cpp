@@ -933,8 +933,8 @@ void UIControl::updateViewContents()
         }
         if (last && last->isPlayable())
             play(last);
-        else
-            playNextChannel();
+        else if (_services && _services->getSize() > 0)
+            playNextChannel(); // every channel blocked: the next one, with its card
     }
 }
 

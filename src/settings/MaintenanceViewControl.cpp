@@ -51,6 +51,7 @@ const int kEdgeZone = 10;
 const int kMaxScanNames = 5;
 const int kScanCardTimeoutMs = 10000;
 const int kLongTimeout = -1;
+const int kUntilHidden = -2;
 
 const qint64 kWheelToggleMs = 1000;
 
@@ -758,9 +759,17 @@ void MaintenanceViewControl::slot_scanStatusUpdate(bool isFinished, bool isSucce
                kLongTimeout, true);
         return;
     }
-    const QString text = channelCount > 0 ? tr("channelsearch.foundchannels%n", "", int(channelCount))
-                                          : tr("channelsearch.failed.info");
-    notify(QT_TR_NOOP("channelsearch.title"), QT_TR_NOOP("channelsearch.complete"), text, 0, false);
+    if (channelCount > 0) {
+        notify(QT_TR_NOOP("channelsearch.title"), QT_TR_NOOP("channelsearch.complete"),
+               tr("channelsearch.foundchannels%n", "", int(channelCount)), 0, false);
+        return;
+    }
+    // Nothing to play: the notice stays, and the way on is in sight, the
+    // settings (location, search again) focused in the view bar.
+    notify(QT_TR_NOOP("channelsearch.title"), QT_TR_NOOP("channelsearch.complete"), tr("channelsearch.failed.info"),
+           kUntilHidden, false);
+    _viewBar->show();
+    _viewBar->setInitialFocusedButton(ButtonBase::ButtonSettings);
 }
 
 QString MaintenanceViewControl::progressPage(quint32 progress, quint32 channelCount, const QStringList& names,

@@ -42,21 +42,27 @@ protected:
     FFServices model;
 };
 
+// Services of one number keep the plug-in's order: its full-segment service
+// came after its one-segment copy, which was then the first channel played.
 TEST_F(ChannelModelTest, ChannelOrderVideoByNumberThenAudio)
 {
     FakeService* five = addService(5);
+    FakeService* fiveNews = addService(5);
+    FakeService* fiveOneSegment = addService(5);
     FakeService* two = addService(2);
     FakeService* radio = addService(1, AvContent::STREAM_TYPE_AUDIO);
     FakeService* unnumbered = addService(0);
     QSignalSpy updated(&model, &MediaList::signal_listUpdated);
-    model.updateContent(list({five, radio, unnumbered, two}), nullptr, 0);
+    model.updateContent(list({five, radio, fiveNews, unnumbered, two, fiveOneSegment}), nullptr, 0);
 
-    ASSERT_EQ(model.getSize(), 4);
+    ASSERT_EQ(model.getSize(), 6);
     EXPECT_EQ(model.getService(0)->getService(), two);
     EXPECT_EQ(model.getService(1)->getService(), five);
+    EXPECT_EQ(model.getService(2)->getService(), fiveNews);
+    EXPECT_EQ(model.getService(3)->getService(), fiveOneSegment);
     // Channel 0 sorts with the audio services of number 0, after all video.
-    EXPECT_EQ(model.getService(2)->getService(), unnumbered);
-    EXPECT_EQ(model.getService(3)->getService(), radio);
+    EXPECT_EQ(model.getService(4)->getService(), unnumbered);
+    EXPECT_EQ(model.getService(5)->getService(), radio);
     EXPECT_EQ(updated.count(), 1);
     EXPECT_EQ(model.getService(0)->getPluginId(), 0);
 }

@@ -540,18 +540,23 @@ def recording_to_its_end(road):
 
 
 def screen_text(road, box, line=False):
-    """The text in a box of the screen as tesseract reads it: light text on
-    the dark screens, turned dark on light and doubled in size."""
+    """The text in a box of the screen as tesseract reads it."""
+    return crop_text(box_pixels(road.x.grab(), box), box, line)
+
+
+def crop_text(crop, box, line=False):
+    """The text of a box's pixels (box_pixels) as tesseract reads it: light
+    text on the dark screens, turned dark on light and doubled in size."""
     x0, y0, x1, y1 = box
-    rgb = road.x.grab()
+    width = x1 - x0
     rows = []
-    for y in range(y0, y1):
+    for y in range(y1 - y0):
         row = bytearray()
-        for x in range(x0, x1):
-            at = (y * walk.WIDTH + x) * 3
-            row += bytes([255 - max(rgb[at:at + 3])]) * 2
+        for x in range(width):
+            at = (y * width + x) * 3
+            row += bytes([255 - max(crop[at:at + 3])]) * 2
         rows += [bytes(row)] * 2
-    image = b"P5\n%d %d\n255\n" % ((x1 - x0) * 2, (y1 - y0) * 2) + b"".join(rows)
+    image = b"P5\n%d %d\n255\n" % (width * 2, (y1 - y0) * 2) + b"".join(rows)
     # One thread: tesseract's OpenMP threads spin for a core each and, on a
     # loaded machine, take minutes over a line of text.
     answer = subprocess.run(["tesseract", "stdin", "stdout", "--psm", "7" if line else "6"], input=image,
@@ -682,11 +687,10 @@ def channel_search(road, program):
     reminders = "select service, start_time, title from avcontent where reminder = 1"
     before = road.query("ce_db.dat", reminders)
     open_settings(road)
-    for _ in range(2):
-        press(road, "Right", TAB_TITLES_BOX, "the next tab")
+    television_tab(road)
     road.settled()
     road.shot("settings-television")
-    press(road, "Up", FIND_CHANNELS_BOX, "\"Find channels\" focused")
+    find_channels_focused(road)
     road.shot("settings-find-channels")
     pictures = road.pictures()
     settings = x.grab()
@@ -694,13 +698,33 @@ def channel_search(road, program):
     wait_for(lambda: changed_share(x.grab(), settings) > 0.3, "the search on the start screen")
     road.shot("search")
 
-    def result():
+    # The notice shows for a few seconds as live TV comes back, and reading
+    # a grab takes seconds on a loaded machine: the box is grabbed from the
+    # search on until live TV has shown for a while, and read afterwards.
+    crops, live_since = [], None
+    deadline = time.monotonic() + STEP_TIMEOUT * 2
+    while time.monotonic() < deadline:
         if program.poll() is not None:
             raise Failure("the program ended with status %d in the search" % program.returncode)
-        text = screen_text(road, NOTICE_TEXT_BOX)
-        found = re.search(r"Found (\d+) channels?", text)
-        return int(found.group(1)) if found and "Search complete" in text else None
-    found = wait_for(result, "the search's result over live TV", STEP_TIMEOUT * 2)
+        rgb = x.grab()
+        crop = box_pixels(rgb, NOTICE_TEXT_BOX)
+        dark = sum(1 for at in range(0, len(crop), 18) if max(crop[at:at + 3]) < 70) / (len(crop) // 18)
+        if dark > 0.5 and crop not in crops:
+            crops.append(crop)
+        if colours(rgb, PICTURE_BOX) > 40:
+            live_since = live_since or time.monotonic()
+            if time.monotonic() - live_since > 8:
+                break
+        time.sleep(0.25)
+    found = None
+    for crop in crops:
+        text = crop_text(crop, NOTICE_TEXT_BOX)
+        match = re.search(r"Found (\d+) channels?", text)
+        if match and "Search complete" in text:
+            found = int(match.group(1))
+            break
+    if found is None:
+        raise Failure("the search's result was not seen over live TV (%d notices read)" % len(crops))
     road.shot("search-result")
     services = road.query("provider_1.dat", "select id from program")
     if found != len(services) or found != 6:
@@ -873,6 +897,146 @@ def reminder_names_its_channel(road):
         raise Failure("the reminder's notice says %r: no start and channel" % text)
 
 
+# The channel strip along the bottom of the live view: its dark background
+# and, on one row through the tiles, the colour of each channel's tile.
+STRIP_ROW = 690
+STRIP_BACKGROUND = (17, 23, 34)
+
+
+def strip_tiles(rgb):
+    """The tiles of the channel strip, as (x0, x1), and whether each shows a
+    name (white letters): a run of pixels off the strip's background."""
+    def off(x):
+        at = (STRIP_ROW * walk.WIDTH + x) * 3
+        return any(abs(rgb[at + i] - STRIP_BACKGROUND[i]) > 12 for i in range(3))
+    tiles, start = [], None
+    for x in range(0, walk.WIDTH):
+        if off(x) and start is None:
+            start = x
+        elif not off(x) and start is not None:
+            if x - start >= 40:
+                tiles.append((start, x))
+            start = None
+    named = [bright_share(rgb, (x0, 655, x1, 705), 2) > 0.01 for x0, x1 in tiles]
+    return tiles, named
+
+
+def bottom_bar(rgb):
+    """A bar along the bottom (the strip or the player bar): its dark
+    background on much of the strip's row."""
+    row = [rgb[(STRIP_ROW * walk.WIDTH + x) * 3:(STRIP_ROW * walk.WIDTH + x) * 3 + 3] for x in range(0, walk.WIDTH, 4)]
+    background = sum(1 for p in row if all(abs(p[i] - STRIP_BACKGROUND[i]) <= 12 for i in range(3)))
+    return background / len(row) > 0.3
+
+
+def channel_strip(road, name):
+    """The channel strip (the up key; back leaves it): six tiles, each with
+    its channel's name; a search once left a blank tile, an unnamed service."""
+    x = road.x
+    hide_cards(road)
+    # The key shows the strip, or first the player bar when that was the
+    # last bar up (the pause shows it); the next press then shows the strip.
+    for attempt in range(3):
+        x.key("Up")
+        wait_for(lambda: bottom_bar(x.grab()), "a bar at the bottom", STEP_TIMEOUT // 3)
+        if len(strip_tiles(x.grab())[0]) >= 2:
+            break
+    else:
+        raise Failure("the up key shows no channel strip")
+    time.sleep(1)
+    rgb = road.shot(name)
+    tiles, named = strip_tiles(rgb)
+    if len(tiles) != 6 or not all(named):
+        raise Failure("the channel strip holds %d tiles, %d of them named" % (len(tiles), sum(named)))
+    x.key("BackSpace")
+    wait_for(lambda: not bottom_bar(x.grab()), "the channel strip gone")
+
+
+# The settings' tabs: the chosen one is underlined in the accent colour.
+TAB_UNDERLINE_Y = 146
+TAB_WIDTH, FIRST_TAB_X = 210, 24
+
+
+def settings_tab(rgb):
+    """The index of the chosen tab of the settings, or None."""
+    row = [rgb[(TAB_UNDERLINE_Y * walk.WIDTH + x) * 3:(TAB_UNDERLINE_Y * walk.WIDTH + x) * 3 + 3]
+           for x in range(walk.WIDTH)]
+    underlined = [x for x, p in enumerate(row) if p[0] < 90 and p[1] > 130 and p[2] > 170]
+    if not underlined:
+        return None
+    return ((underlined[0] + underlined[-1]) // 2 - FIRST_TAB_X) // TAB_WIDTH
+
+
+def television_tab(road):
+    """The television tab, from whichever tab the settings open on (the one
+    left last time)."""
+    for _ in range(6):
+        wait_for(lambda: settings_tab(road.x.grab()) is not None, "a chosen tab")
+        tab = settings_tab(road.x.grab())
+        if tab == 2:
+            return
+        press(road, "Right" if tab < 2 else "Left", TAB_TITLES_BOX, "the next tab")
+    raise Failure("the television tab was not reached")
+
+
+def filled_share(rgb, box, step=2):
+    """The share of the box in a focused button's fill (dark blue)."""
+    x0, y0, x1, y1 = box
+    pixels = [rgb[(y * walk.WIDTH + x) * 3:(y * walk.WIDTH + x) * 3 + 3]
+              for y in range(y0, y1, step) for x in range(x0, x1, step)]
+    return sum(1 for p in pixels if p[0] < 60 and p[1] > 55 and p[2] > 80) / len(pixels)
+
+
+def find_channels_focused(road):
+    """"Find channels", the page's last control, focused with the up key: from
+    nothing focused the first presses go through Cancel and OK (the settings
+    keep which of their buttons had the focus last time), never through the
+    list of locations."""
+    x = road.x
+    for _ in range(4):
+        if filled_share(x.grab(), FIND_CHANNELS_BOX) > 0.4:
+            return
+        before = x.grab()
+        x.key("Up")
+        wait_for(lambda: x.grab() != before, "the focus moving")
+        time.sleep(0.3)
+    if filled_share(x.grab(), FIND_CHANNELS_BOX) <= 0.4:
+        raise Failure("\"Find channels\" was not focused")
+
+
+def full_segment_first(road, first_channel):
+    """The first channel after the first search is the first broadcaster's
+    full-segment service, not its small one-segment copy."""
+    if first_channel != "Orvik HD":
+        raise Failure("the first channel after the search is %r" % first_channel)
+
+
+def searches_and_the_signal(road, program):
+    """Two more searches from the settings, one after the other, each saying
+    it found six channels with a strip of six named tiles after it; then the
+    signal lost (the stick's folder moved away) and back: the channel plays
+    again by itself."""
+    for search in (1, 2):
+        channel_search(road, program)
+        channel_strip(road, "strip-after-search-%d" % search)
+    # Any channel's picture, however few its colours (a test card's bars).
+    def picture_changes(quiet):
+        first = picture_area(road.x.grab())
+        time.sleep(quiet)
+        return picture_area(road.x.grab()) != first
+    hide_cards(road)
+    wait_for(lambda: picture_changes(1.0), "live television moving")
+    away = road.stick.with_name(road.stick.name + "-away")
+    road.stick.rename(away)
+    try:
+        wait_for(lambda: not picture_changes(2.0), "the picture stopping without a signal")
+        road.shot("signal-lost")
+    finally:
+        away.rename(road.stick)
+    wait_for(lambda: picture_changes(1.0), "the picture again once the signal is back", STEP_TIMEOUT)
+    road.shot("signal-back")
+
+
 def first_run_frame(rgb, x=1004):
     """The first-run pages' frame: the line between a page and its menu."""
     return sum(1 for y in range(100, 700, 10) if min(rgb[(y * walk.WIDTH + x) * 3:(y * walk.WIDTH + x) * 3 + 3]) > 90) > 50
@@ -940,6 +1104,7 @@ def walk_road(road, program):
     first_channel = wait_for(lambda: road.query("ce_db.dat", "select value from system_string_property "
                                                 "where key = 'system.last_shown_service'"),
                              "the channel shown in the engine's database")[0][0]
+    full_segment_first(road, first_channel)
     pause_live(road)
 
     # Channel change: the next channel's own picture (the time shift ends).
@@ -980,6 +1145,7 @@ def walk_road(road, program):
     recording_to_its_end(road)
     parental_control_on(road, 12)
     channel_search(road, program)
+    searches_and_the_signal(road, program)
 
     # The power-off key ends the program, cleanly.
     x.key("Escape")
@@ -1085,13 +1251,19 @@ def main():
     (work / "data").mkdir()
     xvfb, display = walk.start_xvfb()
     env = program_environment(work, display)
-    env.update(ORVIK_VIRTUAL_STICK_DIR=str(multiplexes), TZ="UTC", LD_PRELOAD=faketime_library(),
+    # The stick plays a folder of the road's own, which a step moves away.
+    stick = work / "multiplexes"
+    stick.mkdir()
+    for sample in multiplexes.glob("*.ts"):
+        (stick / sample.name).symlink_to(sample)
+    env.update(ORVIK_VIRTUAL_STICK_DIR=str(stick), TZ="UTC", LD_PRELOAD=faketime_library(),
                FAKETIME_DONT_FAKE_MONOTONIC="1")
     # libfaketime is loaded ahead of the sanitizer's runtime.
     env["ASAN_OPTIONS"] += ":verify_asan_link_order=0"
     program = None
     status = 1
     road = Road(build, out, work, display)
+    road.stick = stick
     # The build's library directory: the real list of locations.
     road.library = build / "lib"
     try:

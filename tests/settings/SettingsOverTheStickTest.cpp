@@ -9,9 +9,13 @@
 #include "CeClock.h"
 #include "CeHandler.h"
 #include "FFServices.h"
+#include "ButtonBase.h"
+#include "IntroFrame.h"
+#include "LocationView.h"
 #include "MaintenanceViewControl.h"
 #include "NtfScan.h"
 #include "NtfSettings.h"
+#include "QtLogCapture.h"
 #include "SettingsPage.h"
 #include "SettingsScanConfigurationWidget.h"
 #include "SettingsView.h"
@@ -24,6 +28,7 @@
 #include "sms_virtual_stick.h"
 
 #include <QListWidget>
+#include <QTableWidget>
 #include <QToolButton>
 
 #include <set>
@@ -139,6 +144,76 @@ TEST_F(SettingsOverTheStick, TheScanLocationPageStartsAScanOfItsLocation)
     EXPECT_FALSE(frequencies.empty());
     for (quint32 frequency : frequencies)
         EXPECT_TRUE(frequency == 473000000u || frequency == 521000000u) << frequency;
+}
+
+// A first start's search, then searches from the settings, one after the
+// other, as a viewer runs them while a channel plays: each finds the six
+// services and plays a channel, the first broadcaster's full-segment service
+// first (its one-segment copy came first), no unnamed service in the channel
+// list, and nothing logged as an error ("Service is NULL!, can't start
+// playback!" came with every search from the settings).
+TEST_F(SettingsOverTheStick, SearchesPlayTheFullSegmentServiceFirst)
+{
+    QtLogCapture errors;
+    auto expectChannels = [&] {
+        ASSERT_TRUE(waitFor([&] { return pluginState() == Plugin::PLUGIN_ACTIVE; }, 60000));
+        ASSERT_TRUE(waitFor([&] { return control()->getServices() && control()->getServices()->getSize() == 6; },
+                            20000))
+            << [&] {
+                   std::string out;
+                   for (int i = 0; control()->getServices() && i < control()->getServices()->getSize(); ++i)
+                       out += control()->getServices()->getObjectAt(i)->getTitle().toStdString() + ", ";
+                   for (Service* service : control()->getCeHandler()->getServices())
+                       out += "[" + service->getName() + "]";
+                   return out;
+               }();
+        ASSERT_TRUE(waitFor([&] { return control()->isPlaying() && control()->getPlayingObject(); }, 20000));
+        EXPECT_EQ(control()->getPlayingObject()->getTitle(), QStringLiteral("Orvik HD"));
+        QStringList channels;
+        for (int i = 0; i < control()->getServices()->getSize(); ++i)
+            channels << control()->getServices()->getObjectAt(i)->getTitle();
+        EXPECT_EQ(channels, (QStringList{QStringLiteral("Orvik HD"), QStringLiteral("Orvik Not\u00edcias"),
+                                         QStringLiteral("Orvik 1seg"), QStringLiteral("TV Sul"),
+                                         QStringLiteral("Sul Educa\u00e7\u00e3o"), QStringLiteral("R\u00e1dio Orvik")}));
+    };
+
+    // The first start: the pages, the sample multiplexes' location, the search.
+    MaintenanceViewControl* start = control()->getMaintenanceViewControl();
+    uitest::activateScene(*start->getScene());
+    for (int page = 0; page < 7; ++page)
+        start->getIntroFrame()->getRightButton()->click();
+    ASSERT_TRUE(waitFor([&] { return pluginState() == Plugin::PLUGIN_ACTIVE_NO_DB; }, 20000));
+    ASSERT_TRUE(waitFor([&] { return start->getLocationView()->isReceiverReady(); }));
+    QTableWidget* table = start->getLocationView()->getTable();
+    for (int row = 0; row < table->rowCount(); ++row) {
+        for (int column = 0; column < table->columnCount(); ++column) {
+            QTableWidgetItem* item = table->item(row, column);
+            if (item && item->data(LocationView::ROLE_NAME).toString() == QStringLiteral("Sample multiplexes"))
+                table->setCurrentItem(item);
+        }
+    }
+    start->getIntroFrame()->getRightButton()->click();
+    expectChannels();
+
+    for (int search = 1; search <= 2; ++search) {
+        SCOPED_TRACE(search);
+        SettingsViewControl* settings = host->showSettings();
+        SettingsScanConfigurationWidget* page = nullptr;
+        for (SettingsWidget* widget : settings->getView()->getOptionWidgets()) {
+            if (auto* scan = qobject_cast<SettingsScanConfigurationWidget*>(widget))
+                page = scan;
+        }
+        ASSERT_NE(page, nullptr);
+        const QList<QListWidgetItem*> rows =
+            page->getList()->findItems(QStringLiteral("Sao Paulo - SP"), Qt::MatchExactly);
+        ASSERT_EQ(rows.size(), 1);
+        page->getList()->setCurrentItem(rows.first());
+        page->getSearchButton()->click();
+        ASSERT_TRUE(waitFor([&] { return pluginState() == Plugin::PLUGIN_DISCOVERING; }, 10000));
+        expectChannels();
+    }
+    EXPECT_FALSE(errors.contains(QStringLiteral("Service is NULL")))
+        << errors.lines().join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

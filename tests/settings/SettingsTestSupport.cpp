@@ -116,7 +116,9 @@ QImage SceneHost::keep(const QString& name)
 }
 
 ControllerHost::ControllerHost(const QString& name, bool broadcastPlugin)
+    : _lcAll(qgetenv("LC_ALL")), _hadLcAll(qEnvironmentVariableIsSet("LC_ALL"))
 {
+    qputenv("LC_ALL", "en_US.UTF-8");
     QSettings settings;
     settings.clear();
     settings.sync();
@@ -129,7 +131,8 @@ ControllerHost::ControllerHost(const QString& name, bool broadcastPlugin)
         for (const char* plugin : {"libtvplugin.so", "libsitables.so", "libtuner.so"})
             QFile::link(build + QLatin1Char('/') + QLatin1String(plugin), library + QLatin1Char('/') + QLatin1String(plugin));
         QDir().mkpath(library + QStringLiteral("/locations"));
-        for (const char* file : {"scan_conf.txt", "locations/fullscan.txt", "locations/sample-multiplexes.txt"})
+        for (const char* file : {"scan_conf.txt", "locations/fullscan.txt", "locations/sample-multiplexes.txt",
+                                 "locations/br-sp-SaoPaulo.txt"})
             QFile::copy(build + QLatin1Char('/') + QLatin1String(file), library + QLatin1Char('/') + QLatin1String(file));
     }
     _dictionary = new DictionaryHandler();
@@ -151,6 +154,10 @@ ControllerHost::~ControllerHost()
     delete _dictionary.data();
     QSettings settings;
     settings.clear();
+    if (_hadLcAll)
+        qputenv("LC_ALL", _lcAll);
+    else
+        qunsetenv("LC_ALL");
 }
 
 SettingsViewControl* ControllerHost::settings() const

@@ -98,6 +98,10 @@ public:
     SettingsViewControl* showSettings();
 
 private:
+    // The controller picks its language from the environment: English for
+    // the tests' texts whatever the machine's locale, put back at the end.
+    QByteArray _lcAll;
+    bool _hadLcAll = false;
     // The controller deletes it.
     QPointer<DictionaryHandler> _dictionary;
     std::unique_ptr<UIControl> _control;

@@ -147,6 +147,33 @@ TEST_F(StartScreen, ScanProgressListsTheLastFiveChannelsThenTheResult)
     EXPECT_TRUE(cardTexts(screen.get()).contains(QStringLiteral("Search failed")));
 }
 
+// A search that finds nothing leaves its notice up and the way on in sight:
+// the settings (location, "Find channels") focused in the view bar, which
+// Return opens. The notice used to fade after 5 s onto a bare logo screen.
+TEST_F(StartScreen, ASearchThatFindsNothingLeavesTheWayOnInSight)
+{
+    configure();
+    scan.outputScanStatus(false, true, 50, 0, 0, {});
+    scan.outputScanStatus(true, true, 100, 0, 0, {});
+    EXPECT_TRUE(cardTexts(screen.get()).contains(
+        QStringLiteral("No channels were found. Check the antenna and the location, then search again from the "
+                       "settings.")));
+    EXPECT_FALSE(screen->getNotificationCard()->getAutoHideTimer()->isActive()) << "the notice stays";
+    ViewBarView* bar = screen->getViewBar();
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_GE(bar->getFocusedButton(), 0);
+    EXPECT_EQ(bar->getButtons().at(bar->getFocusedButton())->buttonType, ButtonBase::ButtonSettings);
+    keepScreen(screen.get(), QStringLiteral("start-screen-search-found-nothing"));
+    Action enter(nullptr, Action::ENTER);
+    screen->handleAction(&enter);
+    EXPECT_EQ(requests, (QList<int>{Action::SHOW_SETTINGS}));
+
+    // A search that finds channels leaves the bar as it was.
+    bar->hide();
+    scan.outputScanStatus(true, true, 100, 4, 0, {});
+    EXPECT_FALSE(bar->isVisible());
+}
+
 // Stop on the progress card cancels the scan; the plug-in's stop report and
 // the canceled card follow.
 TEST_F(StartScreen, StopCancelsTheScan)

@@ -282,6 +282,143 @@ TEST(VirtualStickAtFullSpeed, QueuesAndMemoryStayBoundedThroughAScanAndAWatchedF
     EXPECT_LT(memory.largestMb() - memory.beforeMb(), 1024) << "MB grown, " << memory.beforeMb() << " MB before";
 }
 
+// A search lists what the multiplexes list now. A service that an earlier
+// search or the watched channels left in the database and that no PAT names
+// (UHF 14's one-segment service stored on UHF 22, unnamed) was still present
+// for the next search, which counted seven services for six; a service whose
+// multiplex is no longer found goes as well.
+TEST(VirtualStickSearchAgain, CountsOnlyTheServicesThePatsListNow)
+{
+    namespace fs = std::filesystem;
+    TempDir folder;
+    fs::create_symlink(std::string(ORVIK_SAMPLE_MULTIPLEX_DIR) + "/473142857.ts", folder.file("473142857.ts"));
+    fs::create_symlink(std::string(ORVIK_SAMPLE_MULTIPLEX_DIR) + "/521142857.ts", folder.file("521142857.ts"));
+    sms_virtual_stick_reset();
+    sms_virtual_stick_set_folder(folder.path().c_str());
+    sms_virtual_stick_set_speed(4);
+    Middleware middleware(ORVIK_LIBRARY_DIR);
+    ASSERT_TRUE(middleware.events.waitFor(VELK_EVENT_FRONTEND_FOUND, 1, 15000));
+    const std::vector<std::pair<uint32_t, uint32_t>> both = {{473000000, 6000000}, {521000000, 6000000}};
+    auto search = [&](const std::vector<std::pair<uint32_t, uint32_t>>& frequencies) {
+        middleware.events.clear();
+        auto* reply = middleware.scan(frequencies);
+        EXPECT_TRUE(reply && reply->failed == 0);
+        EXPECT_TRUE(middleware.events.waitFor(VELK_EVENT_DISCOVER_FINISHED, 1, 60000));
+        std::vector<uint32_t> counts;
+        for (const velk_event_data& progress : middleware.events.of(VELK_EVENT_DISCOVER_PROGRESS))
+            counts.push_back(progress.u.discover.count);
+        return counts;
+    };
+    ASSERT_EQ(search(both), (std::vector<uint32_t>{4, 6})) << "the middleware's counts add up";
+
+    ruda_manager_provider* providers = nullptr;
+    int count = 0;
+    ruda_manager_get_providers(&providers, &count);
+    ASSERT_EQ(count, 1);
+    ruda_db_t* database = nullptr;
+    ASSERT_EQ(ruda_manager_get_provider(providers[0].id, nullptr, &database), RUDA_OK);
+    ruda_mem_free(providers);
+    auto run = [&](const char* sql) {
+        ruda_db_result_t* result = nullptr;
+        EXPECT_EQ(ruda_db_execute(database, sql, &result), RUDA_OK) << sql;
+        int rows = 0;
+        ruda_db_result_num_rows(result, &rows);
+        ruda_db_result_free(result);
+        return rows;
+    };
+    // The service as the last channel's bytes stored it: present, a TV service
+    // by its PMT, UHF 22's channel number, no name.
+    run("INSERT INTO program (fk_multiplex_id, program_number, pmt_pid, service_type, logical_channel_number, "
+        "pmt_version, present) SELECT id, '1049', '8136', '4', '5', '0', '1' FROM multiplex WHERE frequency = "
+        "'521142857';");
+    ASSERT_EQ(run("SELECT * FROM program WHERE present = '1';"), 7);
+
+    EXPECT_EQ(search(both), (std::vector<uint32_t>{4, 6}));
+    EXPECT_EQ(run("SELECT * FROM program WHERE present = '1';"), 6);
+    EXPECT_EQ(run("SELECT * FROM program WHERE present = '1' AND program_number = '1049';"), 1)
+        << "UHF 14's one-segment service, on its own multiplex";
+
+    // UHF 22 alone: UHF 14's services are no longer received.
+    EXPECT_EQ(search({{521000000, 6000000}}), (std::vector<uint32_t>{2}));
+    EXPECT_EQ(run("SELECT * FROM program WHERE present = '1';"), 2);
+    middleware.stop();
+    sms_virtual_stick_reset();
+}
+
+// The signal of a watched channel goes (the stick's folder moved away) and
+// comes back: the provider hears of the lost lock from the statistics, tunes
+// the channel again until it locks, and the packets reach the same push
+// callback again, with no request of the viewer's.
+TEST(VirtualStickSignal, AWatchedChannelPlaysAgainWhenItsSignalComesBack)
+{
+    namespace fs = std::filesystem;
+    TempDir root;
+    const std::string folder = root.file("multiplexes");
+    fs::create_directory(folder);
+    fs::create_symlink(std::string(ORVIK_SAMPLE_MULTIPLEX_DIR) + "/473142857.ts", folder + "/473142857.ts");
+    sms_virtual_stick_reset();
+    sms_virtual_stick_set_folder(folder.c_str());
+    sms_virtual_stick_set_speed(4);
+    Middleware middleware(ORVIK_LIBRARY_DIR);
+    ASSERT_TRUE(middleware.events.waitFor(VELK_EVENT_FRONTEND_FOUND, 1, 15000));
+    auto* reply = middleware.scan({{473000000, 6000000}});
+    ASSERT_TRUE(reply && reply->failed == 0);
+    ASSERT_TRUE(middleware.events.waitFor(VELK_EVENT_DISCOVER_FINISHED, 1, 60000));
+    ASSERT_TRUE(middleware.startProvider());
+    velk_esg_object* array = nullptr;
+    int count = 0;
+    ASSERT_EQ(velk_services_get(&middleware.provider, &array, &count), VELK_OK);
+    std::vector<velk_esg_object> services(array, array + count);
+    ruda_mem_free(array);
+    auto hd = std::find_if(services.begin(), services.end(),
+                           [](const velk_esg_object& s) { return textOf(s, VELK_ATTRIBUTE_NAME) == "Orvik HD"; });
+    ASSERT_NE(hd, services.end());
+    std::vector<velk_esg_object> feeds = listed(velk_esg_object_feeds_get, *hd);
+    ASSERT_FALSE(feeds.empty());
+    void** records = nullptr;
+    int recordCount = 0;
+    ruda_manager_get_interfaces(VELK_INTERFACE_PUSH_SOURCE, &records, &recordCount);
+    ASSERT_EQ(recordCount, 1);
+    auto* source = static_cast<velk_push_source_interface*>(records[0]);
+    ruda_mem_free(records);
+    uint32_t videoFeed = feeds[0].id;
+    g_videoPackets = 0;
+    source->attach_push_callback(&videoFeed, 1, countPacket, nullptr);
+    ASSERT_EQ(velk_feeds_open(&feeds[0], 1, 0), VELK_OK);
+    ASSERT_TRUE(eventually([] { return g_videoPackets > 100; }, 10000));
+
+    const int level = ruda_debug_get_level();
+    ruda_debug_set_level(level | RUDA_DEBUG_INFO);
+    LogCapture log;
+    fs::rename(folder, folder + ".away");
+    int seconds = 0;
+    // The statistics poll and the provider's looks fall due.
+    auto later = [&] {
+        seconds += 2;
+        ruda_time_set_offset(seconds);
+        ruda_time_sleep(100);
+    };
+    ASSERT_TRUE(eventually([&] {
+        later();
+        return log.contains("no signal on 473142857 Hz; tuning it again");
+    }, 20000)) << "the lost signal noticed";
+    const int stopped = g_videoPackets;
+    later();
+    EXPECT_LT(g_videoPackets - stopped, 50) << "nothing flows without a signal";
+
+    fs::rename(folder + ".away", folder);
+    ASSERT_TRUE(eventually([&] {
+        later();
+        return g_videoPackets > stopped + 100;
+    }, 20000)) << "the channel plays again";
+    EXPECT_TRUE(log.contains("feed(s) open again"));
+    ruda_debug_set_level(level);
+    velk_feeds_close(&feeds[0], 1, 0);
+    source->detach_push_callback(&videoFeed, 1, countPacket, nullptr);
+    middleware.stop();
+    sms_virtual_stick_reset();
+}
+
 // A scan killed half-way (kill -9 after its first multiplex): the next start
 // finds no channel list rather than a half one, and a new scan makes the
 // whole list.

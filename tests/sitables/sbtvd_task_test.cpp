@@ -8,6 +8,7 @@
 #include "SiDatabase.h"
 #include "TsBuilder.h"
 #include "ruda_manager.h"
+#include "sbtvd_task.h"
 #include "velk_attribute.h"
 #include "velk_property.h"
 
@@ -302,6 +303,65 @@ TEST_F(SbtvdTask, FeedsOpenWhenTheReceiverWentAreOpenedAgainWhenItIsBack)
     std::lock_guard<std::mutex> lock(fake.mutex);
     EXPECT_EQ(fake.pesAdded, (std::vector<Pes>{{0x111, video.id, 1}, {0, video.id, 0}, {kPmtPid, video.id, 0},
                                                {0x112, portuguese.id, 1}}));
+}
+
+// A watched channel whose signal went (the driver reports the lock lost, or a
+// tune finds none) is tuned again with its feeds every few seconds until it
+// locks: the picture comes back without a key press. A locked one is left
+// alone.
+TEST_F(SbtvdTask, AChannelWhoseSignalWentIsTunedAgainUntilItLocks)
+{
+    scanSample();
+    ASSERT_TRUE(middleware->startProvider());
+    std::vector<velk_esg_object> feeds = objects(velk_esg_object_feeds_get, services()[0]);
+    ASSERT_EQ(feeds.size(), 4u);
+    const velk_esg_object video = feeds[0];
+    ASSERT_EQ(velk_feeds_open(&video, 1, 7), VELK_OK);
+    const size_t tunedOnce = fake.tuned().size();
+    int offset = 0;
+    auto watchRuns = [&] {
+        offset += SBTVD_SIGNAL_WATCH_PERIOD + 1;
+        ruda_time_set_offset(offset);
+    };
+    watchRuns();
+    ruda_time_sleep(300);
+    EXPECT_EQ(fake.tuned().size(), tunedOnce) << "a locked channel is not tuned again";
+
+    // The antenna goes: the driver tells the lost lock as a tune report.
+    {
+        std::lock_guard<std::mutex> lock(fake.mutex);
+        fake.locking.clear();
+        fake.pesAdded.clear();
+    }
+    auto* lost = static_cast<velk_msg_tune_response*>(
+        ruda_msg_alloc(VELK_MSG_MPEG2_DMX_TUNE_RESPONSE, sizeof(velk_msg_tune_response)));
+    lost->frequency = 473142857;
+    ASSERT_EQ(ruda_msg_post(VELK_TASK_SBTVD, &lost->header), RUDA_OK);
+    for (size_t attempt = 1; attempt <= 2; ++attempt) {
+        watchRuns();
+        ASSERT_TRUE(eventually([&] { return fake.tuned().size() == tunedOnce + attempt; }, 10000)) << attempt;
+        EXPECT_EQ(fake.tuned().back(), 473142857u);
+    }
+    using Pes = FakeReceiver::Pes;
+    // The antenna is back: the next try locks, with the feed's streams.
+    {
+        std::lock_guard<std::mutex> lock(fake.mutex);
+        fake.locking = {473142857};
+        fake.pesAdded.clear();
+    }
+    watchRuns();
+    ASSERT_TRUE(eventually([&] {
+        std::lock_guard<std::mutex> lock(fake.mutex);
+        return fake.tunes.size() == tunedOnce + 3 && fake.pesAdded.size() == 3;
+    }, 10000));
+    {
+        std::lock_guard<std::mutex> lock(fake.mutex);
+        EXPECT_EQ(fake.pesAdded, (std::vector<Pes>{{0x111, video.id, 1}, {0, video.id, 0}, {kPmtPid, video.id, 0}}));
+    }
+    watchRuns();
+    ruda_time_sleep(300);
+    EXPECT_EQ(fake.tuned().size(), tunedOnce + 3) << "locked again: left alone";
+    EXPECT_EQ(velk_feeds_close(&video, 1, 7), VELK_OK);
 }
 
 TEST_F(SbtvdTask, FeedsCannotBeOpenedBeforeTheProviderRuns)

@@ -146,11 +146,13 @@ TEST_F(SiTables, ServiceTypesFromTheStreams)
     EXPECT_EQ(db.number("SELECT count(*) AS n FROM component WHERE stream_type = '6';", "n"), 0);
 }
 
-TEST_F(SiTables, APatVersionChangeLeavesServicesAbsentUntilTheirPmt)
+// What a new PAT lists is present at once (a search counts it without
+// waiting for its PMT); what it no longer lists is not.
+TEST_F(SiTables, APatVersionChangeKeepsWhatItListsAndTakesTheirPmtAgain)
 {
     storeMultiplex();
-    store(db.db(), info, pat(kTs, {{0x0401, kPmtPid}, {0x0402, kPmtPid + 1}}, 1));
-    EXPECT_EQ(db.numbers("SELECT * FROM program ORDER BY program_number;", "present"), (std::vector<int>{0, 0}));
+    store(db.db(), info, pat(kTs, {{0x0401, kPmtPid}}, 1));
+    EXPECT_EQ(db.numbers("SELECT * FROM program ORDER BY program_number;", "present"), (std::vector<int>{1, 0}));
     storeOnPid(db.db(), info, pmt(0x0401, 0x111, richStreams()), kPmtPid);
     EXPECT_EQ(db.numbers("SELECT * FROM program ORDER BY program_number;", "present"), (std::vector<int>{1, 0}));
     EXPECT_EQ(db.rows("program"), 2) << "no duplicate rows";
@@ -441,6 +443,50 @@ TEST_F(SiTables, AnAbntMultiplexIsReadWhole)
     broken.back() ^= 0xFF;
     store(db.db(), info, broken);
     EXPECT_EQ(db.number("SELECT * FROM multiplex_terrestrial;", "local_time_offset"), -7200) << "a bad CRC changes nothing";
+}
+
+// A one-segment service is known by the NIT's partial reception descriptor,
+// by the SDT's service type 0xC0 or by its service id (kind bits 11); so the
+// channel list can put it after the full-segment service it copies.
+TEST_F(SiTables, OneSegmentServicesAreKnownByTheNitTheSdtOrTheirNumber)
+{
+    struct Case {
+        const char* what;
+        uint16_t service;
+        uint8_t sdtType;
+        bool inPartialReception;
+        int partial;
+    } cases[] = {
+        {"full segment", 0x0401, 0x01, false, 0},
+        {"the NIT's partial reception descriptor", 0x0402, 0x01, true, 1},
+        {"a data service in the SDT", 0x0403, 0xC0, false, 1},
+        {"numbered as one segment", 0x0419, 0x01, false, 1},
+        {"radio", 0x0404, 0x02, false, 0},
+    };
+    std::vector<PatEntry> programs = {{0, 0x10}};
+    std::vector<SdtService> names;
+    std::vector<uint16_t> partial;
+    for (const Case& c : cases) {
+        programs.push_back({c.service, static_cast<uint16_t>(0x1F0 + programs.size())});
+        names.push_back({c.service, false, serviceDescriptor(c.sdtType, "", c.what)});
+        if (c.inPartialReception)
+            partial.push_back(c.service);
+    }
+    store(db.db(), info, pat(kTs, programs));
+    store(db.db(), info, sdt(kTs, kNetwork, names));
+    store(db.db(), info,
+          nit(kNetwork, networkNameDescriptor("Rede Orvik"),
+              {{kTs, kNetwork,
+                joined({tsInformationDescriptor(1, "Orvik", {{0x0F, {0x0401}}, {0xAF, partial}}),
+                        partialReceptionDescriptor(partial)})}}));
+    for (const Case& c : cases) {
+        int id = db.number(format("SELECT * FROM program WHERE program_number = '%d';", c.service), "id");
+        int value = -1;
+        EXPECT_EQ(ruda_mpeg2_service_partial_reception_get(db.db(), id, &value), 0) << c.what;
+        EXPECT_EQ(value, c.partial) << c.what;
+    }
+    int value = -1;
+    EXPECT_EQ(ruda_mpeg2_service_partial_reception_get(db.db(), 9999, &value), 1) << "no such service";
 }
 
 TEST_F(SiTables, BadSectionsAreSkippedWithALogLine)

@@ -1,5 +1,6 @@
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "DriverTest.h"
+#include "Eventually.h"
 #include "LogCapture.h"
 #include "MemorySampler.h"
 #include "TempDir.h"
@@ -29,6 +31,7 @@
 namespace {
 
 constexpr uint32_t kSampleFrequency = 473142857;
+constexpr uint32_t kSecondSampleFrequency = 521142857;
 constexpr uint32_t kEmptyFrequency = 599142857;
 
 TEST(Sms12LitePersonalities, SupportedSticksAndFirmwarePaths)
@@ -235,6 +238,79 @@ TEST_F(Sms12LiteDriver, NoFileNoLockAndAStaleLockIsNotReported)
     tuned = tune(kEmptyFrequency);
     ASSERT_NE(tuned, nullptr);
     EXPECT_EQ(tuned->locked, 0) << "the lock of the earlier frequency must not stand";
+}
+
+// A data thread that a loaded machine keeps waiting still holds bytes of the
+// last channel when the next one locks: none of them may reach the filters
+// set for the new channel (the PAT of UHF 14 was read as UHF 22's, and its
+// one-segment service was stored on the wrong multiplex).
+TEST_F(Sms12LiteDriver, NoSectionOfTheLastChannelReachesTheNextOne)
+{
+    sms_virtual_stick_set_lag(300);
+    attach();
+    auto* tuned = tune(kSampleFrequency);
+    ASSERT_NE(tuned, nullptr);
+    ASSERT_EQ(tuned->locked, 1);
+    ruda_time_sleep(200); // UHF 14's bytes wait to be handed over
+    tuned = tune(kSecondSampleFrequency);
+    ASSERT_NE(tuned, nullptr);
+    ASSERT_EQ(tuned->locked, 1);
+    velk_section_filter* patFilter = addPatFilter();
+    std::vector<int> transportStreams;
+    for (uint64_t until = ruda_time_get_tick() + 1500; ruda_time_get_tick() < until;) {
+        auto* section = next<velk_msg_section_event>(VELK_MSG_MPEG2_DMX_SECTION_EVENT, 100, VELK_TASK_SBTVD);
+        if (section && section->filter == patFilter && section->section[0] == 0x00)
+            transportStreams.push_back(section->section[3] << 8 | section->section[4]);
+    }
+    ASSERT_FALSE(transportStreams.empty()) << "UHF 22's PAT";
+    for (int id : transportStreams)
+        EXPECT_EQ(id, 0x0501) << "a PAT of transport stream " << id;
+    removeFilter(patFilter);
+}
+
+// The played multiplex's file going away (its folder moved) is the signal
+// lost: nothing flows, and the next statistics tell the provider, with a tune
+// report, that the lock went. A tune finds the file again once it is back.
+TEST_F(Sms12LiteDriver, AFileGoneIsTheSignalLostAndATuneFindsItAgain)
+{
+    TempDir folder;
+    const std::string file = folder.file(std::to_string(kSampleFrequency) + ".ts");
+    std::filesystem::create_symlink(std::string(ORVIK_SAMPLE_MULTIPLEX_DIR) + "/473142857.ts", file);
+    sms_virtual_stick_set_folder(folder.path().c_str());
+    attach();
+    auto* tuned = tune(kSampleFrequency);
+    ASSERT_NE(tuned, nullptr);
+    ASSERT_EQ(tuned->locked, 1);
+    auto statistics = [&] {
+        EXPECT_EQ(receiver->get_statistics(receiver->context), 0);
+        return next<velk_msg_statistics_response>(VELK_MSG_STATISTICS_RESPONSE, 3000, VELK_TASK_MANAGER);
+    };
+    auto* figures = statistics();
+    ASSERT_NE(figures, nullptr);
+    EXPECT_EQ(figures->demod_locked, 1);
+    EXPECT_EQ(next<velk_msg_tune_response>(VELK_MSG_MPEG2_DMX_TUNE_RESPONSE, 100), nullptr) << "nothing changed";
+
+    std::filesystem::rename(folder.path(), folder.path() + ".away");
+    ASSERT_TRUE(eventually([&] {
+        figures = statistics();
+        return figures && figures->demod_locked == 0;
+    }, 5000)) << "the stick noticed";
+    auto* lost = next<velk_msg_tune_response>(VELK_MSG_MPEG2_DMX_TUNE_RESPONSE, 1000);
+    ASSERT_NE(lost, nullptr) << "the lost lock reported to the provider";
+    EXPECT_EQ(lost->locked, 0);
+    EXPECT_EQ(lost->frequency, kSampleFrequency);
+    const uint64_t stopped = sms_virtual_stick_bytes_delivered();
+    ruda_time_sleep(400);
+    EXPECT_EQ(sms_virtual_stick_bytes_delivered(), stopped) << "nothing flows";
+    tuned = tune(kSampleFrequency);
+    ASSERT_NE(tuned, nullptr);
+    EXPECT_EQ(tuned->locked, 0) << "no file, no lock";
+
+    std::filesystem::rename(folder.path() + ".away", folder.path());
+    tuned = tune(kSampleFrequency);
+    ASSERT_NE(tuned, nullptr);
+    EXPECT_EQ(tuned->locked, 1) << "the file is back";
+    EXPECT_TRUE(eventually([&] { return sms_virtual_stick_bytes_delivered() > stopped; }, 3000));
 }
 
 // A stick that can lock on nothing says so once, when it starts.

@@ -159,6 +159,10 @@ int serviceProtected(ruda_db_t*, int id, void* out)
 {
     return onService(id, [&](const FakeGuide::Service&) { return number(0, out); });
 }
+int servicePartialReception(ruda_db_t*, int id, void* out)
+{
+    return onService(id, [&](const FakeGuide::Service& s) { return number(s.partialReception ? 1 : 0, out); });
+}
 int serviceRating(ruda_db_t*, int id, void* out)
 {
     return onService(id, [&](const FakeGuide::Service& s) { return text(s.rating, out); });
@@ -213,6 +217,7 @@ FakeGuide::FakeGuide()
     services[VELK_ATTRIBUTE_SERVICE_TYPES] = serviceTypes;
     services[VELK_ATTRIBUTE_IS_PROTECTED] = serviceProtected;
     services[VELK_ATTRIBUTE_PARENTAL_RATING] = serviceRating;
+    services[VELK_ATTRIBUTE_PARTIAL_RECEPTION] = servicePartialReception;
     velk_attribute_getter* events = guide->attribute_getters[velk_esg_attribute_group(VELK_OBJECT_PROGRAM_EVENT)].get;
     events[VELK_ATTRIBUTE_START_TIME] = eventStart;
     events[VELK_ATTRIBUTE_END_TIME] = eventEnd;

@@ -29,6 +29,7 @@ public:
         std::vector<int> types; // 1 television, 2 radio
         uint32_t frequency;
         std::string rating;     // "" unrated
+        bool partialReception = false; // a one-segment service
     };
     struct Event {
         int id;

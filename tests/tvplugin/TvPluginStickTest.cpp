@@ -161,6 +161,39 @@ TEST_F(TvPluginOverTheStick, TheFirstStartScansTheChosenLocationAndTheSecondFind
     stop();
 }
 
+// Searches from the settings, one after another, as a viewer runs them: the
+// same six services each time, however late the stick's data thread hands
+// its bytes over (a loaded machine's). The second search counted seven: the
+// last channel's bytes, handed over after the next tune, put UHF 14's
+// one-segment service, unnamed, on UHF 22.
+TEST_F(TvPluginOverTheStick, EverySearchFindsTheSameServicesHoweverLateTheStickHandsItsBytesOver)
+{
+    library.copyFromBuild("locations/br-sp-SaoPaulo.txt");
+    sms_virtual_stick_set_lag(1000);
+    start();
+    ASSERT_TRUE(log().waitForState(Plugin::PLUGIN_ACTIVE_NO_DB)) << "no database: a location is asked for";
+    (*plugin()->getOptions())[0]->getOption("settings.option.id.location")->setValue(std::string("Sao Paulo - SP"));
+    for (int search = 1; search <= 3; ++search) {
+        SCOPED_TRACE("search " + std::to_string(search));
+        log().clear();
+        ASSERT_TRUE(plugin()->requestDiscover("", true));
+        ASSERT_TRUE(log().waitForState(Plugin::PLUGIN_ACTIVE, 90000));
+        unsigned found = 0;
+        std::vector<std::string> names;
+        for (const PluginLog::Entry& report : log().entries(PluginLog::Discover)) {
+            found += report.found;
+            names.insert(names.end(), report.names.begin(), report.names.end());
+        }
+        EXPECT_EQ(found, 6u);
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> expected = kSampleServices;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names, expected);
+        EXPECT_EQ(tvtest::namesOf(plugin()->getServices()), kSampleServices);
+    }
+    stop();
+}
+
 // The stick pulled out while a scan runs: the plug-in goes offline with a
 // log line, and once it is back the chosen location is scanned again.
 TEST_F(TvPluginOverTheStick, AStickPulledDuringAScanIsReportedAndCanComeBack)
@@ -260,3 +293,4 @@ TEST_P(TvPluginDamagedDatabases, AStartWithDamagedDatabasesScansAgain)
 }
 
 }
+

@@ -85,9 +85,14 @@ protected:
     std::unique_ptr<FakeGuide> guide;
 };
 
+// A one-segment service comes after the full-segment services of its number,
+// whatever its name or id: it was the first channel played after a search.
 TEST_F(TvPluginTest, ServicesComeInChannelOrderAndTheRadioLast)
 {
     start();
+    FakeGuide::Service handheld{8, "A Cinco 1seg", 5, {1}};
+    handheld.partialReception = true;
+    guide->addService(handheld);
     guide->addService({1, "Canal Cinco", 5, {1}});
     guide->addService({2, "Canal Tres", 3, {1}});
     guide->addService({3, "Zeta", 7, {1}});
@@ -98,12 +103,12 @@ TEST_F(TvPluginTest, ServicesComeInChannelOrderAndTheRadioLast)
     receiverFound(Plugin::PLUGIN_ACTIVE);
     EXPECT_EQ(log().states(), (std::vector<int>{Plugin::PLUGIN_ACTIVE}));
     std::vector<Service*> services = plugin()->getServices();
-    EXPECT_EQ(tvtest::namesOf(services), (std::vector<std::string>{"Canal Tres", "Canal Cinco", "Alfa", "Zeta", "Misto",
-                                                                  "Misto", "R\xC3\xA1" "dio Um"}));
+    EXPECT_EQ(tvtest::namesOf(services), (std::vector<std::string>{"Canal Tres", "Canal Cinco", "A Cinco 1seg", "Alfa",
+                                                                  "Zeta", "Misto", "Misto", "R\xC3\xA1" "dio Um"}));
     EXPECT_EQ(services[0]->getChannelNumber(), 3);
     EXPECT_EQ(services.back()->getStreamType(), AvContent::STREAM_TYPE_AUDIO);
-    EXPECT_EQ(services[4]->getId(), services[5]->getId());
-    EXPECT_EQ(plugin()->getService("Alfa"), services[2]);
+    EXPECT_EQ(services[5]->getId(), services[6]->getId());
+    EXPECT_EQ(plugin()->getService("Alfa"), services[3]);
     EXPECT_EQ(plugin()->getService("Nenhum"), nullptr);
     EXPECT_EQ(guide->task().countOf(VELK_MSG_PROVIDER_START_REQUEST), 1);
 }

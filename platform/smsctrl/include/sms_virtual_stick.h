@@ -31,6 +31,10 @@ void sms_virtual_stick_set_speed(double factor);
 void sms_virtual_stick_set_snr(int snr);
 /* With 1, tunes are answered without any lock or no-lock indication. */
 void sms_virtual_stick_set_silent(int silent);
+/* Each block of the stream is handed over that many milliseconds after it
+ * was read (0, the default: at once), as by a data thread that a loaded
+ * machine keeps waiting; a tune drops what it has not handed over yet. */
+void sms_virtual_stick_set_lag(int milliseconds);
 /* Waits on the library's events last scale times the time asked (tests use
  * small scales so that time-outs of seconds take milliseconds); the same as
  * sms_tuner_set_time_scale. */

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "control_queue.h"
+#include "delivery_gate.h"
 #include "dvb_frontend.h"
 #include "ruda_debug.h"
 #include "sms_lite.h"
@@ -226,6 +227,8 @@ public:
 
     int tune(uint32_t frequency) override
     {
+        // No block taken from the queue before this tune reaches the library after it.
+        std::unique_lock<std::mutex> handOvers = m_gate.retune();
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_started)
             return 1;
@@ -527,8 +530,10 @@ private:
             std::vector<uint8_t> bytes = std::move(m_queue.front());
             m_queue.pop_front();
             m_queuedBytes -= bytes.size();
+            const uint64_t stamp = m_gate.stamp();
+            SmsLiteDataCallback callback = m_data;
             lock.unlock();
-            m_data(0, bytes.data(), static_cast<uint32_t>(bytes.size()));
+            m_gate.handOver(stamp, callback, bytes.data(), static_cast<uint32_t>(bytes.size()));
             lock.lock();
             if (m_spare.size() < kSpareBuffers)
                 m_spare.push_back(std::move(bytes));
@@ -567,6 +572,7 @@ private:
     bool m_started = false;
     bool m_stopping = false;
     SmsLiteDataCallback m_data = nullptr;
+    DeliveryGate m_gate;
     ControlQueue m_controls;
 
     // Control thread only (and start and stop, while it does not run).

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <dlfcn.h>
 #include <filesystem>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "control_queue.h"
+#include "delivery_gate.h"
 #include "ruda_debug.h"
 #include "sms_lite.h"
 #include "sms_tuner.h"
@@ -35,6 +37,10 @@ constexpr auto kReplyDelay = std::chrono::milliseconds(2);
 constexpr auto kLockDelay = std::chrono::milliseconds(20);
 constexpr auto kStatisticsDelay = std::chrono::milliseconds(2);
 constexpr size_t kChunk = 188 * 16;
+// Blocks read ahead of their hand-over at most (a lag at full speed).
+constexpr size_t kMaxBacklog = 4096;
+// How often the data thread looks whether the played file is still there.
+constexpr auto kSignalLook = std::chrono::milliseconds(300);
 // How long the data thread waits before it reads a file again that could not be read.
 constexpr auto kUnreadableWait = std::chrono::milliseconds(200);
 // The rate of a file without PCR.
@@ -76,6 +82,7 @@ public:
         m_speedOverride = -1;
         m_snr = kDefaultSnr;
         m_silent = false;
+        m_lag = Clock::duration{0};
     }
 
     void setFolder(const char* folder)
@@ -86,6 +93,10 @@ public:
 
     void setPresent(bool present)
     {
+        // A stick pulled out hands nothing over any more.
+        std::unique_lock<std::mutex> handOvers;
+        if (!present)
+            handOvers = m_gate.retune();
         std::lock_guard<std::mutex> lock(m_mutex);
         bool was = isPresent();
         m_presentOverride = present ? 1 : 0;
@@ -109,6 +120,13 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_snr = snr;
+    }
+
+    void setLag(int milliseconds)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_lag = std::chrono::milliseconds(std::max(0, milliseconds));
+        m_dataChanged.notify_all();
     }
 
     void setSilent(bool silent)
@@ -173,6 +191,8 @@ public:
 
     int tune(uint32_t frequency) override
     {
+        // What was read for the last tune and not handed over is dropped.
+        std::unique_lock<std::mutex> handOvers = m_gate.retune();
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_started)
             return 1;
@@ -337,43 +357,91 @@ private:
         return true;
     }
 
+    // Bytes read and not yet handed over, with the tune they were read under.
+    struct Chunk {
+        std::vector<uint8_t> bytes;
+        uint64_t stamp = 0;
+        Clock::time_point due;
+    };
+
     // The data thread: hands the tuned file's bytes over at the stream's
-    // rate, looping at its end.
+    // rate, looping at its end; with a lag, each block that long after it
+    // was read.
     void runData()
     {
-        std::vector<uint8_t> chunk(kChunk);
+        std::deque<Chunk> backlog;
+        Clock::time_point lastLook;
         std::unique_lock<std::mutex> lock(m_mutex);
         while (!m_stopping) {
-            if (!m_locked || !m_reader || !isPresent()) {
-                m_dataChanged.wait(lock);
+            const Clock::time_point now = Clock::now();
+            if (!backlog.empty() && backlog.front().due <= now) {
+                Chunk chunk = std::move(backlog.front());
+                backlog.pop_front();
+                SmsLiteDataCallback callback = m_data;
+                lock.unlock();
+                if (m_gate.handOver(chunk.stamp, callback, chunk.bytes.data(),
+                                    static_cast<uint32_t>(chunk.bytes.size())))
+                    m_delivered += chunk.bytes.size();
+                if (speed() == 0)
+                    std::this_thread::yield();
+                lock.lock();
+                continue;
+            }
+            // Waits for a change, or until the next block falls due.
+            auto waitUntil = [&](Clock::time_point until) {
+                if (!backlog.empty())
+                    until = std::min(until, backlog.front().due);
+                if (until == Clock::time_point::max())
+                    m_dataChanged.wait(lock);
+                else
+                    m_dataChanged.wait_until(lock, until);
+            };
+            if (!m_locked || !m_reader || !isPresent() || backlog.size() >= kMaxBacklog) {
+                waitUntil(Clock::time_point::max());
+                continue;
+            }
+            // The played file gone (its folder moved away) is the signal lost:
+            // nothing flows and the statistics say so until a tune finds the
+            // file again.
+            if (now - lastLook >= kSignalLook) {
+                lastLook = now;
+                const std::string path = m_file.path;
+                lock.unlock();
+                std::error_code error;
+                const bool there = std::filesystem::exists(path, error);
+                lock.lock();
+                if (!there && m_locked && m_file.path == path) {
+                    ruda_debug_log_category(RUDA_DEBUG_INFO, "virtual stick: %s is gone, and the signal with it",
+                                            path.c_str());
+                    m_locked = false;
+                }
                 continue;
             }
             double factor = speed();
             if (factor > 0) {
                 double seconds = static_cast<double>(m_pacedBytes) * 8.0 / (m_file.bitsPerSecond * factor);
                 auto due = m_paceFrom + std::chrono::microseconds(static_cast<int64_t>(seconds * 1e6));
-                if (due > Clock::now()) {
-                    m_dataChanged.wait_until(lock, due);
+                if (due > now) {
+                    waitUntil(due);
                     continue;
                 }
             }
             // Read without the lock: a tune meanwhile gives another reader,
-            // and this one lives on until its bytes are handed over.
+            // and the bytes of this one are dropped at the hand-over.
             std::shared_ptr<TransportFileReader> reader = m_reader;
-            SmsLiteDataCallback callback = m_data;
+            Chunk chunk;
+            chunk.stamp = m_gate.stamp();
+            chunk.due = now + m_lag;
+            chunk.bytes.resize(kChunk);
             lock.unlock();
-            size_t count = reader->read(chunk.data(), chunk.size());
-            if (count > 0) {
-                callback(0, chunk.data(), static_cast<uint32_t>(count));
-                m_delivered += count;
-                if (factor == 0)
-                    std::this_thread::yield();
-            }
+            size_t count = reader->read(chunk.bytes.data(), chunk.bytes.size());
             lock.lock();
             if (count == 0) {
                 m_dataChanged.wait_for(lock, kUnreadableWait); // logged once by the reader
                 continue;
             }
+            chunk.bytes.resize(count);
+            backlog.push_back(std::move(chunk));
             m_pacedBytes += count;
         }
     }
@@ -398,6 +466,8 @@ private:
     Clock::time_point m_paceFrom;
     uint64_t m_pacedBytes = 0;
     std::atomic<uint64_t> m_delivered{0};
+    Clock::duration m_lag{0};
+    DeliveryGate m_gate;
     std::condition_variable m_dataChanged;
     std::thread m_dataThread;
 };
@@ -446,6 +516,11 @@ void sms_virtual_stick_set_snr(int snr)
 void sms_virtual_stick_set_silent(int silent)
 {
     stick().setSilent(silent != 0);
+}
+
+void sms_virtual_stick_set_lag(int milliseconds)
+{
+    stick().setLag(milliseconds);
 }
 
 void sms_virtual_stick_set_time_scale(double scale)

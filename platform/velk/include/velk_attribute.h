@@ -47,6 +47,8 @@ enum velk_attribute {
     VELK_ATTRIBUTE_ALARM_TIME = 44,
     VELK_ATTRIBUTE_CHAR_ENCODING = 45,
     VELK_ATTRIBUTE_IS_ACTIVE = 46,
+    /* bool: a service for handhelds (ISDB-T partial reception, one segment) */
+    VELK_ATTRIBUTE_PARTIAL_RECEPTION = 47,
     VELK_ATTRIBUTE_ORIGINAL_NETWORK = 48
 };
 

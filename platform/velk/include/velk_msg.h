@@ -51,7 +51,8 @@ enum velk_message_id {
     VELK_MSG_MPEG2_DMX_RECEIVER_EVENT = 5898,
     VELK_MSG_SBTVD_TUNE_TIMEOUT = 5899,
     VELK_MSG_SBTVD_SECTION_TIMEOUT = 5900,
-    VELK_MSG_SBTVD_MONITOR_TIMER = 5901
+    VELK_MSG_SBTVD_MONITOR_TIMER = 5901,
+    VELK_MSG_SBTVD_SIGNAL_TIMER = 5902
 };
 
 /* A message whose payload is one word (timers, simple replies). */

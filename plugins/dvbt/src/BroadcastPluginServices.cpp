@@ -88,9 +88,15 @@ bool BroadcastPluginImpl::logicalChannelNumberSorter(Service* a, Service* b)
         int channelB = b->getChannelNumber();
         if (channelA != channelB)
             return channelA < channelB;
-        // The services of one remote control key go by their service ids.
+        // The services of one remote control key: the full-segment ones
+        // first (the one-segment service is a small copy of one of them for
+        // handhelds), each kind by service id.
         auto* serviceA = dynamic_cast<ServiceImpl*>(a);
         auto* serviceB = dynamic_cast<ServiceImpl*>(b);
+        bool partialA = serviceA && serviceA->isPartialReception();
+        bool partialB = serviceB && serviceB->isPartialReception();
+        if (partialA != partialB)
+            return partialB;
         int idA = serviceA ? serviceA->getServiceId() : 0;
         int idB = serviceB ? serviceB->getServiceId() : 0;
         if (idA != idB && idA > 0 && idB > 0)

@@ -138,6 +138,13 @@ int ServiceImpl::getServiceId()
     return _serviceId;
 }
 
+bool ServiceImpl::isPartialReception()
+{
+    if (_partialReception < 0)
+        _partialReception = BroadcastPluginImpl::getBoolAttribute(&_object, VELK_ATTRIBUTE_PARTIAL_RECEPTION) ? 1 : 0;
+    return _partialReception == 1;
+}
+
 int ServiceImpl::getChannelNumber()
 {
     if (_channelNumber <= 0)

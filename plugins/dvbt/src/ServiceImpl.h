@@ -32,6 +32,8 @@ public:
     int getChannelNumber() override;
     // The broadcast's service id (0 when unknown), read once.
     int getServiceId();
+    // A service for handhelds (ISDB-T partial reception, one segment), read once.
+    bool isPartialReception();
     int getOriginalNetwork() override;
     Program* getCurrentProgram() override;
 
@@ -58,4 +60,5 @@ private:
     bool _unsorted;
     CeMutex _lock;
     int _serviceId = -1;
+    int _partialReception = -1;
 };

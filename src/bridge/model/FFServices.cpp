@@ -88,7 +88,11 @@ void FFServices::insertObject(MediaObject* object)
         errPrintfStyle(msSinceStart(), kSource, __LINE__, "insertObject trying to insert NULL object");
         return;
     }
-    insertOrdered(object, &FFService::lessThan, false, false);
+    // After the services of the same number: those keep the plug-in's order
+    // (the full-segment service before its one-segment copy).
+    insertOrdered(
+        object, [](MediaObject* placed, MediaObject* inserted) { return !FFService::lessThan(inserted, placed); },
+        false, false);
 }
 
 FFService* FFServices::getCurrentService()

@@ -140,6 +140,13 @@ int ruda_mpeg2_scan_begin(ruda_db_t* database)
     execute(database, "DELETE FROM scan_unfinished;");
     int failed = execute(database, format("INSERT INTO scan_unfinished (started) VALUES ('%lld');",
                                           static_cast<long long>(now)));
+    // A search lists what the multiplexes list now: a service counts again
+    // only once the PAT of its multiplex, read anew, names it. What the last
+    // search or the watched channels left (a service withdrawn since, one read
+    // into the wrong multiplex) is not counted and goes at the next clean-up.
+    failed |= execute(database, "UPDATE program SET present = '0';");
+    failed |= execute(database, "UPDATE multiplex SET pat_version = '-1';");
+    ruda_mpeg2_metadata_drop_caches();
     ruda_db_save(database);
     return failed ? 1 : 0;
 }

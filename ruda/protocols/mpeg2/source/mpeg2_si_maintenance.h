@@ -21,7 +21,9 @@ int ruda_mpeg2_fix_database(ruda_db_t* database, int multiplex_id);
 
 /* A scan marks the database while it runs, so that a scan that was killed is
  * found at the next open: ruda_mpeg2_drop_unfinished_scan then empties every
- * table (no channel list rather than a half one) and answers 1; else 0. */
+ * table (no channel list rather than a half one) and answers 1; else 0. The
+ * beginning also makes every service absent and every PAT unread, so that the
+ * scan lists only the services the multiplexes it finds list now. */
 int ruda_mpeg2_scan_begin(ruda_db_t* database);
 int ruda_mpeg2_scan_end(ruda_db_t* database);
 int ruda_mpeg2_drop_unfinished_scan(ruda_db_t* database);

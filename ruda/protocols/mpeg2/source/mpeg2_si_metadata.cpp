@@ -782,6 +782,24 @@ int ruda_mpeg2_service_id_get(ruda_db_t* database, int id, void* value)
     return 0;
 }
 
+int ruda_mpeg2_service_partial_reception_get(ruda_db_t* database, int id, void* value)
+{
+    constexpr int kServiceKindBits = 0x18; // ABNT NBR 15603: 11 is a partial-reception service
+    Rows program;
+    if (!value || !database ||
+        !program.run(database, format("SELECT program_number FROM program WHERE program.id = '%d';", id)) ||
+        !program.next())
+        return 1;
+    Rows marked;
+    bool partial = (program.integer("program_number") & kServiceKindBits) == kServiceKindBits ||
+                   (marked.run(database, format("SELECT partial_reception FROM program_terrestrial WHERE "
+                                                "program_terrestrial.fk_program_id = '%d';",
+                                                id)) &&
+                    marked.next() && marked.integer("partial_reception") == 1);
+    *static_cast<int*>(value) = partial ? 1 : 0;
+    return 0;
+}
+
 int ruda_mpeg2_program_event_local_offset_get(ruda_db_t* database, int id, void* value)
 {
     if (!value)

@@ -60,6 +60,9 @@ int ruda_mpeg2_service_network_get(ruda_db_t* database, int id, void* value);
 int ruda_mpeg2_program_event_start_time_get(ruda_db_t* database, int id, void* value);
 /* The service id (program_number) of a program row. */
 int ruda_mpeg2_service_id_get(ruda_db_t* database, int id, void* value);
+/* 1 for a partial-reception (one-segment) service: marked so by the NIT or
+ * the SDT, or numbered so (bits 4 and 3 of an ISDB-T service id both set). */
+int ruda_mpeg2_service_partial_reception_get(ruda_db_t* database, int id, void* value);
 /* The local time offset (seconds east of UTC) that the TOT of the event's
  * multiplex gave; 1 when the broadcast sent none. */
 int ruda_mpeg2_program_event_local_offset_get(ruda_db_t* database, int id, void* value);

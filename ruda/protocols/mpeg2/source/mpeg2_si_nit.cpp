@@ -53,6 +53,23 @@ void storeIsdbtDelivery(ruda_db_t* database, int multiplexId, const uint8_t* des
     }
 }
 
+// The entry's partial reception descriptor: the one-segment services of the
+// transport stream, by service id.
+void storePartialReception(ruda_db_t* database, int multiplexId, const uint8_t* descriptors, int length)
+{
+    SiReader loop(descriptors, static_cast<size_t>(length));
+    while (loop.left() >= 2) {
+        uint8_t tag = loop.u8();
+        uint8_t size = loop.u8();
+        const uint8_t* payload = loop.bytes(size);
+        if (!payload || tag != 0xFB)
+            continue;
+        SiReader services(payload, size);
+        while (services.left() >= 2)
+            mpeg2_si_mark_partial_reception(database, multiplexId, services.u16());
+    }
+}
+
 }
 
 extern "C" {
@@ -126,8 +143,10 @@ int ruda_mpeg2_handle_nit(ruda_db_t* database, mpeg2_multiplex_info* info, const
         }
         if (channels && (multiplexId == -1 || _update_program_logical_numbers(database, multiplexId, channels) != 0))
             takeAgain = true;
-        if (multiplexId > 0)
+        if (multiplexId > 0) {
             storeIsdbtDelivery(database, multiplexId, descriptors, loopLength);
+            storePartialReception(database, multiplexId, descriptors, loopLength);
+        }
         ruda_mem_free(channels);
     }
 

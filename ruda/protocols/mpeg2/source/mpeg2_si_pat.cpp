@@ -148,9 +148,11 @@ int ruda_mpeg2_handle_pat(ruda_db_t* database, mpeg2_multiplex_info* info, const
         if (programNumber == 0)
             continue; // the network PID
         int programId = -1;
+        // A program the PAT lists is present, known before or not: a search
+        // counts it without waiting for its PMT.
         if (ruda_mpeg2_search_program(database, multiplexId, programNumber, &programId) == 0) {
             if (ruda_mpeg2_update_program(database, programId, multiplexId, programNumber, pid, -1, nullptr, -1, -1,
-                                          -1, 0) != 0)
+                                          1, 0) != 0)
                 return -1;
         } else {
             if (_insert_program(database, multiplexId, programNumber, pid, nullptr, 0, 1, &programId) != 0)

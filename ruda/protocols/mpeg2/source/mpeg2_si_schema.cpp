@@ -26,6 +26,12 @@ const char* const kAdditions[] = {
     "INTEGER,area_code UNSIGNED INTEGER,guard_interval UNSIGNED INTEGER,transmission_mode UNSIGNED "
     "INTEGER,frequencies TEXT,local_time_offset INTEGER);",
     "CREATE INDEX IF NOT EXISTS multiplex_terrestrial_by_multiplex ON multiplex_terrestrial (fk_multiplex_id);",
+    // And to a service: 1 for a partial-reception (one-segment) service, as
+    // the NIT's partial reception descriptor or the SDT's service type 0xC0
+    // marks it.
+    "CREATE TABLE IF NOT EXISTS program_terrestrial (id UNSIGNED INTEGER AUTOINCREMENT,fk_program_id UNSIGNED "
+    "INTEGER,partial_reception UNSIGNED INTEGER);",
+    "CREATE INDEX IF NOT EXISTS program_terrestrial_by_program ON program_terrestrial (fk_program_id);",
     // A row while a scan runs (see ruda_mpeg2_scan_begin).
     "CREATE TABLE IF NOT EXISTS scan_unfinished (started INTEGER);",
     // The guide's window of time: each service's events by start time.

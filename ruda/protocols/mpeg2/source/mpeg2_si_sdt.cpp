@@ -70,14 +70,18 @@ int ruda_mpeg2_handle_sdt(ruda_db_t* database, mpeg2_multiplex_info* info, const
         if (serviceId == 0)
             continue;
         NameList found;
+        bool dataService = false;
         while (loop.left() >= 2) {
             uint8_t tag = loop.u8();
             uint8_t size = loop.u8();
             const uint8_t* payload = loop.bytes(size);
             if (!payload)
                 break;
-            if (tag == 0x48)
+            if (tag == 0x48) {
                 _handle_service_descriptor(payload, size, &found.names);
+                // 0xC0, a data service: how ISDB-T announces a one-segment service.
+                dataService = dataService || (size >= 1 && payload[0] == 0xC0);
+            }
             else if (tag == 0x5D)
                 _handle_multilingual_service_name_descriptor(payload, size, &found.names);
             else if (tag == 0x50)
@@ -95,6 +99,8 @@ int ruda_mpeg2_handle_sdt(ruda_db_t* database, mpeg2_multiplex_info* info, const
             failed = true;
             break;
         }
+        if (dataService)
+            mpeg2_si_mark_partial_reception(database, multiplexId, serviceId);
     }
     ruda_mpeg2_metadata_drop_caches();
     if (failed)

@@ -79,6 +79,11 @@ RUDA_EXTERN_C_END
 /* The multiplex's row of ISDB-T additions is written with these values (made
  * when missing); 1 on a database failure. */
 int mpeg2_si_store_terrestrial(ruda_db_t* database, int multiplex_id, const mpeg2_si::RowValues& assignments);
+
+/* Marks the service of that multiplex and number as a partial-reception
+ * (one-segment) service; 1 when there is no such service or on a database
+ * failure. */
+int mpeg2_si_mark_partial_reception(ruda_db_t* database, int multiplex_id, int service_id);
 #endif
 
 #endif

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "mpeg2_si_reader.h"
+#include "mpeg2_si_rows.h"
 #include "mpeg2_si_sql.h"
 #include "mpeg2_si_metadata.h"
 #include "mpeg2_si_tables.h"
@@ -120,6 +121,26 @@ int ruda_mpeg2_handle_cdt(ruda_db_t*, mpeg2_multiplex_info*, const uint8_t*, int
     return 0;
 }
 
+}
+
+int mpeg2_si_mark_partial_reception(ruda_db_t* database, int multiplex_id, int service_id)
+{
+    int programId = -1;
+    if (!database || ruda_mpeg2_search_program(database, multiplex_id, service_id, &programId) != 0)
+        return 1;
+    Rows rows;
+    if (!rows.run(database, format("SELECT id FROM program_terrestrial WHERE program_terrestrial.fk_program_id = '%d';",
+                                   programId)))
+        return 1;
+    if (rows.next())
+        return execute(database, RowValues().number("partial_reception", 1).update("program_terrestrial",
+                                                                                   rows.integer("id"))) == 0
+                   ? 0
+                   : 1;
+    return insertRow(database, "program_terrestrial",
+                     RowValues().number("fk_program_id", programId).number("partial_reception", 1), nullptr) == 0
+               ? 0
+               : 1;
 }
 
 int mpeg2_si_store_terrestrial(ruda_db_t* database, int multiplex_id, const mpeg2_si::RowValues& assignments)

@@ -285,9 +285,17 @@ int sbtvd_discover_section(sbtvd_task_context* context, velk_msg_section_event* 
 
 int _discover_mandatory_info_received(sbtvd_task_context* context, sbtvd_receiver* receiver)
 {
-    Rows programs;
+    // The PAT first: a search reads it anew (the scan's beginning forgot its
+    // version), and only it says which services are there now; a PMT that
+    // came before it must not end the frequency with the rest uncounted.
+    Rows multiplex;
     if (!context->database || receiver->multiplex.multiplex_id == -1 ||
-        !programs.run(context->database, format("SELECT * FROM program WHERE program.fk_multiplex_id = '%d';",
+        !multiplex.run(context->database, format("SELECT pat_version FROM multiplex WHERE multiplex.id = '%d';",
+                                                 receiver->multiplex.multiplex_id)) ||
+        !multiplex.next() || multiplex.integer("pat_version") == -1)
+        return 0;
+    Rows programs;
+    if (!programs.run(context->database, format("SELECT * FROM program WHERE program.fk_multiplex_id = '%d';",
                                                 receiver->multiplex.multiplex_id)))
         return 0;
     while (programs.next()) {

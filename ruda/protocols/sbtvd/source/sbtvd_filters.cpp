@@ -375,8 +375,23 @@ void sbtvd_reopen_kept_feeds(sbtvd_task_context* context)
         opened += openFeeds(context, &request) ? 1 : 0;
         ruda_list_remove(&context->kept_feeds, kept);
     }
-    ruda_debug_log_category(RUDA_DEBUG_INFO, "sitables: %d of %d feed(s) open again on the receiver that came back",
-                            opened, count);
+    ruda_debug_log_category(RUDA_DEBUG_INFO, "sitables: %d of %d feed(s) open again", opened, count);
+}
+
+void sbtvd_retune_open_feeds(sbtvd_task_context* context, sbtvd_receiver* receiver)
+{
+    // The push callbacks of the feeds' clients stay attached: a picture and
+    // a recording go on once the bytes come again.
+    sbtvd_keep_open_feeds(context, receiver);
+    velk_receiver_interface* driver = receiver->receiver;
+    while (auto* filter = first<velk_pes_filter>(&receiver->pes_filters)) {
+        if (driver && driver->remove_pes_filter)
+            driver->remove_pes_filter(receiver->handle, driver->context, filter);
+        ruda_list_remove(&receiver->pes_filters, filter);
+    }
+    _remove_section_filters(context, receiver);
+    sbtvd_reset_multiplex(context, receiver);
+    sbtvd_reopen_kept_feeds(context);
 }
 
 void sbtvd_forget_kept_feeds(sbtvd_task_context* context)

@@ -160,6 +160,7 @@ int _init_esg_interface(velk_esg_interface** record)
     services[VELK_ATTRIBUTE_STREAM_ID] = ruda_mpeg2_service_id_get;
     services[VELK_ATTRIBUTE_QUALITY] = ruda_mpeg2_service_signal_quality_get;
     services[VELK_ATTRIBUTE_ORIGINAL_NETWORK] = ruda_mpeg2_service_network_get;
+    services[VELK_ATTRIBUTE_PARTIAL_RECEPTION] = ruda_mpeg2_service_partial_reception_get;
 
     velk_attribute_getter* events = esg->attribute_getters[velk_esg_attribute_group(VELK_OBJECT_PROGRAM_EVENT)].get;
     events[VELK_ATTRIBUTE_END_TIME] = ruda_sbtvd_program_event_end_time_get;

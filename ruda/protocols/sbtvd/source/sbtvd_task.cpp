@@ -440,6 +440,8 @@ void sbtvd_stop_monitor(sbtvd_task_context* context)
 {
     sbtvd_cancel_timer(context, &context->monitor_timer);
     context->monitor_serial++;
+    sbtvd_cancel_timer(context, &context->signal_timer);
+    context->signal_serial++;
 }
 
 void _reset_state(sbtvd_task_context* context)
@@ -474,6 +476,8 @@ void _run_entry(ruda_task_t* task)
     sbtvd_stop_monitor(context);
     _start_timer(context, VELK_MSG_SBTVD_MONITOR_TIMER, -1, context->monitor_serial, context->monitor_period,
                  &context->monitor_timer);
+    _start_timer(context, VELK_MSG_SBTVD_SIGNAL_TIMER, -1, context->signal_serial, SBTVD_SIGNAL_WATCH_PERIOD,
+                 &context->signal_timer);
     ruda_mpeg2_events_init_state(context->database);
     // Running again after the receiver came back: what played and recorded goes on.
     sbtvd_reopen_kept_feeds(context);
@@ -589,6 +593,10 @@ int _run_action(ruda_task_t* task)
         if (auto* timer = as<sbtvd_timer_message>(message))
             sbtvd_monitor_fired(context, timer);
         break;
+    case VELK_MSG_SBTVD_SIGNAL_TIMER:
+        if (auto* timer = as<sbtvd_timer_message>(message))
+            sbtvd_signal_watch_fired(context, timer);
+        break;
     default:
         break;
     }
@@ -657,6 +665,29 @@ void sbtvd_monitor_fired(sbtvd_task_context* context, sbtvd_timer_message* timer
     }
     _start_timer(context, VELK_MSG_SBTVD_MONITOR_TIMER, -1, context->monitor_serial, context->monitor_period,
                  &context->monitor_timer);
+}
+
+void sbtvd_signal_watch_fired(sbtvd_task_context* context, sbtvd_timer_message* timer)
+{
+    if (timer->serial != context->signal_serial)
+        return; // a watch stopped after its time-out had already fired
+    context->signal_timer = 0;
+    for (auto* receiver = static_cast<sbtvd_receiver*>(ruda_list_first(&context->receivers)); receiver;
+         receiver = static_cast<sbtvd_receiver*>(ruda_list_next(receiver))) {
+        // A receiver that feeds a player or a recording and has no lock
+        // (its tune found no signal, or the driver reported it lost).
+        bool feeds = false;
+        for (auto* filter = static_cast<velk_pes_filter*>(ruda_list_first(&receiver->pes_filters)); filter && !feeds;
+             filter = static_cast<velk_pes_filter*>(ruda_list_next(filter)))
+            feeds = filter->own != 0;
+        if (feeds && !receiver->multiplex.locked) {
+            ruda_debug_log_category(RUDA_DEBUG_INFO, "sitables: no signal on %d Hz; tuning it again",
+                                    sbtvd_tuned_frequency(receiver));
+            sbtvd_retune_open_feeds(context, receiver);
+        }
+    }
+    _start_timer(context, VELK_MSG_SBTVD_SIGNAL_TIMER, -1, context->signal_serial, SBTVD_SIGNAL_WATCH_PERIOD,
+                 &context->signal_timer);
 }
 
 int _get_receiver_interfaces(velk_receiver_interface*** records, int* count)

@@ -26,6 +26,8 @@ enum sbtvd_state {
 #define SBTVD_TUNE_OFFSET 142857    /* Hz: channel centres lie 1/7 MHz above the listed frequency */
 #define SBTVD_TUNE_TIMEOUT 4        /* s */
 #define SBTVD_SECTION_TIMEOUT 30    /* s */
+/* How often a receiver with open feeds and no lock is tuned again. */
+#define SBTVD_SIGNAL_WATCH_PERIOD 3 /* s */
 
 /* One frequency of a scan. */
 typedef struct sbtvd_frequency {
@@ -77,6 +79,8 @@ typedef struct sbtvd_task_context {
     int32_t reserved;
     velk_receiver_interface* receiver_interface; /* taken at provider init; the driver's */
     ruda_list_t kept_feeds;              /* sbtvd_changed_id: feeds open when their receiver went */
+    int32_t signal_timer;                /* the signal watch, in RUN */
+    int32_t signal_serial;
 } sbtvd_task_context;
 
 /* A timer of the task (tune, section and monitor time-outs): the value
@@ -109,6 +113,10 @@ int _run_action(ruda_task_t* task);
 void _reset_state(sbtvd_task_context* context);
 void sbtvd_restore_tunables(sbtvd_task_context* context);
 void sbtvd_stop_monitor(sbtvd_task_context* context);
+/* RUN: every SBTVD_SIGNAL_WATCH_PERIOD, a receiver with open feeds and no
+ * lock (its last tune report, or the driver's report of a lost lock) is tuned
+ * again with its feeds (sbtvd_retune_open_feeds). */
+void sbtvd_signal_watch_fired(sbtvd_task_context* context, sbtvd_timer_message* timer);
 /* Arms a timer message id with the value after delay seconds; 0 or 1. */
 int _start_timer(sbtvd_task_context* context, int message_id, int value, int serial, int delay, int32_t* timer);
 void sbtvd_cancel_timer(sbtvd_task_context* context, int32_t* timer);
@@ -149,6 +157,8 @@ void sbtvd_answer_feeds(int message_id, int failed, const velk_msg_feeds_request
  * that answer, and their clients' push callbacks stay attached meanwhile. */
 void sbtvd_keep_open_feeds(sbtvd_task_context* context, const sbtvd_receiver* receiver);
 void sbtvd_reopen_kept_feeds(sbtvd_task_context* context);
+/* Tunes the receiver again and opens its feeds on it again, as they were. */
+void sbtvd_retune_open_feeds(sbtvd_task_context* context, sbtvd_receiver* receiver);
 void sbtvd_forget_kept_feeds(sbtvd_task_context* context);
 
 /* Sections (sbtvd_task.cpp). */

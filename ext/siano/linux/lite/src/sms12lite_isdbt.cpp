@@ -424,6 +424,18 @@ int _get_statistics(void* raw)
     int quality = sms12lite_quality_from_snr(figures.snr);
     int32_t lockState = context->data_on;
     if (context->tune_done) {
+        // A lock lost or found since the tune is told as a tune report would
+        // tell it, so that the provider tunes a channel whose signal went (a
+        // stick pulled out is told by its presence report).
+        if (context->data_on != static_cast<int32_t>(figures.demod_locked) && context->device_present) {
+            if (auto* changed = newMessage<velk_msg_tune_response>(VELK_MSG_MPEG2_DMX_TUNE_RESPONSE)) {
+                changed->locked = figures.demod_locked ? 1 : 0;
+                changed->locked_again = changed->locked;
+                changed->receiver_handle = 0;
+                changed->frequency = figures.frequency;
+                postTo(context->attaching_task, &changed->header);
+            }
+        }
         context->data_on = figures.demod_locked;
         lockState = figures.demod_locked;
     }
