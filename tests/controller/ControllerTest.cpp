@@ -1331,7 +1331,8 @@ TEST_F(ControllerTest, TheEndOfARecordingAndTheBackKeyLeadBackToTheRecordings)
     };
 
     send(action(Action::SHOW_RECORDINGS));
-    playNow(playlist.getObjectAt(0));
+    control->play(playlist.getObjectAt(0));
+    endPlaybackStartDelay();
     ASSERT_EQ(control->getCurrentViewControl(), control->getPlaybackViewControl());
     ended();
     control->slot_startPlayback();
@@ -1356,12 +1357,13 @@ TEST_F(ControllerTest, TheEndOfARecordingAndTheBackKeyLeadBackToTheRecordings)
     // The back key hides the recording's card, and with nothing over the
     // picture leads to the recordings view.
     send(action(Action::SHOW_RECORDINGS));
-    playNow(playlist.getObjectAt(1));
+    control->play(playlist.getObjectAt(1));
+    endPlaybackStartDelay();
     ASSERT_EQ(control->getCurrentViewControl(), control->getPlaybackViewControl());
     auto* playback = static_cast<PlaybackViewControl*>(control->getPlaybackViewControl());
     // A card shows once the recording plays (its information face turns
     // back first): the key takes it away, the playback goes on; then the key
-    // leaves. The player confirms the stop later than the view changes.
+    // leaves.
     for (int press = 0; press < 4 && control->getCurrentViewControl() == control->getPlaybackViewControl(); ++press) {
         const bool card = playback->getCardControl()->isAnyCardVisible();
         send(action(Action::BACK));
@@ -1371,11 +1373,12 @@ TEST_F(ControllerTest, TheEndOfARecordingAndTheBackKeyLeadBackToTheRecordings)
         EXPECT_EQ(control->getCurrentViewControl(), control->getPlaybackViewControl());
         waitFor([&] { return !playback->getCardControl()->isAnyCardVisible(); }, 2000);
     }
+    EXPECT_FALSE(control->isPlaying());
     EXPECT_EQ(control->getCurrentViewControl(), control->getRecViewControl());
-    EXPECT_TRUE(waitFor([&] { return !control->isPlaying(); }));
 
     // The next-channel key on a recording: live television.
-    playNow(playlist.getObjectAt(1));
+    control->play(playlist.getObjectAt(1));
+    endPlaybackStartDelay();
     send(action(Action::NEXT_CHANNEL));
     control->slot_startPlayback();
     EXPECT_EQ(control->getPlayingObject(), channel(2));
