@@ -986,6 +986,13 @@ Not set up</translation>
     </message>
 </context>
 <context>
+    <name>RadioScreen</name>
+    <message>
+        <source>radio.service</source>
+        <translation>Radio</translation>
+    </message>
+</context>
+<context>
     <name>RecView</name>
     <message>
         <source>recordings.title</source>
@@ -1281,6 +1288,13 @@ Not set up</translation>
     <message>
         <source>remindercard.text.added%1%2</source>
         <translation>You will be reminded at %1, %2 minutes before it starts.</translation>
+    </message>
+</context>
+<context>
+    <name>RecordingIndicator</name>
+    <message>
+        <source>recording.indicator</source>
+        <translation>Recording</translation>
     </message>
 </context>
 <context>
@@ -2107,6 +2121,14 @@ Not set up</translation>
     <message>
         <source>update.title</source>
         <translation>Software update</translation>
+    </message>
+    <message>
+        <source>windowmode.title</source>
+        <translation>Window mode</translation>
+    </message>
+    <message>
+        <source>windowmode.fullscreen.hint</source>
+        <translation>Press F to return to full screen.</translation>
     </message>
 </context>
 </TS>

@@ -986,6 +986,13 @@ Não configurado</translation>
     </message>
 </context>
 <context>
+    <name>RadioScreen</name>
+    <message>
+        <source>radio.service</source>
+        <translation>Rádio</translation>
+    </message>
+</context>
+<context>
     <name>RecView</name>
     <message>
         <source>recordings.title</source>
@@ -1281,6 +1288,13 @@ Não configurado</translation>
     <message>
         <source>remindercard.text.added%1%2</source>
         <translation>Você será lembrado às %1, %2 minutos antes do início.</translation>
+    </message>
+</context>
+<context>
+    <name>RecordingIndicator</name>
+    <message>
+        <source>recording.indicator</source>
+        <translation>Gravando</translation>
     </message>
 </context>
 <context>
@@ -2107,6 +2121,14 @@ Não configurado</translation>
     <message>
         <source>update.title</source>
         <translation>Atualização do programa</translation>
+    </message>
+    <message>
+        <source>windowmode.title</source>
+        <translation>Modo janela</translation>
+    </message>
+    <message>
+        <source>windowmode.fullscreen.hint</source>
+        <translation>Pressione F para voltar à tela cheia.</translation>
     </message>
 </context>
 </TS>

@@ -17,6 +17,7 @@
 #include "NtfStreaming.h"
 #include "PlaylistGroup.h"
 #include "PlaylistObject.h"
+#include "ViewBarButtonFactory.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -214,6 +215,14 @@ void CtxMainCardControl::setCurrentMediaObject(MediaList* list, MediaObject* obj
     _currentObject = object;
     if (_initialized)
         _menuInfoCtrl->setCurrentMediaObject(list, object);
+}
+
+void CtxMainCardControl::retranslate()
+{
+    if (!_initialized)
+        return;
+    ViewBarButtonFactory::retranslate(getCardView(CARD_MENU_INFO));
+    _menuInfoCtrl->setCurrentMediaObject(_currentList, _currentObject);
 }
 
 void CtxMainCardControl::setFrontCard(CtxAbstractServiceCard* card, bool swipe)

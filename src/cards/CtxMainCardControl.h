@@ -73,6 +73,9 @@ public:
     void setFrontCard(CtxAbstractServiceCard* card, bool swipe);
     void setBackCard(CtxAbstractServiceCard* card, bool swipe);
     void setVerticalScrollDirection(bool vertical);
+    // The interface language changed: the menu and info faces write their
+    // buttons and texts again, also while shown.
+    void retranslate();
 
     // Time-outs: above 0 milliseconds, 0 the fade-out time, -2 no auto-hide,
     // other negatives the long time-out.

@@ -58,7 +58,7 @@ CtxProgramInfoArea::CtxProgramInfoArea(QGraphicsWidget* parent)
     _nameText->setContentsMargins(0, 0, 0, 0);
     _nameText->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     _nameText->setPreferredHeight(_nameHeight);
-    _nameText->setText(QStringLiteral("Program name not available"));
+    _nameText->setText(tr("program.info.name.notavailable"));
     _nameText->setVisible(true);
 
     _timeText->setFont(_timeFont, _timeColor);
@@ -162,19 +162,22 @@ QString CtxProgramInfoArea::fitTitle(const QString& title, const QFontMetricsF& 
 void CtxProgramInfoArea::setMediaContent(MediaList* list, MediaObject* object)
 {
     QMutexLocker locker(&_guard);
+    // Every line is written anew: nothing of the object shown before stays,
+    // and the texts come in the interface language of now.
     _nameText->setText(tr("program.info.name.notavailable"));
     _timeText->setText(QString());
+    _shownProgress.clear();
     _list = list;
     _object = object;
-    if (!object) {
-        update();
-        return;
-    }
-    _nameText->setText(fitTitle(object->getTitle(), _nameMetrics, _textWidth));
+    if (object)
+        _nameText->setText(fitTitle(object->getTitle(), _nameMetrics, _textWidth));
     if (isProgram(object)) {
         auto* program = static_cast<FFProgram*>(object);
         setProgressBarStatus(program);
         setTimeAreaStatus(program);
+    } else {
+        _refreshTimer.stop();
+        _progress->clear();
     }
     update();
 }
@@ -186,6 +189,9 @@ void CtxProgramInfoArea::reset()
     _object = nullptr;
     _nameText->setText(tr("program.info.name.notavailable"));
     _timeText->setText(QString());
+    _shownProgress.clear();
+    _refreshTimer.stop();
+    _progress->clear();
 }
 
 void CtxProgramInfoArea::setTimeAreaStatus(FFProgram* program)

@@ -44,7 +44,7 @@ CtxRecommendationBottomArea::CtxRecommendationBottomArea(QGraphicsWidget* parent
     _countText->setContentsMargins(0, 0, 0, 0);
     _countText->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
     _countText->setPreferredHeight(QFontMetricsF(font).height());
-    _countText->setText(QStringLiteral("%1 Recommendations").arg(_count));
+    _countText->setText(tr("recommendation.info.count%n", "", _count));
 
     _batteryIndicator = new IndicatorArea(QStringLiteral("icon_battery"), kIcons, this);
     _signalIndicator = new IndicatorArea(QStringLiteral("icon_atenna"), kIcons, this);
@@ -98,7 +98,7 @@ void CtxRecommendationBottomArea::setMediaContent(MediaList* list, MediaObject* 
 
 void CtxRecommendationBottomArea::reset()
 {
-    _countText->setText(QStringLiteral("%1 Recommendations").arg(_count));
+    _countText->setText(tr("recommendation.info.count%n", "", _count));
 }
 
 void CtxRecommendationBottomArea::slot_recommendersClicked()

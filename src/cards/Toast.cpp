@@ -60,8 +60,6 @@ Toast::Toast(QGraphicsObject* parent)
         browser->viewport()->setAutoFillBackground(false);
         browser->setAttribute(Qt::WA_TranslucentBackground);
     }
-    _headerProxy->setAttribute(Qt::WA_TranslucentBackground);
-    _bodyProxy->setAttribute(Qt::WA_TranslucentBackground);
 
     const int line = QFontMetrics(_headingFont).lineSpacing();
     _header->setFont(_headingFont);

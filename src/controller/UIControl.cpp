@@ -173,7 +173,9 @@ QSize UIControl::screenSize() const
 
 void UIControl::processEvents()
 {
+    ++_eventDepth;
     QCoreApplication::processEvents();
+    --_eventDepth;
 }
 
 // As a tool window the overlay asks for full screen too, or a window manager
@@ -182,13 +184,10 @@ void UIControl::processEvents()
 // the two) it covers the main window from its origin.
 void UIControl::showOverlayOverMainWindow(const QSize& size)
 {
+    _fullScreenView->showOverScreen(size);
     if (_fullScreenView->isWindow()) {
-        _fullScreenView->resize(size);
-        _fullScreenView->showFullScreen();
         _fullScreenView->raise();
         _fullScreenView->move(_mainWindow->pos());
-    } else {
-        _fullScreenView->setGeometry(QRect(QPoint(0, 0), size));
     }
     _fullScreenView->setVisible(true);
     // Above the picture also where no window manager keeps a tool window over
@@ -542,20 +541,6 @@ void UIControl::findContentPointers()
 
 // ---- Dispatch and view history ----
 
-bool UIControl::allowAction(Action* action)
-{
-    if (!_windowed)
-        return true;
-    const int value = action->getAction();
-    if (value <= Action::RIGHT || value == Action::STOP)
-        return false;
-    if (value >= Action::SHOW_ESG && value <= Action::SHOW_VIEWBAR)
-        return false;
-    if (value >= Action::START_SCAN && value <= Action::INFO)
-        return false;
-    return value != Action::PLAY_LAST_CONTENT;
-}
-
 void UIControl::handleAction(Action* action)
 {
     if (!action)
@@ -564,10 +549,6 @@ void UIControl::handleAction(Action* action)
     QPointer<Action> guard(action);
     auto release = [&guard]() { delete guard.data(); };
     if (_quitRequested) {
-        release();
-        return;
-    }
-    if (_windowed && !allowAction(action)) {
         release();
         return;
     }
@@ -938,7 +919,7 @@ void UIControl::updateViewContents()
     }
 }
 
-bool UIControl::eventFilter(QObject*, QEvent* event)
+bool UIControl::eventFilter(QObject* watched, QEvent* event)
 {
     if (!_fullScreenView)
         return false;
@@ -949,6 +930,12 @@ bool UIControl::eventFilter(QObject*, QEvent* event)
         return false;
     const QScopedValueRollback<bool> forwarding(_forwardingKey, true);
     switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+        // The views go along with the window.
+        if (_windowed && watched == _mainWindow)
+            placeOverlay();
+        break;
     case QEvent::KeyPress:
         QCoreApplication::sendEvent(_fullScreenView, event);
         break;
@@ -976,6 +963,8 @@ void UIControl::resume()
         return;
     if (_currentViewControl != _tvViewControl && _currentViewControl != _playbackViewControl)
         return;
+    // A pause still waiting for its channel's start is off.
+    _pendingTimeShift = nullptr;
     _playerControl->resume();
     _isPaused = false;
 }
@@ -1060,6 +1049,7 @@ void UIControl::startPlay(bool windowed)
     if (!object->isTimeShift() && _recorderHandler)
         _recorderHandler->stopTimeShifting();
     _isPaused = false;
+    _pendingTimeShift = nullptr;
     _playerControl = _ceHandler->getPlayerControl(object);
     if (!_playerControl)
         return;
@@ -1118,6 +1108,7 @@ void UIControl::startPlay(bool windowed)
             _playbackWidget->raise();
             _mainWindow->setVisible(true);
             _mainWindow->raise();
+            placeOverlay();
             connectPlaybackWidget();
         } else {
             if (_focusWindow && _focusWindow->isVisible())
@@ -1206,9 +1197,16 @@ void UIControl::pause()
 
 void UIControl::slot_timeShiftRequested(MediaObject* object)
 {
-    if (!object || object != _playingObject || !_recorderHandler || !_playerControl || !_isPlaying ||
-        !_playerControl->isStarted())
+    if (!object || object != _playingObject || !_recorderHandler || !_playerControl || !_isPlaying)
         return;
+    // The channel is still starting (its first packets can take seconds on
+    // a busy machine): the pause waits for its start instead of being lost
+    // while the controller counts it as paused.
+    if (!_playerControl->isStarted()) {
+        _pendingTimeShift = object;
+        return;
+    }
+    _pendingTimeShift = nullptr;
     _playingObject = _recorderHandler->timeshift(object);
     _playbackStartTimer.stop();
     _receiverWaitTimer.stop();
@@ -1393,8 +1391,10 @@ void UIControl::slot_playbackStarted(bool started)
     playNextChannel();
 }
 
-void UIControl::slot_bcastPlaybackStarted(bool)
+void UIControl::slot_bcastPlaybackStarted(bool started)
 {
+    if (started && _pendingTimeShift && _isPaused)
+        slot_timeShiftRequested(_pendingTimeShift);
     if (!_windowed || !_focusWindow)
         return;
     _focusWindow->setVisible(true);
@@ -1502,13 +1502,14 @@ void UIControl::setFullScreen()
         control->resize(size);
         processEvents();
     }
-    if (_currentViewControl)
+    if (_currentViewControl) {
         _currentViewControl->start(_fullScreenView, _isPlaying);
+        _currentViewControl->screenModeChanged(false);
+    }
 }
 
 void UIControl::setWindowed()
 {
-    _fullScreenView->hide();
     if (_playbackWidget)
         _playbackWidget->enableEvents(false);
     _windowed = true;
@@ -1518,6 +1519,23 @@ void UIControl::setWindowed()
     _mainWindow->raise();
     if (_focusWindow && !_focusWindow->isVisible())
         _focusWindow->setVisible(true);
+    // The views, their bars, cards and guide, go on inside the window.
+    placeOverlay();
+    processEvents();
+    if (_currentViewControl) {
+        _currentViewControl->start(_fullScreenView, _isPlaying);
+        _currentViewControl->screenModeChanged(true);
+    }
+}
+
+void UIControl::placeOverlay()
+{
+    if (!_windowed || !_fullScreenView || !_mainWindow)
+        return;
+    // A window of its own lies over the main window's place on the screen, a
+    // child over its parent's area.
+    const QPoint origin = _fullScreenView->isWindow() ? _mainWindow->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
+    _fullScreenView->showOver(QRect(origin, _mainWindow->size()), screenSize());
 }
 
 void UIControl::slot_screenResolutionChanged(int)
@@ -1680,6 +1698,12 @@ void UIControl::quit()
 {
     // The windows' close events below are this quit, not a request to ask.
     _quitRequested = true;
+    // A quit that arrives while a step lets events through (a SIGTERM during
+    // a channel change) waits for that step: it still uses the screens.
+    if (_eventDepth > 0) {
+        QTimer::singleShot(kBusyQuitRetryMs, this, &UIControl::quit);
+        return;
+    }
     // Nothing may start again while the quit processes pending events.
     _playbackStartTimer.stop();
     _receiverWaitTimer.stop();

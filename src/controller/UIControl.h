@@ -163,8 +163,9 @@ signals:
 
 private:
     void handleAction(Action* action);
-    // The windowed-mode filter: false for the view commands.
-    bool allowAction(Action* action);
+    // In windowed mode the overlay lies over the main window, its views
+    // scaled down to it.
+    void placeOverlay();
     void handleQuitAction(Action* action);
     void seekStep(bool forward);
     void findContentPointers();
@@ -204,6 +205,8 @@ private:
     bool _clipStarted = false;
     bool _windowed = false;
     bool _uiBusy = true;
+    // Depth of the controller's own event processing inside a step.
+    int _eventDepth = 0;
     bool _isPaused = false;
     bool _contentUpdateDeferred = false;
     bool _eulaAccepted = false;
@@ -227,6 +230,9 @@ private:
     OrvikMainWindow* _mainWindow = nullptr;
     QPointer<BackgroundWidget> _backgroundWidget;
     QPointer<MediaObject> _playingObject;
+    // Paused while its channel had not started yet: the time shift follows
+    // the start.
+    QPointer<MediaObject> _pendingTimeShift;
     QTimer _playbackStartTimer;
     int _playbackStartDelay = 500;
     QList<AbstractViewControl*> _viewControls;

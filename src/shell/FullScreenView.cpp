@@ -87,6 +87,45 @@ void FullScreenView::setTransparent(bool transparent)
     setContentsMargins(0, 0, 0, 0);
 }
 
+void FullScreenView::showOver(const QRect& area, QSize sceneSize)
+{
+    const qreal scale = sceneSize.isEmpty() ? 1.0
+                                            : qMin(qreal(area.width()) / sceneSize.width(),
+                                                   qreal(area.height()) / sceneSize.height());
+    setTransform(QTransform::fromScale(scale, scale));
+    if (isWindow())
+        setWindowState(Qt::WindowNoState);
+    setGeometry(area);
+    setVisible(true);
+    raise();
+    remask();
+}
+
+void FullScreenView::remask()
+{
+    // Masked to its views: masked to them again where they now lie.
+    if (!_transparent && !mask().isEmpty())
+        slot_handleMask(true);
+}
+
+void FullScreenView::resizeEvent(QResizeEvent* event)
+{
+    QGraphicsView::resizeEvent(event);
+    remask();
+}
+
+void FullScreenView::showOverScreen(QSize screenSize)
+{
+    resetTransform();
+    if (isWindow()) {
+        resize(screenSize);
+        showFullScreen();
+    } else {
+        setGeometry(QRect(QPoint(0, 0), screenSize));
+    }
+    remask();
+}
+
 void FullScreenView::embedInParent()
 {
     if (_transparent) {
@@ -116,9 +155,10 @@ void FullScreenView::slot_handleMask(bool maskPartial)
             auto* view = dynamic_cast<BaseView*>(item);
             if (!view)
                 continue;
-            const QRectF bounds = view->boundingRect();
-            uncovered -= QRect(int(view->scenePos().x()), int(view->scenePos().y()), int(bounds.width()),
-                               int(bounds.height()));
+            // Where the view lies on the window, also when the scene is scaled.
+            const QRectF bounds =
+                viewportTransform().mapRect(QRectF(view->scenePos(), view->boundingRect().size()));
+            uncovered -= QRect(int(bounds.x()), int(bounds.y()), int(bounds.width()), int(bounds.height()));
         }
     }
     if (maskPartial)
@@ -149,7 +189,7 @@ void FullScreenView::mouseMoveEvent(QMouseEvent* event)
 void FullScreenView::wheelEvent(QWheelEvent* event)
 {
     if (QGraphicsScene* current = scene()) {
-        if (QGraphicsItem* item = current->itemAt(event->position(), QTransform())) {
+        if (QGraphicsItem* item = current->itemAt(mapToScene(event->position().toPoint()), transform())) {
             if (QGraphicsWidget* top = item->topLevelWidget()) {
                 QCoreApplication::sendEvent(top, event);
                 if (event->isAccepted())

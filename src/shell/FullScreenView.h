@@ -19,6 +19,11 @@ public:
     ~FullScreenView() override;
 
     void setTransparent(bool transparent);
+    // Windowed mode: the overlay lies over that area of the screen (the main
+    // window's inside) and draws the scenes, made for a screen of the given
+    // size, scaled down into it; full screen again undoes it.
+    void showOver(const QRect& area, QSize sceneSize);
+    void showOverScreen(QSize screenSize);
     bool isTransparent() const { return _transparent; }
     // A native child window of its parent (the main window) in place of a
     // tool window, for where a Wayland compositor's shell places the
@@ -46,9 +51,12 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    void remask();
+
     bool _transparent = false;
     KeyMapper* _keyMapper;
     bool _closeAccepted = false;

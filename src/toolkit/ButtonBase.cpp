@@ -2,7 +2,18 @@
 
 #include <QEvent>
 #include <QGraphicsObject>
+#include <QKeyEvent>
 #include <QWidget>
+
+namespace {
+
+// The keys with which Qt's own buttons click themselves.
+bool isSelectKey(const QKeyEvent* event)
+{
+    return event->key() == Qt::Key_Space || event->key() == Qt::Key_Select;
+}
+
+} // namespace
 
 ButtonBase::ButtonBase(QGraphicsObject* parent)
     : QGraphicsProxyWidget(parent)
@@ -29,4 +40,22 @@ bool ButtonBase::eventFilter(QObject* object, QEvent* event)
     if (object == widget() && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         update();
     return QGraphicsProxyWidget::eventFilter(object, event);
+}
+
+void ButtonBase::keyPressEvent(QKeyEvent* event)
+{
+    if (isSelectKey(event)) {
+        event->ignore();
+        return;
+    }
+    QGraphicsProxyWidget::keyPressEvent(event);
+}
+
+void ButtonBase::keyReleaseEvent(QKeyEvent* event)
+{
+    if (isSelectKey(event)) {
+        event->ignore();
+        return;
+    }
+    QGraphicsProxyWidget::keyReleaseEvent(event);
 }

@@ -89,4 +89,8 @@ protected:
     // picture of the proxy is drawn again, so that a button left keeps no
     // focus look.
     bool eventFilter(QObject* object, QEvent* event) override;
+    // Keys act through the key map's commands alone (the space bar is the
+    // pause key): the embedded button's own select keys click nothing.
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 };

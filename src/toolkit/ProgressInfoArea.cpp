@@ -14,6 +14,7 @@ ProgressInfoArea::ProgressInfoArea(QString objectName, QGraphicsObject* parent)
 }
 
 void ProgressInfoArea::setTime(int secondsUntilStart, int percent) { _logic->setTime(secondsUntilStart, percent); }
+void ProgressInfoArea::clear() { _logic->clear(); }
 void ProgressInfoArea::setText(QString text) { _logic->setText(text); }
 void ProgressInfoArea::setValue(int value) { _logic->setValue(value); }
 void ProgressInfoArea::setFont(QFont font, QColor colour) { _logic->setFont(font, colour); }

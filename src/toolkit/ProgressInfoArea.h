@@ -15,6 +15,7 @@ public:
     ProgressInfoArea(QString objectName, QGraphicsObject* parent);
 
     void setTime(int secondsUntilStart, int percent);
+    void clear();
     void setText(QString text);
     void setValue(int value);
     void setFont(QFont font, QColor colour);

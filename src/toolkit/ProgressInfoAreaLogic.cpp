@@ -80,6 +80,17 @@ void ProgressInfoAreaLogic::setTime(int secondsUntilStart, int percent)
     _layout->update();
 }
 
+void ProgressInfoAreaLogic::clear()
+{
+    _bar->hide();
+    _layout->removeWidget(_bar);
+    setText(QString());
+    _startsInMode = false;
+    _layout->invalidate();
+    _layout->activate();
+    update();
+}
+
 void ProgressInfoAreaLogic::setValue(int value)
 {
     _bar->setValue(value);

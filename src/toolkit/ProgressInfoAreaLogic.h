@@ -20,6 +20,8 @@ public:
 
     // A negative percent means the programme has not started.
     void setTime(int secondsUntilStart, int percent);
+    // Shows nothing: no bar, no text, no box (no programme to tell of).
+    void clear();
     void setValue(int value);
     void setText(QString text);
     void setFont(QFont font);

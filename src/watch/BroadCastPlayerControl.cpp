@@ -120,7 +120,9 @@ void BroadCastPlayerControl::seek(int value, SeekType type)
     const int end = _player->getBufferEnd();
     if (!seekTarget(value, type, _length, _player->getCurrentPos(), end, &position))
         return;
-    if (_recording && type != SEEK_DRAGGING && end > 0 && position >= static_cast<unsigned int>(end)) {
+    // The time shift's buffer is a recording too, but its end is live
+    // television: forward goes there.
+    if (_recording && !_timeShift && type != SEEK_DRAGGING && end > 0 && position >= static_cast<unsigned int>(end)) {
         // A seek to a recording's end is its end, paused or not.
         QMetaObject::invokeMethod(
             this, [this, playback = int(_playback)] { recordingEnded(playback); }, Qt::QueuedConnection);

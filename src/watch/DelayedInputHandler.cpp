@@ -32,9 +32,16 @@ void DelayedInputHandler::setInputTimeout(unsigned int timeout)
     _inputTimeout = timeout;
 }
 
+void DelayedInputHandler::cancel()
+{
+    _timer->stop();
+    _text.clear();
+}
+
 void DelayedInputHandler::slot_endInput()
 {
-    if (_timer->isActive())
+    // Also an expiry queued before a cancel: nothing is typed any more.
+    if (_timer->isActive() || _text.isEmpty())
         return;
     _timer->stop();
     bool ok = false;

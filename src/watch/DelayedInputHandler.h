@@ -19,6 +19,9 @@ public:
     void numberInput(unsigned int digit);
     // For the digits that follow.
     void setInputTimeout(unsigned int timeout);
+    // Drops the digits typed so far: no number follows.
+    void cancel();
+    bool isCollecting() const { return !_text.isEmpty(); }
 
 signals:
     void signal_inputtedText(QString text);

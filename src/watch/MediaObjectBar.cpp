@@ -239,6 +239,11 @@ void MediaObjectBar::updateList()
     _updating = false;
     _listWidget->blockSignals(false);
     _listWidget->setCurrentRow(_selectedIndex);
+    // The tiles are new: the selection stays where it was, on its new tile
+    // (a programme or recording change rebuilds the strip while it is
+    // walked, and Return then played nothing).
+    if (_selectedIndex >= 0 && _selectedIndex < tileCount())
+        _selectedItem = _listWidget->item(_selectedIndex);
     update();
     _moreRequested = false;
 }
@@ -373,7 +378,7 @@ void MediaObjectBar::startFocusMove()
 {
     if (_scroller)
         _scroller->stop();
-    if (!_listWidget->hasFocus())
+    if (!hasFocus())
         _listWidget->setFocus(Qt::ShortcutFocusReason);
     if (_selectedIndex < 0 || _selectedIndex > tileCount())
         _selectedIndex = 0;
@@ -437,7 +442,7 @@ void MediaObjectBar::handleAction(Action* action)
         action->setAction(Action::NO_ACTION);
         break;
     case Action::ENTER:
-        if (_listWidget->hasFocus()) {
+        if (hasFocus()) {
             if (MediaObject* object = playSelected())
                 emit signal_selectedItemEnterAction(_currentList, object);
             action->setAction(Action::NO_ACTION);
@@ -461,7 +466,9 @@ void MediaObjectBar::hide()
 
 bool MediaObjectBar::hasFocus() const
 {
-    return _listWidget->hasFocus();
+    // Also while the overlay is not the active window: the keys then come
+    // through the main window, and the scene keeps its focus item passive.
+    return _listWidget->hasFocus() || (scene() && scene()->focusItem() == _proxy);
 }
 
 void MediaObjectBar::setFocus(Qt::FocusReason reason)

@@ -345,28 +345,37 @@ void PlayerControlBar::slot_setInitialFocusedButton()
 
 void PlayerControlBar::focusNext()
 {
-    if (_buttons.isEmpty())
-        return;
-    if (_focusedIndex >= 0 && _focusedIndex < _buttons.size())
-        _buttons[_focusedIndex]->clearButtonFocus();
-    if (_focusedIndex == -1 || _focusedIndex >= _buttons.size() - 1)
-        _focusedIndex = 0;
-    else
-        ++_focusedIndex;
-    _buttons[_focusedIndex]->setFocus(Qt::TabFocusReason);
+    moveFocus(true);
 }
 
 void PlayerControlBar::focusPrevious()
 {
-    if (_buttons.isEmpty())
+    moveFocus(false);
+}
+
+void PlayerControlBar::moveFocus(bool forward)
+{
+    const int count = int(_buttons.size());
+    if (count == 0)
         return;
-    if (_focusedIndex >= 0 && _focusedIndex < _buttons.size())
+    if (_focusedIndex >= 0 && _focusedIndex < count)
         _buttons[_focusedIndex]->clearButtonFocus();
-    if (_focusedIndex > 0)
-        --_focusedIndex;
-    else
-        _focusedIndex = static_cast<int>(_buttons.size()) - 1;
-    _buttons[_focusedIndex]->setFocus(Qt::TabFocusReason);
+    // A button that cannot take the focus (the play button while the time
+    // shift has too little buffer) is passed over: a key that landed there
+    // showed nothing, and the buttons behind it seemed out of reach.
+    int index = _focusedIndex;
+    for (int tried = 0; tried < count; ++tried) {
+        if (forward)
+            index = index < 0 || index >= count - 1 ? 0 : index + 1;
+        else
+            index = index > 0 ? index - 1 : count - 1;
+        ButtonBase* button = _buttons[index];
+        if (button->isEnabled() && button->isVisibleTo(this)) {
+            _focusedIndex = index;
+            button->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 void PlayerControlBar::handleAction(Action* action)

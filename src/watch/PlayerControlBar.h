@@ -89,6 +89,7 @@ private:
     void emitAction(int action, QVariant param = QVariant());
     void focusNext();
     void focusPrevious();
+    void moveFocus(bool forward);
     void moveHandle(int value);
     void fitText(TextArea* text, const QString& value, double* width);
 

@@ -2,6 +2,7 @@
 
 #include "AbstractPluginCfgObject.h"
 #include "Action.h"
+#include "AvContent.h"
 #include "BackGroundGraphicsWidget.h"
 #include "ButtonBase.h"
 #include "CtxCardFactory.h"
@@ -27,6 +28,8 @@
 #include "PlaybackWidget.h"
 #include "PlayerControlBar.h"
 #include "Plugin.h"
+#include "RadioScreen.h"
+#include "RecordingIndicator.h"
 #include "Properties.h"
 #include "ReminderNotice.h"
 #include "ScreenGeometryUtils.h"
@@ -53,12 +56,17 @@ const int kMaskRecheckMs = 200;
 const int kPlayerBarFocusDelayMs = 115;
 const int kWarningIntervalSeconds = 300;
 const qreal kBackdropZ = -100;
+// Over the backdrop, under the bars and cards.
+const qreal kRadioScreenZ = -50;
+const qreal kRecordingIndicatorZ = -10;
 
 } // namespace
 
 TvViewControl::TvViewControl(QObject* parent)
     : VideoViewControl(parent)
     , _channelBar(new MediaObjectBar(nullptr))
+    , _recordingIndicator(new RecordingIndicator(nullptr))
+    , _radioScreen(new RadioScreen(nullptr))
 {
     _backdrop = new BackGroundGraphicsWidget(nullptr);
     _cardControl = new CtxMainCardControl();
@@ -112,6 +120,8 @@ TvViewControl::~TvViewControl()
     _channelBar->stop();
     destroyOverlays();
     delete _channelBar;
+    delete _recordingIndicator;
+    delete _radioScreen;
 }
 
 void TvViewControl::initView()
@@ -168,6 +178,11 @@ void TvViewControl::initView()
     if (_toastCtrl->getView())
         _scene->addItem(_toastCtrl->getView());
     _scene->addItem(_infoDialog);
+    _radioScreen->setZValue(kRadioScreenZ);
+    _scene->addItem(_radioScreen);
+    _recordingIndicator->setZValue(kRecordingIndicatorZ);
+    _recordingIndicator->place(_scene->sceneRect().size());
+    _scene->addItem(_recordingIndicator);
 }
 
 void TvViewControl::buildMenuCards()
@@ -221,6 +236,8 @@ void TvViewControl::configurationUpdated(QList<AbstractPluginCfgObject*>* config
                                 &TvViewControl::slot_recordingDeactivating);
                         connect(recorderNotifier, &NtfRecorder::signal_schedulingRemoved, this,
                                 &TvViewControl::slot_schedulingRemoved);
+                        connect(recorderNotifier, &NtfRecorder::signal_deviceFull, this,
+                                &TvViewControl::refreshRecordingIndicator);
                     }
                 }
                 if (auto* statistics = qobject_cast<NtfBroadcastStatistics*>(
@@ -455,6 +472,8 @@ void TvViewControl::handleAction(Action* action)
     }
     case Action::PAUSE:
         if (fromElsewhere) {
+            // The picture on screen pauses: a channel number half typed goes.
+            cancelNumberEntry();
             hideViews();
             showWindow(_playerControlBar, true);
             _playerBarLast = true;
@@ -542,6 +561,8 @@ void TvViewControl::slot_currentServiceUpdated(MediaList* list)
     if (current != _currentProgram) {
         _currentProgram = current;
         showNewService(_currentService);
+        if (_radioScreen->isVisible())
+            refreshRadioScreen();
     }
 }
 
@@ -557,6 +578,10 @@ void TvViewControl::slot_itemSelected(MediaList*, MediaObject* object)
         _cardControl->setCurrentMediaObject(service, service->getCurrentObject());
         _cardControl->hideAllExcept(CtxMainCardControl::CARD_MENU_INFO);
         _cardControl->showCard(CtxMainCardControl::CARD_MENU_INFO, -1);
+        // The card shown takes back a focus it once had: the strip, being
+        // walked, keeps it.
+        if (_channelBar->isVisible())
+            _channelBar->setFocus(Qt::OtherFocusReason);
         refreshMask();
     }
 }
@@ -584,16 +609,38 @@ void TvViewControl::slot_menucard_extras_btn_pressed(MediaList*, MediaObject* ob
 
 void TvViewControl::slot_delayedInput(QString text)
 {
+    // Queued: the entry may have been dropped since.
+    if (!_numberEntry->isCollecting())
+        return;
     while (text.size() < _maximumDigits)
         text += QLatin1Char('-');
+    // Up until the number is taken, which hides it.
     _infoDialog->show(text.left(_maximumDigits), _initialHideMs);
+    _numberShown = true;
 }
 
 void TvViewControl::slot_inputEnded_Number(uint number)
 {
+    // Tuned or dropped, the typed number has had its turn.
+    if (_numberShown) {
+        _numberShown = false;
+        _infoDialog->hide();
+        refreshMask();
+    }
     if (!_channelList || number < 1 || number > uint(_channelList->getSize()))
         return;
     emitAction(Action::PLAY, QVariant(), _channelList->getObjectAt(int(number) - 1));
+}
+
+void TvViewControl::cancelNumberEntry()
+{
+    // A digit whose text is still on its way (queued) would show it again.
+    if (!_numberEntry->isCollecting() && !_numberShown)
+        return;
+    _numberEntry->cancel();
+    _numberShown = false;
+    _infoDialog->hide();
+    refreshMask();
 }
 
 void TvViewControl::slot_liveButtonClicked()
@@ -697,6 +744,8 @@ void TvViewControl::handlePlaybackStart(MediaObject* media, int volume)
     _backdrop->setScanningBackground();
     _backdrop->enableBusyWheel();
     _backdrop->update();
+    _blocked = false;
+    _radioScreen->hide();
     showWindow(_channelBar, false);
     connectCurrentService(_channelList ? _channelList->getCurrentService() : nullptr);
     _volumeBar->initVolume(volume);
@@ -741,8 +790,10 @@ void TvViewControl::slot_playbackStarted(bool status)
                     _view->raise();
             }
         }
+        refreshRadioScreen();
     } else {
         _playing = false;
+        _radioScreen->hide();
         if (_maskMode) {
             addBackdropToScene();
             refreshMask();
@@ -751,6 +802,42 @@ void TvViewControl::slot_playbackStarted(bool status)
         _backdrop->enableBusyWheel();
         _backdrop->update();
     }
+}
+
+bool TvViewControl::playsRadio() const
+{
+    AvContent* content = _currentService ? _currentService->getAvContent() : nullptr;
+    return content && content->getStreamType() == AvContent::STREAM_TYPE_AUDIO;
+}
+
+void TvViewControl::refreshRadioScreen()
+{
+    if (!_playing || _blocked || !playsRadio()) {
+        if (_radioScreen->isVisible()) {
+            _radioScreen->hide();
+            refreshMask();
+        }
+        return;
+    }
+    // No picture comes: the backdrop stays, and the panel says what plays.
+    addBackdropToScene();
+    _backdrop->disableBusyWheel();
+    _backdrop->setDefaultBackground();
+    _backdrop->update();
+    MediaObject* programme = _currentService->getCurrentObject();
+    _radioScreen->showService(_currentService->getTitle(), _currentService->getLogo(),
+                              programme ? programme->getTitle() : QString(), _scene->sceneRect().size());
+    refreshMask();
+}
+
+void TvViewControl::refreshRecordingIndicator()
+{
+    const bool recording = _recorderNotifier && _recorderNotifier->isRecording();
+    if (recording == _recordingIndicator->isVisible())
+        return;
+    _recordingIndicator->setVisible(recording);
+    refreshMask();
+    _scene->update();
 }
 
 void TvViewControl::start(QGraphicsView* view, bool playing)
@@ -790,6 +877,8 @@ void TvViewControl::start(QGraphicsView* view, bool playing)
         addBackdropToScene();
         refreshMask();
     }
+    refreshRecordingIndicator();
+    refreshRadioScreen();
     _mouseHider->startLimits();
     _toastCtrl->start();
     // A channel search ends on the start screen, before the first channel.
@@ -817,6 +906,7 @@ void TvViewControl::stop()
         if (_view)
             _mouseHider->unsetListenedObject(_view);
         _playbackWidget = nullptr;
+        _radioScreen->hide();
         toggleViewsAndCard();
         addBackdropToScene();
         _backdrop->disableBusyWheel();
@@ -846,6 +936,16 @@ void TvViewControl::resize(QSize size)
     _toastCtrl->initialize(!_maskMode);
     _backdrop->initializeLayout();
     _backdrop->updateLayout();
+    _recordingIndicator->place(QSizeF(size));
+    if (_radioScreen->isVisible())
+        refreshRadioScreen();
+}
+
+void TvViewControl::retranslate()
+{
+    VideoViewControl::retranslate();
+    _recordingIndicator->retranslate();
+    _radioScreen->retranslate();
 }
 
 void TvViewControl::clearContent()
@@ -884,6 +984,7 @@ void TvViewControl::slot_recordingActivating(MediaObject* object)
 {
     if (object)
         notify(tr("recording.starting.title"), recordedTitle(object), tr("recording.starting.description"), 0, false);
+    refreshRecordingIndicator();
 }
 
 void TvViewControl::slot_recordingActive(MediaObject* object)
@@ -891,6 +992,7 @@ void TvViewControl::slot_recordingActive(MediaObject* object)
     if (object)
         notify(tr("recording.started.title"), recordedTitle(object), tr("recording.started.description"), 0, false);
     refreshChannelBar();
+    refreshRecordingIndicator();
 }
 
 void TvViewControl::slot_recordingDeactivating(MediaObject* object)
@@ -898,6 +1000,7 @@ void TvViewControl::slot_recordingDeactivating(MediaObject* object)
     if (object)
         notify(tr("recording.finished.title"), recordedTitle(object), tr("recording.finished.description"), 0, false);
     refreshChannelBar();
+    refreshRecordingIndicator();
 }
 
 void TvViewControl::slot_schedulingRemoved(MediaObject* object)
@@ -905,6 +1008,7 @@ void TvViewControl::slot_schedulingRemoved(MediaObject* object)
     if (object)
         notify(tr("scheduling.removed.title"), recordedTitle(object), tr("scheduling.removed.description"), 0, false);
     refreshChannelBar();
+    refreshRecordingIndicator();
 }
 
 void TvViewControl::slot_reminderEvent(MediaObject* object)
@@ -929,6 +1033,8 @@ void TvViewControl::slot_pluginStatusChange(int status)
 
 void TvViewControl::showParentalControlCard()
 {
+    _blocked = true;
+    _radioScreen->hide();
     if (_backdrop->scene() != _scene)
         _scene->addItem(_backdrop);
     _backdrop->setBlockedBackground();

@@ -17,6 +17,8 @@ class MediaList;
 class MediaObject;
 class MediaObjectBar;
 class NtfRecorder;
+class RadioScreen;
+class RecordingIndicator;
 class SwipeGesture;
 
 // The live-TV view: the screen on which a service (or its time-shift
@@ -49,6 +51,7 @@ public:
     void clearContent() override;
     void handlePlaybackStart(MediaObject* media, int volume) override;
     void resize(QSize size) override;
+    void retranslate() override;
     virtual void swipeTriggered(SwipeGesture* gesture);
 
     // The blocked backdrop and the parental-control card.
@@ -58,6 +61,8 @@ public:
     DelayedInputHandler* getNumberEntry() const { return _numberEntry; }
     FFService* getCurrentService() const;
     bool isMaskMode() const { return _maskMode; }
+    RecordingIndicator* getRecordingIndicator() const { return _recordingIndicator; }
+    RadioScreen* getRadioScreen() const { return _radioScreen; }
 
 public slots:
     void slot_actionReceived(Action* action);
@@ -103,6 +108,14 @@ private:
     void previewChannel(bool next);
     void refreshChannelBar();
     void connectCurrentService(FFService* service);
+    // The digits typed so far and their box go.
+    void cancelNumberEntry();
+    // Shown while the recorder has a recording running.
+    void refreshRecordingIndicator();
+    // A service without a picture (radio) shows its panel over the backdrop
+    // while it plays.
+    void refreshRadioScreen();
+    bool playsRadio() const;
     void addBackdropToScene();
     void keepOverlayOnTop();
     void removeBackdropFromScene();
@@ -110,7 +123,11 @@ private:
     static QString recordedTitle(MediaObject* object);
 
     MediaObjectBar* _channelBar;
+    RecordingIndicator* _recordingIndicator;
+    RadioScreen* _radioScreen;
     DelayedInputHandler* _numberEntry = nullptr;
+    // The information dialog shows the digits being typed.
+    bool _numberShown = false;
 
     QPointer<FFServices> _channelList;
     QPointer<FFService> _currentService;
@@ -121,6 +138,8 @@ private:
     bool _timeShift = false;
     bool _cardEcho = false;
     bool _maskRecheck = false;
+    // The blocked backdrop shows (parental control) until the next start.
+    bool _blocked = false;
 
     QDateTime _batteryWarningTime;
     QDateTime _signalWarningTime;

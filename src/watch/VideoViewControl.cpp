@@ -26,6 +26,13 @@
 #include <QMouseEvent>
 #include <QUrl>
 
+namespace {
+
+// How long the window mode's notice stays.
+const int kWindowHintMs = 8000;
+
+} // namespace
+
 VideoViewControl::VideoViewControl(QObject* parent)
     : AbstractViewControl(parent)
     , _toastCtrl(new ToastCtrl())
@@ -250,9 +257,17 @@ void VideoViewControl::passToBars(Action* action, bool fromElsewhere)
     if (_viewBar->isVisible())
         _viewBar->handleAction(action);
     if (mediaBar()->isVisible() && fromElsewhere) {
+        // The bar on screen keeps the navigation unless the user went into
+        // the card's buttons: the scene's focus is there. A card only
+        // remembering a focus it once had (it takes it back when shown) does
+        // not count, and the bar gets its focus back.
         QGraphicsWidget* menuCard = _cardControl->getCardView(CtxMainCardControl::CARD_MENU_INFO);
-        if (!menuCard || !menuCard->focusWidget())
+        QGraphicsItem* focus = _scene->focusItem();
+        if (!menuCard || !menuCard->isVisible() || !focus || !menuCard->isAncestorOf(focus)) {
+            if (!mediaBar()->hasFocus())
+                mediaBar()->setFocus(Qt::OtherFocusReason);
             mediaBar()->handleAction(action);
+        }
     }
     if (_playerControlBar->isVisible() && fromElsewhere)
         _playerControlBar->handleAction(action);
@@ -378,10 +393,20 @@ void VideoViewControl::slot_notificationResponse(bool accepted)
         _updateNotifier->launchInstaller();
 }
 
+void VideoViewControl::screenModeChanged(bool windowed)
+{
+    if (!windowed)
+        return;
+    _cardControl->notify(tr("windowmode.title"), QString(), tr("windowmode.fullscreen.hint"), kWindowHintMs, false,
+                         false, false, QString(), QString());
+    refreshMask();
+}
+
 void VideoViewControl::retranslate()
 {
-    // The bars' buttons; cards and notices are made in the language of
-    // their day.
+    // The bars' buttons and the menu card (also while shown); notices are
+    // made in the language of their day.
     ViewBarButtonFactory::retranslate(_viewBar);
     _playerControlBar->retranslate();
+    _cardControl->retranslate();
 }

@@ -47,6 +47,9 @@ public:
     void restoreSettings(QSettings*) override {}
     void setPlaybackWidget(PlaybackWidget* widget) override;
     void retranslate() override;
+    // In a window the views go on, scaled down; a notice says how to get
+    // back to full screen.
+    void screenModeChanged(bool windowed) override;
 
     void setUpdateNotifier(NtfUpdate* notifier);
     NtfUpdate* getUpdateNotifier() const { return _updateNotifier; }

@@ -517,6 +517,45 @@ TEST(CardProgramInfoArea, ProgressRunsWhileTheProgrammeIsOn)
     EXPECT_EQ(stage.progress()->getBar()->value(), 26);
 }
 
+// A card moved on to a channel without a programme (or whose programmes are
+// not known yet) says so and shows nothing of the programme before: no
+// time left, no bar. The same programme again shows its progress again.
+TEST(CardProgramInfoArea, AnotherObjectLeavesNothingOfTheOneBefore)
+{
+    InfoStage stage;
+    FFProgram* film = stage.programme(localTime(20, 0), localTime(21, 22));
+    InfoStage::clockAt(localTime(20, 0));
+    stage.area->setMediaContent(&stage.channel.list, film);
+    const QString left = stage.progress()->getLabel()->text();
+    ASSERT_FALSE(left.isEmpty());
+    ASSERT_FALSE(stage.progress()->getBar()->isHidden());
+
+    const struct {
+        const char* name;
+        MediaObject* object;
+    } rows[] = {{"no programme", nullptr}, {"the channel itself", &stage.channel.list}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        stage.area->setMediaContent(&stage.channel.list, film);
+        stage.area->setMediaContent(&stage.channel.list, row.object);
+        EXPECT_EQ(stage.area->getTimeText()->getText(), QString());
+        EXPECT_EQ(stage.progress()->getLabel()->text(), QString());
+        EXPECT_TRUE(stage.progress()->getBar()->isHidden());
+        EXPECT_FALSE(stage.progress()->isStartsInMode());
+        // The refresh finds nothing to show either.
+        stage.area->slot_timeout();
+        EXPECT_EQ(stage.progress()->getLabel()->text(), QString());
+    }
+    EXPECT_EQ(stage.area->getNameText()->getText(), stage.channel.list.getTitle());
+    stage.area->setMediaContent(&stage.channel.list, nullptr);
+    EXPECT_EQ(stage.area->getNameText()->getText(),
+              QCoreApplication::translate("CtxProgramInfoArea", "program.info.name.notavailable"));
+
+    stage.area->setMediaContent(&stage.channel.list, film);
+    EXPECT_EQ(stage.progress()->getLabel()->text(), left);
+    EXPECT_FALSE(stage.progress()->getBar()->isHidden());
+}
+
 TEST(CardProgramInfoArea, RefreshWaitsForTheNextChangeShown)
 {
     const QDateTime start = QDateTime::fromSecsSinceEpoch(localTime(20, 0));

@@ -3,6 +3,7 @@
 
 #include "BasePluginCfgObject.h"
 #include "FFTextBrowser.h"
+#include "QtLogCapture.h"
 #include "ScreenGeometryUtils.h"
 #include "Toast.h"
 #include "ToastCtrl.h"
@@ -165,7 +166,10 @@ TEST(ToastCtrl, DisabledToastsNeverStart)
 TEST(Toast, GrowsUpwardFromTheCornerAndFades)
 {
     QGraphicsScene scene(0, 0, 1280, 720);
+    QtLogCapture log(true);
     auto toast = std::make_unique<Toast>(nullptr);
+    // Graphics widgets take few widget attributes: no warning at every start.
+    EXPECT_EQ(log.count(QStringLiteral("setAttribute")), 0) << log.lines().join(QLatin1Char('\n')).toStdString();
     scene.addItem(toast.get());
     toast->setDefaultSizeAndPosition();
     EXPECT_EQ(toast->pos(), QPointF(1280 - 24 - 219, 720 - 12 - 100));

@@ -8,6 +8,7 @@
 #include "ClipObject.h"
 #include "ContentEngine.h"
 #include "CtxMainCardControl.h"
+#include "CtxMediaCard.h"
 #include "CtxNotificationCard.h"
 #include "DictionaryHandler.h"
 #include "ExtrMediaInfoPage.h"
@@ -18,6 +19,7 @@
 #include "FFServices.h"
 #include "FullScreenView.h"
 #include "MaintenanceViewControl.h"
+#include "MediaObjectBar.h"
 #include "MessageCard.h"
 #include "NtfPlayerStatus.h"
 #include "NtfRecorder.h"
@@ -33,6 +35,7 @@
 #include "RecView.h"
 #include "RecViewControl.h"
 #include "RecorderHandler.h"
+#include "ScreenGeometryUtils.h"
 #include "SettingsParentalControlWidget.h"
 #include "SettingsView.h"
 #include "SettingsViewControl.h"
@@ -57,6 +60,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGraphicsProxyWidget>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSettings>
@@ -72,16 +76,26 @@
 
 namespace {
 
+// A player whose start the test reports, as a busy machine's comes late.
+class LateStartingPlayer : public bridgetest::ReportingPlayer {
+public:
+    using ReportingPlayer::ReportingPlayer;
+    bool start(bool) override { return true; }
+};
+
 // Its services play and stop as the player control asks.
 class PlayingBroadcastPlugin : public FakeBroadcastPlugin {
 public:
     Player* createPlayer(AvContent*, void*, PlayerListener* listener) override
     {
         lastListener = listener;
+        if (lateStarts)
+            return new LateStartingPlayer(listener);
         return new bridgetest::ReportingPlayer(listener);
     }
     // The listener of the last player made: the test reports its file's end.
     PlayerListener* lastListener = nullptr;
+    bool lateStarts = false;
 };
 
 // Its clips play as the player control asks; like the players, each
@@ -108,6 +122,36 @@ void collectTexts(QGraphicsItem* root, QStringList* texts)
             texts->append(text->getText());
         collectTexts(child, texts);
     }
+}
+
+// The texts of the live view's menu card, both its faces (whichever is up):
+// the lines and buttons each face shows.
+QStringList menuCardTexts(CtxMainCardControl* hub)
+{
+    QStringList texts;
+    QGraphicsWidget* view = hub->getCardView(CtxMainCardControl::CARD_MENU_INFO);
+    QList<QGraphicsItem*> items = view ? view->childItems() : QList<QGraphicsItem*>();
+    QList<CtxMediaCard*> faces;
+    while (!items.isEmpty()) {
+        QGraphicsItem* item = items.takeFirst();
+        items.append(item->childItems());
+        if (auto* face = qobject_cast<CtxMediaCard*>(item->toGraphicsObject()))
+            faces.append(face);
+    }
+    for (CtxMediaCard* face : faces) {
+        QList<QGraphicsItem*> parts = face->childItems();
+        while (!parts.isEmpty()) {
+            QGraphicsItem* item = parts.takeFirst();
+            if (!item->isVisibleTo(face))
+                continue;
+            parts.append(item->childItems());
+            if (auto* text = dynamic_cast<UITextArea*>(item))
+                texts.append(text->getText());
+            else if (auto* button = qobject_cast<TextIconButton*>(item->toGraphicsObject()))
+                texts.append(button->getText());
+        }
+    }
+    return texts;
 }
 
 // The header and subheader of a card hub's notification card; empty while
@@ -408,29 +452,26 @@ TEST_F(ControllerTest, DispatchGates)
     control->setNewViewControl(&view);
     send(action(Action::SET_WINDOWED));
     ASSERT_TRUE(control->isWindowed());
-    EXPECT_FALSE(control->getFullScreenView()->isVisible());
+    // The views go on inside the window: no command is a dead end there.
+    EXPECT_TRUE(control->getFullScreenView()->isVisible());
     EXPECT_TRUE(control->getFocusWindow()->isVisible());
-
-    struct Case {
-        Action::Actions code;
-        bool reachesTheView;
-    };
-    const Case cases[] = {
-        {Action::UP, false},           {Action::STOP, false},        {Action::SHOW_ESG, false},
-        {Action::START_SCAN, false},   {Action::PLAY_LAST_CONTENT, false},
-        {Action::PLAY, true},          {Action::VOLUME_UP, true},    {Action::NEXT_CHANNEL, true},
-        {Action::MUTE, true},          {Action::NUMERIC_INPUT, true}, {Action::RESUME, true},
-        {Action::FOCUS_NEXT, true},    {Action::OPEN_URL, true},
-    };
     CriticalLog log;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(int(c.code));
+    for (Action::Actions code :
+         {Action::UP, Action::STOP, Action::SHOW_ESG, Action::START_SCAN, Action::PLAY_LAST_CONTENT, Action::PLAY,
+          Action::VOLUME_UP, Action::NEXT_CHANNEL, Action::MUTE, Action::NUMERIC_INPUT, Action::RESUME,
+          Action::FOCUS_NEXT, Action::OPEN_URL}) {
+        SCOPED_TRACE(int(code));
         view.seen.clear();
-        QPointer<Action> sent = action(c.code);
+        // The view keeps them, but for PLAY, which goes on to the controller.
+        view.consumed = {code};
+        if (code == Action::PLAY)
+            view.consumed.clear();
+        QPointer<Action> sent = action(code);
         send(sent);
         EXPECT_TRUE(sent.isNull());
-        EXPECT_EQ(view.seen.contains(c.code), c.reachesTheView);
+        EXPECT_TRUE(view.seen.contains(code));
     }
+    view.consumed.clear();
     // PLAY without a media object plays nothing.
     EXPECT_TRUE(log.contains("play() NULL object given"));
 
@@ -636,12 +677,18 @@ TEST_F(ControllerTest, TheOverlayAsTheMainWindowsChild)
             control->setWindowed();
         else
             control->setFullScreen();
-        EXPECT_EQ(overlay->isVisible(), !c.windowed);
-        if (!c.windowed) {
-            EXPECT_EQ(overlay->geometry(), window->rect());
-            EXPECT_EQ(window->children().last(), overlay);
-        }
+        // In a window too the views lie over the main window, scaled to it.
+        EXPECT_TRUE(overlay->isVisible());
+        EXPECT_EQ(overlay->geometry(), window->rect());
+        EXPECT_EQ(window->children().last(), overlay);
+        const QSize screen = ScreenGeometryUtils::getScreenSize();
+        const qreal scale = c.windowed ? qMin(qreal(window->width()) / screen.width(),
+                                              qreal(window->height()) / screen.height())
+                                       : 1.0;
+        EXPECT_DOUBLE_EQ(overlay->transform().m11(), scale);
         QWidget* receiver = window;
+        // A key comes to the main window while the overlay has no focus.
+        overlay->clearFocus();
         if (c.toOverlay) {
             overlay->setFocus(Qt::OtherFocusReason);
             ASSERT_TRUE(overlay->hasFocus());
@@ -709,6 +756,85 @@ TEST_F(ControllerTest, PauseOnLiveTvTimeShifts)
     CriticalLog log;
     send(action(Action::PAUSE));
     EXPECT_FALSE(control->isPaused());
+}
+
+// The channel still starting (its first packets late on a busy machine):
+// one press of pause is not lost, the time shift follows the start, and one
+// more press resumes. Two presses before the start leave it playing live.
+TEST_F(ControllerTest, PauseWaitsForAChannelThatIsStillStarting)
+{
+    start({&broadcast});
+    goActive();
+    broadcast.lateStarts = true;
+    playNow(channel(1));
+    ASSERT_FALSE(control->getPlayerControl()->isStarted());
+    send(action(Action::PAUSE));
+    EXPECT_TRUE(control->isPaused());
+    EXPECT_EQ(recorder.timeshiftService, nullptr);
+    onEngineThread([&] { broadcast.lastListener->playerStarted(); });
+    ASSERT_TRUE(waitFor([&] { return control->getPlayingObject() && control->getPlayingObject()->isTimeShift(); }));
+    EXPECT_EQ(recorder.timeshiftService, channels[1].get());
+    EXPECT_TRUE(control->isPaused());
+    // The time shift's own start is late as well: the next press resumes.
+    EXPECT_FALSE(control->getPlayerControl()->isStarted());
+    send(action(Action::PAUSE));
+    EXPECT_FALSE(control->isPaused());
+
+    playNow(channel(2));
+    EXPECT_EQ(recorder.endTimeshiftCalls, 1);
+    recorder.timeshiftService = nullptr;
+    send(action(Action::PAUSE));
+    send(action(Action::PAUSE));
+    EXPECT_FALSE(control->isPaused());
+    onEngineThread([&] { broadcast.lastListener->playerStarted(); });
+    processEvents();
+    EXPECT_EQ(recorder.timeshiftService, nullptr);
+    EXPECT_EQ(control->getPlayingObject(), channel(2));
+}
+
+// Window mode is no dead end: the views go on inside the window, scaled
+// down to it, the keys reach them, and a notice says how to get back.
+TEST_F(ControllerTest, WindowModeKeepsTheMenusAndSaysHowBack)
+{
+    start({&broadcast});
+    goActive();
+    playNow(channel(1));
+    auto* live = static_cast<TvViewControl*>(control->getTvViewControl());
+    ASSERT_EQ(control->getCurrentViewControl(), live);
+    FullScreenView* overlay = control->getFullScreenView();
+    live->getCardControl()->hideCards();
+
+    send(action(Action::TOGGLE_FULLSCREEN));
+    ASSERT_TRUE(control->isWindowed());
+    OrvikMainWindow* window = control->getMainWindow();
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_EQ(overlay->geometry(), QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
+    const QSize screen = ScreenGeometryUtils::getScreenSize();
+    const qreal scale = qMin(qreal(window->width()) / screen.width(), qreal(window->height()) / screen.height());
+    EXPECT_DOUBLE_EQ(overlay->transform().m11(), scale);
+    EXPECT_EQ(overlay->scene(), live->getScene());
+    EXPECT_EQ(notice(live->getCardControl()).value(0),
+              QCoreApplication::translate("VideoViewControl", "windowmode.title"));
+
+    // A key pressed in the window: the channel strip and the card show there.
+    QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &up);
+    processEvents();
+    EXPECT_TRUE(live->getChannelBar()->isVisible());
+    send(action(Action::BACK));
+    send(action(Action::ENTER));
+    EXPECT_TRUE(live->getCardControl()->getCardView(CtxMainCardControl::CARD_MENU_INFO)->isVisible());
+
+    // The window moved: the views go with it.
+    window->move(window->pos() + QPoint(40, 30));
+    processEvents();
+    EXPECT_EQ(overlay->geometry(), QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
+
+    // Full screen again: the views at their own size over the whole screen.
+    send(action(Action::SET_FULLSCREEN));
+    EXPECT_FALSE(control->isWindowed());
+    EXPECT_TRUE(overlay->transform().isIdentity());
+    EXPECT_EQ(overlay->size(), window->size());
 }
 
 TEST_F(ControllerTest, ScanPaths)
@@ -1399,6 +1525,20 @@ TEST_F(ControllerTest, ATerminationRequestDuringTheStartIsNotLost)
     EXPECT_TRUE(control->getCeHandler()->isClosing());
 }
 
+// A SIGTERM read while a step of the controller lets events through (the
+// stop before a channel search) waits for that step: the quit frees the
+// screens' theme, which the rest of the step still uses.
+TEST_F(ControllerTest, ATerminationInsideAStepWaitsForTheStepsEnd)
+{
+    start({&broadcast});
+    goActive();
+    QMetaObject::invokeMethod(control.get(), &UIControl::slot_terminate, Qt::QueuedConnection);
+    control->stop();
+    EXPECT_TRUE(control->isQuitRequested());
+    EXPECT_FALSE(control->getCeHandler()->isClosing());
+    EXPECT_TRUE(waitFor([&] { return control->getCeHandler()->isClosing(); }));
+}
+
 // The question names the running recordings as they are named: a name is
 // broadcast text, shown as it is and never read as markup.
 TEST_F(ControllerTest, QuitAsksBeforeStoppingRecordings)
@@ -1657,6 +1797,30 @@ TEST_F(ControllerTest, ALanguageChangeReachesTheScreensAlreadyBuilt)
             titles << list->item(row)->text();
         return titles;
     };
+    language->setValue(QStringLiteral("en_US"));
+    processEvents();
+    // The live card, open in English, says everything in Portuguese after
+    // the change.
+    playNow(channel(0));
+    send(action(Action::ENTER));
+    CtxMainCardControl* hub = static_cast<TvViewControl*>(control->getTvViewControl())->getCardControl();
+    auto cardSays = [&](const char* context, const char* id) {
+        return menuCardTexts(hub).contains(QCoreApplication::translate(context, id));
+    };
+    EXPECT_TRUE(cardSays("CtxButtonArea", "button.record.start")) << menuCardTexts(hub).join(", ").toStdString();
+    EXPECT_TRUE(cardSays("CtxProgramInfoArea", "program.info.name.notavailable"));
+    const QStringList english = menuCardTexts(hub);
+    language->setValue(QStringLiteral("pt_BR"));
+    processEvents();
+    EXPECT_TRUE(cardSays("CtxButtonArea", "button.record.start")) << menuCardTexts(hub).join(", ").toStdString();
+    EXPECT_TRUE(cardSays("CtxProgramInfoArea", "program.info.name.notavailable"));
+    for (const QString& text : menuCardTexts(hub)) {
+        // The channel's name, and a word both languages say alike.
+        if (!text.isEmpty() && text != QStringLiteral("Canal 1") && text != QStringLiteral("Extras")) {
+            EXPECT_FALSE(english.contains(text)) << text.toStdString() << " stayed English";
+        }
+    }
+
     language->setValue(QStringLiteral("en_US"));
     processEvents();
     send(action(Action::SHOW_SETTINGS));

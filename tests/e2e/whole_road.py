@@ -305,6 +305,7 @@ def record_programme(road):
                      "the recording's file %s" % path)
     wait_for(lambda: path.stat().st_size > first, "the recording's file to grow")
     road.shot("recording")
+    recording_shown(road)
     print("recording %r into %s" % (name, path), flush=True)
 
     # Stop: the started recording's notice goes with the back key; the card
@@ -472,6 +473,8 @@ def location_page(road, previous):
 
 # Where the picture shows on the live view, clear of the card and the bars.
 PICTURE_BOX = (0, 0, 760, 600)
+# The digits of a channel number being typed, top left.
+NUMBER_BOX = (11, 11, 211, 71)
 
 
 def picture_area(rgb, box=PICTURE_BOX):
@@ -521,6 +524,103 @@ def pause_live(road):
     x.key("space")
     wait_for(lambda: moving_picture(road), "the picture going on after one more press")
     road.shot("live-resumed")
+
+
+def shown_service(road):
+    rows = road.query("ce_db.dat", "select value from system_string_property where key = 'system.last_shown_service'")
+    return rows[0][0] if rows else None
+
+
+def pause_from_every_state(road):
+    """Live television paused with one press of the space bar whatever shows
+    over it (the channel strip, the card a channel change shows, a channel
+    number being typed, which the pause drops), one more goes on; no
+    channel changes."""
+    x = road.x
+    channel = None
+    # (name, key that brings it or None, whether it shows, hide what shows first)
+    states = [("strip", "Up", lambda rgb, before: changed_share(rgb, before) > 0.03, True),
+              ("card", None, lambda rgb, before: dark_share(rgb, LIVE_CARD_BOX) > 0.6, False),
+              ("number", "3", lambda rgb, before: box_pixels(rgb, NUMBER_BOX) != box_pixels(before, NUMBER_BOX), True)]
+    for name, key, shows, hide in states:
+        # Live again: before the first channel the channel key starts the
+        # first one again (the time shift of the step before ends), and
+        # shows its card (Return on a card turns it over: not pressed here).
+        pictures = road.pictures()
+        x.key("Next")
+        wait_for(lambda: road.pictures() > pictures, "live television again before the %s" % name)
+        if hide:
+            hide_cards(road)
+        wait_for(lambda: moving_picture(road), "live television moving before the %s" % name)
+        before = x.grab()
+        if key:
+            x.key(key)
+        wait_for(lambda: shows(x.grab(), before), "the %s over the picture" % name)
+        x.key("space")
+        wait_for(lambda: held_picture(road), "the picture held after one press of pause with the %s" % name)
+        road.shot("paused-with-%s" % name)
+        x.key("space")
+        wait_for(lambda: moving_picture(road), "the picture going on after one more press")
+        channel = channel or shown_service(road)
+        if shown_service(road) != channel:
+            raise Failure("pausing with the %s changed the channel to %s" % (name, shown_service(road)))
+
+
+# The main window alone at its windowed size (no window manager places it):
+# the picture in the top left corner, nothing of it below. The scene's
+# 1280 x 720 is drawn as 640 x 360 from y = 60: the live card and the
+# notice's boxes, scaled.
+WINDOW_BOX = (0, 0, 640, 480)
+BELOW_WINDOW_BOX = (0, 500, 640, 720)
+WINDOW_CARD_BOX = (400, 195, 600, 260)
+WINDOW_NOTICE_BOX = (400, 320, 600, 355)
+
+
+def window_mode_and_back(road):
+    """The full-screen key puts the picture into a window, with the card of
+    the channel and a notice of how back; the menus go on inside the window
+    (the view bar); the key again is full screen, with its bars."""
+    x = road.x
+    hide_cards(road)
+    x.key("f")
+    pressed = time.monotonic()
+    wait_for(lambda: colours(x.grab(), BELOW_WINDOW_BOX) <= 4 and colours(x.grab(), WINDOW_BOX) > 40,
+             "the picture in a window")
+    wait_for(lambda: (lambda rgb: dark_share(rgb, WINDOW_CARD_BOX) > 0.6 and dark_share(rgb, WINDOW_NOTICE_BOX) > 0.5)(
+        x.grab()), "the card and the window mode's notice in the window")
+    road.shot("window-mode")
+    x.key("BackSpace")
+    wait_for(lambda: dark_share(x.grab(), WINDOW_CARD_BOX) < 0.3, "the card gone from the window")
+    before = x.grab()
+    x.key("Down")
+    wait_for(lambda: changed_share(x.grab(), before) > 0.01 and colours(x.grab(), BELOW_WINDOW_BOX) <= 4,
+             "the view bar in the window")
+    road.shot("window-mode-view-bar")
+    x.key("BackSpace")
+    # The full-screen key switches once a second at most.
+    time.sleep(max(0.0, pressed + 1.5 - time.monotonic()))
+    x.key("f")
+    wait_for(lambda: colours(x.grab(), BELOW_WINDOW_BOX) > 40, "full screen again")
+    hide_cards(road)
+    before = x.grab()
+    x.key("Up")
+    wait_for(lambda: changed_share(x.grab(), before) > 0.03, "a bar in full screen")
+    road.shot("window-mode-back")
+    x.key("BackSpace")
+
+
+# The mark of a running recording, top right.
+RECORDING_MARK_BOX = (1100, 16, 1264, 64)
+
+
+def recording_shown(road):
+    """While the recording runs a red mark at the top right says so."""
+    def red_share(rgb):
+        x0, y0, x1, y1 = RECORDING_MARK_BOX
+        pixels = [rgb[(y * walk.WIDTH + x) * 3:(y * walk.WIDTH + x) * 3 + 3] for y in range(y0, y1) for x in range(x0, x1)]
+        return sum(1 for r, g, b in pixels if r > 180 and g < 90 and b < 90) / len(pixels)
+    wait_for(lambda: red_share(road.x.grab()) > 0.01, "the mark of the running recording")
+    road.shot("recording-mark")
 
 
 def recording_to_its_end(road):
@@ -1106,6 +1206,8 @@ def walk_road(road, program):
                              "the channel shown in the engine's database")[0][0]
     full_segment_first(road, first_channel)
     pause_live(road)
+    pause_from_every_state(road)
+    window_mode_and_back(road)
 
     # Channel change: the next channel's own picture (the time shift ends).
     pictures = road.pictures()
@@ -1221,6 +1323,8 @@ def program_environment(work, display):
     env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_CONFIG_HOME=str(work / "config"),
                XDG_DATA_HOME=str(work / "share"), XDG_RUNTIME_DIR=str(work / "runtime"), ORVIK_TUNER="virtual",
                ORVIK_UMC_AUDIO="null", LSAN_OPTIONS="suppressions=%s" % (work / "lsan.supp"),
+               # The first picture of each start is an info line of the decoder.
+               QT_LOGGING_RULES="orvik.decoder.info=true",
                ASAN_OPTIONS=asan)
     env.pop("WAYLAND_DISPLAY", None)
     # No test talks to the machine's own buses.

@@ -26,6 +26,7 @@
 #include "MaintenanceViewControl.h"
 #include "MessageCard.h"
 #include "NtfBroadcastStatistics.h"
+#include "NtfRecorderImpl.h"
 #include "NtfScan.h"
 #include "NtfSettingsImpl.h"
 #include "NtfUpdate.h"
@@ -187,6 +188,13 @@ public:
     void setState(UpdateState) override {}
     void provideSettings(QSettings*) override {}
     bool hasUpdateServer() override { return false; }
+};
+
+// A recorder that is recording.
+class Recording : public NtfRecorderImpl {
+public:
+    Recording() : NtfRecorderImpl(nullptr) {}
+    bool isRecording() override { return true; }
 };
 
 // Recordings and timers know their length, as the recorder's do.
@@ -494,6 +502,29 @@ void LookTest::lookAtLiveTv()
     // A fired reminder: its programme, start and channel.
     view.slot_reminderEvent(guide.model.getService(1)->getObjectAt(2));
     look(*view.getScene(), QStringLiteral("reminder"));
+
+    // The mark of a running recording, the radio panel, the window's notice
+    // (pause drops the number typed above).
+    send(view, Action::PAUSE);
+    send(view, Action::BACK);
+    Recording recorder;
+    BasePluginCfgObject configuration;
+    configuration.setPluginType(AbstractPluginCfgObject::PLUGIN_TYPE_BROADCAST);
+    configuration.addNotifier(&recorder);
+    QList<AbstractPluginCfgObject*> configurations{&configuration};
+    view.configurationUpdated(&configurations);
+    view.slot_recordingActive(watched);
+    view.getCardControl()->hideCards();
+    look(*view.getScene(), QStringLiteral("recording-indicator"));
+    FFService* radio = guide.model.getService(1);
+    static_cast<FakeService*>(radio->getAvContent())->setStream(AvContent::STREAM_TYPE_AUDIO);
+    guide.model.setCurrentService(radio->getAvContent());
+    view.handlePlaybackStart(radio, 50);
+    view.slot_playbackStarted(true);
+    view.getCardControl()->hideCards();
+    look(*view.getScene(), QStringLiteral("radio"));
+    view.screenModeChanged(true);
+    look(*view.getScene(), QStringLiteral("window-mode"));
     view.getCardControl()->hideCards();
     view.stop();
 }

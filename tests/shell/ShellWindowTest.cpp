@@ -154,6 +154,16 @@ TEST_F(FullScreenViewTest, MaskKeepsTheVisibleViews)
     card->setVisible(false);
     view->slot_handleMask(false);
     EXPECT_EQ(view->mask(), QRegion(0, 0, 400, 40) + QRegion(50, 100, 120, 80));
+
+    // In a window half the screen's size the scene is drawn at half its
+    // size, and so is the mask; a masked overlay is masked again as it goes.
+    card->setVisible(true);
+    view->showOver(QRect(0, 0, 200, 150), QSize(400, 300));
+    EXPECT_EQ(view->size(), QSize(200, 150));
+    EXPECT_EQ(view->mask(), QRegion(0, 0, 200, 20) + QRegion(25, 50, 60, 40));
+    view->showOverScreen(QSize(400, 300));
+    EXPECT_TRUE(view->transform().isIdentity());
+    EXPECT_EQ(view->mask(), QRegion(0, 0, 400, 40) + QRegion(50, 100, 120, 80));
     view->setScene(nullptr);
 }
 

@@ -186,6 +186,8 @@ public:
     using Service::getPrograms;
     std::vector<Program*> getPrograms(bool) override { return programs; }
     Program* getCurrentProgram() override { return current; }
+    // STREAM_TYPE_AUDIO: a radio service.
+    void setStream(StreamType stream) { _streamType = stream; }
 
     std::vector<Program*> programs;
     Program* current = nullptr;

@@ -26,6 +26,18 @@ public:
         return false;
     }
 
+    // The category (RUDA_DEBUG_ERROR ...) of the first line holding the
+    // text; 0 when none does.
+    int categoryOf(const std::string& text) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (size_t i = 0; i < m_lines.size(); ++i) {
+            if (m_lines[i].find(text) != std::string::npos)
+                return m_categories[i];
+        }
+        return 0;
+    }
+
     size_t count(const std::string& text) const
     {
         size_t found = 0;
@@ -35,13 +47,15 @@ public:
     }
 
 private:
-    static void collect(int, const char* line, void* user)
+    static void collect(int category, const char* line, void* user)
     {
         auto* self = static_cast<LogCapture*>(user);
         std::lock_guard<std::mutex> lock(self->m_mutex);
         self->m_lines.emplace_back(line);
+        self->m_categories.push_back(category);
     }
 
     mutable std::mutex m_mutex;
     std::vector<std::string> m_lines;
+    std::vector<int> m_categories;
 };

@@ -8,10 +8,11 @@ namespace {
 QMutex logMutex;
 QStringList* capturedLines = nullptr;
 QtMessageHandler previousHandler = nullptr;
+bool capturedWarnings = false;
 
 void captureMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (type == QtCriticalMsg) {
+    if (type == QtCriticalMsg || (capturedWarnings && type == QtWarningMsg)) {
         QMutexLocker locker(&logMutex);
         if (capturedLines)
             capturedLines->append(message);
@@ -22,10 +23,11 @@ void captureMessage(QtMsgType type, const QMessageLogContext& context, const QSt
 
 }
 
-QtLogCapture::QtLogCapture()
+QtLogCapture::QtLogCapture(bool warningsToo)
 {
     QMutexLocker locker(&logMutex);
     capturedLines = new QStringList();
+    capturedWarnings = warningsToo;
     previousHandler = qInstallMessageHandler(captureMessage);
 }
 
@@ -36,6 +38,7 @@ QtLogCapture::~QtLogCapture()
     delete capturedLines;
     capturedLines = nullptr;
     previousHandler = nullptr;
+    capturedWarnings = false;
 }
 
 QStringList QtLogCapture::lines() const

@@ -3,11 +3,12 @@
 #include <QString>
 #include <QStringList>
 
-// Collects Qt's messages of critical level (the GUI's error lines) while it
-// exists; every message still reaches the handler installed before.
+// Collects Qt's messages of critical level (the GUI's error lines), and on
+// request its warnings too, while it exists; every message still reaches
+// the handler installed before.
 class QtLogCapture {
 public:
-    QtLogCapture();
+    explicit QtLogCapture(bool warningsToo = false);
     ~QtLogCapture();
     QtLogCapture(const QtLogCapture&) = delete;
     QtLogCapture& operator=(const QtLogCapture&) = delete;

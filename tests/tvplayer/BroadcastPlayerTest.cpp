@@ -35,6 +35,7 @@
 #include "Recording.h"
 #include "ServiceImpl.h"
 #include "Eventually.h"
+#include "LogCapture.h"
 #include "TsBuilder.h"
 #include "TempDir.h"
 #include "ruda_mem.h"
@@ -338,6 +339,13 @@ TEST_F(PlaybackRoad, AServicePlaysItsOwnStreamsWithTheChosenLanguageAndKeepsTheV
     ASSERT_NE(english, 0);
     ASSERT_NE(english, pidOf(hd, VELK_FEED_AUDIO, "por"));
 
+    // The time to the first picture is news at every channel start, no error.
+    struct InfoLevel {
+        InfoLevel() { ruda_debug_set_level(kept | RUDA_DEBUG_INFO); }
+        ~InfoLevel() { ruda_debug_set_level(kept); }
+        int kept = ruda_debug_get_level();
+    } infoLines;
+    LogCapture log;
     Heard heard;
     std::unique_ptr<Player> player(Player::createPlayer(hd, reinterpret_cast<void*>(0x77), &heard));
     ASSERT_NE(player, nullptr);
@@ -353,6 +361,8 @@ TEST_F(PlaybackRoad, AServicePlaysItsOwnStreamsWithTheChosenLanguageAndKeepsTheV
     ASSERT_TRUE(eventually([&] { return umc_probe_pid_packets(session, video) > 100 &&
                                         umc_probe_pid_packets(session, english) > 10; }));
     EXPECT_EQ(streamsOf(session), (std::set<uint16_t>{video, english})) << "nothing but the service's picture and sound";
+    EXPECT_TRUE(eventually([&] { return log.contains("umc session: first picture"); }));
+    EXPECT_EQ(log.categoryOf("umc session: first picture"), RUDA_DEBUG_INFO);
     EXPECT_LE(pidsOf(session).size(), 4u) << "besides them only the PAT and the service's PMT";
 
     // Another audio language while playing: its stream takes the place of the first.

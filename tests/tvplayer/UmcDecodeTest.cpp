@@ -388,6 +388,49 @@ TEST_F(UmcDecode, TimeShiftFollowsAGrowingFile)
     umc_session_delete(session);
 }
 
+// The time shift, paused where the user paused: its file goes on growing,
+// its length follows, and a seek (the rewind and forward buttons) reaches as
+// far as it has grown by then, not only as far as it had when the playback
+// began or as the paused reader got.
+TEST_F(UmcDecode, APausedTimeShiftSeeksIntoWhatTheFileGrewBy)
+{
+    TestStream stream;
+    stream.seconds = 4;
+    std::vector<uint8_t> whole = stream.make();
+    size_t firstPart = whole.size() / 5 / 188 * 188;
+    std::string path = dir.file("paused-timeshift.ts");
+    writeFile(path, std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(firstPart)));
+    umc_probe_set_file_speed(1);
+    Reports reports;
+    umc_session* session = makeSession(UMC_MODE_FILE, &reports);
+    session->file_path = path.c_str();
+    session->growing_file = 1;
+    session->pause = 1;
+    umc_session_start(session);
+    ASSERT_TRUE(reports.waitForFirstPicture());
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::app);
+        out.write(reinterpret_cast<const char*>(whole.data() + firstPart),
+                  static_cast<std::streamsize>(whole.size() - firstPart));
+    }
+    // Its length follows the file, though the paused reader stands still:
+    // the forward button goes as far as that.
+    int duration = 0;
+    umc_session_getduration(session, &duration);
+    EXPECT_GE(duration, 3);
+    umc_session_setposition(session, 3);
+    int position = 0;
+    umc_session_getposition(session, &position);
+    EXPECT_EQ(position, 3);
+    umc_probe_playback counts{};
+    EXPECT_TRUE(eventually([&] {
+        umc_probe_get_playback(session, &counts);
+        return counts.pictures_shown == 2;
+    }, 5000)) << "the picture where the seek went, held";
+    EXPECT_EQ(counts.sound_frames_out, 0u);
+    umc_session_delete(session);
+}
+
 // Damaged input decodes what can be decoded and never crashes; streams
 // with nothing decodable report an error.
 TEST_F(UmcDecode, DamagedAndUndecodableStreams)

@@ -206,6 +206,25 @@ TEST(NumberEntry, ADigitBetweenTheExpiryAndItsDeliveryWins)
     EXPECT_EQ(timer->interval(), 900);
 }
 
+// Pausing while a number is half typed drops it: no channel change follows,
+// also not from an expiry already on its way.
+TEST(NumberEntry, ACancelDropsTheDigitsAndAnExpiryOnItsWay)
+{
+    DelayedInputHandler handler(200, 3);
+    EntryLog log(handler);
+    auto* timer = handler.findChild<QTimer*>();
+    handler.numberInput(3);
+    EXPECT_TRUE(handler.isCollecting());
+    fire(timer);
+    handler.cancel();
+    EXPECT_FALSE(handler.isCollecting());
+    EXPECT_FALSE(timer->isActive());
+    settle();
+    EXPECT_TRUE(log.numbers.isEmpty());
+    handler.numberInput(2);
+    EXPECT_EQ(log.texts, (QStringList{"3", "2"}));
+}
+
 // --- Information dialog -------------------------------------------------
 
 TEST(InformationDialog, ShowsFitsAndHidesAfterItsTime)
@@ -838,6 +857,29 @@ TEST(PlayerControlBar, FocusMovesRoundTheButtonsAndTheWheelSteps)
 
     stage.bar->show();
     EXPECT_EQ(focused(), -1) << "showing drops the focus";
+
+    // The play button waits for the time shift's buffer: the keys pass it
+    // over to the buttons beside it, both ways.
+    stage.bar->setPauseDisableDuration(3);
+    stage.bar->slot_pauseStateChanged(true);
+    stage.bar->slot_updatePlayerControl(0, 120, 0, 1);
+    ASSERT_FALSE(buttons[0]->isEnabled());
+    const struct {
+        Action::Actions key;
+        int focused;
+    } walk[] = {{Action::RIGHT, 1}, {Action::RIGHT, 2}, {Action::RIGHT, 3}, {Action::RIGHT, 1},
+                {Action::LEFT, 3}, {Action::LEFT, 2}, {Action::LEFT, 1}, {Action::LEFT, 3}};
+    for (const auto& step : walk) {
+        Action key(nullptr, step.key);
+        stage.bar->handleAction(&key);
+        EXPECT_EQ(focused(), step.focused) << int(step.key);
+    }
+    stage.actions.actions.clear();
+    Action back(nullptr, Action::LEFT);
+    stage.bar->handleAction(&back);
+    Action press(nullptr, Action::ENTER);
+    stage.bar->handleAction(&press);
+    EXPECT_EQ(stage.actions.actions, std::vector<int>{Action::FAST_FORWARD}) << "ENTER on the forward button";
 }
 
 TEST(PlayerControlBar, TwoButtonsLeaveTheLastSeparatorsOut)

@@ -294,6 +294,33 @@ TEST_F(BroadcastControl, SeekingARecordingUsesThePolledLengthAndTheBufferEnd)
     EXPECT_EQ(log->take(), (QStringList{"paused 1", "paused 0"}));
 }
 
+// The time shift's buffer is a recording whose end is live television:
+// forward (a relative step past the end) goes to the buffer's end, paused or
+// not, and is no recording's end.
+TEST_F(BroadcastControl, ForwardInTheTimeShiftGoesToTheBufferEnd)
+{
+    MediaObject buffer;
+    buffer.init(&recording, 0);
+    buffer.setTimeShift(true);
+    ASSERT_TRUE(buffer.isRecording());
+    playStarted(&buffer);
+    plugin.script.position = 0;
+    plugin.script.bufferEnd = 12;
+    control->slot_playbackStatusUpdate();
+    for (bool paused : {true, false}) {
+        if (paused)
+            control->pause();
+        log->take();
+        plugin.log.calls.clear();
+        control->seek(120, AbstractPlayerControl::SEEK_RELATIVE);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(plugin.log.calls, (std::vector<std::string>{"seek 12"})) << paused;
+        EXPECT_FALSE(log->take().contains(QStringLiteral("ended"))) << paused;
+        if (paused)
+            control->resume();
+    }
+}
+
 // A recording's player that stops on its own played its file to the end;
 // a live service's does not end that way, and a report that comes after the
 // next playback began is not taken for that one's end.

@@ -7,6 +7,8 @@
 #include "MediaObjectBar.h"
 #include "PlayerControlBar.h"
 #include "BusyWheel.h"
+#include "RadioScreen.h"
+#include "RecordingIndicator.h"
 #include "TvViewControl.h"
 #include "ViewBarView.h"
 #include "VolumeBarView.h"
@@ -21,8 +23,10 @@
 #include "SwipeGesture.h"
 
 #include <QGraphicsSceneMouseEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointingDevice>
+#include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
 
@@ -41,6 +45,19 @@ QString tv(const char* id)
 {
     return QCoreApplication::translate("TvViewControl", id);
 }
+
+void fire(QTimer* timer)
+{
+    QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
+}
+
+// The recorder as the live view asks it whether a recording runs.
+class RecorderNotifier : public NtfRecorderImpl {
+public:
+    RecorderNotifier() : NtfRecorderImpl(nullptr) {}
+    bool isRecording() override { return recording; }
+    bool recording = false;
+};
 
 // The live view over five channels, each with a programme on air, the
 // second one playing; the engine's clock stands still.
@@ -164,6 +181,259 @@ TEST_F(TvViewTest, NumberEntryPlaysTheNthService)
     ASSERT_EQ(codes(), (std::vector<int>{Action::PLAY}));
     EXPECT_EQ(seen.front().object, channel(3));
     keep(view->getScene(), QStringLiteral("watch_tv_number_entry"));
+}
+
+// A number is taken when no digit follows within the entry's time (the
+// theme's, a few seconds: time to type the next digit) or at its third
+// digit: a channel is tuned, a number without one dropped; the box with the
+// digits goes either way, or when pause drops the number.
+TEST_F(TvViewTest, TheNumberBoxGoesWhenTheNumberIsTakenOrDropped)
+{
+    startPlaying();
+    auto* entry = view->getNumberEntry()->findChild<QTimer*>();
+    ASSERT_NE(entry, nullptr);
+    const struct {
+        const char* name;
+        std::vector<unsigned> digits;
+        QString box;
+        std::vector<int> played; // channel indexes
+    } rows[] = {
+        {"a channel after the time", {4}, "4--", {3}},
+        {"no such channel", {9}, "9--", {}},
+        {"three digits at once", {0, 0, 2}, "002", {1}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        seen.clear();
+        for (unsigned digit : row.digits)
+            EXPECT_FALSE(send(*view, Action::NUMERIC_INPUT, digit));
+        EXPECT_EQ(view->getInformationDialog()->getText(), row.box);
+        if (row.digits.size() == 1) {
+            EXPECT_TRUE(view->getInformationDialog()->isVisible());
+            EXPECT_EQ(entry->interval(), 2500) << "the theme's time to type the next digit";
+            EXPECT_TRUE(seen.empty()) << "nothing before the time is up";
+            fire(entry);
+            entry->stop();
+        }
+        settle();
+        EXPECT_FALSE(view->getInformationDialog()->isVisible());
+        std::vector<MediaObject*> played;
+        for (const viewtest::Seen& each : seen) {
+            EXPECT_EQ(each.code, Action::PLAY);
+            played.push_back(each.object);
+        }
+        std::vector<MediaObject*> expected;
+        for (int index : row.played)
+            expected.push_back(channel(index));
+        EXPECT_EQ(played, expected);
+    }
+}
+
+// One press of pause goes to the controller (which pauses) whatever shows:
+// the player bar comes, and a number half typed is dropped, not tuned.
+TEST_F(TvViewTest, PauseGoesToTheControllerFromEveryState)
+{
+    startPlaying();
+    auto* entry = view->getNumberEntry()->findChild<QTimer*>();
+    const struct {
+        const char* name;
+        std::vector<std::pair<Action::Actions, QVariant>> before;
+    } rows[] = {
+        {"nothing shown", {}},
+        {"the channel strip", {{Action::UP, {}}}},
+        {"the player bar", {{Action::UP, {}}, {Action::UP, {}}}},
+        {"the card", {{Action::ENTER, {}}}},
+        {"the card's other side", {{Action::ENTER, {}}, {Action::ENTER, {}}}},
+        {"the view bar", {{Action::DOWN, {}}}},
+        {"the volume", {{Action::VOLUME_UP, {}}}},
+        {"a number being typed", {{Action::NUMERIC_INPUT, 3u}}},
+        {"the card and a number", {{Action::ENTER, {}}, {Action::NUMERIC_INPUT, 3u}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        send(*view, Action::BACK);
+        hideCards();
+        for (const auto& [code, param] : row.before)
+            send(*view, code, param);
+        seen.clear();
+        EXPECT_FALSE(send(*view, Action::PAUSE)) << "the controller pauses";
+        EXPECT_TRUE(view->getPlayerControlBar()->isVisible());
+        EXPECT_FALSE(view->getInformationDialog()->isVisible() &&
+                     view->getInformationDialog()->getText().endsWith(QLatin1Char('-')))
+            << "no number box";
+        fire(entry);
+        settle();
+        EXPECT_TRUE(seen.empty()) << "no channel is tuned behind the pause";
+    }
+}
+
+// The space bar is the pause key; a focused button of the card takes it as
+// its select key (a card's button is clicked by it). Qt's own buttons also
+// click themselves on the space bar: that second click never happens, nor a
+// click of the player bar's focused pause button, which undid the pause.
+TEST_F(TvViewTest, TheSpaceBarActsOnceWhateverButtonHasTheFocus)
+{
+    startPlaying();
+    uitest::activateScene(*view->getScene());
+    std::vector<int> keyed;
+    QObject::connect(overlay.get(), &FullScreenView::signal_keyAction, view.get(), [&](Action* action) {
+        keyed.push_back(action->getAction());
+        view->handleAction(action);
+        delete action;
+    });
+    const struct {
+        const char* name;
+        std::vector<Action::Actions> before;
+        int clicks; // of the focused button
+    } rows[] = {
+        {"the player bar's pause button", {Action::UP, Action::UP}, 0},
+        {"a button of the card", {Action::ENTER, Action::FOCUS_NEXT}, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        send(*view, Action::BACK);
+        hideCards();
+        for (Action::Actions code : row.before)
+            send(*view, code);
+        if (view->getPlayerControlBar()->isVisible())
+            view->getPlayerControlBar()->slot_setInitialFocusedButton();
+        ButtonBase* focused = nullptr;
+        for (QGraphicsItem* item : view->getScene()->items()) {
+            auto* button = qobject_cast<ButtonBase*>(item->toGraphicsObject());
+            if (button && button->isVisible() && button->hasButtonFocus())
+                focused = button;
+        }
+        ASSERT_NE(focused, nullptr);
+        int clicks = 0;
+        QObject::connect(focused, &ButtonBase::clicked, focused, [&clicks] { ++clicks; });
+        keyed.clear();
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent key(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+            QCoreApplication::sendEvent(overlay.get(), &key);
+        }
+        settle();
+        EXPECT_EQ(keyed, (std::vector<int>{Action::PAUSE}));
+        EXPECT_EQ(clicks, row.clicks);
+        QObject::disconnect(focused, &ButtonBase::clicked, focused, nullptr);
+    }
+}
+
+// Return on the channel strip plays the selected channel; it never turns
+// the card of that channel over, also after the card's buttons once had
+// the focus (the scene hands a shown card its last focus back).
+TEST_F(TvViewTest, ReturnOnTheChannelStripTunesTheSelectedChannel)
+{
+    startPlaying();
+    uitest::activateScene(*view->getScene());
+    const struct {
+        const char* name;
+        std::vector<Action::Actions> before;
+        bool overlayActive;
+        bool rebuilt; // a recording's end marks the strip anew meanwhile
+    } rows[] = {
+        {"a fresh strip", {}, true, false},
+        {"after the card's buttons had the focus", {Action::ENTER, Action::FOCUS_NEXT}, true, false},
+        // The keys come through the main window (after a channel change
+        // activated it, or in a window).
+        {"the overlay not the active window", {}, false, false},
+        {"the strip rebuilt after the selection moved", {}, true, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QEvent activation(row.overlayActive ? QEvent::WindowActivate : QEvent::WindowDeactivate);
+        if (view->getScene()->isActive() != row.overlayActive)
+            QCoreApplication::sendEvent(view->getScene(), &activation);
+        send(*view, Action::BACK);
+        hideCards();
+        for (Action::Actions code : row.before)
+            send(*view, code);
+        send(*view, Action::UP);
+        ASSERT_TRUE(view->getChannelBar()->isVisible());
+        MediaObject* before = view->getChannelBar()->getSelectedObject();
+        send(*view, before == channel(4) ? Action::LEFT : Action::RIGHT);
+        MediaObject* selected = view->getChannelBar()->getSelectedObject();
+        ASSERT_NE(selected, before) << "the selection moved";
+        finishTransitions(view->getCardControl());
+        ASSERT_EQ(card(), selected) << "the card of the selected channel";
+        if (row.rebuilt) {
+            view->slot_recordingDeactivating(channel(4));
+            ASSERT_EQ(view->getChannelBar()->getSelectedObject(), selected);
+        }
+        seen.clear();
+        EXPECT_TRUE(send(*view, Action::ENTER));
+        ASSERT_EQ(codes(), (std::vector<int>{Action::PLAY}));
+        EXPECT_EQ(seen.front().object, selected);
+    }
+}
+
+// While the recorder records, a mark at the top right says so, over
+// whatever else shows; it goes with the last recording.
+TEST_F(TvViewTest, ARunningRecordingIsMarkedOnTheScreen)
+{
+    RecorderNotifier recorder;
+    BasePluginCfgObject configuration;
+    configuration.setPluginType(AbstractPluginCfgObject::PLUGIN_TYPE_BROADCAST);
+    configuration.addNotifier(&recorder);
+    QList<AbstractPluginCfgObject*> configurations{&configuration};
+    view->configurationUpdated(&configurations);
+    startPlaying();
+    RecordingIndicator* mark = view->getRecordingIndicator();
+    EXPECT_FALSE(mark->isVisible());
+
+    recorder.recording = true;
+    bridgetest::onEngineThread([&] { recorder.output_recordingActive(channel(1)); });
+    settle();
+    EXPECT_TRUE(mark->isVisible());
+    EXPECT_EQ(mark->getText(), QCoreApplication::translate("RecordingIndicator", "recording.indicator"));
+    EXPECT_GT(mark->pos().x(), 640) << "at the top right";
+    EXPECT_LT(mark->pos().y(), 60);
+    hideCards();
+    send(*view, Action::BACK);
+    EXPECT_TRUE(mark->isVisible()) << "hiding the overlays leaves it";
+    keep(view->getScene(), QStringLiteral("watch_tv_recording_indicator"));
+
+    // Another view meanwhile: the mark is there when the live view comes back.
+    view->stop();
+    recorder.recording = false;
+    view->start(overlay.get(), true);
+    EXPECT_FALSE(mark->isVisible());
+    recorder.recording = true;
+    view->stop();
+    view->start(overlay.get(), true);
+    EXPECT_TRUE(mark->isVisible());
+
+    recorder.recording = false;
+    bridgetest::onEngineThread([&] { recorder.output_recordingDeactivating(channel(1)); });
+    settle();
+    EXPECT_FALSE(mark->isVisible());
+}
+
+// A radio service brings no picture: while it plays the backdrop stays,
+// with a panel that says it is radio, the service and the programme on now.
+TEST_F(TvViewTest, ARadioServiceSaysWhatPlaysOverTheBackdrop)
+{
+    static_cast<FakeService*>(channel(2)->getAvContent())->setStream(AvContent::STREAM_TYPE_AUDIO);
+    playChannel(2);
+    view->start(overlay.get(), false);
+    view->handlePlaybackStart(channel(2), 50);
+    RadioScreen* radio = view->getRadioScreen();
+    EXPECT_FALSE(radio->isVisible()) << "not while it tunes";
+    view->slot_playbackStarted(true);
+    hideCards();
+    ASSERT_TRUE(radio->isVisible());
+    EXPECT_EQ(radio->getServiceName(), QStringLiteral("SBT"));
+    EXPECT_EQ(radio->getProgramme(), QStringLiteral("SBT news"));
+    EXPECT_FALSE(radio->getLabel().isEmpty());
+    EXPECT_EQ(view->getBackdrop()->scene(), view->getScene()) << "the backdrop stays under it";
+    EXPECT_FALSE(view->getBackdrop()->getImage().isNull());
+    keep(view->getScene(), QStringLiteral("watch_tv_radio"));
+
+    // A television service: the picture, no panel.
+    playChannel(1);
+    view->handlePlaybackStart(channel(1), 50);
+    view->slot_playbackStarted(true);
+    EXPECT_FALSE(radio->isVisible());
+    EXPECT_NE(view->getBackdrop()->scene(), view->getScene());
 }
 
 // The watched channel's programmes reach the model after its card was made

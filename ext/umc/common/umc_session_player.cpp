@@ -116,8 +116,8 @@ void statusReport(umc_session*, int status, void* user)
         break;
     case UMC_STATUS_FIRST_PICTURE:
         // The zap time a user sees: from the start to the first picture.
-        ruda_debug_log("umc session: first picture %u ms after the start",
-                       static_cast<uint32_t>(ruda_time_get_tick()) - (player ? player->startTick : 0));
+        ruda_debug_log_category(RUDA_DEBUG_INFO, "umc session: first picture %u ms after the start",
+                                static_cast<uint32_t>(ruda_time_get_tick()) - (player ? player->startTick : 0));
         return;
     default:
         return;

@@ -200,6 +200,8 @@ struct umc_session_state {
     int seekBase = 0;
     long long seekOffset = -1;
     bool filePackets = false; // the file's head holds packets
+    // When a file still being written was last measured (its length asked).
+    std::chrono::steady_clock::time_point measured;
 };
 
 namespace {
@@ -264,6 +266,20 @@ int fileDuration(std::FILE* file, long long size, bool* packets)
     if (span > uint64_t{24} * 3600 * 90000)
         return 0;
     return static_cast<int>((span + 45000) / 90000);
+}
+
+// A file's size in bytes and its length in seconds, as it is now; false when
+// it cannot be opened.
+bool measureFile(const char* path, long long* size, int* duration, bool* packets)
+{
+    std::FILE* file = std::fopen(path ? path : "", "rb");
+    if (!file)
+        return false;
+    std::fseek(file, 0, SEEK_END);
+    *size = std::max(0L, std::ftell(file));
+    *duration = fileDuration(file, *size, packets);
+    std::fclose(file);
+    return true;
 }
 
 // Where the file mode's position stands: the last seek plus the time played
@@ -535,12 +551,7 @@ int umc_session_start(umc_session* session)
         return 1;
     // The file's length is known before anyone asks; a file that cannot be
     // read is reported by the reading thread.
-    if (std::FILE* file = std::fopen(session->file_path ? session->file_path : "", "rb")) {
-        std::fseek(file, 0, SEEK_END);
-        state->fileSize = std::max(0L, std::ftell(file));
-        state->duration = fileDuration(file, state->fileSize, &state->filePackets);
-        std::fclose(file);
-    }
+    measureFile(session->file_path, &state->fileSize, &state->duration, &state->filePackets);
     if (session->start_position > 0) {
         int target = state->duration > 0 ? std::min(session->start_position, state->duration) : 0;
         state->seekBase = target;
@@ -703,11 +714,45 @@ int umc_session_set_fullscreen(umc_session* session, int flag)
     return 1;
 }
 
+namespace {
+
+// A file still being written (the time shift) reaches as far as it has grown
+// by now, not as far as it had when it was opened, nor only as far as its
+// reader got (a paused one stops at its picture): measured again, at most
+// once in the interval, before the lock, which the reader and the playback
+// wait for.
+void measureGrowth(umc_session* session, umc_session_state* state, std::chrono::milliseconds interval)
+{
+    if (session->mode != UMC_MODE_FILE || !session->growing_file)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        if (now - state->measured < interval)
+            return;
+        state->measured = now;
+    }
+    long long size = 0;
+    int duration = 0;
+    bool packets = false;
+    if (!measureFile(session->file_path, &size, &duration, &packets))
+        return;
+    std::lock_guard<std::mutex> lock(state->mutex);
+    if (duration > state->duration) {
+        state->duration = duration;
+        state->fileSize = size;
+        state->filePackets = state->filePackets || packets;
+    }
+}
+
+}
+
 int umc_session_setposition(umc_session* session, int position)
 {
     umc_session_state* state = stateOf(session);
     if (!state)
         return 0;
+    measureGrowth(session, state, std::chrono::milliseconds(0));
     std::lock_guard<std::mutex> lock(state->mutex);
     if (session->mode != UMC_MODE_FILE || !state->started) {
         state->position = position;
@@ -764,6 +809,8 @@ int umc_session_getduration(umc_session* session, int* out)
     umc_session_state* state = stateOf(session);
     if (!state || !out)
         return 0;
+    // Asked twice a second while the time shift shows its bar.
+    measureGrowth(session, state, std::chrono::seconds(1));
     std::lock_guard<std::mutex> lock(state->mutex);
     if (session->mode != UMC_MODE_FILE)
         *out = static_cast<int>(state->reader.seconds());

@@ -17,6 +17,8 @@ public:
     NotifierType getType() override;
 
     virtual bool isAvailable() = 0;
+    // A recording is running now (not the time shift).
+    virtual bool isRecording() { return false; }
     virtual void record(MediaList* list, MediaObject* object) = 0;
     virtual void timeshift(MediaObject* object) = 0;
     virtual void removeRecording(MediaList* list, MediaObject* object) = 0;

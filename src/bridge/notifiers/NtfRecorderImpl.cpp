@@ -6,6 +6,8 @@ NtfRecorderImpl::NtfRecorderImpl(RecorderHandler* handler) : _handler(handler) {
 
 bool NtfRecorderImpl::isAvailable() { return _handler && _handler->recorderAvailable(); }
 
+bool NtfRecorderImpl::isRecording() { return _handler && _handler->isRecording(); }
+
 void NtfRecorderImpl::record(MediaList* list, MediaObject* object)
 {
     if (isAvailable())

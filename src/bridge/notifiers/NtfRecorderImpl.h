@@ -13,6 +13,7 @@ public:
     explicit NtfRecorderImpl(RecorderHandler* handler);
 
     bool isAvailable() override;
+    bool isRecording() override;
     void record(MediaList* list, MediaObject* object) override;
     void timeshift(MediaObject* object) override;
     void removeRecording(MediaList* list, MediaObject* object) override;

@@ -47,6 +47,9 @@ public:
     // The interface language changed: what the control shows, and what it
     // keeps to show later, is made again in the new language.
     virtual void retranslate() {}
+    // The program went into a window (true) or back to full screen, the
+    // control current and started again.
+    virtual void screenModeChanged(bool windowed) { Q_UNUSED(windowed); }
 
 signals:
     void signal_handleAction(Action* action);
