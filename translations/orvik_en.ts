@@ -110,14 +110,6 @@
         <translation>Reminder set</translation>
     </message>
     <message>
-        <source>remindercard.text.added</source>
-        <translation>You will be reminded before it starts.</translation>
-    </message>
-    <message>
-        <source>remindercard.text.added%1%2</source>
-        <translation>You will be reminded at %1, %2 minutes before it starts.</translation>
-    </message>
-    <message>
         <source>remindercard.title.removed</source>
         <translation>Reminder removed</translation>
     </message>
@@ -176,14 +168,6 @@
     <message>
         <source>feature.info.text.notavailable</source>
         <translation>No social network is set up on this computer.</translation>
-    </message>
-    <message>
-        <source>reminder.title</source>
-        <translation>Reminder</translation>
-    </message>
-    <message>
-        <source>reminder.starts%1</source>
-        <translation>%1 starts soon.</translation>
     </message>
 </context>
 <context>
@@ -1280,6 +1264,33 @@ Not set up</translation>
     </message>
 </context>
 <context>
+    <name>ReminderNotice</name>
+    <message>
+        <source>reminder.title</source>
+        <translation>Reminder</translation>
+    </message>
+    <message>
+        <source>reminder.starts%1</source>
+        <translation>%1 starts soon.</translation>
+    </message>
+    <message>
+        <source>reminder.starts.on%1%2</source>
+        <translation>%1 starts soon on %2.</translation>
+    </message>
+    <message>
+        <source>reminder.starts.at%1%2%3</source>
+        <translation>%1 starts at %2 on %3.</translation>
+    </message>
+    <message>
+        <source>remindercard.text.added</source>
+        <translation>You will be reminded before it starts.</translation>
+    </message>
+    <message>
+        <source>remindercard.text.added%1%2</source>
+        <translation>You will be reminded at %1, %2 minutes before it starts.</translation>
+    </message>
+</context>
+<context>
     <name>RecordingIndicator</name>
     <message>
         <source>recording.indicator</source>
@@ -1375,6 +1386,10 @@ Not set up</translation>
     <message>
         <source>settings.parentalcontrolwidget.pin.wrong</source>
         <translation>Wrong PIN. Try again.</translation>
+    </message>
+    <message>
+        <source>settings.parentalcontrolwidget.pin.first</source>
+        <translation>First PIN: 0000</translation>
     </message>
 </context>
 <context>
@@ -1547,14 +1562,6 @@ Not set up</translation>
     <message>
         <source>scheduling.removed.description</source>
         <translation>The scheduled recording was removed.</translation>
-    </message>
-    <message>
-        <source>reminder.title</source>
-        <translation>Reminder</translation>
-    </message>
-    <message>
-        <source>reminder.starts%1</source>
-        <translation>%1 starts soon.</translation>
     </message>
     <message>
         <source>receiver.unplugged.title</source>

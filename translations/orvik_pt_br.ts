@@ -110,14 +110,6 @@
         <translation>Lembrete marcado</translation>
     </message>
     <message>
-        <source>remindercard.text.added</source>
-        <translation>Você será lembrado antes do início.</translation>
-    </message>
-    <message>
-        <source>remindercard.text.added%1%2</source>
-        <translation>Você será lembrado às %1, %2 minutos antes do início.</translation>
-    </message>
-    <message>
         <source>remindercard.title.removed</source>
         <translation>Lembrete removido</translation>
     </message>
@@ -176,14 +168,6 @@
     <message>
         <source>feature.info.text.notavailable</source>
         <translation>Nenhuma rede social está configurada neste computador.</translation>
-    </message>
-    <message>
-        <source>reminder.title</source>
-        <translation>Lembrete</translation>
-    </message>
-    <message>
-        <source>reminder.starts%1</source>
-        <translation>%1 começa em breve.</translation>
     </message>
 </context>
 <context>
@@ -1280,6 +1264,33 @@ Não configurado</translation>
     </message>
 </context>
 <context>
+    <name>ReminderNotice</name>
+    <message>
+        <source>reminder.title</source>
+        <translation>Lembrete</translation>
+    </message>
+    <message>
+        <source>reminder.starts%1</source>
+        <translation>%1 começa em breve.</translation>
+    </message>
+    <message>
+        <source>reminder.starts.on%1%2</source>
+        <translation>%1 começa em breve no canal %2.</translation>
+    </message>
+    <message>
+        <source>reminder.starts.at%1%2%3</source>
+        <translation>%1 começa às %2 no canal %3.</translation>
+    </message>
+    <message>
+        <source>remindercard.text.added</source>
+        <translation>Você será lembrado antes do início.</translation>
+    </message>
+    <message>
+        <source>remindercard.text.added%1%2</source>
+        <translation>Você será lembrado às %1, %2 minutos antes do início.</translation>
+    </message>
+</context>
+<context>
     <name>RecordingIndicator</name>
     <message>
         <source>recording.indicator</source>
@@ -1375,6 +1386,10 @@ Não configurado</translation>
     <message>
         <source>settings.parentalcontrolwidget.pin.wrong</source>
         <translation>PIN incorreto. Tente de novo.</translation>
+    </message>
+    <message>
+        <source>settings.parentalcontrolwidget.pin.first</source>
+        <translation>PIN inicial: 0000</translation>
     </message>
 </context>
 <context>
@@ -1547,14 +1562,6 @@ Não configurado</translation>
     <message>
         <source>scheduling.removed.description</source>
         <translation>A gravação agendada foi removida.</translation>
-    </message>
-    <message>
-        <source>reminder.title</source>
-        <translation>Lembrete</translation>
-    </message>
-    <message>
-        <source>reminder.starts%1</source>
-        <translation>%1 começa em breve.</translation>
     </message>
     <message>
         <source>receiver.unplugged.title</source>

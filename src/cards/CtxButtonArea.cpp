@@ -6,10 +6,10 @@
 #include "MediaList.h"
 #include "MediaObject.h"
 #include "PlaylistObject.h"
+#include "ReminderNotice.h"
 #include "Separator.h"
 
 #include <QGraphicsGridLayout>
-#include <QLocale>
 
 CtxButtonArea::CtxButtonArea(QGraphicsWidget* parent)
     : CtxCardMediaWidget(parent)
@@ -206,25 +206,12 @@ void CtxButtonArea::toggleReminder(ButtonBase* button, MediaList* list, MediaObj
         // Too close to its start (the reminder's lead time), or refused.
         emit signal_notify(tr("remindercard.title.error"), object->getTitle(), tr("remindercard.text.error"));
     } else if (reminded) {
-        emit signal_notify(tr("remindercard.title.added"), object->getTitle(), reminderNote(object));
+        emit signal_notify(tr("remindercard.title.added"), object->getTitle(), ReminderNotice::setNote(object));
     } else {
         emit signal_notify(tr("remindercard.title.removed"), object->getTitle(), tr("remindercard.text.removed"));
     }
     button->setText(reminded ? tr("button.reminder.remove") : tr("button.reminder.set"));
     relayout();
-}
-
-QString CtxButtonArea::reminderNote(MediaObject* object)
-{
-    const QDateTime at = object->getReminderDateTime();
-    const QDateTime start = object->getStartDateTime();
-    if (!at.isValid() || !start.isValid())
-        return tr("remindercard.text.added");
-    const QLocale locale = QLocale::system();
-    QString when = locale.toString(at.time(), QLocale::ShortFormat);
-    if (at.date() != MediaObject::currentDateTime().date())
-        when = locale.toString(at.date(), QLocale::ShortFormat) + QLatin1Char(' ') + when;
-    return tr("remindercard.text.added%1%2").arg(when).arg(at.secsTo(start) / 60);
 }
 
 int CtxButtonArea::focusedIndex() const

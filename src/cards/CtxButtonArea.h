@@ -49,8 +49,6 @@ protected:
 private:
     void toggleFavorite(ButtonBase* button, MediaList* list, MediaObject* object);
     void toggleReminder(ButtonBase* button, MediaList* list, MediaObject* object);
-    // When the reminder just set comes, said in the note.
-    static QString reminderNote(MediaObject* object);
     int focusedIndex() const;
     void focusButton(int index);
     void relayout();

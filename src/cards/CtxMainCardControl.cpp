@@ -12,6 +12,7 @@
 #include "NtfBroadcastStatistics.h"
 #include "NtfRecorder.h"
 #include "NtfReminder.h"
+#include "ReminderNotice.h"
 #include "NtfSocialMediaStatus.h"
 #include "NtfStreaming.h"
 #include "PlaylistGroup.h"
@@ -476,10 +477,9 @@ void CtxMainCardControl::slot_reminderEvent(MediaObject* object)
 {
     if (!object)
         return;
-    const QString title = object->getTitle();
     // The title is broadcast text: the message shows it as it is, never as markup.
-    _notificationCtrl->notify(tr("reminder.title"), title,
-                              Qt::convertFromPlainText(tr("reminder.starts%1").arg(title), Qt::WhiteSpaceNormal),
+    _notificationCtrl->notify(ReminderNotice::heading(), object->getTitle(),
+                              Qt::convertFromPlainText(ReminderNotice::firedText(object), Qt::WhiteSpaceNormal),
                               kReminderTimeoutMs, false, false, false, QString(), QString());
 }
 

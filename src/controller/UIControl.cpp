@@ -29,6 +29,7 @@
 #include "Properties.h"
 #include "RecViewControl.h"
 #include "RecorderHandler.h"
+#include "ReminderNotice.h"
 #include "ScreenGeometryUtils.h"
 #include "Service.h"
 #include "SearchViewControl.h"
@@ -1424,6 +1425,7 @@ void UIControl::leavePlayback()
         setPreviousView();
         return;
     }
+    QPointer<MediaObject> played = _playingObject;
     stop();
     // Back to the recordings view as it was: neither the playback nor the
     // view it came from stays twice in the history.
@@ -1431,7 +1433,10 @@ void UIControl::leavePlayback()
            (_viewHistory.last() == _playbackViewControl || _viewHistory.last() == _recViewControl))
         _viewHistory.removeLast();
     setNewViewControl(_recViewControl);
-    static_cast<RecViewControl*>(_recViewControl)->setRecordingViewMode(false);
+    auto* recordings = static_cast<RecViewControl*>(_recViewControl);
+    recordings->setRecordingViewMode(false);
+    // The keys go on from the recording just played.
+    recordings->focusObject(played);
 }
 
 // The views with a card hub show these over themselves; the others (the
@@ -1440,9 +1445,7 @@ void UIControl::slot_reminderEvent(MediaObject* object)
 {
     if (!object || !_currentViewControl)
         return;
-    const QString title = object->getTitle();
-    _currentViewControl->showNotice(QCoreApplication::translate("CtxMainCardControl", "reminder.title"), title,
-                                    QCoreApplication::translate("CtxMainCardControl", "reminder.starts%1").arg(title),
+    _currentViewControl->showNotice(ReminderNotice::heading(), object->getTitle(), ReminderNotice::firedText(object),
                                     kReminderNoticeMs, false);
 }
 

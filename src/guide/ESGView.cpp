@@ -1395,6 +1395,11 @@ bool ESGView::scrollToProgram(FFProgram* program, bool mark, int index)
     _scroller->scrollToHPageByItemIndex(item->column());
     _header->moveFocusToColumn(item->column());
     _scroller->scrollToVPageByItemIndex(item->row());
+    // The pages are whole screens from the top, the table's own moves (a
+    // chosen slot at the top) are not: a match the page move leaves out of
+    // sight is brought to the middle.
+    if (!_scroller->isScrolling() && !_table->viewport()->rect().contains(_table->visualItemRect(item)))
+        _table->scrollTo(_table->model()->index(item->row(), item->column()), QAbstractItemView::PositionAtCenter);
     updateVisibleTableItems();
     return true;
 }

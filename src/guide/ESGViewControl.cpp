@@ -4,6 +4,8 @@
 #include <QGraphicsView>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "AbstractPluginCfgObject.h"
 #include "Action.h"
 #include "CtxCardFactory.h"
@@ -286,8 +288,19 @@ void ESGViewControl::slot_programsFound(QList<FFProgram*> programs, QString find
         --_pendingFinds;
     if (_pendingFinds > 0)
         return;
+    // The matches in the order of their starts; the first shown is the
+    // first on now or to come (the earlier ones are steps back).
+    std::stable_sort(programs.begin(), programs.end(), [](FFProgram* a, FFProgram* b) {
+        return a && b && a->getStartDateTime() < b->getStartDateTime();
+    });
     _foundPrograms.append(programs);
     _esgView->highlightProgramText(programs, findWords, true);
+    const QDateTime now = MediaObject::currentDateTime();
+    int first = 0;
+    while (first < _foundPrograms.size() && _foundPrograms.at(first) &&
+           _foundPrograms.at(first)->getEndDateTime() <= now)
+        ++first;
+    _findIndex = first < _foundPrograms.size() ? first - 1 : -1;
     slot_nextFind();
 }
 

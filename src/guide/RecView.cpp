@@ -657,6 +657,29 @@ void RecView::selectTablePosition(int row, int column, bool showCard)
     updateTableItems(-1, -1);
 }
 
+bool RecView::focusObject(MediaObject* object)
+{
+    if (!object || !_currentGroup)
+        return false;
+    // Another list's object of the same recording counts too.
+    const AvContent* content = object->getAvContent();
+    for (int column = 0; column < _currentGroup->count(); ++column) {
+        MediaList* list = _currentGroup->getMediaListAt(column);
+        for (int row = 0; list && row < list->count(); ++row) {
+            MediaObject* candidate = list->at(row);
+            if (!candidate || (candidate != object && (!content || candidate->getAvContent() != content)))
+                continue;
+            focusAndSelect(row, column);
+            _scroller->moveToHPageByItemIndex(column);
+            if (QTableWidgetItem* item = _table->item(row, column))
+                _table->scrollToItem(item, QAbstractItemView::EnsureVisible);
+            _table->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
 void RecView::focusAndSelect(int row, int column)
 {
     focusTableWidgetItem(row, column);

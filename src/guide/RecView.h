@@ -67,6 +67,10 @@ public:
     void moveFocus(Action::Actions action) override;
     void focusTableWidgetItem(int row, int column);
     void selectTablePosition(int row, int column, bool showCard);
+    // Focuses (and selects) the cell of the object, or of another object of
+    // its content, and brings it into view with the table holding the keys;
+    // false when no cell has it.
+    bool focusObject(MediaObject* object);
     void showFocused() override;
     void showInfoCard(QTableWidgetItem* item);
     void closeView() override;

@@ -107,6 +107,11 @@ void RecViewControl::setRecordingViewMode(bool schedulings)
     _view->setRecordingViewMode(schedulings);
 }
 
+void RecViewControl::focusObject(MediaObject* object)
+{
+    _view->focusObject(object);
+}
+
 bool RecViewControl::getRecordingViewMode() const
 {
     return _view->getRecordingViewMode();

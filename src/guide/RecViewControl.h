@@ -30,6 +30,8 @@ public:
     void resize(QSize size) override;
     // False shows the recordings, true the scheduled recordings.
     virtual void setRecordingViewMode(bool schedulings);
+    // The keys' focus on the object's cell (the recording just played).
+    void focusObject(MediaObject* object);
     bool getRecordingViewMode() const;
 
     RecView* getView() const { return _view; }

@@ -283,7 +283,38 @@ void TimeSelectorView::slot_okButtonClicked()
 void TimeSelectorView::slot_cancelButtonClicked()
 {
     _currentList = nullptr;
+    // What was not confirmed is not offered again.
+    showSelectedTime();
     emit signal_timeSelected(false);
+}
+
+void TimeSelectorView::selectEntry(QListWidget* list, int row)
+{
+    QListWidgetItem* item = list->item(row);
+    if (!item)
+        return;
+    list->clearSelection();
+    item->setSelected(true);
+    list->setCurrentItem(item);
+    list->scrollToItem(item, QAbstractItemView::PositionAtCenter);
+}
+
+void TimeSelectorView::showSelectedTime()
+{
+    if (!_dayList || !_hourList)
+        return;
+    QListWidget* current = _currentList;
+    const int day = int(_days.indexOf(_selectedDateTime.date()));
+    if (day >= 0)
+        selectEntry(_dayList, day);
+    int hour = -1;
+    for (int row = 0; row < _hours.size(); ++row) {
+        if (_hours.at(row).hour() <= _selectedDateTime.time().hour())
+            hour = row;
+    }
+    if (hour >= 0)
+        selectEntry(_hourList, hour);
+    _currentList = current;
 }
 
 void TimeSelectorView::slot_currentTimeButtonClicked()
@@ -353,14 +384,10 @@ void TimeSelectorView::focusListItem(int delta)
         return;
     const QList<QListWidgetItem*> selected = _currentList->selectedItems();
     const int target = selected.isEmpty() ? 0 : _currentList->row(selected.first()) + delta;
-    QListWidgetItem* item = _currentList->item(target);
-    if (!item)
+    if (!_currentList->item(target))
         return;
-    _currentList->clearSelection();
-    item->setSelected(true);
-    _currentList->setCurrentItem(item);
+    selectEntry(_currentList, target);
     _currentList->setFocus(Qt::ShortcutFocusReason);
-    _currentList->scrollToItem(item, QAbstractItemView::PositionAtCenter);
 }
 
 void TimeSelectorView::handleAction(Action* action)
@@ -404,11 +431,15 @@ void TimeSelectorView::handleAction(Action* action)
         }
         break;
     case Action::ENTER:
-        if (auto* button = dynamic_cast<ButtonBase*>(focused)) {
+        if (!isVisible())
+            return;
+        // On a strip (or with nothing focused) Return confirms the day and
+        // hour shown, as OK does; it never reaches the guide behind.
+        if (auto* button = dynamic_cast<ButtonBase*>(focused))
             button->click();
-            break;
-        }
-        return;
+        else
+            click_okButton();
+        break;
     case Action::FOCUS_NEXT:
         if (!isVisible())
             return;
@@ -436,6 +467,10 @@ void TimeSelectorView::showEvent(QShowEvent* event)
     setTabOrder(_hourProxy, _currentTimeButton);
     setTabOrder(_currentTimeButton, _okButton);
     setTabOrder(_okButton, _cancelButton);
+    showSelectedTime();
+    // Now, not when the lists were last made.
+    if (_currentDateTimeLabel)
+        _currentDateTimeLabel->setText(TimeTexts::format(MediaObject::currentDateTime(), _currentDayFormat));
     focusChild(_dayProxy);
 }
 

@@ -76,6 +76,9 @@ private:
     void populateDayList();
     void populateTimeList();
     void focusListItem(int delta);
+    // The strips on the day and hour last confirmed (or of the last reset).
+    void showSelectedTime();
+    void selectEntry(QListWidget* list, int row);
     void focusChild(QGraphicsWidget* widget);
     QGraphicsItem* focusedChild() const;
     void stepFocus(bool next);

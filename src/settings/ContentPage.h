@@ -35,6 +35,9 @@ public:
     virtual void rigthButtonAction() {}
     virtual void setFocus(Qt::FocusReason) {}
     virtual void handleAction(Action*) {}
+    // Letters typed on the page (a key's text and its time in ms); true
+    // when the page took them. Pages without type-ahead take none.
+    virtual bool typeAhead(const QString&, qint64) { return false; }
 
     // The whole file as text; when it cannot be opened, the reason (logged).
     static QString loadHtmlFile(QString path);

@@ -18,6 +18,7 @@
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGraphicsSceneResizeEvent>
+#include <QKeyEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -371,6 +372,25 @@ bool IntroFrame::event(QEvent* event)
         return false;
     }
     return View::event(event);
+}
+
+QVariant IntroFrame::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    if (change == ItemSceneChange && scene())
+        scene()->removeEventFilter(this);
+    else if (change == ItemSceneHasChanged && scene())
+        scene()->installEventFilter(this);
+    return View::itemChange(change, value);
+}
+
+bool IntroFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && watched == scene() && isVisible() && _currentPage) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (_currentPage->typeAhead(key->text(), qint64(key->timestamp())))
+            return true;
+    }
+    return View::eventFilter(watched, event);
 }
 
 void IntroFrame::resizeEvent(QGraphicsSceneResizeEvent* event)

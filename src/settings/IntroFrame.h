@@ -67,6 +67,10 @@ public slots:
 protected:
     bool event(QEvent* event) override;
     void resizeEvent(QGraphicsSceneResizeEvent* event) override;
+    // Typed letters reach the shown page (ContentPage::typeAhead) whatever
+    // has the focus in the scene: the keys come to the scene.
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     UITextArea* createTextArea(const QString& text, const QFont& font, const QColor& colour);

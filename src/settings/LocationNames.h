@@ -11,4 +11,7 @@ class LocationNames {
 
 public:
     static QString displayName(const QString& location);
+    // Lower case without accents, so that typed letters find a name however
+    // either is written: "São" and "sao" both give "sao".
+    static QString folded(const QString& text);
 };

@@ -19,6 +19,8 @@
 #include <QScrollBar>
 #include <QTableWidget>
 
+#include <algorithm>
+
 namespace {
 
 const char* const kSource = "src/settings/LocationView";
@@ -27,6 +29,8 @@ const QString kFullScan = QStringLiteral("Full Scan");
 const int kColumnWidth = 165;
 const int kRowHeight = 84;
 const int kLabelSpacing = 50;
+// Letters typed closer together than this make one word.
+const qint64 kTypeAheadMs = 1000;
 // Names break between words only.
 const int kTextFlags = Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap;
 
@@ -106,6 +110,7 @@ LocationView::LocationView(NtfScan* scanNotifier, bool receiverReady, UIOption* 
     _infoLabel->setFocusPolicy(Qt::NoFocus);
 
     initLocationTable();
+    _table->installEventFilter(this);
 
     _layout->setContentsMargins(0, 0, 0, 0);
     _layout->addWidget(_infoLabel, 0, 0);
@@ -248,6 +253,13 @@ void LocationView::notifyReceiverStatus(int)
     setMinimumHeight(_infoLabel->height() + _table->height() + kLabelSpacing);
 }
 
+bool LocationView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == _table && event->type() == QEvent::KeyPress)
+        return true;
+    return ContentPage::eventFilter(watched, event);
+}
+
 bool LocationView::isFiller(int row, int column) const
 {
     QTableWidgetItem* item = _table->item(row, column);
@@ -256,6 +268,7 @@ bool LocationView::isFiller(int row, int column) const
 
 void LocationView::handleFocus(int rowStep, int columnStep)
 {
+    _typed.clear();
     setPageFocus(true);
     if (!_receiverReady)
         return;
@@ -288,9 +301,92 @@ void LocationView::handleFocus(int rowStep, int columnStep)
         else if (columnStep > 0)
             _currentColumn = 0;
     }
+    selectCell(_currentRow, _currentColumn);
+}
+
+void LocationView::selectCell(int row, int column)
+{
+    setPageFocus(true);
+    _currentRow = row;
+    _currentColumn = column;
     _table->setFocus(Qt::OtherFocusReason);
-    _table->setCurrentCell(_currentRow, _currentColumn);
+    _table->setCurrentCell(row, column);
     moveFocus();
+}
+
+int LocationView::visibleRows() const
+{
+    const int rowHeight = _table->rowCount() > 0 ? _table->rowHeight(0) : kRowHeight;
+    int height = _table->viewport()->height();
+    // The table is as tall as all its rows: what shows is the scroll area's.
+    for (QWidget* parent = parentWidget(); parent; parent = parent->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(parent)) {
+            height = std::min(height, area->viewport()->height());
+            break;
+        }
+    }
+    return std::max(1, height / std::max(1, rowHeight));
+}
+
+// The group keys page: the channel keys already continue and go back on
+// this page. A page ends at the first and the last row, it does not wrap.
+void LocationView::pageRows(int direction)
+{
+    _typed.clear();
+    setPageFocus(true);
+    if (!_receiverReady || _table->rowCount() <= 0)
+        return;
+    const QList<QTableWidgetItem*> selected = _table->selectedItems();
+    if (!selected.isEmpty()) {
+        _currentRow = selected.first()->row();
+        _currentColumn = selected.first()->column();
+    }
+    int row = std::clamp(_currentRow + direction * visibleRows(), 0, _table->rowCount() - 1);
+    int column = _currentColumn;
+    // The last row's fillers: its last location.
+    while (column > 0 && isFiller(row, column))
+        --column;
+    selectCell(row, column);
+}
+
+int LocationView::findNamed(const QString& prefix, int from) const
+{
+    const int columns = _table->columnCount();
+    const int cells = _table->rowCount() * columns;
+    for (int step = 0; step < cells; ++step) {
+        const int cell = (from + step) % cells;
+        const QTableWidgetItem* item = _table->item(cell / columns, cell % columns);
+        if (!item || isFiller(cell / columns, cell % columns))
+            continue;
+        const QString name = LocationNames::displayName(item->data(ROLE_NAME).toString());
+        if (LocationNames::folded(name).startsWith(prefix))
+            return cell;
+    }
+    return -1;
+}
+
+bool LocationView::typeAhead(const QString& text, qint64 timeMs)
+{
+    if (text.isEmpty() || !std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); }))
+        return false;
+    // Every letter is the page's, found or not: a space must not press the
+    // focused button.
+    if (!_receiverReady || _table->columnCount() <= 0)
+        return true;
+    const QString letters = LocationNames::folded(text);
+    const bool goesOn = !_typed.isEmpty() && timeMs >= _typedAt && timeMs - _typedAt <= kTypeAheadMs;
+    _typed = goesOn ? _typed + letters : letters;
+    _typedAt = timeMs;
+    const int columns = _table->columnCount();
+    int cell = findNamed(_typed, 0);
+    // One letter again and again: from one of its names to the next.
+    if (cell < 0 && _typed.count(_typed.front()) == _typed.size()) {
+        const int current = _table->currentRow() * columns + _table->currentColumn();
+        cell = findNamed(_typed.left(1), current + 1);
+    }
+    if (cell >= 0)
+        selectCell(cell / columns, cell % columns);
+    return true;
 }
 
 void LocationView::moveFocus()
@@ -316,6 +412,8 @@ void LocationView::handleAction(Action* action)
 {
     if (!action)
         return;
+    // A move ends a typed word (in handleFocus and pageRows too); keys that
+    // also type (space, "s") do not.
     switch (action->getAction()) {
     case Action::UP:
         handleFocus(-1, 0);
@@ -329,12 +427,21 @@ void LocationView::handleAction(Action* action)
     case Action::RIGHT:
         handleFocus(0, 1);
         break;
-    case Action::ENTER:
-        if (!hasPageFocus())
-            return;
+    case Action::NEXT_GROUP:
+        pageRows(1);
         break;
+    case Action::PREV_GROUP:
+        pageRows(-1);
+        break;
+    case Action::ENTER:
+        // Return on the table continues with the location chosen, as the
+        // Continue button and the next-channel key do.
+        if (hasPageFocus())
+            action->setAction(Action::NEXT_CHANNEL);
+        return;
     case Action::FOCUS_NEXT:
     case Action::FOCUS_PREVIOUS:
+        _typed.clear();
         setPageFocus(!hasPageFocus());
         return;
     default:

@@ -47,6 +47,10 @@ public:
 
     void rigthButtonAction() override;
     void handleAction(Action* action) override;
+    // Typed letters jump to the first location whose name starts with them,
+    // accents and case aside; letters typed within a second of each other
+    // make one word, and one letter typed again goes on to its next name.
+    bool typeAhead(const QString& text, qint64 timeMs) override;
     // The receiver's state is known (whatever it is): the table is built again.
     void notifyReceiverStatus(int status);
     // The selected location, also written into the scan option; "" when none.
@@ -60,10 +64,22 @@ public:
 signals:
     void signal_start_scan(QString selectedCountry);
 
+protected:
+    // The table takes no key itself: the page moves it (Home and End would
+    // otherwise also jump along the row after the page's move).
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void initLocationTable();
     void handleFocus(int rowStep, int columnStep);
     void moveFocus();
+    // A page of rows down (or up), as many as the screen shows at once.
+    void pageRows(int direction);
+    int visibleRows() const;
+    void selectCell(int row, int column);
+    // The first named cell from the position (row-major, wrapping) whose
+    // folded name starts with the prefix; -1 when none.
+    int findNamed(const QString& prefix, int from) const;
     bool isFiller(int row, int column) const;
 
     Properties* _theme;
@@ -78,4 +94,6 @@ private:
     int _fillerCount = 0;
     bool _receiverReady;
     UIOption* _scanOption;
+    QString _typed;
+    qint64 _typedAt = 0;
 };

@@ -20,6 +20,8 @@ public:
     // Compared in constant time with the stored digest (with the default PIN
     // while none is stored, or when the stored entry cannot be read).
     bool matches(const QString& pin) const;
+    // The first PIN still holds: none was set, or the stored one is unreadable.
+    bool isDefault() const { return matches(DEFAULT_PIN); }
     // Stores the new PIN only when the current one matches and the new one
     // is well formed.
     bool change(const QString& currentPin, const QString& newPin);

@@ -8,8 +8,6 @@
 #include <QString>
 #include <QVariant>
 
-#include "Action.h"
-
 // What the list pages share: rows carry their option value under
 // Qt::UserRole, so that two rows with the same text still stand for their
 // own values.
@@ -68,22 +66,6 @@ inline void setUpList(QListWidget* list)
     list->setViewMode(QListView::ListMode);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setMinimumHeight(176);
-}
-
-// UP and DOWN move the current row of a focused list; past the first or the
-// last row they are left to the page, whose focus walk goes on from there.
-inline void handleListKeys(QListWidget* list, Action* action)
-{
-    if (!action || !list->hasFocus())
-        return;
-    const int code = action->getAction();
-    if (code != Action::UP && code != Action::DOWN)
-        return;
-    const int next = list->currentRow() + (code == Action::DOWN ? 1 : -1);
-    if (next < 0 || next >= list->count())
-        return;
-    list->setCurrentRow(next);
-    action->setAction(Action::NO_ACTION);
 }
 
 } // namespace settingsrows

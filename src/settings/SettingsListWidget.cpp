@@ -5,6 +5,7 @@
 #include "ExtrWidgetFactory.h"
 #include "KineticScroller.h"
 #include "Option.h"
+#include "SettingsChoiceList.h"
 #include "SettingsListRows.h"
 #include "SettingsTheme.h"
 #include "UIOption.h"
@@ -30,6 +31,7 @@ const char* const kImpairedCode = "dut";
 SettingsListWidget::SettingsListWidget(QWidget* parent)
     : SettingsBasicWidget(parent)
     , _list(new QListWidget(this))
+    , _choice(new SettingsChoiceList(_list))
     , _scroller(new KineticScroller(nullptr))
     , _container(new QWidget(this))
 {
@@ -67,7 +69,7 @@ void SettingsListWidget::initialize(UIOption* option)
     _containerLayout->addWidget(_infoLabel, 1, 0, Qt::AlignRight | Qt::AlignHCenter);
     _containerLayout->addWidget(_selectedLabel, 1, 1, Qt::AlignCenter);
     initializeBaseLayout(_container);
-    connect(_list, &QListWidget::currentRowChanged, this, &SettingsListWidget::slot_currentRowChanged);
+    connect(_choice, &SettingsChoiceList::signal_chosen, this, &SettingsListWidget::slot_rowChosen);
     update();
 }
 
@@ -75,7 +77,10 @@ void SettingsListWidget::initialize(UIOption* option)
 // so that a row is shortened only when the screen has no room for it.
 void SettingsListWidget::fitRows()
 {
-    const QFontMetrics metrics(_itemFont);
+    // Measured bold: the chosen row is drawn so.
+    QFont bold = _itemFont;
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
     int widest = 0;
     for (int row = 0; row < _list->count(); ++row)
         widest = std::max(widest, metrics.horizontalAdvance(_list->item(row)->text()));
@@ -123,15 +128,17 @@ void SettingsListWidget::fillLanguageOption(UIOption* option)
     }
     _list->setSortingEnabled(true);
     _list->sortItems(Qt::AscendingOrder);
+    // Sorted once: kept on, sorting would move rows of the same name when
+    // the chosen one is drawn bold.
+    _list->setSortingEnabled(false);
     showCurrent(chosen, true);
 }
 
 void SettingsListWidget::showCurrent(QListWidgetItem* item, bool centre)
 {
-    _currentItem = item;
     if (!item)
         return;
-    _list->setCurrentItem(item);
+    _choice->setChosen(item);
     _selectedLabel->setText(item->text());
     _list->scrollToItem(item, centre ? QAbstractItemView::PositionAtCenter : QAbstractItemView::EnsureVisible);
 }
@@ -141,8 +148,7 @@ void SettingsListWidget::restore()
     if (UIOption* option = getOption()) {
         QListWidgetItem* item = settingsrows::rowForValue(_list, option->getValue());
         if (item) {
-            _currentItem = item;
-            _list->setCurrentItem(item);
+            _choice->setChosen(item);
             _selectedLabel->setText(item->text());
         }
     }
@@ -157,22 +163,20 @@ void SettingsListWidget::applyValue()
     UIOption* option = getOption();
     if (!option)
         return;
-    _currentItem = _list->currentItem();
+    QListWidgetItem* chosen = _choice->chosen();
     // The row's own value: two languages of the same name keep their codes.
-    option->setValue(_currentItem ? settingsrows::valueOf(_currentItem) : option->getValue());
+    option->setValue(chosen ? settingsrows::valueOf(chosen) : option->getValue());
 }
 
 void SettingsListWidget::handleAction(Action* action)
 {
-    settingsrows::handleListKeys(_list, action);
+    _choice->handleAction(action);
 }
 
-void SettingsListWidget::slot_currentRowChanged(int)
+void SettingsListWidget::slot_rowChosen()
 {
-    _currentItem = _list->currentItem();
-    if (_currentItem) {
-        _selectedLabel->setText(_currentItem->text());
-        _list->scrollToItem(_currentItem, QAbstractItemView::EnsureVisible);
+    if (QListWidgetItem* chosen = _choice->chosen()) {
+        _selectedLabel->setText(chosen->text());
         _selectedLabel->updateGeometry();
         _container->updateGeometry();
     }

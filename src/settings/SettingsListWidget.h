@@ -5,14 +5,16 @@
 #include "SettingsBasicWidget.h"
 
 class KineticScroller;
+class SettingsChoiceList;
 class QGridLayout;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
 
 // The page of an option with a list of possible values; for a language
-// option the rows are the languages' names, sorted. Moving through the rows
-// changes only the label of the selected value until applyValue().
+// option the rows are the languages' names, sorted. The keys walk over the
+// rows; Return or a click chooses one (SettingsChoiceList), which shows in
+// the label of the selected value and reaches the option at applyValue().
 class SettingsListWidget : public SettingsBasicWidget {
     Q_OBJECT
 
@@ -29,7 +31,7 @@ public:
     QLabel* getSelectedLabel() const { return _selectedLabel; }
 
 private slots:
-    void slot_currentRowChanged(int row);
+    void slot_rowChosen();
 
 private:
     void fillOption(UIOption* option);
@@ -38,11 +40,11 @@ private:
     void showCurrent(QListWidgetItem* item, bool centre);
 
     QListWidget* _list;
+    SettingsChoiceList* _choice;
     KineticScroller* _scroller;
     QWidget* _container;
     QLabel* _infoLabel = nullptr;
     QLabel* _selectedLabel = nullptr;
-    QListWidgetItem* _currentItem = nullptr;
     QGridLayout* _containerLayout = nullptr;
     QFont _itemFont;
 };

@@ -3,6 +3,8 @@
 #include "Action.h"
 #include "SettingsWidget.h"
 
+#include <QScrollArea>
+
 SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
@@ -70,6 +72,17 @@ bool SettingsPage::stepFocus(QWidget* focused, bool next)
         target = current + (next ? 1 : -1);
     if (target < 0 || target >= chain.size())
         return false;
-    chain.at(target)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    QWidget* focusedNow = chain.at(target);
+    focusedNow->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    // A control below the fold of the tab comes into sight with its focus,
+    // whole (a list's own answer would be its current row only).
+    for (QWidget* parent = parentWidget(); parent; parent = parent->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(parent);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(focusedNow))
+            continue;
+        const QRect box(focusedNow->mapTo(area->widget(), QPoint(0, 0)), focusedNow->size());
+        area->ensureVisible(box.center().x(), box.center().y(), box.width() / 2, box.height() / 2);
+        break;
+    }
     return true;
 }

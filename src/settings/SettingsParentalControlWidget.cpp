@@ -30,7 +30,7 @@ SettingsParentalControlWidget::SettingsParentalControlWidget(QWidget* parent)
 {
     setFocusPolicy(Qt::NoFocus);
     _container->setObjectName(QStringLiteral("SettingsParentalControlWidget-Container"));
-    _pinEdit = makePinEdit(QLineEdit::PasswordEchoOnEdit);
+    _pinEdit = makePinEdit(QLineEdit::Password);
     _pinEdit->setObjectName(QStringLiteral("SettingsParentalControlWidget-PinCodeEdit"));
     _checkBox = ExtrWidgetFactory::createCheckBox(settingsTheme());
     _checkBox->setParent(_container);
@@ -82,6 +82,8 @@ void SettingsParentalControlWidget::initialize(UIOption* option)
         ExtrWidgetFactory::createTextLabel(tr("settings.parentalcontrolwidget.repeatpin.text"), font, colour);
     _pinStatusLabel = ExtrWidgetFactory::createTextLabel(QString(), font, colour);
     _pinStatusLabel->setObjectName(QStringLiteral("SettingsParentalControlWidget-PinStatusLabel"));
+    _pinHintLabel = ExtrWidgetFactory::createTextLabel(tr("settings.parentalcontrolwidget.pin.first"), font, colour);
+    _pinHintLabel->setObjectName(QStringLiteral("SettingsParentalControlWidget-PinHintLabel"));
     _changePinButton =
         ExtrWidgetFactory::createPushButton(tr("settings.parentalcontrolwidget.changepin.button"), theme);
     connect(_changePinButton, &QPushButton::clicked, this, &SettingsParentalControlWidget::slot_changePinClicked);
@@ -96,6 +98,7 @@ void SettingsParentalControlWidget::initialize(UIOption* option)
     const Qt::Alignment leftTop = Qt::AlignLeft | Qt::AlignTop;
     _grid->addWidget(_pinLabel, 0, 0, leftTop);
     _grid->addWidget(_pinEdit, 0, 1, leftTop);
+    _grid->addWidget(_pinHintLabel, 0, 2, leftTop);
     _grid->addWidget(_enabledLabel, 1, 0, leftTop);
     _grid->addWidget(_checkBox, 1, 1, leftTop);
     _grid->addWidget(_ageLabel, 2, 0, leftTop);
@@ -121,6 +124,7 @@ void SettingsParentalControlWidget::restore()
 {
     // Every leave of the screen comes here: the next person starts locked.
     clearPins();
+    updatePinHint();
     auto* group = qobject_cast<UIOptionGroup*>(getOption());
     const QList<UIOption*> children = group ? group->getChildren() : QList<UIOption*>();
     for (UIOption* child : children) {
@@ -222,6 +226,7 @@ void SettingsParentalControlWidget::slot_changePinClicked()
             status = tr("settings.parentalcontrolwidget.pin.changed");
             // The page locks again; the new PIN opens it.
             clearPins();
+            updatePinHint();
         } else {
             status = tr("settings.parentalcontrolwidget.pin.failed");
         }
@@ -241,6 +246,14 @@ void SettingsParentalControlWidget::updateControls()
     _repeatPinEdit->setEnabled(_unlocked);
     if (_changePinButton)
         _changePinButton->setEnabled(_unlocked);
+}
+
+void SettingsParentalControlWidget::updatePinHint()
+{
+    if (!_pinHintLabel)
+        return;
+    QSettings settings;
+    _pinHintLabel->setVisible(ParentalControlPin(&settings).isDefault());
 }
 
 void SettingsParentalControlWidget::clearPins()

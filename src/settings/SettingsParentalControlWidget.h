@@ -11,7 +11,8 @@ class QPushButton;
 class QSlider;
 
 // The page of the engine's parental-control group: a switch and an age
-// limit, locked until the PIN is typed, and below them the change of the
+// limit, locked until the PIN is typed (shown as dots; while the first PIN
+// holds, a hint beside the field says it), and below them the change of the
 // PIN, which asks for the new one twice and takes effect at once. Leaving
 // the page (another tab, or the screen through apply or back) clears every
 // PIN field, so the page is locked again for the next person.
@@ -36,6 +37,7 @@ public:
     QLineEdit* getRepeatPinEdit() const { return _repeatPinEdit; }
     QPushButton* getChangePinButton() const { return _changePinButton; }
     QLabel* getPinStatusLabel() const { return _pinStatusLabel; }
+    QLabel* getPinHintLabel() const { return _pinHintLabel; }
 
 public slots:
     void slot_valueChanged(int value);
@@ -49,6 +51,8 @@ protected:
 private:
     void clearPins();
     void updateControls();
+    // Says what the first PIN is, while it still opens the page.
+    void updatePinHint();
     QLineEdit* makePinEdit(QLineEdit::EchoMode echo);
 
     QWidget* _container;
@@ -66,5 +70,6 @@ private:
     QLabel* _newPinLabel = nullptr;
     QLabel* _repeatPinLabel = nullptr;
     QLabel* _pinStatusLabel = nullptr;
+    QLabel* _pinHintLabel = nullptr;
     bool _unlocked = false;
 };

@@ -5,6 +5,7 @@
 #include "KineticScroller.h"
 #include "LocationNames.h"
 #include "NtfScan.h"
+#include "SettingsChoiceList.h"
 #include "SettingsListRows.h"
 #include "SettingsTheme.h"
 #include "UIOption.h"
@@ -23,6 +24,7 @@ const int kScanStartDelayMs = 500;
 SettingsScanConfigurationWidget::SettingsScanConfigurationWidget(QWidget* parent)
     : SettingsBasicWidget(parent)
     , _list(new QListWidget(this))
+    , _choice(new SettingsChoiceList(_list))
     , _scroller(new KineticScroller(nullptr))
 {
     setFocusPolicy(Qt::NoFocus);
@@ -35,7 +37,7 @@ SettingsScanConfigurationWidget::SettingsScanConfigurationWidget(QWidget* parent
     _startTimer.setSingleShot(true);
     _startTimer.setInterval(kScanStartDelayMs);
     connect(&_startTimer, &QTimer::timeout, this, &SettingsScanConfigurationWidget::slot_scanStartTimerTimeout);
-    connect(_list, &QListWidget::currentRowChanged, this, &SettingsScanConfigurationWidget::slot_currentRowChanged);
+    connect(_choice, &SettingsChoiceList::signal_chosen, this, &SettingsScanConfigurationWidget::slot_rowChosen);
     connect(_searchButton, &QToolButton::pressed, this, &SettingsScanConfigurationWidget::slot_buttonPressed);
 
     _infoLabel = ExtrWidgetFactory::createTextLabel(tr("settings.info.selected"),
@@ -72,8 +74,7 @@ void SettingsScanConfigurationWidget::initialize(UIOption* option)
     for (int row = 0; row < _list->count(); ++row)
         _list->item(row)->setText(LocationNames::displayName(settingsrows::valueOf(_list->item(row))));
     if (chosen) {
-        _currentItem = chosen;
-        _list->setCurrentItem(chosen);
+        _choice->setChosen(chosen);
         _valueLabel->setText(chosen->text());
         _list->scrollToItem(chosen, QAbstractItemView::PositionAtCenter);
     }
@@ -81,12 +82,10 @@ void SettingsScanConfigurationWidget::initialize(UIOption* option)
     initializeBaseLayout(_content);
 }
 
-void SettingsScanConfigurationWidget::slot_currentRowChanged(int)
+void SettingsScanConfigurationWidget::slot_rowChosen()
 {
-    _currentItem = _list->currentItem();
-    if (_currentItem) {
-        _valueLabel->setText(_currentItem->text());
-        _list->scrollToItem(_currentItem, QAbstractItemView::EnsureVisible);
+    if (QListWidgetItem* chosen = _choice->chosen()) {
+        _valueLabel->setText(chosen->text());
         _valueLabel->updateGeometry();
         _layout->activate();
     }
@@ -95,9 +94,9 @@ void SettingsScanConfigurationWidget::slot_currentRowChanged(int)
 
 void SettingsScanConfigurationWidget::applyValue()
 {
-    _currentItem = _list->currentItem();
+    QListWidgetItem* chosen = _choice->chosen();
     if (UIOption* option = getOption())
-        option->setValue(_currentItem ? settingsrows::valueOf(_currentItem) : option->getValue());
+        option->setValue(chosen ? settingsrows::valueOf(chosen) : option->getValue());
     update();
 }
 
@@ -105,8 +104,7 @@ void SettingsScanConfigurationWidget::restore()
 {
     if (UIOption* option = getOption()) {
         if (QListWidgetItem* item = settingsrows::rowForValue(_list, option->getValue())) {
-            _currentItem = item;
-            _list->setCurrentItem(item);
+            _choice->setChosen(item);
             _valueLabel->setText(item->text());
         }
         _valueLabel->updateGeometry();
@@ -117,9 +115,9 @@ void SettingsScanConfigurationWidget::restore()
 
 void SettingsScanConfigurationWidget::slot_buttonPressed()
 {
-    if (_list->currentItem()) {
+    if (QListWidgetItem* chosen = _choice->chosen()) {
         applyValue();
-        _valueLabel->setText(_list->currentItem()->text());
+        _valueLabel->setText(chosen->text());
     }
     if (!_startTimer.isActive())
         _startTimer.start();
@@ -137,5 +135,5 @@ void SettingsScanConfigurationWidget::slot_scanStartTimerTimeout()
 
 void SettingsScanConfigurationWidget::handleAction(Action* action)
 {
-    settingsrows::handleListKeys(_list, action);
+    _choice->handleAction(action);
 }

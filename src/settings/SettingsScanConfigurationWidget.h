@@ -6,6 +6,7 @@
 #include "SettingsBasicWidget.h"
 
 class KineticScroller;
+class SettingsChoiceList;
 class NtfScan;
 class QGridLayout;
 class QLabel;
@@ -39,7 +40,7 @@ signals:
     void signal_scanButtonPressed(bool pressed);
 
 public slots:
-    void slot_currentRowChanged(int row);
+    void slot_rowChosen();
     void slot_buttonPressed();
     void slot_scanStartTimerTimeout();
 
@@ -49,8 +50,8 @@ private:
     QLabel* _infoLabel;
     QLabel* _valueLabel;
     QListWidget* _list;
+    SettingsChoiceList* _choice;
     KineticScroller* _scroller;
-    QListWidgetItem* _currentItem = nullptr;
     QFont _listFont;
     QTimer _startTimer;
     QGridLayout* _layout;

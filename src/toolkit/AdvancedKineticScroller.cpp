@@ -298,8 +298,12 @@ void AdvancedKineticScroller::snapBackToCurrentHPage()
     scrollToHPage(_currentHPage);
 }
 
+// The bars may have moved without the scroller (a view's own scrollTo): at
+// rest, the page is read from them before it is compared.
 void AdvancedKineticScroller::scrollToHPageByItemIndex(int item)
 {
+    if (!isScrolling())
+        updateCurrentPage();
     const int page = getHPageOfIndex(item);
     if (page == _currentHPage)
         return;
@@ -309,6 +313,8 @@ void AdvancedKineticScroller::scrollToHPageByItemIndex(int item)
 
 void AdvancedKineticScroller::scrollToVPageByItemIndex(int item)
 {
+    if (!isScrolling())
+        updateCurrentPage();
     const int page = getVPageOfIndex(item);
     if (page == _currentVPage)
         return;

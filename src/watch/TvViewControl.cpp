@@ -31,6 +31,7 @@
 #include "RadioScreen.h"
 #include "RecordingIndicator.h"
 #include "Properties.h"
+#include "ReminderNotice.h"
 #include "ScreenGeometryUtils.h"
 #include "SwipeGesture.h"
 #include "SwipeGestureRecognizer.h"
@@ -1015,9 +1016,8 @@ void TvViewControl::slot_reminderEvent(MediaObject* object)
     if (!object)
         return;
     // The title is broadcast text: the message shows it as it is, never as markup.
-    notify(tr("reminder.title"), object->getTitle(),
-           Qt::convertFromPlainText(tr("reminder.starts%1").arg(object->getTitle()), Qt::WhiteSpaceNormal), 60000,
-           false);
+    notify(ReminderNotice::heading(), object->getTitle(),
+           Qt::convertFromPlainText(ReminderNotice::firedText(object), Qt::WhiteSpaceNormal), 60000, false);
     refreshMask();
 }
 

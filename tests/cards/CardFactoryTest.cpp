@@ -356,6 +356,12 @@ TEST(CardButtonArea, ReminderButtonSetsAndClearsAReminderForAProgrammeToCome)
         Clock() { CeClock::setTestClock(1700000000, 1000000); }
         ~Clock() { CeClock::useSystemClock(); }
     } clock;
+    // The interface language's locale (the dictionary makes it the default),
+    // whatever the machine's is.
+    struct Language {
+        Language() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+        ~Language() { QLocale::setDefault(QLocale::system()); }
+    } language;
     ButtonStage stage(&CtxCardFactory::createProgramMenuCard);
     QSignalSpy notes(stage.area, &CtxButtonArea::signal_notify);
     ButtonBase* remind = stage.area->getButtons().at(4);
@@ -372,13 +378,15 @@ TEST(CardButtonArea, ReminderButtonSetsAndClearsAReminderForAProgrammeToCome)
     EXPECT_EQ(notes.at(0).at(0).toString(), QStringLiteral("remindercard.title.added"));
     EXPECT_EQ(notes.at(0).at(1).toString(), QStringLiteral("Jornal Nacional"));
     // The note says when the reminder comes (the lead time before the
-    // start), with the day, which is not today, and the lead in minutes.
+    // start), with the day, which is not today, and the lead in minutes: in
+    // the interface language's short forms ("Tue 14 10:03 PM"), not the
+    // machine locale's ("11/14/23 22:03:20" in C).
     const QDateTime comes = stage.program->getReminderDateTime();
     ASSERT_TRUE(comes.isValid());
     const QString note = notes.at(0).at(2).toString();
-    EXPECT_EQ(note, QStringLiteral("remindercard.text.added") +
-                        QLocale::system().toString(comes.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-                        QLocale::system().toString(comes.time(), QLocale::ShortFormat) +
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    EXPECT_EQ(note, QStringLiteral("remindercard.text.added") + english.toString(comes.date(), "ddd d") +
+                        QLatin1Char(' ') + english.toString(comes.time(), "h:mm AP") +
                         QString::number(comes.secsTo(stage.program->getStartDateTime()) / 60));
     EXPECT_EQ(label(), QStringLiteral("button.reminder.remove"));
     ASSERT_FALSE(stage.clicks.empty());

@@ -288,7 +288,10 @@ TEST(MainCardControl, EachNotifierIsConnectedOnceAndTheFeaturesFollowTheLatestLi
     const QStringList texts = stage.notification();
     EXPECT_TRUE(texts.contains(QStringLiteral("reminder.title")));
     EXPECT_TRUE(texts.contains(QStringLiteral("Jornal Nacional")));
-    EXPECT_TRUE(texts.contains(QStringLiteral("reminder.startsJornal Nacional")));
+    // The text names the programme, its start and its channel.
+    const QStringList starts = texts.filter(QStringLiteral("reminder.starts.atJornal Nacional"));
+    ASSERT_EQ(starts.size(), 1) << texts.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(starts.first().endsWith(QStringLiteral("Globo"))) << starts.first().toStdString();
 
     // The flags say what the latest list offers.
     QList<AbstractPluginCfgObject*> onlyClips{clips.get()};
@@ -322,7 +325,7 @@ TEST(MainCardControl, AReminderShowsTheTitleAsItIs)
     stage.hub.configurationUpdated(&all);
     reminders.outputReminderEvent(program);
     ASSERT_TRUE(stage.notificationShown());
-    EXPECT_TRUE(stage.notification().contains(QStringLiteral("reminder.starts") + title));
+    EXPECT_EQ(stage.notification().filter(QStringLiteral("reminder.starts.at") + title).size(), 1);
     auto* face = findItem<CtxNotificationCard>(stage.hub.getCardView(Hub::CARD_NOTIFICATION));
     auto* browser = cardtest::embeddedWidget<QTextBrowser>(face);
     ASSERT_NE(browser, nullptr);

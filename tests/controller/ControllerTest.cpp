@@ -34,6 +34,7 @@
 #include "PlaylistObject.h"
 #include "ProgramTimers.h"
 #include "Properties.h"
+#include "RecView.h"
 #include "RecViewControl.h"
 #include "RecorderHandler.h"
 #include "ScreenGeometryUtils.h"
@@ -43,6 +44,7 @@
 #include "TabGraphicsWidget.h"
 #include "Tag.h"
 #include "ThemeHandler.h"
+#include "TimeTexts.h"
 #include "TextIconButton.h"
 #include "TvViewControl.h"
 #include "UIControl.h"
@@ -69,6 +71,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 #include <tuple>
 
@@ -1388,7 +1391,13 @@ TEST_F(ControllerTest, RemindersAndRecorderErrorsReachTheCurrentView)
     control->getCeHandler()->slot_notifyReminder(&broadcast, &film);
     ASSERT_EQ(view.notices.size(), 1);
     EXPECT_EQ(view.notices[0].at(1), QStringLiteral("Filme"));
-    EXPECT_TRUE(view.notices[0].at(2).contains(QStringLiteral("Filme")));
+    // It names the programme, its start in the interface language and its
+    // channel.
+    const QString text = view.notices[0].at(2);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Filme "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(TimeTexts::clock(QDateTime::fromSecsSinceEpoch(film.getStartTimeT()))))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral(" Canal 2."))) << text.toStdString();
     EXPECT_EQ(view.notices[0].at(3), QStringLiteral("60000"));
 
     ASSERT_NE(control->getRecorderNotifier(), nullptr);
@@ -1408,16 +1417,36 @@ TEST_F(ControllerTest, RemindersAndRecorderErrorsReachTheCurrentView)
 TEST_F(ControllerTest, TheEndOfARecordingAndTheBackKeyLeadBackToTheRecordings)
 {
     start({&broadcast});
+    // The recorder's week, which the recordings view shows too.
+    FakePlaylist week(&broadcast, 1, "recordings.playlist.weeks.this");
+    recorder.recordingPlaylists = {&week};
     goActive();
     playNow(channel(1));
-    FakePlaylist week(&broadcast, 1, "recordings.playlist.weeks.this");
     auto* first = new FakeRecording(&broadcast, channels[0].get(), std::time(nullptr) - 7200, "Jornal");
     auto* second = new FakeRecording(&broadcast, channels[0].get(), std::time(nullptr) - 3600, "Novela");
     PlaylistObject playlist;
     playlist.init(&week, 0);
+    // The recordings' update pass (a timer of the group runs it) takes the
+    // week in: the recordings view hears of its clips too.
+    PlaylistGroup* recordingsGroup = control->getCeHandler()->getRecorderHandler()->getRecordingsPtr();
+    recordingsGroup->updateList();
+    ASSERT_EQ(recordingsGroup->getSize(), 1);
     week.addClip(first);
     week.addClip(second);
     processEvents();
+    // Whatever the end of the test, the lists let go of the week first.
+    struct Release {
+        ~Release() { work(); }
+        std::function<void()> work;
+    } release{[&] {
+        control->stop();
+        recorder.recordingPlaylists.clear();
+        if (MediaListGroup* group = static_cast<RecViewControl*>(control->getRecViewControl())->getView()->getCurrentGroup())
+            group->clearList();
+        playlist.clearList();
+        delete first;
+        delete second;
+    }};
     ASSERT_EQ(playlist.getSize(), 2);
     auto ended = [&] {
         onEngineThread([&] { broadcast.lastListener->playerStopped(); });
@@ -1429,7 +1458,8 @@ TEST_F(ControllerTest, TheEndOfARecordingAndTheBackKeyLeadBackToTheRecordings)
     };
 
     send(action(Action::SHOW_RECORDINGS));
-    playNow(playlist.getObjectAt(0));
+    control->play(playlist.getObjectAt(0));
+    endPlaybackStartDelay();
     ASSERT_EQ(control->getCurrentViewControl(), control->getPlaybackViewControl());
     ended();
     control->slot_startPlayback();
@@ -1438,6 +1468,12 @@ TEST_F(ControllerTest, TheEndOfARecordingAndTheBackKeyLeadBackToTheRecordings)
     ended();
     EXPECT_FALSE(control->isPlaying()) << playing();
     EXPECT_EQ(control->getCurrentViewControl(), control->getRecViewControl());
+    // The recordings view has its focus on the recording just played.
+    RecView* recordings = static_cast<RecViewControl*>(control->getRecViewControl())->getView();
+    ASSERT_GE(recordings->getFocusRow(), 0);
+    MediaList* column = recordings->getCurrentGroup()->getMediaListAt(recordings->getFocusColumn());
+    ASSERT_NE(column, nullptr);
+    EXPECT_EQ(column->at(recordings->getFocusRow())->getTitle(), QStringLiteral("Novela"));
     // Back from the recordings view goes where it came from, not to the
     // stopped playback, and the channel last watched plays again.
     send(action(Action::SHOW_PREVIOUS_VIEW));
@@ -1448,30 +1484,34 @@ TEST_F(ControllerTest, TheEndOfARecordingAndTheBackKeyLeadBackToTheRecordings)
     // The back key hides the recording's card, and with nothing over the
     // picture leads to the recordings view.
     send(action(Action::SHOW_RECORDINGS));
-    playNow(playlist.getObjectAt(1));
+    control->play(playlist.getObjectAt(1));
+    endPlaybackStartDelay();
     ASSERT_EQ(control->getCurrentViewControl(), control->getPlaybackViewControl());
     auto* playback = static_cast<PlaybackViewControl*>(control->getPlaybackViewControl());
-    if (playback->getCardControl()->isAnyCardVisible()) {
+    // A card shows once the recording plays (its information face turns
+    // back first): the key takes it away, the playback goes on; then the key
+    // leaves.
+    for (int press = 0; press < 4 && control->getCurrentViewControl() == control->getPlaybackViewControl(); ++press) {
+        const bool card = playback->getCardControl()->isAnyCardVisible();
         send(action(Action::BACK));
+        if (!card)
+            continue;
         EXPECT_TRUE(control->isPlaying());
+        EXPECT_EQ(control->getCurrentViewControl(), control->getPlaybackViewControl());
         processEvents();
         finishCardFades(playback->getCardControl());
         ASSERT_FALSE(playback->getCardControl()->isAnyCardVisible());
     }
-    send(action(Action::BACK));
     EXPECT_FALSE(control->isPlaying());
     EXPECT_EQ(control->getCurrentViewControl(), control->getRecViewControl());
 
     // The next-channel key on a recording: live television.
-    playNow(playlist.getObjectAt(1));
+    control->play(playlist.getObjectAt(1));
+    endPlaybackStartDelay();
     send(action(Action::NEXT_CHANNEL));
     control->slot_startPlayback();
     EXPECT_EQ(control->getPlayingObject(), channel(2));
     EXPECT_EQ(control->getCurrentViewControl(), control->getTvViewControl());
-    control->stop();
-    playlist.clearList();
-    delete first;
-    delete second;
 }
 
 // The busy gate drops actions while the program starts, but a termination

@@ -631,6 +631,7 @@ def recording_to_its_end(road):
              STEP_TIMEOUT * 2)
     road.settled()
     road.shot("recording-ended")
+    recording_focused(road)
     pictures = road.pictures()
     x.key("BackSpace")
     wait_for(lambda: road.pictures() > pictures, "the channel's picture again")
@@ -840,6 +841,162 @@ def channel_search(road, program):
         raise Failure("the search changed the reminders from %s to %s" % (before, road.query("ce_db.dat", reminders)))
 
 
+# The location table's selected cell while the table has the keys, and the
+# table's part of the screen (the intro frame's scroll area).
+LOCATION_SELECTED = (68, 130, 158)
+LOCATION_TABLE_BOX = (24, 78, 990, 710)
+
+
+def near(pixel, colour, tolerance=14):
+    return all(abs(a - b) < tolerance for a, b in zip(pixel, colour))
+
+
+def colour_box(rgb, box, colour, step=2):
+    """The bounding box of a colour's pixels in a box of the screen, or None."""
+    x0, y0, x1, y1 = box
+    xs, ys = [], []
+    for y in range(y0, y1, step):
+        for x in range(x0, x1, step):
+            if near(rgb[(y * walk.WIDTH + x) * 3:(y * walk.WIDTH + x) * 3 + 3], colour):
+                xs.append(x)
+                ys.append(y)
+    return (min(xs), min(ys), max(xs) + 1, max(ys) + 1) if xs else None
+
+
+def typed_location(road, start, keys, what):
+    """Types the keys on the location page until the selected cell moves
+    (the page takes no letters before the receiver is known: the letters are
+    typed again, a new word after the pause)."""
+    x = road.x
+
+    def typed():
+        for key in keys:
+            x.key(key)
+        try:
+            wait_for(lambda: colour_box(x.grab(), LOCATION_TABLE_BOX, LOCATION_SELECTED) not in (None, start),
+                     what, 10)
+            return True
+        except Failure:
+            return False
+    wait_for(typed, what)
+    road.settled()
+    return colour_box(x.grab(), LOCATION_TABLE_BOX, LOCATION_SELECTED)
+
+
+def location_by_keys(road, previous):
+    """A city far down the real list with a few keys: typed letters ("sao
+    paulo") jump to it, some 380 rows down; End pages a screen of rows down
+    in the same column and Home back up; a move ends the word and "full"
+    finds "Full Scan" again, which the road goes on with."""
+    x = road.x
+    wait_for(lambda: changed_share(x.grab(), previous) > 0.01, "the location page")
+    road.settled()
+    cell = typed_location(road, None, ["s", "a", "o", "space", "p", "a", "u", "l", "o"], "the typed location")
+    typed = road.shot("location-typed")
+    name = screen_text(road, (cell[0], cell[1] + (cell[3] - cell[1]) // 2, cell[2], cell[3]))
+    if "Sao Paulo - SP" not in name:
+        raise Failure("\"sao paulo\" selected %r, not \"Sao Paulo - SP\"" % name)
+    x.key("End")
+    wait_for(lambda: changed_share(x.grab(), typed) > 0.1, "a page of rows down")
+    paged = road.settled()
+    road.shot("location-paged")
+    below = colour_box(paged, LOCATION_TABLE_BOX, LOCATION_SELECTED)
+    if not below or abs(below[0] - cell[0]) > 4:
+        raise Failure("End left the column of the selected location: %s, then %s" % (cell, below))
+    x.key("Home")
+    wait_for(lambda: box_pixels(x.grab(), LOCATION_TABLE_BOX) == box_pixels(typed, LOCATION_TABLE_BOX),
+             "Home back to the typed location")
+    x.key("Right")
+    wait_for(lambda: colour_box(x.grab(), LOCATION_TABLE_BOX, LOCATION_SELECTED) != cell, "one location on")
+    typed_location(road, colour_box(x.grab(), LOCATION_TABLE_BOX, LOCATION_SELECTED), ["f", "u", "l", "l"],
+                   "\"Full Scan\" found")
+    if not near(x.grab()[(FULL_SCAN_CELL[1] * walk.WIDTH + FULL_SCAN_CELL[0]) * 3:][:3], LOCATION_SELECTED):
+        raise Failure("\"full\" did not come back to \"Full Scan\" at the top of the table")
+    road.shot("location-typed-full-scan")
+
+
+# The guide's title bar date and the day strip of its "go to a day and
+# time" panel, at 1280 x 720.
+GUIDE_DATE_BOX = (295, 12, 540, 46)
+DAY_STRIP_BOX = (297, 296, 983, 354)
+
+
+def guide_day_and_time(road):
+    """The guide's "go to a day and time" with the keys alone: the time key
+    (c) opens it on today, Right takes the next day and Return confirms it:
+    the guide shows that day and no programme card opens behind the panel.
+    Opened again it shows the day confirmed; a day moved to and left with
+    the back key (cancel) is not offered at the next opening."""
+    x = road.x
+    guide = road.settled()
+    today = screen_text(road, GUIDE_DATE_BOX, line=True)
+
+    def panel(before):
+        x.key("c")
+        wait_for(lambda: changed_share(x.grab(), before) > 0.05, "the day and time panel")
+        return road.settled()
+
+    def next_day(shown):
+        x.key("Right")
+        wait_for(lambda: box_pixels(x.grab(), DAY_STRIP_BOX) != box_pixels(shown, DAY_STRIP_BOX), "the next day")
+        return road.settled()
+
+    opened = panel(guide)
+    road.shot("guide-day-and-time")
+    chosen = next_day(opened)
+    road.shot("guide-next-day")
+    x.key("Return")
+    tomorrow = datetime.datetime.fromtimestamp(road.now(), datetime.timezone.utc) + datetime.timedelta(days=1)
+    wanted = tomorrow.strftime("%A")
+    wait_for(lambda: wanted in screen_text(road, GUIDE_DATE_BOX, line=True), "the guide on %s" % wanted)
+    moved = road.settled()
+    road.shot("guide-on-the-next-day")
+    if selected_cell_share(moved) > 0.01:
+        raise Failure("Return on the panel opened a programme card behind it")
+    if today == screen_text(road, GUIDE_DATE_BOX, line=True):
+        raise Failure("the guide still shows %r" % today)
+
+    again = panel(moved)
+    road.shot("guide-day-and-time-again")
+    if box_pixels(again, DAY_STRIP_BOX) != box_pixels(chosen, DAY_STRIP_BOX):
+        raise Failure("the panel opened again does not show the day confirmed")
+    next_day(again)
+    x.key("BackSpace")
+    wait_for(lambda: changed_share(x.grab(), again) > 0.05, "the panel cancelled")
+    third = panel(road.settled())
+    road.shot("guide-day-and-time-after-cancel")
+    if box_pixels(third, DAY_STRIP_BOX) != box_pixels(chosen, DAY_STRIP_BOX):
+        raise Failure("a day cancelled is offered again at the next opening")
+    x.key("BackSpace")
+    wait_for(lambda: changed_share(x.grab(), third) > 0.05, "the panel closed")
+    road.settled()
+
+
+# The recordings view's first cell, and the colours of a focused cell: as
+# the first key leaves it, and selected as the keys leave it after that.
+RECORDING_CELL_BOX = (4, 136, 252, 268)
+FOCUSED_CELLS = ((29, 74, 100), (46, 166, 214))
+
+
+def recording_focused(road):
+    """Back from the recording played to its end, the recordings view has its
+    focus on that recording."""
+    x0, y0, x1, y1 = RECORDING_CELL_BOX
+    rgb = road.x.grab()
+    pixels = [rgb[(y * walk.WIDTH + x) * 3:(y * walk.WIDTH + x) * 3 + 3]
+              for y in range(y0, y1, 4) for x in range(x0, x1, 4)]
+    if sum(1 for p in pixels if any(near(p, colour, 8) for colour in FOCUSED_CELLS)) < len(pixels) // 2:
+        raise Failure("the recordings view has no focus on the recording just played")
+
+
+def reminder_names_its_channel(road):
+    """The reminder's notice says when its programme starts and on which
+    channel, in the interface language's clock ("2:30 PM")."""
+    text = " ".join(screen_text(road, REMINDER_CARD_BOX).split())
+    if not re.search(r"starts at \d{1,2}:\d\d [AP]M on \S", text):
+        raise Failure("the reminder's notice says %r: no start and channel" % text)
+
+
 # The channel strip along the bottom of the live view: its dark background
 # and, on one row through the tiles, the colour of each channel's tile.
 STRIP_ROW = 690
@@ -1024,7 +1181,9 @@ def instruction_pages(road, terms):
 def walk_road(road, program):
     x = road.x
     terms = accept_terms(road, program)
-    location_page(road, instruction_pages(road, terms))
+    previous = instruction_pages(road, terms)
+    location_by_keys(road, previous)
+    location_page(road, previous)
 
     # The scan finds the six services of the two sample multiplexes.
     time.sleep(2)
@@ -1074,6 +1233,7 @@ def walk_road(road, program):
     if road.query("ce_db.dat", "select count(*) from avcontent where reminder = 1") not in ([], [(0,)]):
         raise Failure("a reminder exists that nobody asked for")
     reminded_start = set_reminder(road)
+    guide_day_and_time(road)
 
     x.key("BackSpace")
     wait_for(lambda: colours(x.grab(), (0, 0, walk.WIDTH, walk.HEIGHT)) > 40, "the picture again")
@@ -1114,6 +1274,7 @@ def reminder_after_a_restart(road, program):
     wait_for(lambda: (lambda rgb: dark_share(rgb, REMINDER_CARD_BOX) > 0.6 and dark_share(rgb, LIVE_CARD_BOX) < 0.3)(
         x.grab()), "the reminder's card")
     road.shot("reminder-fired")
+    reminder_names_its_channel(road)
     x.key("Escape")
     try:
         status = program.wait(STEP_TIMEOUT)

@@ -12,6 +12,7 @@
 #include "ESGViewControl.h"
 #include "GraphicsWidgetBar.h"
 #include "NtfBroadcastFind.h"
+#include "ProgramItemRole.h"
 #include "TimeSelectorView.h"
 
 #include <QListWidget>
@@ -103,21 +104,25 @@ TEST_F(GuideControlTest, OnlyTheLatestFindIsShown)
     EXPECT_EQ(control->getFindIndex(), -1);
     EXPECT_EQ(guide.program(0, 0)->getData(1).toString(), QString());
 
-    QList<FFProgram*> three{guide.program(1, 2), guide.program(4, 10), guide.program(6, 20)};
+    // In the order of their starts; the first shown is the first on now or
+    // to come (08:00 has ended at 14:30, 16:00 is to come).
+    QList<FFProgram*> three{guide.program(6, 20), guide.program(1, 2), guide.program(4, 10)};
     emit find.signal_programsFound(three, QStringLiteral("dois"));
     bridgetest::processEvents();
-    EXPECT_EQ(control->getFindIndex(), 0);
-    EXPECT_EQ(guide.program(4, 10)->getData(1).toString(), QStringLiteral("dois"));
-    EXPECT_EQ(guide.program(1, 2)->getData(0).toInt(), 1);
-    EXPECT_EQ(view()->getMatchCounterText(), QStringLiteral("Matches\n1/3"));
+    EXPECT_EQ(control->getFindIndex(), 1);
+    EXPECT_EQ(guide.program(6, 20)->getData(1).toString(), QStringLiteral("dois"));
+    EXPECT_EQ(guide.program(4, 10)->getData(0).toInt(), 1);
+    EXPECT_EQ(view()->getMatchCounterText(), QStringLiteral("Matches\n2/3"));
+    settle();
 
     // Next wraps from the last to the first; previous from the first to the last.
-    for (int expected : {1, 2, 0}) {
+    for (int expected : {2, 0, 1}) {
         view()->getScroller()->stop();
         control->slot_nextFind();
         EXPECT_EQ(control->getFindIndex(), expected);
         settle();
     }
+    control->slot_previousFind();
     control->slot_previousFind();
     EXPECT_EQ(control->getFindIndex(), 2);
     EXPECT_EQ(guide.program(6, 20)->getData(0).toInt(), 1);
@@ -127,6 +132,49 @@ TEST_F(GuideControlTest, OnlyTheLatestFindIsShown)
 
     control->slot_closeFind();
     EXPECT_EQ(guide.program(4, 10)->getData(1).toString(), QString());
+}
+
+// A find moves the guide to its first match and marks it, wherever the
+// guide stands: here moved by a chosen slot (the table's own move, which
+// the scroller's pages did not see) away from an early match.
+TEST_F(GuideControlTest, AFindMovesTheGuideToItsFirstMatchAndMarksIt)
+{
+    QGraphicsView graphics;
+    control->start(&graphics, false);
+    setClock(at(2026, 1, 31, 5, 0));
+    view()->setPrimeTime(QDateTime(QDate(2026, 1, 31), QTime(21, 0)));
+    settle();
+    QTableWidget* table = view()->getTable();
+    const auto inSight = [&](int row, int column) {
+        QTableWidgetItem* item = table->item(row, column);
+        return item && table->viewport()->rect().contains(table->visualItemRect(item));
+    };
+    // 07:00 lies in the first block (rows 0 to 2), out of sight.
+    ASSERT_FALSE(inSight(1, 1));
+
+    view()->findOpenByKeyboard();
+    control->slot_newFind(QStringLiteral("programa 2.7"));
+    bridgetest::processEvents();
+    emit find.signal_programsFound({guide.program(1, 1), guide.program(3, 12)}, QStringLiteral("programa"));
+    bridgetest::processEvents();
+    settle();
+    EXPECT_EQ(control->getFindIndex(), 0);
+    QTableWidgetItem* match = view()->getFocusedCell();
+    ASSERT_NE(match, nullptr);
+    EXPECT_EQ(match->row(), 1);
+    EXPECT_EQ(match->column(), 1);
+    EXPECT_EQ(match->data(ProgramItemRole::ITEM_ROLE_FIND_MATCH).toInt(), 1);
+    EXPECT_TRUE(inSight(1, 1));
+    uitest::keepImage(uitest::renderScene(*control->getScene(), QRectF(0, 0, 1280, 720)),
+                      QStringLiteral("guide-control-find-first-match"));
+
+    // The next match, a page away, comes into sight too.
+    view()->getScroller()->stop();
+    control->slot_nextFind();
+    settle();
+    ASSERT_NE(view()->getFocusedCell(), nullptr);
+    EXPECT_EQ(view()->getFocusedCell()->column(), 3);
+    EXPECT_TRUE(inSight(view()->getFocusedCell()->row(), 3));
 }
 
 // Without a find notifier nothing is sent and nothing is waited for: the
@@ -231,6 +279,45 @@ TEST_F(GuideControlTest, TheTimeSelectorTakesTheGuideToTheChosenSlot)
     EXPECT_EQ(send(Action::BACK), Action::NO_ACTION);
     EXPECT_FALSE(selector->isVisible());
     EXPECT_EQ(selector->getSelectedTime(), QDateTime(QDate(2026, 2, 1), QTime(3, 0)));
+
+    // Opened again it shows the day and hour confirmed; Return on a strip
+    // confirms what the strips show, as OK does, and no programme card
+    // opens behind the panel.
+    uitest::activateScene(*control->getScene());
+    send(Action::ACTION_1);
+    ASSERT_TRUE(selector->isVisible());
+    EXPECT_EQ(selector->getDayList()->currentRow(), 7);
+    EXPECT_EQ(selector->getHourList()->currentRow(), 1);
+    send(Action::DOWN);
+    send(Action::LEFT);
+    EXPECT_EQ(selector->getHourList()->currentRow(), 0);
+    EXPECT_EQ(send(Action::ENTER), Action::NO_ACTION);
+    EXPECT_FALSE(selector->isVisible());
+    EXPECT_FALSE(control->getCardControl()->isAnyCardVisible());
+    EXPECT_EQ(selector->getSelectedTime(), QDateTime(QDate(2026, 2, 1), QTime(0, 0)));
+    // Tomorrow's 00:00 block starts at row 18.
+    EXPECT_EQ(view()->getFocusedCell()->row(), 17);
+
+    // What a cancel leaves unconfirmed is not offered at the next opening,
+    // by BACK or by the cancel button.
+    for (bool button : {false, true}) {
+        send(Action::ACTION_1);
+        ASSERT_TRUE(selector->isVisible());
+        send(Action::RIGHT);
+        send(Action::RIGHT);
+        EXPECT_EQ(selector->getDayList()->currentRow(), 9);
+        if (button)
+            selector->click_cancelButton();
+        else
+            send(Action::BACK);
+        EXPECT_FALSE(selector->isVisible());
+        send(Action::ACTION_1);
+        EXPECT_EQ(selector->getDayList()->currentRow(), 7);
+        EXPECT_TRUE(selector->getDayList()->item(7)->isSelected());
+        EXPECT_EQ(selector->getHourList()->currentRow(), 0);
+        send(Action::BACK);
+    }
+    EXPECT_EQ(selector->getSelectedTime(), QDateTime(QDate(2026, 2, 1), QTime(0, 0)));
 }
 
 TEST_F(GuideControlTest, TimeSelectorLists)
@@ -279,7 +366,7 @@ TEST_F(GuideControlTest, TimeSelectorLists)
     EXPECT_EQ(selector->getDays().at(6), QDate(2026, 2, 1));
     EXPECT_EQ(selector->getHours().at(selector->getHourList()->currentRow()), QTime(0, 0));
 
-    // Keys: the strips do not wrap; ENTER on a list passes on.
+    // Keys: the strips do not wrap; ENTER on a list confirms.
     QGraphicsScene* scene = control->getScene();
     uitest::activateScene(*scene);
     selector->show();
@@ -290,9 +377,13 @@ TEST_F(GuideControlTest, TimeSelectorLists)
     selector->handleAction(&right);
     EXPECT_EQ(right.getAction(), Action::NO_ACTION);
     EXPECT_TRUE(selector->getDayList()->item(12)->isSelected());
+    QSignalSpy selected(selector, &TimeSelectorView::signal_timeSelected);
     Action enter(nullptr, Action::ENTER);
     selector->handleAction(&enter);
-    EXPECT_EQ(enter.getAction(), Action::ENTER);
+    EXPECT_EQ(enter.getAction(), Action::NO_ACTION);
+    ASSERT_EQ(selected.count(), 1);
+    EXPECT_TRUE(selected.at(0).at(0).toBool());
+    EXPECT_EQ(selector->getSelectedTime().date(), selector->getDays().at(12));
 }
 
 } // namespace

@@ -329,6 +329,21 @@ TEST_F(RecViewTest, KeysMoveTheFocusAndSelectTheRecording)
     keep(QStringLiteral("recordings-view-schedulings"));
     view->setRecordingViewMode(false);
     EXPECT_EQ(table()->columnCount(), 3);
+
+    // Back from a playback the recording just played has the focus and the
+    // keys go on from it; an object of no column moves nothing.
+    EXPECT_EQ(view->getFocusRow(), -1);
+    MediaList* week = recordings.group.getMediaListAt(2);
+    ASSERT_TRUE(view->focusObject(week->at(3)));
+    EXPECT_EQ(view->getFocusRow(), 3);
+    EXPECT_EQ(view->getFocusColumn(), 2);
+    EXPECT_TRUE(table()->item(3, 2)->data(ITEM_ROLE_FOCUSED).toBool());
+    EXPECT_TRUE(week->at(3)->isSelected());
+    EXPECT_FALSE(view->focusObject(schedulings.group.getMediaListAt(0)->at(0)));
+    EXPECT_EQ(view->getFocusRow(), 3);
+    press(Action::UP);
+    EXPECT_EQ(view->getFocusRow(), 2);
+    EXPECT_EQ(view->getFocusColumn(), 2);
 }
 
 TEST_F(RecViewTest, ClicksSelectAndTheModeButtonToggles)

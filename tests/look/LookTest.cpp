@@ -40,6 +40,7 @@
 #include "RecViewControl.h"
 #include "ScreenGeometryUtils.h"
 #include "SettingsPage.h"
+#include "SettingsParentalControlWidget.h"
 #include "SettingsView.h"
 #include "SettingsViewControl.h"
 #include "TabGraphicsWidget.h"
@@ -498,6 +499,9 @@ void LookTest::lookAtLiveTv()
     view.slot_pluginStatusChange(Plugin::PLUGIN_OFFLINE);
     look(*view.getScene(), QStringLiteral("receiver-unplugged"));
     view.getCardControl()->hideCards();
+    // A fired reminder: its programme, start and channel.
+    view.slot_reminderEvent(guide.model.getService(1)->getObjectAt(2));
+    look(*view.getScene(), QStringLiteral("reminder"));
 
     // The mark of a running recording, the radio panel, the window's notice
     // (pause drops the number typed above).
@@ -700,6 +704,19 @@ void LookTest::lookAtSettings()
         control.getView()->getTabs()->setPage(pages.at(i));
         look(*control.getScene(), QStringLiteral("tab-%1").arg(i + 1));
     }
+
+    // The parental-control page as the engine's group makes it, with the
+    // hint of the first PIN beside the PIN field.
+    QGraphicsScene parentalScene;
+    auto* parental = new SettingsParentalControlWidget();
+    parental->initialize(options.parentalControl());
+    // On the settings screen's dark ground.
+    QPalette ground = parental->palette();
+    ground.setColor(QPalette::Window, QColor(0x0B, 0x0F, 0x17));
+    parental->setPalette(ground);
+    QGraphicsProxyWidget* proxy = parentalScene.addWidget(parental);
+    proxy->resize(screenSize.width(), screenSize.height() / 2);
+    look(parentalScene, QStringLiteral("parental-control"), QRectF(QPointF(0, 0), proxy->size()));
 }
 
 void LookTest::lookAtDialogs()

@@ -9,6 +9,7 @@
 #include "ScreenGeometryUtils.h"
 #include "UIOption.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -71,6 +72,30 @@ protected:
         Action action(nullptr, code);
         view.handleAction(&action);
         return action.getAction();
+    }
+    // The real list's 2,209 locations on a page in a scroll area as the
+    // intro frame's, the receiver known.
+    LocationView* realListIn(QScrollArea& area)
+    {
+        notifier.countries.insert(QStringLiteral("Full Scan"), QStringLiteral("fullscan.png"));
+        for (int i = 1; i < 2209; ++i)
+            notifier.countries.insert(QStringLiteral("City %1").arg(i, 4, 10, QLatin1Char('0')),
+                                      QStringLiteral("br.png"));
+        area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area.resize(980, 620);
+        area.setWidget(page().release());
+        area.show();
+        auto* location = static_cast<LocationView*>(area.widget());
+        location->notifyReceiverStatus(2);
+        return location;
+    }
+    // The selected cell lies wholly in the scroll area's sight.
+    static bool inSight(QScrollArea& area, LocationView& location)
+    {
+        QTableWidget* table = location.getTable();
+        const QRect cell = table->visualItemRect(table->currentItem());
+        const QRect shown(table->viewport()->mapTo(area.viewport(), cell.topLeft()), cell.size());
+        return area.viewport()->rect().contains(shown);
     }
 
     LocationsNotifier notifier;
@@ -156,39 +181,135 @@ TEST_F(LocationPage, MovesWrapAndSkipFillers)
 // in sight, down and up, along a row and across the wraps.
 TEST_F(LocationPage, TheSelectedCellStaysInSightOfTheScrollArea)
 {
-    notifier.countries.insert(QStringLiteral("Full Scan"), QStringLiteral("fullscan.png"));
-    for (int i = 1; i < 2209; ++i)
-        notifier.countries.insert(QStringLiteral("City %1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("br.png"));
     QScrollArea area;
-    area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area.resize(980, 620);
-    auto view = page();
-    area.setWidget(view.release());
-    area.show();
-    auto* location = static_cast<LocationView*>(area.widget());
-    location->notifyReceiverStatus(2);
+    LocationView* location = realListIn(area);
     ASSERT_GT(location->height(), 10 * area.viewport()->height());
-
-    auto inSight = [&] {
-        QTableWidget* table = location->getTable();
-        const QRect cell = table->visualItemRect(table->currentItem());
-        const QRect shown(table->viewport()->mapTo(area.viewport(), cell.topLeft()), cell.size());
-        return area.viewport()->rect().contains(shown);
-    };
     struct Step {
         Action::Actions action;
         int times;
     };
     const Step steps[] = {{Action::UP, 1},   {Action::DOWN, 10}, {Action::RIGHT, 7}, {Action::UP, 12},
                           {Action::LEFT, 9}, {Action::UP, 400},  {Action::DOWN, 60}};
-    ASSERT_TRUE(inSight());
+    ASSERT_TRUE(inSight(area, *location));
     for (const Step& step : steps) {
         for (int i = 0; i < step.times; ++i) {
             send(*location, step.action);
-            ASSERT_TRUE(inSight()) << "after " << i + 1 << " of " << step.times << " moves " << step.action
+            ASSERT_TRUE(inSight(area, *location)) << "after " << i + 1 << " of " << step.times << " moves " << step.action
                                    << ", at row " << location->getTable()->currentRow();
         }
     }
+}
+
+// The group keys page through the table a screen at a time (the channel
+// keys already continue and go back on this page), stopping at the first
+// and the last row; the last row's fillers give its last location.
+TEST_F(LocationPage, TheGroupKeysPageThroughTheTable)
+{
+    QScrollArea area;
+    LocationView* location = realListIn(area);
+    QTableWidget* table = location->getTable();
+    const int rows = table->rowCount();
+    const int page = area.viewport()->height() / table->rowHeight(0);
+    ASSERT_GE(page, 3);
+    ASSERT_GT(location->getFillerCount(), 0);
+    const int lastColumn = table->columnCount() - 1;
+
+    struct Step {
+        Action::Actions key;
+        QPoint at;
+    } steps[] = {
+        {Action::RIGHT, {1, 0}},
+        {Action::NEXT_GROUP, {1, page}},
+        {Action::NEXT_GROUP, {1, 2 * page}},
+        {Action::PREV_GROUP, {1, page}},
+        {Action::PREV_GROUP, {1, 0}},
+        {Action::PREV_GROUP, {1, 0}},
+        {Action::LEFT, {0, 0}},
+        {Action::LEFT, {lastColumn, 0}},
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(send(*location, step.key), Action::NO_ACTION);
+        // The overlay hands the same key to the scene too: the table itself
+        // must not move on it (End would go to the row's last cell).
+        const int code = step.key == Action::NEXT_GROUP ? int(Qt::Key_End)
+                         : step.key == Action::PREV_GROUP ? int(Qt::Key_Home)
+                                                          : int(Qt::Key_PageDown);
+        QKeyEvent key(QEvent::KeyPress, code, Qt::NoModifier);
+        QCoreApplication::sendEvent(table, &key);
+        EXPECT_EQ(current(*location), step.at);
+    }
+    // To the end: the last row, on its last location.
+    for (int i = 0; i < rows / page + 1; ++i)
+        send(*location, Action::NEXT_GROUP);
+    EXPECT_EQ(current(*location), QPoint(lastColumn - location->getFillerCount(), rows - 1));
+    EXPECT_EQ(nameAt(*location, rows - 1, lastColumn - location->getFillerCount()), QStringLiteral("City 2208"));
+    EXPECT_TRUE(inSight(area, *location));
+}
+
+// Typed letters go to the first location whose name starts with them,
+// accents and case aside; letters within a second make one word, a move or
+// a pause starts a new one, and one letter again goes on to its next name.
+TEST_F(LocationPage, TypedLettersFindALocation)
+{
+    for (const char* city : {"Full Scan", "Recife", "Rio Branco - AC", "Rio de Janeiro - RJ", "Salvador - BA",
+                             "Santos - SP", "Sao Carlos - SP", "Sao Paulo - SP", "Sao Paulo Do Potengi - RN"})
+        notifier.countries.insert(QString::fromLatin1(city), QStringLiteral("br.png"));
+    struct Typed {
+        const char* text;  // a key's text; "" is the RIGHT key
+        qint64 ms;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Typed> keys;
+        const char* found;
+    } cases[] = {
+        {"a word", {{"s", 0}, {"a", 150}, {"o", 300}, {" ", 450}, {"p", 600}}, "Sao Paulo - SP"},
+        {"accents and case aside", {{"S", 0}, {"\xc3\xa3", 100}, {"O", 200}}, "Sao Carlos - SP"},
+        {"a combining accent", {{"sa\xcc\x83o", 0}}, "Sao Carlos - SP"},
+        {"a pause starts a new word", {{"r", 0}, {"i", 100}, {"s", 1300}}, "Salvador - BA"},
+        {"a move starts a new word", {{"r", 0}, {"i", 100}, {"", 200}, {"s", 300}}, "Salvador - BA"},
+        {"one letter again", {{"r", 0}, {"r", 100}, {"r", 200}}, "Rio de Janeiro - RJ"},
+        {"one letter again wraps", {{"r", 0}, {"r", 100}, {"r", 200}, {"r", 300}}, "Recife"},
+        {"the program's own names", {{"f", 0}, {"u", 100}}, "Full Scan"},
+        {"nothing found: no move", {{"s", 0}, {"x", 100}}, "Salvador - BA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        option->setValue(QStringLiteral("Full Scan"));
+        std::unique_ptr<LocationView> view = page();
+        for (const Typed& key : c.keys) {
+            if (!*key.text)
+                send(*view, Action::RIGHT);
+            else
+                EXPECT_TRUE(view->typeAhead(QString::fromUtf8(key.text), key.ms));
+        }
+        const QPoint at = current(*view);
+        EXPECT_EQ(nameAt(*view, at.y(), at.x()), QLatin1String(c.found));
+    }
+
+    // Keys without text are not the page's; Return continues afterwards.
+    option->setValue(QStringLiteral("Full Scan"));
+    std::unique_ptr<LocationView> view = page();
+    for (const char* control : {"\r", "\x1b", "\b", ""})
+        EXPECT_FALSE(view->typeAhead(QString::fromLatin1(control), 0)) << int(control[0]);
+    EXPECT_TRUE(view->typeAhead(QStringLiteral("rio d"), 0));
+    EXPECT_EQ(send(*view, Action::ENTER), Action::NEXT_CHANNEL);
+    QSignalSpy scans(view.get(), &LocationView::signal_start_scan);
+    view->rigthButtonAction();
+    ASSERT_EQ(scans.count(), 1);
+    EXPECT_EQ(scans.at(0).at(0).toString(), QStringLiteral("Rio de Janeiro - RJ"));
+
+    // In Portuguese the program's own locations are found by their
+    // Portuguese names ("Busca completa").
+    DictionaryHandler portuguese;
+    portuguese.loadTranslations();
+    portuguese.setLanguage(QStringLiteral("pt_BR"));
+    std::unique_ptr<LocationView> translated = page();
+    translated->typeAhead(QStringLiteral("s"), 0);
+    translated->typeAhead(QStringLiteral("b"), 2000);
+    translated->typeAhead(QStringLiteral("u"), 2100);
+    EXPECT_EQ(current(*translated), QPoint(0, 0));
+    portuguese.setLanguage(QStringLiteral("en_US"));
 }
 
 // Until the receiver is known the arrows only take the page's attention;
@@ -212,13 +333,14 @@ TEST_F(LocationPage, ReceiverSearchAndFocus)
     EXPECT_EQ(send(*view, Action::RIGHT), Action::NO_ACTION);
     EXPECT_EQ(current(*view), QPoint(1, 0));
 
-    // ENTER stays with the table while it has the attention; FOCUS_NEXT
-    // hands it to the frame's buttons and passes on.
-    EXPECT_EQ(send(*view, Action::ENTER), Action::NO_ACTION);
+    // ENTER on the table, while it has the attention, continues as the
+    // next-channel key does (the frame's Continue); FOCUS_NEXT hands the
+    // attention to the frame's buttons, where ENTER presses the focused one.
+    EXPECT_EQ(send(*view, Action::ENTER), Action::NEXT_CHANNEL);
     EXPECT_EQ(send(*view, Action::FOCUS_NEXT), Action::FOCUS_NEXT);
     EXPECT_EQ(send(*view, Action::ENTER), Action::ENTER);
     EXPECT_EQ(send(*view, Action::FOCUS_PREVIOUS), Action::FOCUS_PREVIOUS);
-    EXPECT_EQ(send(*view, Action::ENTER), Action::NO_ACTION);
+    EXPECT_EQ(send(*view, Action::ENTER), Action::NEXT_CHANNEL);
 
     settingstest::SceneHost host(view.release(), QSize(900, 500));
     host.keep(QStringLiteral("first-run-location-table"));

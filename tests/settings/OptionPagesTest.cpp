@@ -6,6 +6,7 @@
 #include "FFTextBrowser.h"
 #include "SettingsCheckBoxWidget.h"
 #include "SettingsListWidget.h"
+#include "SettingsPage.h"
 #include "SettingsParentalControlWidget.h"
 #include "SettingsScanConfigurationWidget.h"
 #include "SettingsWidgetFactory.h"
@@ -14,7 +15,11 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QApplication>
 #include <QListWidget>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QTest>
 
 namespace {
 
@@ -29,6 +34,12 @@ protected:
         for (int row = 0; row < list->count(); ++row)
             texts << list->item(row)->text();
         return texts;
+    }
+
+    // A click on the row, as the viewer chooses one with the mouse.
+    void click(QListWidget* list, int row)
+    {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
     }
 
     OptionFixture options;
@@ -110,44 +121,115 @@ TEST_F(OptionPagesTest, PlainListKeepsTheOrderAndAppliesOnlyOnApply)
     auto* page = new SettingsListWidget();
     page->initialize(options.wrap(colour));
     SceneHost host(page);
-    EXPECT_EQ(rowTexts(page->getList()), (QStringList{"Zulu", "Alpha", "Mike"}));
-    EXPECT_EQ(page->getList()->currentRow(), 1);
+    QListWidget* list = page->getList();
+    EXPECT_EQ(rowTexts(list), (QStringList{"Zulu", "Alpha", "Mike"}));
+    EXPECT_EQ(list->currentRow(), 1);
     EXPECT_EQ(page->getSelectedLabel()->text(), QStringLiteral("Alpha"));
 
-    page->getList()->setCurrentRow(2);
+    // A click chooses; the option changes only on apply, and restore throws
+    // the choice away.
+    click(list, 2);
     EXPECT_EQ(page->getSelectedLabel()->text(), QStringLiteral("Mike"));
     EXPECT_EQ(colour->getValue(), "Alpha");
     page->restore();
-    EXPECT_EQ(page->getList()->currentRow(), 1);
-    page->getList()->setCurrentRow(2);
+    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_EQ(page->getSelectedLabel()->text(), QStringLiteral("Alpha"));
+    click(list, 2);
     page->applyValue();
     EXPECT_EQ(colour->getValue(), "Mike");
-
-    // UP and DOWN move a focused list; past its ends they are left over, for
-    // the page to move the focus on.
-    page->getList()->setFocus();
-    ASSERT_TRUE(page->getList()->hasFocus());
-    struct Step {
-        Action::Actions key;
-        int rowAfter;
-        bool left;
-    } steps[] = {{Action::DOWN, 2, true}, {Action::UP, 1, false}, {Action::UP, 0, false},
-                 {Action::UP, 0, true},   {Action::DOWN, 1, false}};
-    for (const Step& step : steps) {
-        Action action(nullptr, step.key);
-        page->handleAction(&action);
-        EXPECT_EQ(action.getAction(), step.left ? step.key : Action::NO_ACTION);
-        EXPECT_EQ(page->getList()->currentRow(), step.rowAfter);
-    }
-    page->getList()->clearFocus();
-    Action unfocused(nullptr, Action::UP);
-    page->handleAction(&unfocused);
-    EXPECT_EQ(unfocused.getAction(), Action::UP);
 
     // A value that no row carries: the first row, and apply writes it.
     colour->setValue(std::string("Nowhere"));
     page->restore();
-    EXPECT_EQ(page->getList()->currentRow(), 0);
+    EXPECT_EQ(list->currentRow(), 0);
+    page->applyValue();
+    EXPECT_EQ(colour->getValue(), "Zulu");
+}
+
+// The keys walk over a focused list without changing its value: UP and DOWN
+// move over the rows and past the first or the last are left to the page;
+// only ENTER chooses. A value on the last row is left upwards unchanged.
+TEST_F(OptionPagesTest, KeysWalkAListAndOnlyEnterChooses)
+{
+    Option* colour = options.add(Option::SCAN_CONFIGURATION, "settings.option.id.test");
+    colour->setPossibleStringValuesList({"Zulu", "Alpha", "Mike"});
+    colour->setValue(std::string("Mike"));
+    auto* page = new SettingsListWidget();
+    page->initialize(options.wrap(colour));
+    SceneHost host(page);
+    QListWidget* list = page->getList();
+    list->setFocus();
+    ASSERT_TRUE(list->hasFocus());
+    struct Step {
+        Action::Actions key;
+        int rowAfter;
+        bool left;
+        const char* chosen;
+    } steps[] = {
+        // Entered on the chosen last row: DOWN leaves at once.
+        {Action::DOWN, 2, true, "Mike"},
+        // UP walks to the first row and then leaves; nothing is chosen.
+        {Action::UP, 1, false, "Mike"},
+        {Action::UP, 0, false, "Mike"},
+        {Action::UP, 2, true, "Mike"},
+        // ENTER on a row chooses it; leaving then stays on the new choice.
+        {Action::UP, 1, false, "Mike"},
+        {Action::ENTER, 1, false, "Alpha"},
+        {Action::DOWN, 2, false, "Alpha"},
+        {Action::DOWN, 1, true, "Alpha"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.chosen) + " after " + std::to_string(int(&step - steps)));
+        Action action(nullptr, step.key);
+        page->handleAction(&action);
+        EXPECT_EQ(action.getAction(), step.left ? step.key : Action::NO_ACTION);
+        EXPECT_EQ(list->currentRow(), step.rowAfter);
+        EXPECT_EQ(page->getSelectedLabel()->text(), QLatin1String(step.chosen));
+    }
+    EXPECT_TRUE(list->currentItem()->font().bold());
+    EXPECT_FALSE(list->item(2)->font().bold());
+    host.keep(QStringLiteral("settings-page-list-chosen"));
+    page->applyValue();
+    EXPECT_EQ(colour->getValue(), "Alpha");
+
+    // Keys of an unfocused list are the page's.
+    list->clearFocus();
+    Action unfocused(nullptr, Action::ENTER);
+    page->handleAction(&unfocused);
+    EXPECT_EQ(unfocused.getAction(), Action::ENTER);
+}
+
+// A tab taller than the screen: the walk brings each control it focuses
+// into sight of the tab's scroll area.
+TEST_F(OptionPagesTest, TheFocusWalkKeepsTheFocusedControlInSight)
+{
+    auto* area = new QScrollArea();
+    area->setWidgetResizable(true);
+    auto* page = new SettingsPage();
+    auto* column = new QVBoxLayout(page);
+    for (int i = 0; i < 4; ++i) {
+        Option* language = options.add(Option::LANGUAGE, "settings.option.id.audio.language");
+        language->setPossibleStringValuesList({"por", "eng", "spa"});
+        language->setValue(std::string("por"));
+        auto* list = new SettingsListWidget(page);
+        list->initialize(options.wrap(language));
+        column->addWidget(list);
+        page->addWidget(list);
+    }
+    area->setWidget(page);
+    SceneHost host(area, QSize(1000, 300));
+    ASSERT_GT(page->height(), 2 * area->viewport()->height());
+    page->focusEnd(true);
+    for (int step = 0; step < 3; ++step) {
+        // Each list is entered on its chosen last row and left by one DOWN.
+        Action down(nullptr, Action::DOWN);
+        page->handleAction(&down);
+        QWidget* focused = page->window()->focusWidget();
+        ASSERT_NE(focused, nullptr);
+        const QRect shown(focused->mapTo(area->viewport(), QPoint(0, 0)), focused->size());
+        EXPECT_TRUE(area->viewport()->rect().intersects(shown)) << "step " << step;
+        EXPECT_GE(shown.top(), 0) << "step " << step;
+    }
 }
 
 TEST_F(OptionPagesTest, LanguageRowsAreNamedSortedAndKeyedByCode)
@@ -199,11 +281,11 @@ TEST_F(OptionPagesTest, TwoLanguagesOfTheSameNameApplyTheirOwnCodes)
                 row = i;
         }
         ASSERT_GE(row, 0);
-        list->setCurrentRow(row);
+        click(list, row);
         page->applyValue();
         EXPECT_EQ(subtitles->getValue(), code);
-        // Restored from the stored code, the same row is current again.
-        list->setCurrentRow(row == 0 ? 2 : 0);
+        // Restored from the stored code, the same row is chosen again.
+        click(list, row == 0 ? 2 : 0);
         page->restore();
         EXPECT_EQ(list->currentRow(), row);
     }

@@ -84,7 +84,18 @@ TEST_F(ParentalControlPageTest, ThePinUnlocksOnlyWhenWhole)
     EXPECT_FALSE(page->getNewPinEdit()->isEnabled());
     host->keep(QStringLiteral("settings-page-parental-locked"));
 
+    // Where the PIN is asked, a hint says the first one.
+    EXPECT_TRUE(page->getPinHintLabel()->isVisibleTo(page));
+    EXPECT_EQ(page->getPinHintLabel()->text(), QStringLiteral("First PIN: 0000"));
+
+    // The digits show as dots while they are typed, never in clear.
+    page->getPinEdit()->setFocus();
+    ASSERT_TRUE(page->getPinEdit()->hasFocus());
     QTest::keyClicks(page->getPinEdit(), QStringLiteral("000"));
+    EXPECT_EQ(page->getPinEdit()->text(), QStringLiteral("000"));
+    EXPECT_FALSE(page->getPinEdit()->displayText().contains(QLatin1Char('0')))
+        << page->getPinEdit()->displayText().toStdString();
+    host->keep(QStringLiteral("settings-page-parental-pin-typed"));
     EXPECT_TRUE(controlsDisabled());
     QTest::keyClicks(page->getPinEdit(), QStringLiteral("0"));
     EXPECT_TRUE(page->isUnlocked());
@@ -238,6 +249,8 @@ TEST_F(ParentalControlPageTest, ThePinIsChangedAfterTheCurrentOne)
         EXPECT_EQ(page->isUnlocked(), !c.changed);
     }
     host->keep(QStringLiteral("settings-page-parental-pin-changed"));
+    // The hint of the first PIN is gone with it.
+    EXPECT_FALSE(page->getPinHintLabel()->isVisibleTo(page));
     type(page->getPinEdit(), ParentalControlPin::DEFAULT_PIN);
     EXPECT_FALSE(page->isUnlocked());
     type(page->getPinEdit(), QStringLiteral("4321"));
@@ -251,6 +264,11 @@ TEST_F(ParentalControlPageTest, ThePinIsChangedAfterTheCurrentOne)
     const QString before = storedPin();
     page->slot_changePinClicked();
     EXPECT_EQ(storedPin(), before);
+
+    // Back to the first PIN (the entry removed): the hint comes back.
+    forgetPin();
+    page->restore();
+    EXPECT_TRUE(page->getPinHintLabel()->isVisibleTo(page));
 }
 
 // Only a salted digest is stored; another salt each time.

@@ -38,7 +38,7 @@ protected:
     std::unique_ptr<SceneHost> host;
 };
 
-TEST_F(ScanConfigurationPageTest, TheStoredLocationIsChosenAndMovingDoesNotChangeIt)
+TEST_F(ScanConfigurationPageTest, TheStoredLocationIsChosenAndOnlyEnterChoosesAnother)
 {
     build("Belo Horizonte - MG");
     EXPECT_EQ(page->getList()->currentRow(), 1);
@@ -47,21 +47,29 @@ TEST_F(ScanConfigurationPageTest, TheStoredLocationIsChosenAndMovingDoesNotChang
     EXPECT_NE(page->getSearchButton()->text(), QStringLiteral("button.channelsearch"));
     host->keep(QStringLiteral("settings-page-scan-location"));
 
+    // The keys walk the rows; the location is chosen with ENTER only.
     page->getList()->setFocus();
     Action down(nullptr, Action::DOWN);
     page->handleAction(&down);
     EXPECT_EQ(down.getAction(), Action::NO_ACTION);
+    EXPECT_EQ(page->getList()->currentRow(), 2);
+    EXPECT_EQ(page->getValueLabel()->text(), QStringLiteral("Belo Horizonte - MG"));
+    Action enter(nullptr, Action::ENTER);
+    page->handleAction(&enter);
+    EXPECT_EQ(enter.getAction(), Action::NO_ACTION);
     EXPECT_EQ(page->getValueLabel()->text(), QStringLiteral("Sample multiplexes"));
     EXPECT_EQ(location->getValue(), "Belo Horizonte - MG");
     page->restore();
     EXPECT_EQ(page->getList()->currentRow(), 1);
+    EXPECT_EQ(page->getValueLabel()->text(), QStringLiteral("Belo Horizonte - MG"));
 
-    // At the first row UP is left to the page, which moves the focus on.
+    // At the first row UP is left to the page, which moves the focus on; the
+    // keys stand on the chosen row again.
     page->getList()->setCurrentRow(0);
     Action up(nullptr, Action::UP);
     page->handleAction(&up);
     EXPECT_EQ(up.getAction(), Action::UP);
-    EXPECT_EQ(page->getList()->currentRow(), 0);
+    EXPECT_EQ(page->getList()->currentRow(), 1);
     page->getList()->clearFocus();
     Action unfocused(nullptr, Action::UP);
     page->handleAction(&unfocused);
@@ -74,7 +82,12 @@ TEST_F(ScanConfigurationPageTest, PressesWithinTheDelayAskForOneScan)
 {
     build("Full Scan");
     QSignalSpy requests(page, &SettingsScanConfigurationWidget::signal_scanButtonPressed);
+    page->getList()->setFocus();
     page->getList()->setCurrentRow(2);
+    Action enter(nullptr, Action::ENTER);
+    page->handleAction(&enter);
+    // A row the keys only passed is not what the search takes.
+    page->getList()->setCurrentRow(1);
     page->getSearchButton()->click();
     EXPECT_EQ(location->getValue(), "Sample multiplexes");
     ASSERT_TRUE(page->getStartTimer().isActive());

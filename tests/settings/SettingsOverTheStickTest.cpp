@@ -106,10 +106,15 @@ TEST_F(SettingsOverTheStick, TheScanLocationPageStartsAScanOfItsLocation)
             page = scan;
     }
     ASSERT_NE(page, nullptr);
-    const QList<QListWidgetItem*> rows =
-        page->getList()->findItems(QStringLiteral("Sample multiplexes"), Qt::MatchExactly);
+    // The row of the location (its text is in the interface language).
+    QList<QListWidgetItem*> rows;
+    for (int row = 0; row < page->getList()->count(); ++row) {
+        if (page->getList()->item(row)->data(Qt::UserRole).toString() == QLatin1String("Sample multiplexes"))
+            rows << page->getList()->item(row);
+    }
     ASSERT_EQ(rows.size(), 1);
-    page->getList()->setCurrentItem(rows.first());
+    // Chosen with a click on its row.
+    emit page->getList()->itemClicked(rows.first());
     settings->getView()->getTabs()->setPage(settings->getView()->getPages().at(2));
     uitest::keepImage(uitest::renderScene(*settings->getScene(), settings->getView()->geometry()),
                       QStringLiteral("settings-engine-scan-location"));

@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScreen>
@@ -128,6 +129,11 @@ protected:
         bridgetest::processEvents();
         return action.getAction();
     }
+    // A click on a list's row, as the viewer chooses one with the mouse.
+    void click(QListWidget* list, int row)
+    {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+    }
     QImage keepView(const QString& name)
     {
         bridgetest::processEvents();
@@ -204,7 +210,7 @@ TEST_F(SettingsViewTest, ApplyWritesEveryPageAndSavesOnceBackThrowsTheEditsAway)
     ASSERT_NE(languages, nullptr);
 
     checkBox->getCheckBox()->setChecked(false);
-    languages->getList()->setCurrentRow(languages->getList()->currentRow() == 0 ? 1 : 0);
+    click(languages->getList(), languages->getList()->currentRow() == 0 ? 1 : 0);
     EXPECT_EQ(press(Action::BACK), Action::BACK);
     EXPECT_EQ(requests.codes, QList<int>{Action::SHOW_PREVIOUS_VIEW});
     EXPECT_EQ(saved.count(), 0);
@@ -221,12 +227,131 @@ TEST_F(SettingsViewTest, ApplyWritesEveryPageAndSavesOnceBackThrowsTheEditsAway)
         if (languages->getList()->item(row)->data(Qt::UserRole).toString() == QLatin1String("spa"))
             spanish = row;
     }
-    languages->getList()->setCurrentRow(spanish);
+    click(languages->getList(), spanish);
     view->getApplyButton()->click();
     EXPECT_FALSE(compositing->getBooleanValue());
     EXPECT_EQ(audio->getValue(), "spa");
     EXPECT_EQ(saved.count(), 1);
     EXPECT_EQ(requests.codes, QList<int>{Action::SHOW_PREVIOUS_VIEW});
+}
+
+// Walking the keys through a list on the way up or down changes nothing,
+// a value on the list's last row included ("Português" sorts last); ENTER
+// on a row chooses it.
+TEST_F(SettingsViewTest, WalkingThroughAListKeepsItsValue)
+{
+    auto* languages = page<SettingsListWidget>();
+    ASSERT_NE(languages, nullptr);
+    QListWidget* list = languages->getList();
+    ASSERT_EQ(list->count(), 3);
+    ASSERT_EQ(list->item(2)->data(Qt::UserRole).toString(), QStringLiteral("por"));
+    const QString chosen = languages->getSelectedLabel()->text();
+    const auto showTab = [&] {
+        for (SettingsPage* each : view->getPages()) {
+            if (each->isAncestorOf(languages))
+                view->getTabs()->setPage(each);
+        }
+        bridgetest::processEvents();
+    };
+    showTab();
+
+    // From the bar DOWN comes into the list, on its chosen last row, and the
+    // next DOWN leaves it for the bar at once.
+    ButtonBase* back = view->getBackButton();
+    back->setFocus(Qt::TabFocusReason);
+    press(Action::DOWN);
+    ASSERT_TRUE(list->hasFocus());
+    EXPECT_EQ(list->currentRow(), 2);
+    press(Action::DOWN);
+    EXPECT_FALSE(list->hasFocus());
+    EXPECT_TRUE(view->getApplyButton()->hasButtonFocus());
+    // UP from the bar comes back to the chosen row and walks up over every
+    // row and out to the bar: nothing chosen on the way.
+    press(Action::UP);
+    ASSERT_TRUE(list->hasFocus());
+    const int expectedRows[] = {1, 0};
+    for (int row : expectedRows) {
+        press(Action::UP);
+        EXPECT_EQ(list->currentRow(), row);
+        EXPECT_EQ(languages->getSelectedLabel()->text(), chosen);
+    }
+    // The keys on the first row, the chosen last one drawn bold.
+    keepView(QStringLiteral("settings-view-list-walking"));
+    press(Action::UP);
+    EXPECT_FALSE(list->hasFocus());
+    EXPECT_TRUE(back->hasButtonFocus());
+    EXPECT_EQ(list->currentRow(), 2);
+    EXPECT_EQ(languages->getSelectedLabel()->text(), chosen);
+    view->getApplyButton()->click();
+    EXPECT_EQ(audio->getValue(), "por");
+
+    // ENTER chooses the row the keys are on.
+    control->start(&graphicsView, false);
+    showTab();
+    view->getApplyButton()->setFocus(Qt::TabFocusReason);
+    press(Action::UP);
+    ASSERT_TRUE(list->hasFocus());
+    press(Action::UP);
+    EXPECT_EQ(press(Action::ENTER), Action::NO_ACTION);
+    const QString spanishOrEnglish = list->item(1)->data(Qt::UserRole).toString();
+    EXPECT_EQ(languages->getSelectedLabel()->text(), list->item(1)->text());
+    keepView(QStringLiteral("settings-view-list-chosen"));
+    view->getApplyButton()->click();
+    EXPECT_EQ(QString::fromStdString(audio->getValue()), spanishOrEnglish);
+}
+
+// A tab taller than the screen (four language lists): walking down it,
+// every control the keys focus is on the screen, not below its edge.
+TEST_F(SettingsViewTest, TheFocusedControlOfATallTabIsOnTheScreen)
+{
+    OptionFixture more;
+    std::vector<Option*> languages;
+    for (const char* id : {"settings.option.id.audio.language", "settings.option.id.subtitle.language",
+                           "settings.option.id.esg.language", "settings.option.id.audio.language"}) {
+        Option* language = more.add(Option::LANGUAGE, id, "settings.option.description.audio.language",
+                                    Option::OPTION_CATEGORY_LANGUAGE);
+        language->setPossibleStringValuesList({"por", "eng", "spa"});
+        language->setValue(std::string("por"));
+        languages.push_back(language);
+    }
+    UIOptionGroupHandler tallHandler;
+    tallHandler.addUIOptionGroup(more.wrap(more.group("TALL", languages)));
+    NtfSettingsImpl tallNotifier;
+    tallNotifier.setOptionGroupHandler(&tallHandler);
+    BasePluginCfgObject tallApplication;
+    tallApplication.setPluginType(AbstractPluginCfgObject::PLUGIN_TYPE_APPLICATION);
+    tallApplication.addNotifier(&tallNotifier);
+    FakeUpdateNotifier tallUpdate;
+    tallApplication.addNotifier(&tallUpdate);
+    QList<AbstractPluginCfgObject*> tallConfigurations{&tallApplication};
+    SettingsViewControl tall;
+    tall.initView();
+    tall.configurationUpdated(&tallConfigurations);
+    tall.start(&graphicsView, false);
+    uitest::activateScene(*tall.getScene());
+    bridgetest::processEvents();
+    SettingsView* tallView = tall.getView();
+    ASSERT_FALSE(tallView->getPages().isEmpty());
+    tallView->getTabs()->setPage(tallView->getPages().first());
+    bridgetest::processEvents();
+    const QRectF screen = tallView->sceneBoundingRect();
+
+    tallView->getBackButton()->setFocus(Qt::TabFocusReason);
+    for (int step = 0; step < 4; ++step) {
+        Action down(nullptr, Action::DOWN);
+        tall.handleAction(&down);
+        bridgetest::processEvents();
+        QWidget* focused = tallView->getPages().first()->window()->focusWidget();
+        ASSERT_NE(focused, nullptr);
+        QGraphicsProxyWidget* proxy = focused->window()->graphicsProxyWidget();
+        ASSERT_NE(proxy, nullptr);
+        const QRectF onScreen =
+            proxy->mapRectToScene(QRectF(focused->mapTo(focused->window(), QPoint(0, 0)), focused->size()));
+        EXPECT_LE(onScreen.bottom(), screen.bottom() + 1) << "step " << step;
+        EXPECT_GE(onScreen.top(), screen.top()) << "step " << step;
+    }
+    uitest::keepImage(uitest::renderScene(*tall.getScene(), tallView->geometry()),
+                      QStringLiteral("settings-view-tall-tab-last-list"));
 }
 
 // UP and DOWN walk the page and, past its ends, the bar's apply and back

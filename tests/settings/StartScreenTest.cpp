@@ -16,6 +16,7 @@
 #include "CtxWifiReceiverCardCtrl.h"
 #include "FFServices.h"
 #include "IntroFrame.h"
+#include "LocationNames.h"
 #include "LocationView.h"
 #include "LogoLookup.h"
 #include "NtfBroadcastStatistics.h"
@@ -32,10 +33,12 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QKeyEvent>
 #include <QSettings>
 #include <QTableWidget>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -438,7 +441,18 @@ TEST_F(FirstStartOverTheStick, TermsLocationAndScanLeadToTheFirstChannel)
     }
     EXPECT_TRUE(names.contains(QStringLiteral("Full Scan")));
     ASSERT_NE(sample, nullptr);
-    table->setCurrentItem(sample);
+    // Typed, as the overlay hands the keys to the scene whatever holds the
+    // focus there (the Continue button): the letters find the location, a
+    // space presses no button.
+    // The start of the name as shown in the interface language.
+    const QString typed = LocationNames::displayName(QStringLiteral("Sample multiplexes")).left(8).toLower();
+    for (const QChar letter : typed) {
+        const int code = letter == QLatin1Char(' ') ? int(Qt::Key_Space) : int(letter.toUpper().unicode());
+        QKeyEvent key(QEvent::KeyPress, code, Qt::NoModifier, QString(letter));
+        QCoreApplication::sendEvent(start->getScene(), &key);
+    }
+    EXPECT_EQ(frame->getCurrentPage(), location);
+    EXPECT_EQ(table->currentItem(), sample);
     keepScreen(start, QStringLiteral("first-start-location"));
 
     // Continue: the choice goes into the option, the scan starts, the intro ends.
@@ -452,15 +466,21 @@ TEST_F(FirstStartOverTheStick, TermsLocationAndScanLeadToTheFirstChannel)
             keepScreen(start, QStringLiteral("first-start-scan-progress"));
         }
     });
-    frame->getRightButton()->click();
+    // Return continues, as the Continue button does.
+    host->send(Action::ENTER);
     EXPECT_FALSE(start->_introRunning);
     ASSERT_TRUE(waitFor([&] { return wheelShown; }, 20000));
     ASSERT_TRUE(waitFor([&] { return pluginState() == Plugin::PLUGIN_ACTIVE; }, 50000));
     ASSERT_TRUE(waitFor([&] { return control()->getServices() && control()->getServices()->getSize() == 6; }, 20000));
     // The count is the plug-in's, of every service the scan found.
     const QStringList result = cardTexts(start);
-    EXPECT_TRUE(result.contains(QStringLiteral("Search complete"))) << result.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_FALSE(result.filter(QRegularExpression(QStringLiteral("^[1-9][0-9]* channels found\\.$"))).isEmpty())
+    // In the interface language, which follows the machine's.
+    const QString complete = QCoreApplication::translate("MaintenanceViewControl", "channelsearch.complete");
+    EXPECT_TRUE(result.contains(complete)) << result.join(QStringLiteral(" | ")).toStdString();
+    QStringList counts;
+    for (int n = 1; n <= 6; ++n)
+        counts << QCoreApplication::translate("MaintenanceViewControl", "channelsearch.foundchannels%n", "", n);
+    EXPECT_TRUE(std::any_of(counts.begin(), counts.end(), [&](const QString& c) { return result.contains(c); }))
         << result.join(QStringLiteral(" | ")).toStdString();
     keepScreen(start, QStringLiteral("first-start-scan-complete"));
     ASSERT_TRUE(waitFor([&] { return control()->getCurrentViewControl() == control()->getTvViewControl(); }, 20000));

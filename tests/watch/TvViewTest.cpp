@@ -679,7 +679,7 @@ TEST_F(TvViewTest, EngineEventsBecomeNotificationCards)
         {"receiver offline", [&] { view->slot_pluginStatusChange(Plugin::PLUGIN_OFFLINE); },
          tv("receiver.unplugged.title")},
         {"reminder", [&] { view->slot_reminderEvent(channel(2)->getCurrentObject()); },
-         tv("reminder.title")},
+         QCoreApplication::translate("ReminderNotice", "reminder.title")},
         {"recording started", [&] { view->slot_recordingActive(channel(2)->getCurrentObject()); },
          tv("recording.started.title")},
     };
