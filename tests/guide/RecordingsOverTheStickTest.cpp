@@ -221,7 +221,9 @@ TEST_F(RecordingsOverTheStick, RecordScheduleBrowsePlayAndRemove)
     const QDateTime scheduledStart = later->getStartDateTime();
     ASSERT_NE(recordedTitle, scheduledTitle) << "the sample guide repeats a title this soon";
 
-    // Both through the controller, as the guide's record button does it.
+    // Both through the controller, as the guide's record button does it,
+    // once the channel plays (as a viewer sees it before pressing record).
+    ASSERT_TRUE(waitFor([&] { return control->isPlaying(); }, kWaitMs));
     send(Action::RECORD, channel, now);
     send(Action::RECORD, channel, later);
     ASSERT_TRUE(waitFor([&] { return control->getCeHandler()->getRecorderHandler()->isRecording(); }, kWaitMs));
