@@ -28,6 +28,11 @@ public:
         return held;
     }
 
+    // Again under the lock the data thread stamps blocks under: a block
+    // stamped between retune() and that lock (with the last tune's reader or
+    // queue) no longer matches.
+    void advance() { ++m_tune; }
+
     // Data thread: hands the bytes over unless a tune began since they were
     // read; answers whether they went.
     bool handOver(uint64_t stamp, SmsLiteDataCallback callback, const uint8_t* bytes, uint32_t length)

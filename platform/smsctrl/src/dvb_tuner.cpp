@@ -230,6 +230,7 @@ public:
         // No block taken from the queue before this tune reaches the library after it.
         std::unique_lock<std::mutex> handOvers = m_gate.retune();
         std::lock_guard<std::mutex> lock(m_mutex);
+        m_gate.advance();
         if (!m_started)
             return 1;
         uint64_t generation = ++m_generation;

@@ -195,6 +195,7 @@ public:
         // What was read for the last tune and not handed over is dropped.
         std::unique_lock<std::mutex> handOvers = m_gate.retune();
         std::lock_guard<std::mutex> lock(m_mutex);
+        m_gate.advance();
         if (!m_started)
             return 1;
         if (!isPresent()) {
