@@ -222,8 +222,11 @@ TEST_F(RecordingsOverTheStick, RecordScheduleBrowsePlayAndRemove)
     ASSERT_NE(recordedTitle, scheduledTitle) << "the sample guide repeats a title this soon";
 
     // Both through the controller, as the guide's record button does it,
-    // once the channel plays (as a viewer sees it before pressing record).
-    ASSERT_TRUE(waitFor([&] { return control->isPlaying(); }, kWaitMs));
+    // once the channel plays in the live view: the search's screen, still
+    // shown for a moment after the search, takes no record key.
+    ASSERT_TRUE(waitFor(
+        [&] { return control->isPlaying() && control->getCurrentViewControl() == control->getTvViewControl(); },
+        kWaitMs));
     send(Action::RECORD, channel, now);
     send(Action::RECORD, channel, later);
     ASSERT_TRUE(waitFor([&] { return control->getCeHandler()->getRecorderHandler()->isRecording(); }, kWaitMs));
