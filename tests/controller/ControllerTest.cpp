@@ -293,6 +293,15 @@ protected:
     // Channel starts of the next start() wait until the test ends the delay
     // itself, however long the machine takes to get there.
     void holdPlaybackStarts() { heldStarts = true; }
+    // The streaming plug-in's notifier, as the views reach it.
+    NtfStreaming* streamingNotifier() const
+    {
+        for (AbstractPluginCfgObject* configuration : *control->getCeHandler()->getPluginConfigurations()) {
+            if (configuration->getPluginType() == AbstractPluginCfgObject::PLUGIN_TYPE_STREAMING)
+                return qobject_cast<NtfStreaming*>(configuration->getNotifier(AbstractNotifier::NOTIFIER_STREAMING));
+        }
+        return nullptr;
+    }
     // What the end of the channel-start delay does, stepped by the test.
     void endPlaybackStartDelay()
     {
@@ -1012,11 +1021,7 @@ TEST_F(ControllerTest, APlaylistPlaysItsClipsInTurnAndWraps)
     holdPlaybackStarts();
     start({&youtube});
     ASSERT_EQ(control->getCurrentViewControl(), control->getPlaybackViewControl());
-    NtfStreaming* streaming = nullptr;
-    for (AbstractPluginCfgObject* configuration : *control->getCeHandler()->getPluginConfigurations()) {
-        if (configuration->getPluginType() == AbstractPluginCfgObject::PLUGIN_TYPE_STREAMING)
-            streaming = qobject_cast<NtfStreaming*>(configuration->getNotifier(AbstractNotifier::NOTIFIER_STREAMING));
-    }
+    NtfStreaming* streaming = streamingNotifier();
     ASSERT_NE(streaming, nullptr);
     QPointer<PlaylistObject> playlist = streaming->searchClips({"novela"}, PlaylistObject::ROLE_LAST_SEARCH);
     ASSERT_NE(playlist, nullptr);
@@ -1081,11 +1086,7 @@ TEST_F(ControllerTest, TheWayBackToTheVideosResumesTheLastClip)
     youtube.clipsPerSearch = 3;
     holdPlaybackStarts();
     start({&youtube});
-    NtfStreaming* streaming = nullptr;
-    for (AbstractPluginCfgObject* configuration : *control->getCeHandler()->getPluginConfigurations()) {
-        if (configuration->getPluginType() == AbstractPluginCfgObject::PLUGIN_TYPE_STREAMING)
-            streaming = qobject_cast<NtfStreaming*>(configuration->getNotifier(AbstractNotifier::NOTIFIER_STREAMING));
-    }
+    NtfStreaming* streaming = streamingNotifier();
     ASSERT_NE(streaming, nullptr);
     QPointer<PlaylistObject> playlist = streaming->searchClips({"novela"}, PlaylistObject::ROLE_LAST_SEARCH);
     ASSERT_NE(playlist, nullptr);

@@ -39,6 +39,16 @@ using bridgetest::waitFor;
 
 using SettingsOverTheStick = settingstest::OverTheStickTest;
 
+// The scan-location page of the settings screen, or null.
+SettingsScanConfigurationWidget* scanPageOf(SettingsViewControl* settings)
+{
+    for (SettingsWidget* widget : settings->getView()->getOptionWidgets()) {
+        if (auto* scan = qobject_cast<SettingsScanConfigurationWidget*>(widget))
+            return scan;
+    }
+    return nullptr;
+}
+
 TEST_F(SettingsOverTheStick, EveryPageComesFromTheEnginesOptions)
 {
     SettingsViewControl* settings = host->showSettings();
@@ -100,11 +110,7 @@ TEST_F(SettingsOverTheStick, TheScanLocationPageStartsAScanOfItsLocation)
 {
     ASSERT_TRUE(waitFor([&] { return pluginState() == Plugin::PLUGIN_ACTIVE_NO_DB; }, 20000));
     SettingsViewControl* settings = host->showSettings();
-    SettingsScanConfigurationWidget* page = nullptr;
-    for (SettingsWidget* widget : settings->getView()->getOptionWidgets()) {
-        if (auto* scan = qobject_cast<SettingsScanConfigurationWidget*>(widget))
-            page = scan;
-    }
+    SettingsScanConfigurationWidget* page = scanPageOf(settings);
     ASSERT_NE(page, nullptr);
     // The row of the location (its text is in the interface language).
     QList<QListWidgetItem*> rows;
@@ -197,12 +203,7 @@ TEST_F(SettingsOverTheStick, SearchesPlayTheFullSegmentServiceFirst)
 
     for (int search = 1; search <= 2; ++search) {
         SCOPED_TRACE(search);
-        SettingsViewControl* settings = host->showSettings();
-        SettingsScanConfigurationWidget* page = nullptr;
-        for (SettingsWidget* widget : settings->getView()->getOptionWidgets()) {
-            if (auto* scan = qobject_cast<SettingsScanConfigurationWidget*>(widget))
-                page = scan;
-        }
+        SettingsScanConfigurationWidget* page = scanPageOf(host->showSettings());
         ASSERT_NE(page, nullptr);
         const QList<QListWidgetItem*> rows =
             page->getList()->findItems(QStringLiteral("Sao Paulo - SP"), Qt::MatchExactly);
