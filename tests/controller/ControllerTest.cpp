@@ -1462,8 +1462,14 @@ TEST_F(ControllerTest, TheEndOfARecordingAndTheBackKeyLeadBackToTheRecordings)
     control->play(playlist.getObjectAt(0));
     endPlaybackStartDelay();
     ASSERT_EQ(control->getCurrentViewControl(), control->getPlaybackViewControl());
+    // The next start, now: its delay would otherwise still run, and fire
+    // on a loaded machine after the next step.
+    auto startNow = [&] {
+        const_cast<QTimer&>(control->getPlaybackStartTimer()).stop();
+        control->slot_startPlayback();
+    };
     ended();
-    control->slot_startPlayback();
+    startNow();
     EXPECT_EQ(playing(), "Novela");
     EXPECT_EQ(control->getCurrentViewControl(), control->getPlaybackViewControl());
     ended();
@@ -1479,7 +1485,7 @@ TEST_F(ControllerTest, TheEndOfARecordingAndTheBackKeyLeadBackToTheRecordings)
     // stopped playback, and the channel last watched plays again.
     send(action(Action::SHOW_PREVIOUS_VIEW));
     EXPECT_EQ(control->getCurrentViewControl(), control->getTvViewControl());
-    control->slot_startPlayback();
+    startNow();
     EXPECT_EQ(control->getPlayingObject(), channel(1));
 
     // The back key hides the recording's card, and with nothing over the
